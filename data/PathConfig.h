@@ -1,0 +1,51 @@
+#pragma once
+// Where the program's files live. One object for the whole process.
+//
+//  program folder  where the executable is (read-only once installed)
+//  skin folder     skin/default/ beside the program, else the installation's
+//                  share/lexmora/skin/default/
+//  data folder     User/, db/, temp/, update/: $LEXMORA_HOME when set, else the
+//                  program folder when it is writable (a build tree), else
+//                  $XDG_DATA_HOME/Lexmora/
+//  app-data folder $XDG_CONFIG_HOME/Kestrana/ (guest id, keys, updater downloads)
+//
+// Every folder text ends in "/". Names that become path components (the user
+// name, textbook codes) are checked to be plain file names first.
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+class CPathConfig {
+public:
+    static CPathConfig& GetInstance();
+
+    std::string GetExeDir();
+    std::string GetSkinDir();
+    std::string GetHtmlDir();
+    std::string GetDataDir();
+    std::string GetAppDataDir();
+
+    // data folder + "User/" + the signed-in user's name + "/". Throws
+    // std::invalid_argument when the name is not a plain file name.
+    std::string GetUserDir();
+    // data folder + "temp/" + the user's name + "/": where the login work
+    // fills the user's data before moving it into place.
+    std::string GetUserTempDir();
+    // The user's textbook file for a textbook code, checked first.
+    std::string GetBookFile(const std::string& bookCode);
+
+    // The application sets where the signed-in user's name comes from.
+    void SetUserNameSource(std::function<std::string()> source);
+
+    CPathConfig(const CPathConfig&) = delete;
+    CPathConfig& operator=(const CPathConfig&) = delete;
+
+private:
+    CPathConfig() = default;
+    std::string UserName();
+
+    std::mutex mutex_;
+    std::string exeDir_;
+    std::function<std::string()> userNameSource_;
+};
