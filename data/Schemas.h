@@ -1,0 +1,23 @@
+#pragma once
+// The tables of the five local database files and the statements that create
+// them, in creation order. The texts stay exactly as they are, blanks and
+// column-name spellings included: files made by earlier versions of the
+// program hold these very texts, and rows are read by column position.
+
+#include <span>
+#include <string_view>
+
+struct TableSchema {
+    std::string_view name;
+    std::string_view createSql;
+};
+
+namespace schemas {
+
+std::span<const TableSchema> AccountDb();           // "AccountInfo.db": saved accounts
+std::span<const TableSchema> UserBookDb();          // "userbook.db": textbook state and plans
+std::span<const TableSchema> BookDb();              // "book.db": the textbook catalogue
+std::span<const TableSchema> UnfamiliarWordsDb();   // "UnfamiliarWordsInfo.db"
+std::span<const TableSchema> LogDb();               // "log.db": study and test logs
+
+}  // namespace schemas
