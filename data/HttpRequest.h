@@ -1,0 +1,66 @@
+#pragma once
+// The program's HTTP client, on libcurl. Every request has its own easy handle
+// and keeps nothing between calls, so any thread may use any of these at any
+// time. Every request is bounded by the connect and transfer time-outs, so a
+// dead or silent server ends in a failure, never in a hang. Nothing here throws.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct HttpTimeouts {
+    std::chrono::milliseconds connect;
+    std::chrono::milliseconds transfer;
+
+    // The time-outs of the settings at the time of the call.
+    static HttpTimeouts FromSettings();
+};
+
+// Requests to the web service.
+class CHttpRequest {
+public:
+    CHttpRequest() = default;
+    // Requests made through this object use these time-outs instead of the settings'.
+    explicit CHttpRequest(HttpTimeouts timeouts) : timeouts_(timeouts) {}
+
+    // The reply body with every line feed removed (carriage returns stay) when
+    // the status is 200-299; otherwise, and on any failure, an empty text.
+    std::string Get(const char* url);
+    std::string Get(const std::string& url) { return Get(url.c_str()); }
+
+    // Sends a GET of the same address first and discards its reply; the POST
+    // of body (sent byte for byte) follows only when that GET got an answer.
+    // True when the POST was answered with 200-299: the reply text is then
+    // appended to reply. False otherwise, with reply unchanged.
+    bool Post(const std::string& url, const std::string& body, std::string& reply);
+
+private:
+    HttpTimeouts Timeouts() const;
+
+    std::optional<HttpTimeouts> timeouts_;
+};
+
+// Raw bytes of a download, error pages included: -1 (buffer emptied) when the
+// request fails or the status is 404, else the number of body bytes, which are
+// the first bytes of buffer. The buffer starts at 5096 bytes and grows in steps
+// of 5096, so its size is the allocated size, not the body's length.
+int HttpGetToMemory(const std::string& url, std::vector<std::uint8_t>& buffer);
+
+// Downloads into the file at path and returns the number of bytes written, or
+// -1. A failed download leaves the file as it was; an empty body gives -1 and
+// an empty file. The bytes go to a temporary file that is renamed over path
+// only when complete, so path never holds half a download.
+int DownloadToFile(const std::string& url, const std::string& path);
+
+// Percent-encodes a query value (every byte but A-Z a-z 0-9 - . _ ~).
+std::string UrlEncode(std::string_view value);
+
+using QueryParams = std::vector<std::pair<std::string, std::string>>;
+
+// base + path + "?k=v&k=v" with every key and value percent-encoded; no "?"
+// when there are no parameters.
+std::string BuildUrl(std::string_view base, std::string_view path, const QueryParams& query = {});

@@ -1,0 +1,31 @@
+#pragma once
+// What the error record says about the system, and the start of the updater.
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The operating system's name and edition, from os-release (/etc/os-release,
+// else /usr/lib/os-release): NAME ("Linux" when the file has none) and
+// VERSION (else VERSION_ID). Both are empty when no os-release can be read.
+std::string GetOSName();
+std::string GetOSEdition();
+
+// The KEY=value lines of an os-release text; values unquoted and unescaped.
+std::map<std::string, std::string> ParseOsRelease(const std::string& text);
+
+// Name and edition as they come from the given os-release text.
+std::string OSNameFrom(const std::map<std::string, std::string>& release);
+std::string OSEditionFrom(const std::map<std::string, std::string>& release);
+
+// Starts the program folder's "updater" and returns at once, without waiting
+// for it (Linux has no "ready for input" to wait for). False when it could
+// not be started; callers end the program either way.
+bool RunUpdater();
+
+// Starts the program at path with the given arguments (no shell, the
+// program's own environment and folder) and does not wait for it.
+bool StartProgram(const std::string& path, const std::vector<std::string>& arguments);
+
+// Folder of the running executable, without a final "/"; empty if unknown.
+std::string ExecutableFolder();

@@ -1,0 +1,37 @@
+#pragma once
+// The endpoints that take an uploaded body: the service keeps each body and
+// answers "<result>ok</result>". Tests read what arrived from the store.
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "service/ServiceTypes.h"
+
+namespace service {
+
+// Error records, the three cache uploads, textbook registration and
+// deletion, and feedback reports.
+inline const std::vector<std::string> kUploadPaths = {
+    "/guest_test_log",  "/update_userbook/", "/updateunfamiliarwords/", "/poststudylog/",
+    "/guest_study_log/", "/del_user_book/",  "/product/report/",
+};
+
+class UploadStore {
+public:
+    void Add(const std::string& path, std::string body);
+    // The bodies posted to one path, in order of arrival.
+    std::vector<std::string> Bodies(const std::string& path) const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::vector<std::string>> bodies_;
+};
+
+// Stores the body of a POST and acknowledges it; any other method (the
+// client's probe GET) gets an empty 200.
+ServiceHandler StoringHandler(UploadStore& store);
+
+}  // namespace service

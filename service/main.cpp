@@ -1,0 +1,69 @@
+// Runs the local web service on its own, for the demo: until SIGINT or
+// SIGTERM. Usage: lexmora-service [port [file-folder]]; the port also comes
+// from LEXMORA_SERVICE_PORT, the file folder from LEXMORA_SERVICE_FILES.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "data/Settings.h"
+#include "service/LocalService.h"
+
+namespace {
+
+std::optional<int> ParsePort(const char* text) {
+    if (!text || !*text) return std::nullopt;
+    char* end = nullptr;
+    const long port = std::strtol(text, &end, 10);
+    if (*end != '\0' || port < 1 || port > 65535) return std::nullopt;
+    return static_cast<int>(port);
+}
+
+const char* Argument(int argc, char** argv, int index, const char* environment) {
+    if (argc > index) return argv[index];
+    return std::getenv(environment);
+}
+
+// Blocked before any thread starts, so that every thread inherits the mask
+// and the signals wait for the main thread's sigwait.
+sigset_t BlockStopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* portText = Argument(argc, argv, 1, "LEXMORA_SERVICE_PORT");
+    const std::optional<int> port = portText ? ParsePort(portText) : Settings::kDefaultServicePort;
+    if (!port) {
+        std::fprintf(stderr, "lexmora-service: not a port number: %s\n", portText);
+        return 2;
+    }
+    service::LocalService::Options options;
+    options.port = *port;
+    if (const char* files = Argument(argc, argv, 2, "LEXMORA_SERVICE_FILES")) options.fileRoot = files;
+
+    const sigset_t signals = BlockStopSignals();
+    service::LocalService local;
+    if (!local.Start(options)) {
+        std::fprintf(stderr, "lexmora-service: cannot listen on 127.0.0.1:%d\n", *port);
+        return 1;
+    }
+    std::printf("lexmora-service: listening on %s\n", local.BaseUrl().c_str());
+    if (!options.fileRoot.empty()) std::printf("lexmora-service: files at %s\n", local.FileUrl().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    local.Stop();
+    return 0;
+}
