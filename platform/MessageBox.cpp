@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/UiLoop.h"
+
 namespace platform {
 namespace {
 
@@ -28,7 +30,16 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
         std::lock_guard lock(g_serviceMutex);
         service = Installed();
     }
-    return service->Show({text, caption, flags});
+    MessageBoxRequest request{text, caption, flags};
+    std::shared_ptr<UiLoop> loop = UiLoop::Active();
+    if (loop && !loop->IsUiThread()) {
+        int answer = IDOK;
+        if (loop->Invoke([&] { answer = service->Show(request); })) return answer;
+        // The loop shut down before the box came up: nobody can show it on
+        // the UI thread any more, so the service gets it here and still
+        // records or prints it.
+    }
+    return service->Show(request);
 }
 
 std::shared_ptr<MessageBoxService> SetMessageBoxService(std::shared_ptr<MessageBoxService> service) {
@@ -40,12 +51,25 @@ std::shared_ptr<MessageBoxService> SetMessageBoxService(std::shared_ptr<MessageB
 }
 
 int RecordingMessageBox::Show(const MessageBoxRequest& request) {
+    Responder responder;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+        if (!responder_) {
+            if (answers_.empty()) return IDOK;
+            int answer = answers_.front();
+            answers_.pop_front();
+            return answer;
+        }
+        responder = responder_;
+    }
+    // Unlocked: the responder may run a loop in which another box comes up.
+    return responder(request);
+}
+
+void RecordingMessageBox::SetResponder(Responder responder) {
     std::lock_guard lock(mutex_);
-    requests_.push_back(request);
-    if (answers_.empty()) return IDOK;
-    int answer = answers_.front();
-    answers_.pop_front();
-    return answer;
+    responder_ = std::move(responder);
 }
 
 void RecordingMessageBox::QueueAnswer(int answer) {
@@ -62,6 +86,7 @@ void RecordingMessageBox::Clear() {
     std::lock_guard lock(mutex_);
     requests_.clear();
     answers_.clear();
+    responder_ = nullptr;
 }
 
 ScopedMessageBoxRecorder::ScopedMessageBoxRecorder()

@@ -1,10 +1,15 @@
 #pragma once
-// Message boxes as a service: callable from any thread. The program installs
-// a service that shows a real dialog on the UI thread; the default one (no
-// display yet) writes the text to stderr and answers OK; tests install a
-// RecordingMessageBox that answers from a script and keeps every request.
+// Message boxes as a service: callable from any thread. When a UI loop is
+// active, a call from another thread is carried onto the UI thread (the way
+// a cross-thread send is) and waits there for the answer; the service always
+// runs on the UI thread then. A box is modal: a service that shows one runs a
+// nested loop of the UI loop until it is answered, so pending sends of other
+// workers are handled meanwhile. The default service (no display) writes the
+// text to stderr and answers OK; tests install a RecordingMessageBox that
+// answers from a script and keeps every request.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,17 +58,25 @@ int ShowMessageBox(const std::string& text, const std::string& caption = kDefaul
 // Installs a service and returns the previous one; nullptr restores the default.
 std::shared_ptr<MessageBoxService> SetMessageBoxService(std::shared_ptr<MessageBoxService> service);
 
-// Answers with queued answers (IDOK once they run out) and records every request.
+// Records every request and answers it: through the responder when one is
+// set, else with the queued answers (IDOK once they run out).
 class RecordingMessageBox final : public MessageBoxService {
 public:
+    // Stands for the user in front of the box. It runs on the thread that
+    // shows the box (the UI thread while a loop is active) and may run a
+    // nested loop, e.g. UiLoop::RunUntil, before it answers.
+    using Responder = std::function<int(const MessageBoxRequest&)>;
+
     int Show(const MessageBoxRequest& request) override;
     void QueueAnswer(int answer);
+    void SetResponder(Responder responder);
     std::vector<MessageBoxRequest> Requests() const;
     void Clear();
 
 private:
     mutable std::mutex mutex_;
     std::deque<int> answers_;
+    Responder responder_;
     std::vector<MessageBoxRequest> requests_;
 };
 
