@@ -1,0 +1,18 @@
+#pragma once
+// Sends the textbook-state cache file to the service when the main window
+// closes, and deletes it once the service has taken it. The session calls
+// this for a registered user who logged in online; it blocks the calling
+// thread for the request.
+
+#include <string>
+
+class CHttpRequest;
+
+// The service path the cache file is posted to.
+inline constexpr const char* kUpdateUserBookPath = "/update_userbook/";
+
+// POSTs the file's bytes unchanged to the service. The file is deleted only
+// when the service answered 200-299 with "<result>ok</result>" in its reply;
+// otherwise (no file, service down, a refusal, a dropped connection) it stays
+// for the next close. Never retries. True when the file was taken and deleted.
+bool UploadUserBookCache(CHttpRequest& http, const std::string& cachePath);
