@@ -38,6 +38,7 @@ LRESULT MessageWindow::OnMessage(unsigned, const Param&, const Param&) {
 
 void MessageWindow::ShowWindow(bool visible) {
     visible_ = visible;
+    if (visible) iconic_ = false;
     if (peer_) peer_->ShowChanged(visible);
 }
 
@@ -64,12 +65,31 @@ void MessageWindow::MoveWindow(int x, int y, int width, int height) {
     if (peer_) peer_->GeometryChanged(rect_);
 }
 
+void MessageWindow::UpdateLayeredWindow(Image content) {
+    content_ = std::move(content);
+    if (peer_) peer_->ContentChanged(content_);
+}
+
+void MessageWindow::SetCursor(Cursor cursor) {
+    cursor_ = cursor;
+    if (peer_) peer_->CursorChanged(cursor);
+}
+
+void MessageWindow::MinimizeWindow() {
+    iconic_ = true;
+    if (peer_) peer_->Minimize();
+}
+
 void MessageWindow::AttachPeer(std::unique_ptr<WindowPeer> peer) {
+    // The old peer goes first, so two display widgets never show one window.
+    peer_.reset();
     peer_ = std::move(peer);
     if (!peer_) return;
     peer_->TextChanged(GetWindowText());
     peer_->GeometryChanged(rect_);
     peer_->EnableChanged(enabled_);
+    peer_->ContentChanged(content_);
+    peer_->CursorChanged(cursor_);
     peer_->ShowChanged(visible_);
 }
 

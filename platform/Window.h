@@ -5,14 +5,15 @@
 // created, used and destroyed on the UI thread; IsWindow and FindWindow may
 // be asked from any thread.
 //
-// The window's visible and enabled state, text and geometry live here, so a
-// headless run records them; a display backend mirrors them onto a real
-// widget through a WindowPeer.
+// The window's visible and enabled state, text, geometry, layered content
+// and cursor live here, so a headless run records them; a display backend
+// mirrors them onto a real widget through a WindowPeer.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/Image.h"
 #include "platform/Param.h"
 
 namespace platform {
@@ -28,6 +29,11 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+enum class Cursor {
+    Default,  // whatever the display shows there
+    Hand,
+};
+
 // The display side of a window. Told of every change of the recorded state.
 class WindowPeer {
 public:
@@ -36,6 +42,10 @@ public:
     virtual void EnableChanged(bool enabled) = 0;
     virtual void TextChanged(const std::string& text) = 0;
     virtual void GeometryChanged(const Rect& rect) = 0;
+    // What a skinned window shows: an image with per-pixel alpha.
+    virtual void ContentChanged(const Image&) {}
+    virtual void CursorChanged(Cursor) {}
+    virtual void Minimize() {}
 };
 
 class MessageWindow {
@@ -62,8 +72,23 @@ public:
     void MoveWindow(int x, int y, int width, int height);
     Rect GetWindowRect() const { return rect_; }
 
-    // Hands the window to a display peer, which first gets the current state.
+    // The whole look of a skinned window; transparent pixels are see-through
+    // and do not take the mouse.
+    void UpdateLayeredWindow(Image content);
+    const Image& GetLayeredContent() const { return content_; }
+    void SetCursor(Cursor cursor);
+    Cursor GetCursor() const { return cursor_; }
+    // Minimised until shown again.
+    void MinimizeWindow();
+    bool IsIconic() const { return iconic_; }
+
+    // Hands the window to a display peer (null: none), which first gets the
+    // current state; the previous peer goes.
     void AttachPeer(std::unique_ptr<WindowPeer> peer);
+    WindowPeer* Peer() const { return peer_.get(); }
+    // For the display: the user moved the window (dragged it). Recorded
+    // without telling the peer, which made the move itself.
+    void NoteMovedByDisplay(const Rect& rect) { rect_ = rect; }
 
 private:
     friend HWND FindWindow(const std::string& title);
@@ -71,8 +96,11 @@ private:
     const HWND handle_;
     bool visible_ = false;
     bool enabled_ = true;
+    bool iconic_ = false;
     std::string text_;
     Rect rect_;
+    Image content_;
+    Cursor cursor_ = Cursor::Default;
     std::unique_ptr<WindowPeer> peer_;
 };
 

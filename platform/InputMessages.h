@@ -1,0 +1,33 @@
+#pragma once
+// The mouse and key messages a display delivers to its windows, with the
+// values the program's handlers compare with. Mouse messages carry the point
+// in the window's own coordinates as lParam (Param::Of(Point{...})); key
+// messages carry the key code as wParam.
+
+#include "platform/Param.h"
+
+namespace platform {
+
+inline constexpr unsigned WM_KEYDOWN = 0x100;
+inline constexpr unsigned WM_SETCURSOR = 0x20;
+inline constexpr unsigned WM_MOUSEMOVE = 0x200;
+inline constexpr unsigned WM_LBUTTONDOWN = 0x201;
+inline constexpr unsigned WM_LBUTTONUP = 0x202;
+inline constexpr unsigned WM_RBUTTONDOWN = 0x204;
+inline constexpr unsigned WM_RBUTTONDBLCLK = 0x206;
+inline constexpr unsigned WM_MOUSEHOVER = 0x2A1;
+inline constexpr unsigned WM_MOUSELEAVE = 0x2A3;
+
+inline constexpr unsigned VK_RETURN = 0x0D;
+inline constexpr unsigned VK_ESCAPE = 0x1B;
+
+// How long the mouse rests on a window before it gets WM_MOUSEHOVER.
+inline constexpr unsigned kMouseHoverMs = 400;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// The script a page of the skin or the service gets at document start, and
+// the pieces a script call sends. Everything the host hands to page script
+// travels as JSON data, never as script source built from its values.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Page.h"
+
+namespace platform::gtk {
+
+// The name of the script message channel from the bridge to the host.
+inline constexpr const char* kBridgeChannel = "lexmora";
+
+// A JSON string literal of the UTF-8 text (invalid bytes become U+FFFD).
+std::string JsonString(const std::string& text);
+// A JSON array of strings.
+std::string JsonStringArray(const std::vector<std::string>& texts);
+
+// The bridge for one page view: it reports clicks (the nearest element with
+// an id) and offers the methods as window.external, tagging every message
+// with token. It does nothing on a page outside access.
+std::string BridgeScript(const PageAccess& access, const std::optional<std::vector<std::string>>& methods,
+                         const std::string& token);
+
+// The body of the function that a script call runs, with "name" (the
+// function) and "args" (a JSON array of texts) as its parameters.
+const char* ScriptCallBody();
+
+// The style sheets that carry out the host flags.
+const char* NoSelectionStyle();
+const char* NoScrollBarsStyle();
+
+}  // namespace platform::gtk

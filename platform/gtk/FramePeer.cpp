@@ -1,0 +1,189 @@
+#include "platform/gtk/FramePeer.h"
+
+#include <algorithm>
+
+#include "platform/InputMessages.h"
+#include "platform/UiLoop.h"
+#include "platform/gtk/ImageSurface.h"
+
+namespace platform::gtk {
+
+// GTK owns its toplevels; the peer holds a reference of its own until it destroys it.
+FramePeer::FramePeer(HWND window)
+    : window_(window), toplevel_(ObjectRef<GtkWidget>::Share(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+    GtkWidget* top = toplevel_.get();
+    gtk_window_set_decorated(GTK_WINDOW(top), FALSE);
+    gtk_window_set_resizable(GTK_WINDOW(top), FALSE);
+    gtk_widget_set_app_paintable(top, TRUE);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(top))) gtk_widget_set_visual(top, rgba);
+    gtk_widget_add_events(top, GDK_BUTTON_PRESS_MASK);
+    fixed_ = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(top), fixed_);
+    gtk_widget_show(fixed_);
+    g_signal_connect(top, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(top, "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), this);
+}
+
+FramePeer::~FramePeer() {
+    GtkWidget* top = toplevel_.get();
+    g_signal_handlers_disconnect_by_data(top, this);
+    gtk_widget_destroy(top);
+}
+
+FramePeer* FramePeer::Of(HWND window) {
+    MessageWindow* target = WindowFromHandle(window);
+    return target ? dynamic_cast<FramePeer*>(target->Peer()) : nullptr;
+}
+
+void FramePeer::ShowChanged(bool visible) {
+    visible_ = visible;
+    UpdateVisibility();
+}
+
+// A window of no size cannot be shown; it is hidden until it has one.
+void FramePeer::UpdateVisibility() {
+    GtkWidget* top = toplevel_.get();
+    if (visible_ && rect_.width > 0 && rect_.height > 0) {
+        if (!gtk_widget_get_visible(top)) drawn_ = false;
+        gtk_window_move(GTK_WINDOW(top), rect_.x, rect_.y);
+        gtk_widget_show(top);
+        gtk_window_deiconify(GTK_WINDOW(top));
+    } else {
+        gtk_widget_hide(top);
+    }
+}
+
+void FramePeer::EnableChanged(bool enabled) {
+    gtk_widget_set_sensitive(toplevel_.get(), enabled);
+}
+
+void FramePeer::TextChanged(const std::string& text) {
+    gtk_window_set_title(GTK_WINDOW(toplevel_.get()), text.c_str());
+}
+
+void FramePeer::GeometryChanged(const Rect& rect) {
+    rect_ = rect;
+    dragged_ = false;
+    GtkWidget* top = toplevel_.get();
+    const int width = std::max(rect.width, 1);
+    const int height = std::max(rect.height, 1);
+    gtk_widget_set_size_request(fixed_, width, height);
+    gtk_window_resize(GTK_WINDOW(top), width, height);
+    gtk_window_move(GTK_WINDOW(top), rect.x, rect.y);
+    for (const Child& child : children_) ApplyChild(child);
+    UpdateInputShape();
+    UpdateVisibility();
+}
+
+void FramePeer::ContentChanged(const Image& content) {
+    content_ = content;
+    UpdateInputShape();
+    gtk_widget_queue_draw(toplevel_.get());
+}
+
+void FramePeer::CursorChanged(Cursor) {
+    // Frames keep the display's cursor; only parts ask for the hand.
+}
+
+void FramePeer::Minimize() {
+    gtk_window_iconify(GTK_WINDOW(toplevel_.get()));
+}
+
+void FramePeer::PlaceChild(GtkWidget* widget, const Rect& rect, bool visible) {
+    auto found = std::find_if(children_.begin(), children_.end(), [&](const Child& c) { return c.widget == widget; });
+    if (found == children_.end()) {
+        gtk_fixed_put(GTK_FIXED(fixed_), widget, rect.x, rect.y);
+        children_.push_back({widget, rect, visible});
+        found = children_.end() - 1;
+    } else {
+        found->rect = rect;
+        found->visible = visible;
+    }
+    ApplyChild(*found);
+    UpdateInputShape();
+}
+
+void FramePeer::RemoveChild(GtkWidget* widget) {
+    auto found = std::find_if(children_.begin(), children_.end(), [&](const Child& c) { return c.widget == widget; });
+    if (found == children_.end()) return;
+    children_.erase(found);
+    if (gtk_widget_get_parent(widget) == fixed_) gtk_container_remove(GTK_CONTAINER(fixed_), widget);
+    UpdateInputShape();
+}
+
+// A child is cut at the frame's edges, so it never makes the frame grow.
+void FramePeer::ApplyChild(const Child& child) {
+    const int x = std::max(child.rect.x, 0);
+    const int y = std::max(child.rect.y, 0);
+    const int width = std::min(child.rect.x + child.rect.width, rect_.width) - x;
+    const int height = std::min(child.rect.y + child.rect.height, rect_.height) - y;
+    gtk_fixed_move(GTK_FIXED(fixed_), child.widget, x, y);
+    if (child.visible && width > 0 && height > 0) {
+        gtk_widget_set_size_request(child.widget, width, height);
+        gtk_widget_show(child.widget);
+    } else {
+        gtk_widget_hide(child.widget);
+    }
+}
+
+// The mouse reaches the frame where its background is not fully transparent
+// and wherever a child is shown (the child decides for its own pixels).
+void FramePeer::UpdateInputShape() {
+    RegionPtr region = OpaqueRegion(content_);
+    for (const Child& child : children_) {
+        if (!gtk_widget_get_visible(child.widget)) continue;
+        cairo_rectangle_int_t area{child.rect.x, child.rect.y, child.rect.width, child.rect.height};
+        cairo_region_union_rectangle(region.get(), &area);
+    }
+    gtk_widget_input_shape_combine_region(toplevel_.get(), region.get());
+}
+
+gboolean FramePeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+    auto* peer = static_cast<FramePeer*>(self);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    if (SurfacePtr surface = SurfaceOf(peer->content_)) {
+        cairo_set_source_surface(cr, surface.get(), 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+    peer->drawn_ = true;
+    return FALSE;  // the children are drawn on top
+}
+
+gboolean FramePeer::OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self) {
+    auto* peer = static_cast<FramePeer*>(self);
+    if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
+    // Presses that a child left unhandled (a page's) bubble up to here; only
+    // the frame's own background drags.
+    if (event->window != gtk_widget_get_window(widget)) return FALSE;
+    const HWND window = peer->window_;
+    platform::SendMessage(window, WM_LBUTTONDOWN, 0,
+                          Param::Of(Point{static_cast<int>(event->x), static_cast<int>(event->y)}));
+    if (FramePeer::Of(window) != peer) return TRUE;  // the handler took the window off the display
+    peer->dragged_ = true;
+    gtk_window_begin_move_drag(GTK_WINDOW(widget), static_cast<gint>(event->button), static_cast<gint>(event->x_root),
+                               static_cast<gint>(event->y_root), event->time);
+    return TRUE;
+}
+
+// The window manager's close asks the window, which decides.
+gboolean FramePeer::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+    platform::PostMessage(static_cast<FramePeer*>(self)->window_, WM_CLOSE);
+    return TRUE;
+}
+
+gboolean FramePeer::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+    auto* peer = static_cast<FramePeer*>(self);
+    if (!peer->dragged_) return FALSE;
+    peer->rect_.x = event->x;
+    peer->rect_.y = event->y;
+    if (MessageWindow* window = WindowFromHandle(peer->window_)) window->NoteMovedByDisplay(peer->rect_);
+    return FALSE;
+}
+
+}  // namespace platform::gtk

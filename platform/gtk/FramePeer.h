@@ -1,0 +1,73 @@
+#pragma once
+// A skinned toplevel on the display: a borderless GtkWindow with an RGBA
+// visual whose whole look is the window's layered content, painted as it is
+// (transparent pixels stay transparent and let the mouse through). Its
+// children (parts, page views) sit in a GtkFixed at rectangles in the
+// frame's coordinates, cut at the frame's edges. A press on the background
+// drags the window; the move is recorded back into the window.
+// UI thread only; signals are disconnected before the widgets go.
+
+#include <gtk/gtk.h>
+
+#include <vector>
+
+#include "platform/Window.h"
+#include "platform/gtk/GObjectRef.h"
+
+namespace platform::gtk {
+
+class FramePeer final : public WindowPeer {
+public:
+    explicit FramePeer(HWND window);
+    ~FramePeer() override;
+    FramePeer(const FramePeer&) = delete;
+    FramePeer& operator=(const FramePeer&) = delete;
+
+    void ShowChanged(bool visible) override;
+    void EnableChanged(bool enabled) override;
+    void TextChanged(const std::string& text) override;
+    void GeometryChanged(const Rect& rect) override;
+    void ContentChanged(const Image& content) override;
+    void CursorChanged(Cursor cursor) override;
+    void Minimize() override;
+
+    // Puts child into the frame (the first time) at rect; shown when visible
+    // and not cut away entirely.
+    void PlaceChild(GtkWidget* child, const Rect& rect, bool visible);
+    void RemoveChild(GtkWidget* child);
+
+    GtkWidget* Toplevel() const { return toplevel_.get(); }
+    // True once the toplevel has been painted since it was last shown.
+    bool HasDrawn() const { return drawn_; }
+
+    // The frame peer of a window, or null when it has none of this kind.
+    static FramePeer* Of(HWND window);
+
+private:
+    struct Child {
+        GtkWidget* widget;
+        Rect rect;
+        bool visible;
+    };
+
+    static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
+    static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
+    static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+
+    void ApplyChild(const Child& child);
+    void UpdateInputShape();
+    void UpdateVisibility();
+
+    HWND window_;
+    ObjectRef<GtkWidget> toplevel_;
+    GtkWidget* fixed_ = nullptr;  // owned by the toplevel
+    Image content_;
+    Rect rect_;
+    bool visible_ = false;
+    bool dragged_ = false;  // configure events report the user's moves until the program moves it
+    bool drawn_ = false;
+    std::vector<Child> children_;
+};
+
+}  // namespace platform::gtk

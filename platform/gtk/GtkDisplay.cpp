@@ -1,0 +1,57 @@
+#include "platform/gtk/GtkDisplay.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/MessageBox.h"
+#include "platform/UiLoop.h"
+#include "platform/gtk/FramePeer.h"
+#include "platform/gtk/GtkLoopBackend.h"
+#include "platform/gtk/GtkMessageBox.h"
+#include "platform/gtk/PartPeer.h"
+#include "platform/gtk/ChildPeer.h"
+#include "platform/gtk/StandalonePeer.h"
+#include "platform/gtk/WebKitPage.h"
+
+namespace platform::gtk {
+
+Rect GtkDisplay::WorkArea() const {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return HeadlessDisplay::kWorkArea;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return {area.x, area.y, area.width, area.height};
+}
+
+std::unique_ptr<WindowPeer> GtkDisplay::CreateToplevel(MessageWindow& window) {
+    return std::make_unique<FramePeer>(window.Handle());
+}
+
+std::unique_ptr<WindowPeer> GtkDisplay::CreateChild(MessageWindow& window, MessageWindow& frame) {
+    if (!FramePeer::Of(frame.Handle())) return nullptr;  // a frame that is not on this display
+    return std::make_unique<PartPeer>(window.Handle(), frame.Handle());
+}
+
+std::unique_ptr<Page> GtkDisplay::CreatePage(MessageWindow& host, MessageWindow* frame, const PageAccess& access) {
+    auto page = std::make_unique<WebKitPage>(access);
+    if (frame && FramePeer::Of(frame->Handle())) {
+        host.AttachPeer(std::make_unique<ChildPeer>(page->View(), frame->Handle()));
+    } else {
+        host.AttachPeer(std::make_unique<StandalonePeer>(host.Handle(), page->View()));
+    }
+    return page;
+}
+
+bool StartGtkDisplay() {
+    static bool started = false;
+    if (started) return true;
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    UiLoop::Install(std::make_shared<UiLoop>(std::make_unique<GtkLoopBackend>()));
+    InstallDisplay(std::make_shared<GtkDisplay>());
+    SetMessageBoxService(std::make_shared<GtkMessageBox>());
+    started = true;
+    return true;
+}
+
+}  // namespace platform::gtk

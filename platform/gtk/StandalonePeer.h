@@ -1,0 +1,30 @@
+#pragma once
+// A page window without a frame: a borderless toplevel of its own that its
+// page view fills. UI thread only.
+
+#include <gtk/gtk.h>
+
+#include "platform/gtk/FramePeer.h"
+#include "platform/gtk/GObjectRef.h"
+
+namespace platform::gtk {
+
+class StandalonePeer final : public WindowPeer {
+public:
+    StandalonePeer(HWND window, GtkWidget* view);
+    ~StandalonePeer() override;
+
+    void ShowChanged(bool visible) override { frame_.ShowChanged(visible); }
+    void EnableChanged(bool enabled) override { frame_.EnableChanged(enabled); }
+    void TextChanged(const std::string& text) override { frame_.TextChanged(text); }
+    void GeometryChanged(const Rect& rect) override;
+    void Minimize() override { frame_.Minimize(); }
+
+    FramePeer& Frame() { return frame_; }
+
+private:
+    FramePeer frame_;
+    ObjectRef<GtkWidget> view_;
+};
+
+}  // namespace platform::gtk

@@ -1,0 +1,260 @@
+#include "platform/gtk/WebKitPage.h"
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+#include "platform/InputMessages.h"
+#include "platform/UiLoop.h"
+#include "platform/gtk/BridgeScript.h"
+
+namespace platform::gtk {
+namespace {
+
+// A fresh secret per view: only the bridge of this view's pages knows it.
+std::string NewToken() {
+    std::random_device random;
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+        token += part;
+    }
+    return token;
+}
+
+WebKitWebContext* SharedContext() {
+    static ObjectRef<WebKitWebContext> context(webkit_web_context_new_ephemeral());
+    return context.get();
+}
+
+std::string PropertyText(JSCValue* object, const char* name) {
+    ObjectRef<JSCValue> value(jsc_value_object_get_property(object, name));
+    if (!value || !jsc_value_is_string(value.get())) return {};
+    GCharPtr text(jsc_value_to_string(value.get()));
+    return text ? text.get() : "";
+}
+
+std::vector<std::string> PropertyTexts(JSCValue* object, const char* name) {
+    std::vector<std::string> texts;
+    ObjectRef<JSCValue> array(jsc_value_object_get_property(object, name));
+    if (!array || !jsc_value_is_array(array.get())) return texts;
+    ObjectRef<JSCValue> length(jsc_value_object_get_property(array.get(), "length"));
+    const int count = length ? jsc_value_to_int32(length.get()) : 0;
+    for (int i = 0; i < count; ++i) {
+        ObjectRef<JSCValue> item(jsc_value_object_get_property_at_index(array.get(), static_cast<guint>(i)));
+        GCharPtr text(item ? jsc_value_to_string(item.get()) : nullptr);
+        texts.emplace_back(text ? text.get() : "");
+    }
+    return texts;
+}
+
+// The key codes the page windows' filters compare with; other keys are not asked about.
+std::optional<unsigned> KeyCodeOf(guint keyval) {
+    switch (keyval) {
+    case GDK_KEY_Escape: return VK_ESCAPE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter: return VK_RETURN;
+    default: return std::nullopt;
+    }
+}
+
+// What a script call leaves for its caller, which may have stopped waiting.
+struct ScriptCallState {
+    bool done = false;
+    std::optional<std::string> result;
+};
+
+void OnScriptCallDone(GObject* view, GAsyncResult* asyncResult, gpointer data) {
+    std::unique_ptr<std::shared_ptr<ScriptCallState>> state(static_cast<std::shared_ptr<ScriptCallState>*>(data));
+    GError* rawError = nullptr;
+    ObjectRef<JSCValue> value(
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), asyncResult, &rawError));
+    ErrorPtr error(rawError);
+    if (!error && value && jsc_value_is_string(value.get())) {
+        GCharPtr text(jsc_value_to_string(value.get()));
+        (*state)->result = text ? text.get() : "";
+    }
+    (*state)->done = true;
+    if (auto loop = UiLoop::Active()) loop->Wake();
+}
+
+}  // namespace
+
+WebKitPage::WebKitPage(PageAccess access)
+    : access_(std::move(access)),
+      token_(NewToken()),
+      content_(webkit_user_content_manager_new()),
+      view_(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "user-content-manager",
+                                         content_.get(), nullptr))) {
+    WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    g_signal_connect(content_.get(), (std::string("script-message-received::") + kBridgeChannel).c_str(),
+                     G_CALLBACK(OnScriptMessage), this);
+    webkit_user_content_manager_register_script_message_handler(content_.get(), kBridgeChannel);
+    g_signal_connect(view_.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
+    g_signal_connect(view_.get(), "load-failed", G_CALLBACK(OnLoadFailed), this);
+    g_signal_connect(view_.get(), "context-menu", G_CALLBACK(OnContextMenu), this);
+    g_signal_connect(view_.get(), "key-press-event", G_CALLBACK(OnKeyPress), this);
+    g_signal_connect(view_.get(), "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
+    InstallUserContent();
+}
+
+WebKitPage::~WebKitPage() {
+    g_signal_handlers_disconnect_by_data(view_.get(), this);
+    g_signal_handlers_disconnect_by_data(content_.get(), this);
+    webkit_user_content_manager_unregister_script_message_handler(content_.get(), kBridgeChannel);
+    webkit_web_view_stop_loading(view_.get());
+    gtk_widget_destroy(GTK_WIDGET(view_.get()));
+}
+
+void WebKitPage::Navigate(const std::string& url) {
+    ready_ = false;
+    showingErrorPage_ = false;
+    ++navigations_;
+    webkit_web_view_load_uri(view_.get(), url.c_str());
+}
+
+std::string WebKitPage::CurrentUrl() const {
+    const char* uri = webkit_web_view_get_uri(view_.get());
+    return uri ? uri : "";
+}
+
+std::optional<std::string> WebKitPage::CallScript(const std::string& name, const std::vector<std::string>& args) {
+    if (!ready_) return std::nullopt;
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    GCharPtr validName(g_utf8_make_valid(name.c_str(), static_cast<gssize>(name.size())));
+    g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(validName.get()));
+    g_variant_builder_add(&builder, "{sv}", "args", g_variant_new_string(JsonStringArray(args).c_str()));
+
+    auto state = std::make_shared<ScriptCallState>();
+    ObjectRef<GCancellable> cancel(g_cancellable_new());
+    // The callback owns this copy; it runs even when the call is cancelled.
+    auto callbackState = std::make_unique<std::shared_ptr<ScriptCallState>>(state);
+    webkit_web_view_call_async_javascript_function(view_.get(), ScriptCallBody(), -1, g_variant_builder_end(&builder),
+                                                   nullptr, nullptr, cancel.get(), OnScriptCallDone,
+                                                   callbackState.release());
+    const bool answered = UiLoop::Current().RunUntil([&] { return state->done; }, kScriptCallLimit);
+    if (!answered) {
+        g_cancellable_cancel(cancel.get());
+        return std::nullopt;
+    }
+    return state->result;
+}
+
+void WebKitPage::SetFlags(const PageFlags& flags) {
+    flags_ = flags;
+    InstallUserContent();
+}
+
+void WebKitPage::SetExternalMethods(std::optional<std::vector<std::string>> methods) {
+    methods_ = std::move(methods);
+    InstallUserContent();
+}
+
+// In effect from the next navigation, as the scripts run at document start.
+void WebKitPage::InstallUserContent() {
+    WebKitUserContentManager* content = content_.get();
+    webkit_user_content_manager_remove_all_scripts(content);
+    webkit_user_content_manager_remove_all_style_sheets(content);
+    const std::string bridge = BridgeScript(access_, methods_, token_);
+    WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    auto addStyle = [content](const char* css, WebKitUserContentInjectedFrames frames) {
+        WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css, frames, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+        webkit_user_content_manager_add_style_sheet(content, sheet);
+        webkit_user_style_sheet_unref(sheet);
+    };
+    if (flags_.noSelection) addStyle(NoSelectionStyle(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+    if (flags_.noScrollBars) addStyle(NoScrollBarsStyle(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
+}
+
+// An HTTP error status of the main document, which the service's pages
+// count as a failed navigation.
+std::optional<int> WebKitPage::HttpErrorStatus() const {
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(view_.get());
+    WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+    if (!response) return std::nullopt;
+    const std::string uri = CurrentUrl();
+    if (uri.rfind("http:", 0) != 0 && uri.rfind("https:", 0) != 0) return std::nullopt;
+    const guint status = webkit_uri_response_get_status_code(response);
+    if (status < 400) return std::nullopt;
+    return static_cast<int>(status);
+}
+
+void WebKitPage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    auto* page = static_cast<WebKitPage*>(self);
+    if (page->showingErrorPage_) return;
+    if (event == WEBKIT_LOAD_STARTED) {
+        page->ready_ = false;
+        page->loadFailed_ = false;
+        return;
+    }
+    if (event != WEBKIT_LOAD_FINISHED || page->loadFailed_) return;
+    const std::string url = page->CurrentUrl();
+    if (auto status = page->HttpErrorStatus()) {
+        page->NotifyNavigationFailed(url, "HTTP " + std::to_string(*status));
+        return;
+    }
+    page->ready_ = true;
+    page->NotifyDocumentComplete(url);
+}
+
+gboolean WebKitPage::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    auto* page = static_cast<WebKitPage*>(self);
+    // A navigation replaced by the next one has not failed.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
+    page->loadFailed_ = true;
+    page->ready_ = false;
+    const unsigned navigations = page->navigations_;
+    page->NotifyNavigationFailed(uri ? uri : "", error ? error->message : "failed");
+    if (page->navigations_ != navigations) return TRUE;  // the host shows a page of its own instead
+    page->showingErrorPage_ = true;
+    return FALSE;  // the browser's own error page
+}
+
+void WebKitPage::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+    static_cast<WebKitPage*>(self)->HandleMessage(webkit_javascript_result_get_js_value(result));
+}
+
+void WebKitPage::HandleMessage(JSCValue* message) {
+    if (!message || !jsc_value_is_object(message)) return;
+    if (PropertyText(message, "token") != token_) return;
+    if (!IsBridgedUrl(CurrentUrl(), access_)) return;
+    const std::string kind = PropertyText(message, "kind");
+    if (kind == "click") {
+        const std::string id = PropertyText(message, "id");
+        if (!id.empty()) NotifyElementClick(id);
+    } else if (kind == "external") {
+        NotifyExternalCall(PropertyText(message, "method"), PropertyTexts(message, "args"));
+    }
+}
+
+gboolean WebKitPage::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer self) {
+    return static_cast<WebKitPage*>(self)->flags_.noContextMenu;
+}
+
+gboolean WebKitPage::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    const std::optional<unsigned> key = KeyCodeOf(event->keyval);
+    return key && static_cast<WebKitPage*>(self)->FilterInput(WM_KEYDOWN, *key);
+}
+
+gboolean WebKitPage::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
+    if (event->button != GDK_BUTTON_SECONDARY) return FALSE;
+    if (event->type == GDK_BUTTON_PRESS) return static_cast<WebKitPage*>(self)->FilterInput(WM_RBUTTONDOWN, 0);
+    if (event->type == GDK_2BUTTON_PRESS) return static_cast<WebKitPage*>(self)->FilterInput(WM_RBUTTONDBLCLK, 0);
+    return FALSE;
+}
+
+// No page opens windows of its own.
+GtkWidget* WebKitPage::OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;
+}
+
+}  // namespace platform::gtk

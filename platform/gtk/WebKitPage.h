@@ -1,0 +1,69 @@
+#pragma once
+// A page window's browser on the display: a WebKitWebView. Pages of the skin
+// folder and the service's origin get the bridge script at document start;
+// their messages reach the host only with this view's token and while the
+// view shows such a page. Script calls run as functions with their
+// arguments as data and are waited for in a nested loop of the UI loop.
+// Views share one ephemeral web context: nothing is written to disk.
+// UI thread only; signals are disconnected before the view goes.
+
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Page.h"
+#include "platform/gtk/GObjectRef.h"
+
+namespace platform::gtk {
+
+class WebKitPage final : public Page {
+public:
+    // How long a script call may take before it counts as failed.
+    static constexpr std::chrono::seconds kScriptCallLimit{10};
+
+    explicit WebKitPage(PageAccess access);
+    ~WebKitPage() override;
+    WebKitPage(const WebKitPage&) = delete;
+    WebKitPage& operator=(const WebKitPage&) = delete;
+
+    void Navigate(const std::string& url) override;
+    std::string CurrentUrl() const override;
+    bool IsDocumentReady() const override { return ready_; }
+    std::optional<std::string> CallScript(const std::string& name, const std::vector<std::string>& args) override;
+    void SetFlags(const PageFlags& flags) override;
+    void SetExternalMethods(std::optional<std::vector<std::string>> methods) override;
+
+    GtkWidget* View() const { return GTK_WIDGET(view_.get()); }
+
+private:
+    static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+    static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
+    static void OnScriptMessage(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer self);
+    static gboolean OnContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                                  WebKitHitTestResult* hit, gpointer self);
+    static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
+    static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
+    static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+
+    void InstallUserContent();
+    void HandleMessage(JSCValue* message);
+    std::optional<int> HttpErrorStatus() const;
+
+    PageAccess access_;
+    PageFlags flags_;
+    std::optional<std::vector<std::string>> methods_;
+    const std::string token_;
+    ObjectRef<WebKitUserContentManager> content_;
+    ObjectRef<WebKitWebView> view_;
+    bool ready_ = false;
+    bool loadFailed_ = false;
+    // The browser's own error page is loading or shown: its loads are no
+    // documents of the host's.
+    bool showingErrorPage_ = false;
+    unsigned navigations_ = 0;
+};
+
+}  // namespace platform::gtk

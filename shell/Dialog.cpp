@@ -1,0 +1,116 @@
+#include "shell/Dialog.h"
+
+#include <algorithm>
+
+#include "platform/MessageBox.h"
+
+namespace {
+
+CDialog* DialogFromHandle(platform::HWND handle) {
+    return dynamic_cast<CDialog*>(platform::WindowFromHandle(handle));
+}
+
+}  // namespace
+
+CDialog::CDialog(platform::HWND parent, std::string title)
+    : MessageWindow(std::move(title)), parent_(parent), modalRun_(parent) {}
+
+CDialog::~CDialog() {
+    DestroyWindow();
+}
+
+bool CDialog::Create(platform::HWND parent) {
+    if (created_) return false;
+    parent_ = parent;
+    modalRun_.SetOwner(parent);
+    created_ = true;
+    if (CDialog* owner = DialogFromHandle(parent_)) owner->AddChild(Handle());
+    CreateOnDisplay(platform::CurrentDisplay());
+    OnInitDialog();
+    return true;
+}
+
+std::int64_t CDialog::DoModal() {
+    if (created_) return -1;
+    modal_ = true;
+    std::int64_t result = -1;
+    if (Create(parent_)) {
+        ShowWindow(true);
+        result = modalRun_.Run();
+    }
+    DestroyWindow();
+    modal_ = false;
+    return result;
+}
+
+void CDialog::EndDialog(std::int64_t result) {
+    if (modal_) {
+        modalRun_.End(result);
+    } else {
+        ShowWindow(false);
+    }
+}
+
+void CDialog::DestroyWindow() {
+    if (!created_) return;
+    // Children first: their display widgets sit inside this one's.
+    for (platform::HWND child : std::vector<platform::HWND>(children_)) {
+        if (CDialog* dialog = DialogFromHandle(child)) dialog->DestroyWindow();
+    }
+    children_.clear();
+    OnDestroy();
+    AttachPeer(nullptr);
+    ShowWindow(false);
+    created_ = false;
+    if (CDialog* owner = DialogFromHandle(parent_)) owner->RemoveChild(Handle());
+}
+
+bool CDialog::OnInitDialog() {
+    return true;
+}
+
+platform::LRESULT CDialog::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
+    if (msg == platform::WM_CLOSE) {
+        OnCancel();
+        return 0;
+    }
+    return MessageWindow::OnMessage(msg, wParam, lParam);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(platform::IDCANCEL);
+}
+
+void CDialog::CenterWindow() {
+    const platform::Rect area = platform::CurrentDisplay().WorkArea();
+    const platform::Rect rect = GetWindowRect();
+    MoveWindow(area.x + (area.width - rect.width) / 2, area.y + (area.height - rect.height) / 2, rect.width,
+               rect.height);
+}
+
+platform::Rect CDialog::GetClientRect() const {
+    const platform::Rect rect = GetWindowRect();
+    return {0, 0, rect.width, rect.height};
+}
+
+void CDialog::CreateOnDisplay(platform::Display& display) {
+    AttachPeer(display.CreateToplevel(*this));
+}
+
+platform::MessageWindow* CDialog::ParentFrame() const {
+    platform::MessageWindow* window = platform::WindowFromHandle(parent_);
+    // A child's own parent is a child too when, say, a part sits on a page window.
+    while (auto* dialog = dynamic_cast<CDialog*>(window)) {
+        if (!dialog->IsChildWindow()) break;
+        window = platform::WindowFromHandle(dialog->parent_);
+    }
+    return window;
+}
+
+void CDialog::AddChild(platform::HWND child) {
+    if (std::find(children_.begin(), children_.end(), child) == children_.end()) children_.push_back(child);
+}
+
+void CDialog::RemoveChild(platform::HWND child) {
+    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Helpers of the real-window tests: the pointer and keyboard through
+// xdotool, waiting on the UI loop, and where artifacts go.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/UiLoop.h"
+
+extern char** environ;
+
+namespace lexmora_test {
+
+// Runs a program with its arguments, without a shell; its exit status, or
+// -1 when it could not run or had to be stopped after the time limit.
+inline int RunProgram(const std::vector<std::string>& args,
+                      std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0) return -1;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// xdotool with these arguments; true when it succeeded.
+inline bool Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunProgram(args) == 0;
+}
+
+// Moves the pointer to the screen point, then runs the further xdotool
+// commands there. It first goes to the screen's corner, because a --sync
+// move to where the pointer already is would wait for a motion that never comes.
+inline bool PointerAt(int x, int y, std::vector<std::string> then = {}) {
+    std::vector<std::string> args = {"mousemove", "0", "0", "mousemove", "--sync", std::to_string(x), std::to_string(y)};
+    args.insert(args.end(), then.begin(), then.end());
+    return Xdotool(args);
+}
+
+inline bool ClickAt(int x, int y) {
+    return PointerAt(x, y, {"click", "1"});
+}
+
+// Runs the UI loop until done() or the time is up.
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    return platform::UiLoop::Current().RunUntil(done, limit);
+}
+
+// Where the tests leave what a person may want to look at.
+inline std::filesystem::path ArtifactFolder() {
+    const char* folder = std::getenv("LEXMORA_ARTIFACTS");
+    std::filesystem::path path = folder && *folder ? folder : "artifacts";
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+}  // namespace lexmora_test

@@ -1,0 +1,256 @@
+// Page windows in WebKit on a real display: local pages of the skin, the
+// service's pages, and a page of another origin.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Page.h"
+#include "platform/gtk/DisplayProbe.h"
+#include "shell/CommonDlg.h"
+#include "shell/DHtmlDialog.h"
+#include "tests/gtk/gtk_fixture.h"
+#include "tests/shell/skin_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using lexmora_test::ClickAt;
+using lexmora_test::WaitFor;
+using Args = std::vector<std::string>;
+
+constexpr platform::Rect kFrame{60, 60, 400, 300};
+constexpr platform::Rect kPage{20, 40, 360, 240};  // in the frame
+constexpr platform::Rect kPlay{10, 10, 120, 60};   // in the page
+
+// The page's script: what the tests call, and the element they click.
+constexpr const char* kScript = R"JS(
+function echo() { return Array.prototype.join.call(arguments, "|"); }
+function add(a, b) { return Number(a) + Number(b); }
+function fails() { throw new Error("on purpose"); }
+function nothing() {}
+function callHost(code, unit) { window.external.studybook(code, unit); return "called"; }
+function hasExternal() {
+  return (window.external && typeof window.external.studybook === "function") ? "yes" : "no";
+}
+function clickInner() { document.querySelector("#PLAY span").click(); return "clicked"; }
+function sneak() {
+  window.webkit.messageHandlers.lexmora.postMessage(
+      { token: "", kind: "external", method: "studybook", args: ["sneaked", "1"] });
+  return "sent";
+}
+)JS";
+
+std::string PageHtml(const std::string& title) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+           "</title><style>body{margin:0;background:#fff}"
+           "#PLAY{position:absolute;left:10px;top:10px;width:120px;height:60px;background:#c03020}"
+           "#PLAY span{display:block;height:60px}</style><script>" +
+           kScript + "</script></head><body><div id=\"PLAY\"><b id=\"\"><span>Play</span></b></div>"
+           "<p style=\"position:absolute;top:100px\">学习 Lexmora</p></body></html>";
+}
+
+// A page window as the tab pages are: a click map, a dispatch map, an error page.
+class TestPage : public CDHtmlDialog {
+public:
+    explicit TestPage(platform::HWND parent) : CDHtmlDialog(parent, "TestPage") {
+        AddClickHandler("PLAY", &TestPage::OnPlay);
+        AddExternalMethod("studybook", &TestPage::studybook);
+        SetErrorPage("NetError.htm");
+    }
+    bool OnInitDialog() override {
+        SetHostFlags(13);
+        return true;
+    }
+    void OnDocumentComplete(const std::string& url) override { completed.push_back(url); }
+    void OnNavigationFailed(const std::string& url, const std::string& error) override {
+        failed.push_back(url);
+        CDHtmlDialog::OnNavigationFailed(url, error);
+    }
+    bool PreTranslateMessage(unsigned msg, unsigned key) override { return IsTabPageFilteredInput(msg, key); }
+
+    void OnPlay() { log.push_back("PLAY"); }
+    void studybook(std::string code, short unit) { log.push_back("studybook " + code + " " + std::to_string(unit)); }
+
+    // Navigates and waits for the document (or the failure).
+    bool Load(const std::string& url) {
+        const std::size_t done = completed.size() + failed.size();
+        Navigate(url);
+        return WaitFor([&] { return completed.size() + failed.size() > done; });
+    }
+
+    Args completed;
+    Args failed;
+    Args log;
+};
+
+class HostFrame : public CCommonDlg {
+public:
+    bool OnInitDialog() override {
+        CCommonDlg::OnInitDialog();
+        SetBkImage("frame_bg.png");
+        DrawFrame(kFrame.x, kFrame.y, kFrame.width, kFrame.height);
+        return true;
+    }
+};
+
+// A little web server on the loopback interface.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(const std::string& html) {
+        server_.Get("/page.htm", [html](const httplib::Request&, httplib::Response& res) {
+            res.set_content(html, "text/html; charset=utf-8");
+        });
+        server_.set_keep_alive_max_count(1);  // no idle connection holds up stop()
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // Bound already, so early requests wait in the backlog; this only keeps stop() in order.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~LoopbackServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+class PageOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        skin.WritePng("frame_bg.png", 8, 8, 0xFF406080);
+        skin.WriteHtml("page.htm", PageHtml("local"));
+        skin.WriteHtml("NetError.htm", "<!DOCTYPE html><html><body>网络错误</body></html>");
+        ASSERT_TRUE(frame.Create());
+        frame.ShowWindow(true);
+        page.SetPageAccess({skin.Folder(), service.Origin()});
+        ASSERT_TRUE(page.Create());
+        page.MoveWindow(kPage.x, kPage.y, kPage.width, kPage.height);
+        page.ShowWindow(true);
+        ASSERT_TRUE(platform::gtk::WaitUntilDrawn(frame, 5s));
+    }
+
+    bool LoadLocal() { return page.Load(CDHtmlDialog::LocalPageUrl("page.htm")); }
+
+    lexmora_test::TempSkin skin;
+    LoopbackServer service{PageHtml("service")};
+    LoopbackServer other{PageHtml("other")};
+    HostFrame frame;
+    TestPage page{frame.Handle()};
+};
+
+TEST_F(PageOnDisplay, ScriptCallsReturnTheFunctionsValue) {
+    page.NavigateLocal("page.htm");
+    EXPECT_EQ(page.CallScript("add", 2, 3), std::nullopt) << "before the document is ready";
+    ASSERT_TRUE(WaitFor([&] { return !page.completed.empty(); }));
+    EXPECT_EQ(page.completed, Args{CDHtmlDialog::LocalPageUrl("page.htm")});
+
+    EXPECT_EQ(page.CallScript("add", 2, 3), "5");
+    EXPECT_EQ(page.CallScript("nothing"), "");
+    EXPECT_EQ(page.CallScript("fails"), std::nullopt);
+    EXPECT_EQ(page.CallScript("noSuchFunction", "x"), std::nullopt);
+    EXPECT_EQ(page.CallScript("echo"), "");
+    platform::gtk::RunFor(300ms);
+    EXPECT_EQ(page.completed.size(), 1u) << "once per navigation";
+}
+
+TEST_F(PageOnDisplay, ScriptArgumentsArriveAsData) {
+    ASSERT_TRUE(LoadLocal());
+    const Args tricky = {"plain", "it's \"quoted\"", "back\\slash", "</script><script>alert(1)</script>",
+                         "'); window.hacked = 1; ('", "${x} `tick`", "line\nbreak\ttab", "学习 ü", ""};
+    std::string joined;
+    for (std::size_t i = 0; i < tricky.size(); ++i) joined += (i ? "|" : "") + tricky[i];
+    EXPECT_EQ(page.CallScriptArgs("echo", tricky), joined);
+    EXPECT_EQ(page.CallScript("hasExternal"), "yes");
+}
+
+TEST_F(PageOnDisplay, AClickOnAnElementReachesItsHandler) {
+    ASSERT_TRUE(LoadLocal());
+    // On the text inside the element: the nearest element with an id is PLAY.
+    ASSERT_TRUE(ClickAt(kFrame.x + kPage.x + kPlay.x + 20, kFrame.y + kPage.y + kPlay.y + 20));
+    ASSERT_TRUE(WaitFor([&] { return !page.log.empty(); }));
+    EXPECT_EQ(page.log, Args{"PLAY"});
+
+    EXPECT_EQ(page.CallScript("clickInner"), "clicked");
+    ASSERT_TRUE(WaitFor([&] { return page.log.size() == 2; }));
+}
+
+TEST_F(PageOnDisplay, WindowExternalCallsReachTheirHandlerWithTheirArguments) {
+    ASSERT_TRUE(LoadLocal());
+    EXPECT_EQ(page.CallScript("callHost", "B01", 12), "called");
+    ASSERT_TRUE(WaitFor([&] { return !page.log.empty(); }));
+    EXPECT_EQ(page.log, Args{"studybook B01 12"});
+}
+
+TEST_F(PageOnDisplay, ThePagesOfTheServiceGetTheBridge) {
+    ASSERT_TRUE(page.Load(service.Origin() + "/page.htm"));
+    EXPECT_EQ(page.CallScript("hasExternal"), "yes");
+    EXPECT_EQ(page.CallScript("callHost", "S01", -3), "called");
+    ASSERT_TRUE(WaitFor([&] { return !page.log.empty(); }));
+    EXPECT_EQ(page.log, Args{"studybook S01 -3"});
+}
+
+TEST_F(PageOnDisplay, APageOfAnotherOriginGetsNoWindowExternal) {
+    ASSERT_TRUE(page.Load(other.Origin() + "/page.htm"));
+    ASSERT_EQ(page.completed.size(), 1u);
+    EXPECT_EQ(page.CallScript("add", 1, 1), "2") << "the program may still call its script";
+    EXPECT_EQ(page.CallScript("hasExternal"), "no");
+    EXPECT_EQ(page.CallScript("sneak"), "sent") << "posting past the bridge";
+    EXPECT_EQ(page.CallScript("clickInner"), "clicked");
+    platform::gtk::RunFor(500ms);
+    EXPECT_TRUE(page.log.empty()) << "nothing of it reached the window";
+}
+
+TEST_F(PageOnDisplay, AFailedServicePageIsReplacedByTheErrorPageOnce) {
+    ASSERT_TRUE(page.Load(service.Origin() + "/no-such-page"));
+    ASSERT_EQ(page.failed, Args{service.Origin() + "/no-such-page"}) << "an HTTP error status";
+    ASSERT_TRUE(WaitFor([&] { return !page.completed.empty(); }));
+    EXPECT_EQ(page.completed, Args{CDHtmlDialog::LocalPageUrl("NetError.htm")});
+    EXPECT_TRUE(page.HasShownErrorPage());
+
+    ASSERT_TRUE(page.Load(CDHtmlDialog::LocalPageUrl("missing.htm")));
+    platform::gtk::RunFor(500ms);
+    EXPECT_EQ(page.failed.size(), 2u);
+    EXPECT_EQ(page.completed.size(), 1u) << "no second error page";
+    EXPECT_EQ(page.CallScript("add", 1, 1), std::nullopt) << "no document is ready";
+}
+
+TEST_F(PageOnDisplay, AMissingLocalPageIsReplacedByTheErrorPage) {
+    ASSERT_TRUE(page.Load(CDHtmlDialog::LocalPageUrl("missing.htm")));
+    ASSERT_EQ(page.failed, Args{CDHtmlDialog::LocalPageUrl("missing.htm")});
+    ASSERT_TRUE(WaitFor([&] { return !page.completed.empty(); }));
+    EXPECT_EQ(page.completed, Args{CDHtmlDialog::LocalPageUrl("NetError.htm")});
+    EXPECT_EQ(page.CallScript("add", 1, 1), std::nullopt) << "the error page has no such function";
+}
+
+// A modal page window has a toplevel of its own; its document-complete
+// handler may call the page and end the run.
+TEST(ModalPageOnDisplay, RunsUntilItsPageEndsIt) {
+    lexmora_test::TempSkin skin;
+    skin.WriteHtml("page.htm", PageHtml("modal"));
+    class StudyPage : public CDHtmlDialog {
+    public:
+        StudyPage() : CDHtmlDialog(0, "StudyDlg") {}
+        bool OnInitDialog() override {
+            MoveWindow(200, 200, 300, 200);
+            NavigateLocal("page.htm");
+            return true;
+        }
+        void OnDocumentComplete(const std::string&) override {
+            sum = CallScript("add", 20, 22).value_or("failed");
+            EndDialog(7);
+        }
+        std::string sum;
+    } study;
+    EXPECT_EQ(study.DoModal(), 7);
+    EXPECT_EQ(study.sum, "42");
+}
+
+}  // namespace
