@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "service/HangUp.h"
+#include "service/SampleData.h"
 
 namespace service {
 
@@ -74,6 +75,8 @@ ServiceHandler FileHandler(std::filesystem::path root, const std::string& prefix
 }
 
 }  // namespace
+
+std::filesystem::path SampleFilesFolder() { return SampleData::DefaultFolder() / "files"; }
 
 LocalService::LocalService() {
     for (const auto& path : kUploadPaths) Route(path, StoringHandler(uploads_));

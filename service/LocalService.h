@@ -5,6 +5,9 @@
 // requests to handlers registered by path; it keeps a log of every request
 // and can play faults on a path (an error answer, a delay, a hang-up).
 // All members are safe from any thread; Start and Stop from one at a time.
+// The upload endpoints come with it; the others are added on it:
+// RegisterAccountEndpoints and RegisterBookEndpoints with a data set
+// (SampleData.h), RegisterWordBookEndpoints.
 
 #include <condition_variable>
 #include <filesystem>
@@ -29,11 +32,16 @@ struct Response;
 
 namespace service {
 
+// The file server's folder of the default data set (SampleData.h).
+std::filesystem::path SampleFilesFolder();
+
 class LocalService {
 public:
     struct Options {
-        int port = 0;                     // 0: a free port, see Port()
-        std::filesystem::path fileRoot;   // the file server's folder; none when empty
+        int port = 0;  // 0: a free port, see Port()
+        // The file server's folder, by default the default data set's; none
+        // when empty.
+        std::filesystem::path fileRoot = SampleFilesFolder();
         std::string filePrefix = "/files";
     };
 

@@ -1,17 +1,24 @@
 // Runs the local web service on its own, for the demo: until SIGINT or
 // SIGTERM. Usage: lexmora-service [port [file-folder]]; the port also comes
-// from LEXMORA_SERVICE_PORT, the file folder from LEXMORA_SERVICE_FILES.
+// from LEXMORA_SERVICE_PORT, the file folder from LEXMORA_SERVICE_FILES. It
+// serves the data set of LEXMORA_SERVICE_DATA, else the one that comes with
+// the sources; the file folder defaults to the data set's files/.
 
 #include <pthread.h>
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "data/Settings.h"
+#include "service/AccountEndpoints.h"
+#include "service/BookEndpoints.h"
 #include "service/LocalService.h"
+#include "service/SampleData.h"
+#include "service/WordBookEndpoints.h"
 
 namespace {
 
@@ -39,6 +46,16 @@ sigset_t BlockStopSignals() {
     return signals;
 }
 
+std::shared_ptr<service::SampleData> LoadDataSet() {
+    const auto folder = service::SampleData::DefaultFolder();
+    try {
+        return std::make_shared<service::SampleData>(folder);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "lexmora-service: data set %s: %s\n", folder.string().c_str(), error.what());
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,12 +65,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lexmora-service: not a port number: %s\n", portText);
         return 2;
     }
+    const std::shared_ptr<service::SampleData> data = LoadDataSet();
+    if (!data) return 1;
     service::LocalService::Options options;
     options.port = *port;
+    options.fileRoot = data->FilesFolder();
     if (const char* files = Argument(argc, argv, 2, "LEXMORA_SERVICE_FILES")) options.fileRoot = files;
 
     const sigset_t signals = BlockStopSignals();
     service::LocalService local;
+    service::RegisterAccountEndpoints(local, data);
+    service::RegisterBookEndpoints(local, data);
+    service::RegisterWordBookEndpoints(local);
     if (!local.Start(options)) {
         std::fprintf(stderr, "lexmora-service: cannot listen on 127.0.0.1:%d\n", *port);
         return 1;
