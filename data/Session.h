@@ -168,6 +168,24 @@ public:
     // Sends the textbook-state cache file; deleted once the service takes it.
     bool UploadUserBookCache(const std::string& cachePath);
 
+    // ---- Guest entry and exit, download count, logout (Session_Guest.cpp) ----
+
+    // Reports a guest's entry (type 1) or exit (type 2) with the
+    // installation's guest id and returns once the service answered or the
+    // request failed; true when it answered.
+    bool GuestEnter(const std::string& guestId, int type);
+    // DownCount() := the service's textbook download count, asked for with
+    // the guest account. Unchanged when the reply carries none; a reply that
+    // is no document is reported.
+    void GetDownloadPeopleCount();
+    // Ends a registered user's session at the service with the name and
+    // password typed at login; nothing is sent after an offline login. True
+    // when the service answered.
+    bool Logout(const PrivateInfo& info);
+    // The service's part of closing the main window: a registered user logs
+    // out, anyone else (a guest) reports the guest's exit.
+    bool EndServiceSession(const PrivateInfo& info, const std::string& guestId);
+
     // ---- The objects the windows use ----
 
     CUserBook& UserBook() { return *m_pUserBook; }
