@@ -170,13 +170,13 @@ TEST_F(ServiceDataTest, LoginWordsCarryEveryAttributeTheClientReads) {
     }
     // The account's own values, and the textbook's for the rest.
     const TiXmlElement* ruler = words[0];
-    EXPECT_EQ(AttributeOf(ruler, "code"), "pep3a_unit01_w02");
+    EXPECT_EQ(AttributeOf(ruler, "code"), "pep3a_unit_00001_02");
     EXPECT_EQ(AttributeOf(ruler, "spell"), "ruler");
     EXPECT_EQ(AttributeOf(ruler, "chinese"), "n. 尺子");
-    EXPECT_EQ(AttributeOf(ruler, "unit_code"), "pep3a_unit01");
+    EXPECT_EQ(AttributeOf(ruler, "unit_code"), "pep3a_unit_00001");
     EXPECT_EQ(AttributeOf(ruler, "nstate"), "2");
     EXPECT_EQ(AttributeOf(ruler, "tAddDateTime"), "2027-03-02 19:05:00");
-    EXPECT_EQ(AttributeOf(ruler, "soundurl"), "/sounds/pep3a/pep3a_unit01_w02.mp3");
+    EXPECT_EQ(AttributeOf(ruler, "soundurl"), "/sounds/pep3a/pep3a_unit_00001_02.mp3");
     // The deleted word keeps its marks.
     EXPECT_EQ(AttributeOf(words[3], "nFlag"), "2");
     EXPECT_EQ(AttributeOf(words[3], "nSign"), "2");
@@ -375,16 +375,16 @@ TEST_F(ServiceDataTest, RegisteredUserGetsTheStateBeforeTheContent) {
     EXPECT_EQ(AttributeOf(book, "state"), "1");
     EXPECT_EQ(AttributeOf(book, "iscurrent"), "1");
     EXPECT_EQ(AttributeOf(book, "last_study_date"), "2027-03-04 18:30:00");
-    const TiXmlElement* studied = UnitOf(book, "pep3a_unit01");
+    const TiXmlElement* studied = UnitOf(book, "pep3a_unit_00001");
     EXPECT_EQ(AttributeOf(studied, "nhasstudycount"), "5");
     EXPECT_EQ(AttributeOf(studied, "nstate"), "2");
     EXPECT_EQ(AttributeOf(studied, "nscore"), "95");
     EXPECT_EQ(AttributeOf(studied, "test_date"), "2027-03-02 19:05:00");
-    const TiXmlElement* begun = UnitOf(book, "pep3a_unit02");
-    EXPECT_EQ(WordStates(begun), (std::vector<std::string>{"pep3a_unit02_w01=1", "pep3a_unit02_w02=1",
-                                                            "pep3a_unit02_w03=1", "pep3a_unit02_w04=0",
-                                                            "pep3a_unit02_w05=0", "pep3a_unit02_w06=0"}));
-    const TiXmlElement* fresh = UnitOf(book, "pep3a_unit03");
+    const TiXmlElement* begun = UnitOf(book, "pep3a_unit_00002");
+    EXPECT_EQ(WordStates(begun), (std::vector<std::string>{"pep3a_unit_00002_01=1", "pep3a_unit_00002_02=1",
+                                                            "pep3a_unit_00002_03=1", "pep3a_unit_00002_04=0",
+                                                            "pep3a_unit_00002_05=0", "pep3a_unit_00002_06=0"}));
+    const TiXmlElement* fresh = UnitOf(book, "pep3a_unit_00003");
     EXPECT_EQ(AttributeOf(fresh, "nstate"), "0");
     EXPECT_EQ(AttributeOf(fresh, "nscore"), "-1");
     EXPECT_EQ(AttributeOf(fresh, "test_date"), "");
@@ -441,18 +441,18 @@ protected:
         db.OpenUserBookDb(DbPath());
         db.ExecDML("insert into BookInfo values(?,?,?,?,?,?)", {"pep3a", 2, 1, "2027-03-10 17:00:00", "", ""});
         db.ExecDML("insert into UnitInfo values(?,?,?,?,?,?,?,?,?)",
-                   {"pep3a_unit01", 5, 2, 100, "2027-03-10 17:10:00", "2027-03-10 17:00:00", "pep3a", "", ""});
+                   {"pep3a_unit_00001", 5, 2, 100, "2027-03-10 17:10:00", "2027-03-10 17:00:00", "pep3a", "", ""});
         db.ExecDML("insert into UnitInfo values(?,?,?,?,?,?,?,?,?)",
-                   {"pep3a_unit02", 6, 2, 80, "2027-03-09 18:00:00", "2027-03-09 17:40:00", "pep3a", "", ""});
+                   {"pep3a_unit_00002", 6, 2, 80, "2027-03-09 18:00:00", "2027-03-09 17:40:00", "pep3a", "", ""});
         db.ExecDML("insert into UnitInfo values(?,?,?,?,?,?,?,?,?)",
-                   {"pep3a_unit03", 0, 0, 0, "", "", "pep3a", "", ""});
+                   {"pep3a_unit_00003", 0, 0, 0, "", "", "pep3a", "", ""});
         for (int w = 1; w <= 6; ++w) {
             const std::string code = "pep3a_unit02_w0" + std::to_string(w);
-            db.ExecDML("insert into WordInfo values(?,?,?,?,?)", {code, w < 6 ? 1 : 0, "pep3a_unit02", "", 0});
+            db.ExecDML("insert into WordInfo values(?,?,?,?,?)", {code, w < 6 ? 1 : 0, "pep3a_unit_00002", "", 0});
         }
         for (int w = 1; w <= 5; ++w) {
             const std::string code = "pep3a_unit01_w0" + std::to_string(w);
-            db.ExecDML("insert into WordInfo values(?,?,?,?,?)", {code, 1, "pep3a_unit01", "", 0});
+            db.ExecDML("insert into WordInfo values(?,?,?,?,?)", {code, 1, "pep3a_unit_00001", "", 0});
         }
     }
 
@@ -478,21 +478,21 @@ TEST_F(StateUploadTest, UploadedStateComesBackUnchanged) {
     EXPECT_EQ(AttributeOf(book, "iscurrent"), "1");
     EXPECT_EQ(AttributeOf(book, "last_study_date"), "2027-03-10 17:00:00");
 
-    const TiXmlElement* tested = UnitOf(book, "pep3a_unit01");
+    const TiXmlElement* tested = UnitOf(book, "pep3a_unit_00001");
     EXPECT_EQ(AttributeOf(tested, "nhasstudycount"), "5");
     EXPECT_EQ(AttributeOf(tested, "nstate"), "2");
     EXPECT_EQ(AttributeOf(tested, "nscore"), "100");
     EXPECT_EQ(AttributeOf(tested, "test_date"), "2027-03-10 17:10:00");
     EXPECT_EQ(AttributeOf(tested, "last_study_date"), "2027-03-10 17:00:00");
-    const TiXmlElement* studied = UnitOf(book, "pep3a_unit02");
+    const TiXmlElement* studied = UnitOf(book, "pep3a_unit_00002");
     EXPECT_EQ(AttributeOf(studied, "nhasstudycount"), "6");
     EXPECT_EQ(AttributeOf(studied, "nscore"), "80");
-    EXPECT_EQ(WordStates(studied), (std::vector<std::string>{"pep3a_unit02_w01=1", "pep3a_unit02_w02=1",
-                                                              "pep3a_unit02_w03=1", "pep3a_unit02_w04=1",
-                                                              "pep3a_unit02_w05=1", "pep3a_unit02_w06=0"}));
+    EXPECT_EQ(WordStates(studied), (std::vector<std::string>{"pep3a_unit_00002_01=1", "pep3a_unit_00002_02=1",
+                                                              "pep3a_unit_00002_03=1", "pep3a_unit_00002_04=1",
+                                                              "pep3a_unit_00002_05=1", "pep3a_unit_00002_06=0"}));
     // The cache leaves out the unit not begun; it stays whole, so the state
     // still fits the textbook.
-    EXPECT_EQ(AttributeOf(UnitOf(book, "pep3a_unit03"), "nscore"), "-1");
+    EXPECT_EQ(AttributeOf(UnitOf(book, "pep3a_unit_00003"), "nscore"), "-1");
     ExpectFitsTheTextbook(reply);
     EXPECT_EQ(service_.Uploads().Bodies("/update_userbook/").size(), 1u);
 }
@@ -506,7 +506,7 @@ TEST_F(StateUploadTest, RegisteringATextbookKeepsItsUnits) {
     ASSERT_TRUE(CHttpRequest().Post(Settings::ServiceUrl() + "/update_userbook/", body, reply));
     EXPECT_EQ(reply, "<result>ok</result>");
     const Reply state(GetUserBook(kPupilId, "pep3a"));
-    EXPECT_EQ(AttributeOf(UnitOf(state.Child("book"), "pep3a_unit01"), "nscore"), "95");
+    EXPECT_EQ(AttributeOf(UnitOf(state.Child("book"), "pep3a_unit_00001"), "nscore"), "95");
 }
 
 TEST_F(StateUploadTest, ResetMakesTheStateFreshAndKeepsIt) {
@@ -529,7 +529,7 @@ TEST_F(StateUploadTest, ResetMakesTheStateFreshAndKeepsIt) {
     ExpectFitsTheTextbook(reset);
 
     const Reply later(GetUserBook(kPupilId, "pep3a"));
-    EXPECT_EQ(AttributeOf(UnitOf(later.Child("book"), "pep3a_unit01"), "nstate"), "0");
+    EXPECT_EQ(AttributeOf(UnitOf(later.Child("book"), "pep3a_unit_00001"), "nstate"), "0");
 }
 
 struct BadUploadCase {
@@ -552,10 +552,10 @@ TEST_P(StateUploadRefusal, StoresNothingAndIsNoSuccess) {
 
     const Reply state(GetUserBook(kPupilId, "pep3a"));
     EXPECT_EQ(AttributeOf(state.Child("book"), "state"), "1");
-    EXPECT_EQ(AttributeOf(UnitOf(state.Child("book"), "pep3a_unit01"), "nscore"), "95");
+    EXPECT_EQ(AttributeOf(UnitOf(state.Child("book"), "pep3a_unit_00001"), "nscore"), "95");
 }
 
-const std::string kGoodBook = "<book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit01\" nscore=\"10\"></unit></book>";
+const std::string kGoodBook = "<book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit_00001\" nscore=\"10\"></unit></book>";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateUploadRefusal,
@@ -572,15 +572,15 @@ INSTANTIATE_TEST_SUITE_P(
                           "<book code=\"pep4b\" last_study_date=\"yesterday\"></book></xml>",
                       false},
         BadUploadCase{"MalformedNumber",
-                      "<xml><user id=\"1001\"></user><book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit01\" "
+                      "<xml><user id=\"1001\"></user><book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit_00001\" "
                       "nscore=\"ninety\"></unit></book></xml>",
                       false},
         BadUploadCase{"MalformedWordState",
-                      "<xml><user id=\"1001\"></user><book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit01\">"
-                      "<word nstate=\"\">pep3a_unit01_w01</word></unit></book></xml>",
+                      "<xml><user id=\"1001\"></user><book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit_00001\">"
+                      "<word nstate=\"\">pep3a_unit_00001_01</word></unit></book></xml>",
                       false},
         BadUploadCase{"MalformedPlanDay",
-                      "<xml><user id=\"1001\"></user><book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit01\" "
+                      "<xml><user id=\"1001\"></user><book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit_00001\" "
                       "start_date=\"2027-02-30\"></unit></book></xml>",
                       false}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -588,8 +588,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServiceDataTest, UploadSkipsWhatTheTextbookDoesNotHold) {
     const std::string body =
         "<xml><user id=\"1001\"></user><book code=\"pep9z\" state=\"2\"></book>"
-        "<book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit09\" nstate=\"2\"></unit>"
-        "<unit code=\"pep3a_unit03\" nstate=\"1\"><word nstate=\"1\">pep3a_unit03_w02</word>"
+        "<book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit_00009\" nstate=\"2\"></unit>"
+        "<unit code=\"pep3a_unit_00003\" nstate=\"1\"><word nstate=\"1\">pep3a_unit_00003_02</word>"
         "<word nstate=\"1\">pep9z_w01</word></unit></book></xml>";
     std::string reply;
     ASSERT_TRUE(CHttpRequest().Post(Settings::ServiceUrl() + "/update_userbook/", body, reply));
@@ -597,9 +597,9 @@ TEST_F(ServiceDataTest, UploadSkipsWhatTheTextbookDoesNotHold) {
 
     const Reply state(GetUserBook(kPupilId, "pep3a"));
     EXPECT_EQ(AttributeOf(state.Child("book"), "state"), "2");
-    const TiXmlElement* unit = UnitOf(state.Child("book"), "pep3a_unit03");
+    const TiXmlElement* unit = UnitOf(state.Child("book"), "pep3a_unit_00003");
     EXPECT_EQ(AttributeOf(unit, "nstate"), "1");
-    EXPECT_EQ(WordStates(unit)[1], "pep3a_unit03_w02=1");
+    EXPECT_EQ(WordStates(unit)[1], "pep3a_unit_00003_02=1");
     ExpectFitsTheTextbook(state);
     EXPECT_TRUE(Reply(GetUserBook(kPupilId, "pep9z")).HasError());
 }
@@ -681,13 +681,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadDataSetCase{"UnknownTextbook", "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep9z\"/></account>",
                        "textbook pep9z"},
         BadDataSetCase{"UnknownUnit",
-                       "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\"><unit code=\"pep3a_unit09\"/>"
+                       "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\"><unit code=\"pep3a_unit_00009\"/>"
                        "</book></account>",
-                       "unit pep3a_unit09"},
+                       "unit pep3a_unit_00009"},
         BadDataSetCase{"WordOfAnotherUnit",
-                       "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\"><unit code=\"pep3a_unit01\">"
-                       "<word nstate=\"1\">pep3a_unit02_w01</word></unit></book></account>",
-                       "pep3a_unit02_w01"},
+                       "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\"><unit code=\"pep3a_unit_00001\">"
+                       "<word nstate=\"1\">pep3a_unit_00002_01</word></unit></book></account>",
+                       "pep3a_unit_00002_01"},
         BadDataSetCase{"MalformedStudyTime",
                        "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\" last_study_date=\"soon\"/>"
                        "</account>",
@@ -699,7 +699,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "<account user=\"a\" password=\"x\" id=\"1\"><word code=\"nowhere_w01\"/></account>",
                        "nowhere_w01"},
         BadDataSetCase{"MalformedReviewDate",
-                       "<account user=\"a\" password=\"x\" id=\"1\"><word code=\"pep3a_unit01_w01\" "
+                       "<account user=\"a\" password=\"x\" id=\"1\"><word code=\"pep3a_unit_00001_01\" "
                        "tNextReviewDate=\"2027-13-01 00:00:00\"/></account>",
                        "tNextReviewDate"}),
     [](const auto& p) { return std::string(p.param.name); });
