@@ -8,29 +8,11 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include "tests/common/TempDir.h"
 
 namespace dbtest {
 
-// A fresh folder for one test, removed with everything in it afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lexmora-statements-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using testsupport::TempDir;
 
 // The time_t of a local wall-clock time in the time zone in force.
 inline std::time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {

@@ -12,29 +12,11 @@
 #include "data/sqlite/SqliteQuery.h"
 #include "data/sqlite/SqliteStatement.h"
 #include "data/sqlite/SqliteTransaction.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 
-// A fresh folder for one test, removed with everything in it afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lexmora-sqlite-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using testsupport::TempDir;
 
 // A connection on a file of its own with a table t(a, b).
 class SqliteTest : public ::testing::Test {
