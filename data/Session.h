@@ -73,6 +73,31 @@ inline constexpr SessionEvent kSessionEvents[] = {
     SessionEvent::UnfamiliarWords, SessionEvent::DownloadFile,
 };
 
+// Messages of the login work and of textbook downloads.
+inline constexpr unsigned WM_BOOK_DOWNLOAD_PROGRESS = 0x7EA;  // wParam: word or textbook code; lParam: percent, 101 = done
+inline constexpr unsigned WM_LOGINDONE = 0x7EC;               // the login work has ended (posted)
+inline constexpr unsigned WM_SHOWPIC = 0x7EE;                 // the login starts
+inline constexpr unsigned WM_PROGRESSINFO = 0x7FA;            // wParam: a status text (sent)
+inline constexpr unsigned WM_SHADOWCLOSE = 0x7FD;             // the service named no user
+inline constexpr unsigned WM_BOOK_DOWNLOAD_FAILED = 0x806;    // the service does not know the guest
+inline constexpr std::int64_t kDownloadDone = 101;            // lParam of the last progress message
+
+// What a run of background work (a login, a download) can be told. Each run
+// has its own, so a later run never clears the cancel of an earlier one.
+struct SessionRunToken {
+    std::atomic<bool> cancelled{false};  // a cancel: end at the next checkpoint, keep nothing new
+    std::atomic<bool> stopped{false};    // a stopped download: drop its content and per-user rows
+};
+
+// One textbook fetch: its own parameters, fixed when it starts.
+struct SessionDownloadJob {
+    tagUserStrings strings;
+    bool needContent = true;
+    bool keepLocalState = false;  // an unsent textbook-state cache: the local state stays
+    std::shared_ptr<SessionRunToken> token;
+    platform::HWND notify = 0;    // receives the status texts
+};
+
 class CUser {
     struct Key {};  // only GetInstance makes a session
 
@@ -168,6 +193,44 @@ public:
     // Sends the textbook-state cache file; deleted once the service takes it.
     bool UploadUserBookCache(const std::string& cachePath);
 
+    // ---- Login and the post-login work (Session_Login.cpp) ----
+
+    // Asks the service for the account (window thread). With a user, starts
+    // the login work and returns the signed-in user; without, the user name
+    // is empty and the login page hears WM_SHADOWCLOSE.
+    PrivateInfo Login(const std::string& user, const std::string& password);
+    // The user record of a login reply; the download count goes to the session.
+    PrivateInfo GetUserInfoFromXML(const std::string& user, const std::string& reply);
+    // Starts the login work on a worker. A run still going (cancelled or
+    // not) is cancelled and ends, its data moved back, before the new one
+    // touches a folder.
+    void StartLoginThread(const std::string& reply, const std::string& user, const std::string& id);
+    // True from StartLoginThread until the run's data is back in "User".
+    bool IsLoginRunning() const;
+
+    // ---- Textbook download (Session_Download.cpp) ----
+
+    // Starts a download from the textbook-choice page and returns 0 at once.
+    int DownLoadBook(const std::string& exeDir, const std::string& user, const std::string& id,
+                     const std::string& code);
+    void SetProgressWnd(platform::HWND window) { m_hProgressWnd = window; }
+    void PostProgress(const std::string& text, std::int64_t percent);
+    // Every download running now drops its content at its next word.
+    void StopDownload();
+    void AddDownload(const std::string& code);
+    void RemoveDownload(const std::string& code);
+    int IsNotDownloading(const std::string& code);
+    // A guest's fresh study state for a downloaded textbook.
+    void SaveDownloadedBook(const std::string& code, const std::string& exeDir, const std::string& folder,
+                            const std::string& user, const std::string& id);
+
+    // ---- Textbook-state synchronisation (Session_Sync.cpp) ----
+
+    // 1 when the user's state of the textbook fits its file (or the file
+    // has no words), else 0.
+    int LoadUserBook(const std::string& code, const std::string& exeDir, const std::string& folder,
+                     const std::string& user, const std::string& id);
+
     // ---- Guest entry and exit, download count, logout (Session_Guest.cpp) ----
 
     // Reports a guest's entry (type 1) or exit (type 2) with the
@@ -219,6 +282,38 @@ public:
     void StartWorker(std::string name, std::function<void()> fn);
 
 private:
+    struct LoginRun;
+    enum class ContentResult { None, Stored, WriteFailed, Dropped };
+
+    // Login work (Session_Login.cpp).
+    void AfterLoginThread(const std::shared_ptr<LoginRun>& run);
+    bool PrepareLoginFolders(const LoginRun& run);
+    void UploadPendingCaches(LoginRun& run);
+    void DownloadUnfamiliarWordsThread(const LoginRun& run);
+    void FetchLoginBooks(const LoginRun& run);
+    void QuitLoginDlg(const LoginRun& run, bool tellPage);
+    bool IsCancelled(const SessionRunToken& token) const { return token.cancelled || m_bCancel; }
+    // Clears the shared cancel flag for a new run; a cancel it still held
+    // goes to the runs that are going on.
+    void BeginRun();
+    std::shared_ptr<SessionRunToken> NewToken();
+    void ForEachToken(const std::function<void(SessionRunToken&)>& fn);
+    void SendStatus(platform::HWND window, const std::string& text);
+
+    // Downloads (Session_Download.cpp).
+    void DownloadUserBookThread(SessionDownloadJob& job);
+    void DownloadBookThread(SessionDownloadJob& job);
+    ContentResult DownloadBookContentThread(const SessionDownloadJob& job);
+    void FetchSounds(const SessionDownloadJob& job, CBook& book);
+    ContentResult StoreContent(const SessionDownloadJob& job, CBook& book);
+    void EndDownload(const SessionDownloadJob& job);
+    bool IsListed(const std::string& code);
+    bool ShouldLeave(const SessionDownloadJob& job);
+
+    // Synchronisation (Session_Sync.cpp).
+    void ParseUserBookThread(const SessionDownloadJob& job);
+    void ResetUserBookRound(SessionDownloadJob& job);
+
     void OpenAll(const std::string& folder);
     void CloseAll() noexcept;
     std::string BookFile(const std::string& code) const;
@@ -257,4 +352,11 @@ private:
     std::mutex m_workersMutex;  // guards m_workers
     std::list<platform::Worker> m_workers;
     std::atomic<int> m_runningWorkers{0};
+
+    // Runs of background work that are going on, for a cancel or a stop.
+    std::mutex m_tokensMutex;
+    std::vector<std::weak_ptr<SessionRunToken>> m_tokens;
+    // The latest login run; a new one waits for its end.
+    mutable std::mutex m_loginRunMutex;
+    std::shared_ptr<LoginRun> m_loginRun;
 };
