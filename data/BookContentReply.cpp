@@ -11,7 +11,8 @@
 namespace {
 
 constexpr const char* kEntity = "&#240;";
-constexpr const char* kKeptEntity = "& # 240;";
+// Escaped, so that the XML reader hands the reference on as text.
+constexpr const char* kKeptEntity = "&amp;#240;";
 
 std::string Attr(const TiXmlElement& element, const char* name) {
     const char* value = element.Attribute(name);
@@ -27,15 +28,6 @@ std::string Trimmed(const char* text) {
     return value.substr(first, value.find_last_not_of(blanks) - first + 1);
 }
 
-std::string Restored(std::string value) {
-    std::size_t at = 0;
-    while ((at = value.find(kKeptEntity, at)) != std::string::npos) {
-        value.replace(at, std::char_traits<char>::length(kKeptEntity), kEntity);
-        at += std::char_traits<char>::length(kEntity);
-    }
-    return value;
-}
-
 void ReadHeader(const TiXmlElement& content, CBook& book) {
     book.m_header.ver = Attr(content, "ver");
     book.m_header.name = Attr(content, "name");
@@ -49,8 +41,8 @@ std::unique_ptr<tagWord> ReadWord(const TiXmlElement& element, BookContent& resu
     auto word = std::make_unique<tagWord>();
     word->code = Attr(element, "code");
     word->spell = Attr(element, "spell");
-    word->pronunciation = Restored(Attr(element, "pronunciation"));
-    word->phonetic = Restored(Attr(element, "phonetic"));
+    word->pronunciation = Attr(element, "pronunciation");
+    word->phonetic = Attr(element, "phonetic");
     word->phoneme = Attr(element, "phoneme");
     word->chinese = Attr(element, "chinese");
     word->profile = Attr(element, "profile");

@@ -8,8 +8,8 @@
 
 #include "data/Book.h"
 
-// The reply as the content reader parses it: every "&#240;" becomes
-// "& # 240;", so that the XML reader keeps it as text.
+// The reply as the content reader parses it: every "&#240;" is escaped, so
+// that the reader keeps the reference itself as text (the pages show it).
 std::string PrepareBookReply(std::string reply);
 
 struct BookContent {
@@ -19,8 +19,7 @@ struct BookContent {
 
 // Reads the root's first <book_content> into book (which should be empty):
 // header, units and words; a code met again keeps its first record; the
-// unit count is the number of units read. "& # 240;" in the pronunciation
-// and phonetic values turns back into "&#240;". A unit or word whose code is
+// unit count is the number of units read. A unit or word whose code is
 // empty is refused; a word whose soundurl is no file-server path keeps no
 // soundurl, so nothing is fetched for it.
 BookContent ReadBookContent(const std::string& preparedReply, CBook& book);
