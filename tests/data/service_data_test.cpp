@@ -447,11 +447,11 @@ protected:
         db.ExecDML("insert into UnitInfo values(?,?,?,?,?,?,?,?,?)",
                    {"pep3a_unit_00003", 0, 0, 0, "", "", "pep3a", "", ""});
         for (int w = 1; w <= 6; ++w) {
-            const std::string code = "pep3a_unit02_w0" + std::to_string(w);
+            const std::string code = "pep3a_unit_00002_0" + std::to_string(w);
             db.ExecDML("insert into WordInfo values(?,?,?,?,?)", {code, w < 6 ? 1 : 0, "pep3a_unit_00002", "", 0});
         }
         for (int w = 1; w <= 5; ++w) {
-            const std::string code = "pep3a_unit01_w0" + std::to_string(w);
+            const std::string code = "pep3a_unit_00001_0" + std::to_string(w);
             db.ExecDML("insert into WordInfo values(?,?,?,?,?)", {code, 1, "pep3a_unit_00001", "", 0});
         }
     }
