@@ -303,7 +303,10 @@ private:
     // Downloads (Session_Download.cpp).
     void DownloadUserBookThread(SessionDownloadJob& job);
     void DownloadBookThread(SessionDownloadJob& job);
-    ContentResult DownloadBookContentThread(const SessionDownloadJob& job);
+    // The content read from the reply stays in book.
+    ContentResult DownloadBookContentThread(const SessionDownloadJob& job, CBook& book);
+    // LoadUserBook against content in memory.
+    int StateFitsContent(const std::string& code, const CBook& content);
     void FetchSounds(const SessionDownloadJob& job, CBook& book);
     ContentResult StoreContent(const SessionDownloadJob& job, CBook& book);
     void EndDownload(const SessionDownloadJob& job);

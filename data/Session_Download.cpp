@@ -146,17 +146,21 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
         if (!ShouldLeave(job)) {
             ParseUserBookThread(job);
             ContentResult content = ContentResult::None;
+            CBook book;
             if (!ShouldLeave(job) && job.needContent) {
                 SendStatus(job.notify, "正在下载" + job.strings.bookName + "教材...");
                 Event(SessionEvent::DownloadBook).Reset();
-                content = DownloadBookContentThread(job);
+                content = DownloadBookContentThread(job, book);
             }
             // A file that could not be written says nothing about the state.
             const bool comparable = content != ContentResult::WriteFailed && content != ContentResult::Dropped;
-            if (comparable && !job.keepLocalState && !ShouldLeave(job) &&
-                LoadUserBook(job.strings.bookCode, job.strings.exeDir, job.strings.folder, job.strings.user,
-                             job.strings.id) == 0) {
-                ResetUserBookRound(job);
+            if (comparable && !job.keepLocalState && !ShouldLeave(job)) {
+                // Content just written is the file's: no need to read it back.
+                const int fits = content == ContentResult::Stored
+                                     ? StateFitsContent(job.strings.bookCode, book)
+                                     : LoadUserBook(job.strings.bookCode, job.strings.exeDir, job.strings.folder,
+                                                    job.strings.user, job.strings.id);
+                if (fits == 0) ResetUserBookRound(job);
             }
         }
     } catch (...) {
@@ -174,7 +178,8 @@ void CUser::DownloadBookThread(SessionDownloadJob& job) {
             platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
         } else if (job.needContent && !ShouldLeave(job)) {
             Event(SessionEvent::DownloadBook).Reset();
-            if (DownloadBookContentThread(job) == ContentResult::Stored) {
+            CBook book;
+            if (DownloadBookContentThread(job, book) == ContentResult::Stored) {
                 SaveDownloadedBook(job.strings.bookCode, job.strings.exeDir, job.strings.folder, job.strings.user,
                                    job.strings.id);
             }
@@ -197,11 +202,10 @@ void CUser::EndDownload(const SessionDownloadJob& job) {
 
 // ---- The content ----
 
-CUser::ContentResult CUser::DownloadBookContentThread(const SessionDownloadJob& job) {
+CUser::ContentResult CUser::DownloadBookContentThread(const SessionDownloadJob& job, CBook& book) {
     SetOnExit done(Event(SessionEvent::DownloadBook));
     ContentResult result = ContentResult::None;
     try {
-        CBook book;
         const BookContent read = ReadBookContent(PrepareBookReply(job.strings.reply), book);
         for (const std::string& why : read.refused) ReportError(kContentFunc, why);
         if (read.found && book.m_header.code != job.strings.bookCode) {

@@ -60,6 +60,12 @@ int CUser::LoadUserBook(const std::string& code, const std::string& exeDir, cons
     return StateFitsBook(units, content);
 }
 
+int CUser::StateFitsContent(const std::string& code, const CBook& content) {
+    UserUnitMap units;
+    WithDb([&](CDBAccess& db) { db.LoadUserUnits(code, units); });
+    return StateFitsBook(units, content);
+}
+
 void CUser::ResetUserBookRound(SessionDownloadJob& job) {
     const tagUserStrings& s = job.strings;
     job.strings.reply = m_http.Get(BuildUrl(Settings::ServiceUrl(), "/getbook/",
