@@ -217,6 +217,37 @@ TEST_F(LoginTest, StoresTheAccountsWordsAsTheServiceSentThem) {
     EXPECT_EQ(db.GetUnfamiliarWordCount(), 4);
 }
 
+// A word-book cache left by an earlier close holds newer words than the
+// login reply, whether the login manages to send it or not.
+class LoginWordCache : public LoginTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LoginWordCache, KeepsTheLocalWords) {
+    const bool serviceTakesIt = GetParam();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+    const fs::path book = UserDir() / "UnfamiliarWordsInfo.db";
+    {
+        CDBAccess db;
+        db.OpenUnfamiliarWordsDb(book.string());
+        db.ExecDML("update UnfamiliarWords set State=30 where Code=?", {std::string("pep3a_unit_00002_02")});
+    }
+    lexmora_test::WriteFileBytes(UserDir() / "unfamiliarWords_cache.xml", "<xml></xml>");
+    if (!serviceTakesIt) service_->SetFault("/updateunfamiliarwords/", service::Fault::Answer(500, ""));
+
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+
+    CDBAccess db;
+    db.OpenUnfamiliarWordsDb(book.string());
+    SqliteQuery row = db.Query("select State from UnfamiliarWords where Code=?", {std::string("pep3a_unit_00002_02")});
+    ASSERT_FALSE(row.Eof());
+    EXPECT_EQ(row.GetIntField(0), 30);
+    EXPECT_EQ(fs::exists(UserDir() / "unfamiliarWords_cache.xml"), !serviceTakesIt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Upload, LoginWordCache, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "sent" : "refused"); });
+
 TEST_F(LoginTest, ASecondSignInWithTheSameVersionsFetchesNoContent) {
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(WaitForLoginEnd());

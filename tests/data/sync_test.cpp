@@ -220,4 +220,30 @@ TEST_F(SyncTest, ACacheTheServiceRefusesKeepsTheLocalStateAndTheFile) {
     for (const auto& r : service_->RequestsTo("/getbook/")) EXPECT_EQ(r.params.count("reset_type"), 0u);
 }
 
+TEST_F(SyncTest, AStateThatDoesNotFitTheTextbookFileIsResetOnTheService) {
+    SignInFully();
+    // An older edition of the same version on the disk: one unit more than the service's state.
+    CBook book;
+    ASSERT_EQ(book.read((UserDir() / "books" / "pep4b.bok").string()), CBook::kOk);
+    auto unit = std::make_unique<tagBookUnit>();
+    unit->code = "pep4b_unit_00099";
+    unit->wordcount = 1;
+    book.m_units.emplace(unit->code, std::move(unit));
+    auto word = std::make_unique<tagWord>();
+    word->code = "pep4b_unit_00099_01";
+    book.m_words.emplace(word->code, std::move(word));
+    ASSERT_EQ(book.write((UserDir() / "books" / "pep4b.bok").string()), CBook::kOk);
+    session_->CloseDb();
+    service_->ClearRequests();
+
+    SignInFully();
+
+    std::vector<std::string> resets;
+    for (const auto& r : service_->RequestsTo("/getbook/")) {
+        if (r.params.count("reset_type")) resets.push_back(r.params.find("bookcode")->second);
+    }
+    EXPECT_EQ(resets, std::vector<std::string>{"pep4b"});
+    EXPECT_TRUE(service_.RequestsUnder("/files/sounds/pep4b").empty());  // the content was not fetched again
+}
+
 }  // namespace
