@@ -19,6 +19,7 @@
 #include "data/Settings.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
+#include "platform/Event.h"
 
 namespace fs = std::filesystem;
 
@@ -27,17 +28,6 @@ namespace {
 constexpr const char* kContentFunc = "UINT CUser::DownloadBookContentThread(LPVOID)";
 constexpr const char* kUserBookFunc = "UINT CUser::DownloadUserBookThread(LPVOID)";
 constexpr const char* kGuestUnknown = "<error>User matching query does not exist.</error>";
-
-class SetOnExit {
-public:
-    explicit SetOnExit(platform::ManualResetEvent& event) : event_(event) {}
-    ~SetOnExit() { event_.Set(); }
-    SetOnExit(const SetOnExit&) = delete;
-    SetOnExit& operator=(const SetOnExit&) = delete;
-
-private:
-    platform::ManualResetEvent& event_;
-};
 
 // An error page is no pronunciation: the bytes must look like MP3 (an ID3
 // tag or a frame sync).
@@ -203,7 +193,7 @@ void CUser::EndDownload(const SessionDownloadJob& job) {
 // ---- The content ----
 
 CUser::ContentResult CUser::DownloadBookContentThread(const SessionDownloadJob& job, CBook& book) {
-    SetOnExit done(Event(SessionEvent::DownloadBook));
+    platform::SetEventOnExit done(Event(SessionEvent::DownloadBook));
     ContentResult result = ContentResult::None;
     try {
         const BookContent read = ReadBookContent(PrepareBookReply(job.strings.reply), book);

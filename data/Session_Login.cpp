@@ -27,6 +27,7 @@
 #include "data/UserBookUpload.h"
 #include "platform/Clock.h"
 #include "platform/UiLoop.h"
+#include "platform/Event.h"
 
 namespace fs = std::filesystem;
 
@@ -46,18 +47,6 @@ namespace {
 constexpr const char* kLoginFunc = "PrivateInfo CUser::Login";
 constexpr const char* kAfterLoginFunc = "UINT CUser::AfterLoginThread(LPVOID)";
 constexpr const char* kWordsFunc = "UINT CUser::DownloadUnfamiliarWordsThread(LPVOID)";
-
-// A run's end, on every way out.
-class SetOnExit {
-public:
-    explicit SetOnExit(platform::ManualResetEvent& event) : event_(event) {}
-    ~SetOnExit() { event_.Set(); }
-    SetOnExit(const SetOnExit&) = delete;
-    SetOnExit& operator=(const SetOnExit&) = delete;
-
-private:
-    platform::ManualResetEvent& event_;
-};
 
 std::string TimeColumn(std::time_t t) { return t == -1 ? std::string() : FormatTime(t); }
 
@@ -213,7 +202,7 @@ void CUser::SendStatus(platform::HWND window, const std::string& text) {
 // ---- The login work (worker) ----
 
 void CUser::AfterLoginThread(const std::shared_ptr<LoginRun>& run) {
-    SetOnExit ended(run->ended);
+    platform::SetEventOnExit ended(run->ended);
     if (run->previous) {
         run->previous->ended.Wait();
         run->previous.reset();
@@ -286,7 +275,7 @@ void CUser::UploadPendingCaches(LoginRun& run) {
 }
 
 void CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
-    SetOnExit done(Event(SessionEvent::UnfamiliarWords));
+    platform::SetEventOnExit done(Event(SessionEvent::UnfamiliarWords));
     try {
         SendStatus(run.notify, "正在获取生词本...");
         LoginWords words = ReadLoginWords(run.param.reply);

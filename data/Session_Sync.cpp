@@ -10,26 +10,16 @@
 #include "data/Session.h"
 #include "data/Settings.h"
 #include "data/UserBookStateReply.h"
+#include "platform/Event.h"
 
 namespace {
 
 constexpr const char* kParseFunc = "UINT CUser::ParseUserBookThread(LPVOID)";
 
-class SetOnExit {
-public:
-    explicit SetOnExit(platform::ManualResetEvent& event) : event_(event) {}
-    ~SetOnExit() { event_.Set(); }
-    SetOnExit(const SetOnExit&) = delete;
-    SetOnExit& operator=(const SetOnExit&) = delete;
-
-private:
-    platform::ManualResetEvent& event_;
-};
-
 }  // namespace
 
 void CUser::ParseUserBookThread(const SessionDownloadJob& job) {
-    SetOnExit done(Event(SessionEvent::DownloadUserBook));
+    platform::SetEventOnExit done(Event(SessionEvent::DownloadUserBook));
     try {
         SendStatus(job.notify, "正在解析XML文档，提取用户教材信息....");
         UserBookStates states = ReadUserBookStates(job.strings.reply, [&] { return ShouldLeave(job); });

@@ -32,6 +32,19 @@ private:
     bool set_;
 };
 
+// Sets an event when it goes out of scope, so a worker that others wait on
+// signals on every way out, exceptions included.
+class SetEventOnExit {
+public:
+    explicit SetEventOnExit(ManualResetEvent& event) : event_(event) {}
+    ~SetEventOnExit() { event_.Set(); }
+    SetEventOnExit(const SetEventOnExit&) = delete;
+    SetEventOnExit& operator=(const SetEventOnExit&) = delete;
+
+private:
+    ManualResetEvent& event_;
+};
+
 // The event of this name, created unset on first use.
 ManualResetEvent& NamedEvent(const std::string& name);
 
