@@ -1,7 +1,6 @@
 #include "data/UnfamiliarWordsCache.h"
 
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "data/Settings.h"
 #include "data/TimeText.h"
 #include "data/UnfamiliarWordsTable.h"
+#include "data/XmlFile.h"
 
 namespace wordbook {
 
@@ -56,17 +56,6 @@ TiXmlDocument BuildCacheDocument(const std::vector<tagMemoryUnfamiliarWordInfo>&
     return document;
 }
 
-// Prints the document into a file and makes sure every byte reached the disk.
-bool PrintToFile(const TiXmlDocument& document, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) return false;
-    bool written = document.SaveFile(file);
-    written = std::fflush(file) == 0 && written;
-    written = ::fsync(::fileno(file)) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    return written;
-}
-
 bool ReadWholeFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -89,17 +78,7 @@ void WriteCacheFile(const std::string& path, const std::vector<tagMemoryUnfamili
                     const std::string& userId) {
     if (rows.empty()) return;
     const TiXmlDocument document = BuildCacheDocument(rows, userId);
-    const std::string temporary = path + ".tmp";
-    std::error_code error;
-    if (!PrintToFile(document, temporary)) {
-        std::filesystem::remove(temporary, error);
-        throw std::runtime_error("cannot write the cache file " + path);
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw std::runtime_error("cannot replace the cache file " + path);
-    }
+    SaveXmlFileReplacing(document, path);
 }
 
 std::vector<std::string> GoneCodesOf(const std::string& cacheText) {

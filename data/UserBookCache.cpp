@@ -1,11 +1,7 @@
 #include "data/UserBookCache.h"
 
-#include <stdlib.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -16,6 +12,7 @@
 #include "data/ErrorReport.h"
 #include "data/UserBook.h"
 #include "data/UserBook_Helpers.h"
+#include "data/XmlFile.h"
 
 namespace {
 
@@ -104,39 +101,6 @@ void BuildDocument(TiXmlDocument& doc, const std::string& userId, const std::vec
     for (const CachedBook& book : books) AppendBook(*root, book);
 }
 
-// errno of a failed call, or EIO when the call left none.
-int LastErrno() { return errno != 0 ? errno : EIO; }
-
-// Writes the document into an open temporary file and closes it; the error
-// number of the first failure, or 0.
-int WriteAndClose(const TiXmlDocument& doc, int fd) {
-    errno = 0;
-    std::FILE* file = ::fdopen(fd, "w");
-    if (!file) {
-        const int error = LastErrno();
-        ::close(fd);
-        return error;
-    }
-    int error = 0;
-    if (!doc.SaveFile(file) || std::fflush(file) != 0 || ::fsync(fd) != 0) error = LastErrno();
-    if (std::fclose(file) != 0 && error == 0) error = LastErrno();
-    return error;
-}
-
-// Into a temporary file beside the target, renamed over it once complete:
-// a full disk or a crash leaves the older cache as it was.
-void SaveReplacing(const TiXmlDocument& doc, const std::string& path) {
-    std::string temp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw std::system_error(LastErrno(), std::generic_category(), "cannot create a file beside " + path);
-    int error = WriteAndClose(doc, fd);
-    if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = LastErrno();
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        throw std::system_error(error, std::generic_category(), "cannot write " + path);
-    }
-}
-
 void ReportWriteFailure(int errorNumber) {
     ReportError(kWriteFunc, "error=" + std::to_string(errorNumber));
 }
@@ -149,7 +113,7 @@ void CUserBook::WriteUserBookCacheFile(const std::string& cachePath, const std::
         const std::vector<CachedBook> books = ReadBooks(dbPath);
         TiXmlDocument doc;
         BuildDocument(doc, userId, books);
-        SaveReplacing(doc, cachePath);
+        SaveXmlFileReplacing(doc, cachePath);
     } catch (const SqliteError& error) {
         ReportWriteFailure(error.Code());
     } catch (const std::system_error& error) {
