@@ -1,4 +1,5 @@
 #include "data/PathConfig.h"
+#include "tests/common/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +9,7 @@
 
 namespace {
 
-// Sets or clears an environment variable for one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value) ::setenv(name, value, 1); else ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1); else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::ScopedEnv;
 
 class PathConfigTest : public ::testing::Test {
 protected:

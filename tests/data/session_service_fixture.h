@@ -31,31 +31,13 @@
 #include "service/LocalService.h"
 #include "service/SampleData.h"
 #include "tests/data/service_fixture.h"
+#include "tests/common/ScopedEnv.h"
 
 namespace lexmora_test {
 
 namespace fs = std::filesystem;
 
-class ScopedEnvVar {
-public:
-    ScopedEnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvVar() {
-        if (previous_) {
-            ::setenv(name_, previous_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnvVar(const ScopedEnvVar&) = delete;
-    ScopedEnvVar& operator=(const ScopedEnvVar&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::ScopedEnv;
 
 struct RecordedMessage {
     unsigned msg = 0;
@@ -235,7 +217,7 @@ protected:
     }
 
     fs::path home_;
-    ScopedEnvVar env_;
+    ScopedEnv env_;
     SampleService service_;
     platform::ScopedUiLoop loop_;
     RecordingWindow window_;

@@ -28,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
+#include "tests/common/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 
@@ -42,26 +43,7 @@ constexpr int kUser = 1001;
 const std::vector<std::string> kUnit1Words = {"pep3a_w01", "pep3a_w02", "pep3a_w03"};
 const std::vector<std::string> kUnit2Words = {"pep3a_w04", "pep3a_w05"};
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (previous_) {
-            ::setenv(name_, previous_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::ScopedEnv;
 
 fs::path NewHome() {
     static int counter = 0;
