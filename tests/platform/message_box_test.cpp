@@ -10,6 +10,7 @@
 
 #include "platform/Event.h"
 #include "platform/UiLoop.h"
+#include "tests/common/Watchdog.h"
 
 namespace {
 
@@ -20,24 +21,7 @@ using platform::Param;
 
 constexpr unsigned WM_PROGRESSINFO = 0x7FA;
 
-// Ends the test process instead of letting a deadlock hang the run.
-class Watchdog {
-public:
-    Watchdog()
-        : thread_([this] {
-              if (done_.WaitFor(20s)) return;
-              std::fprintf(stderr, "watchdog: test still running after 20 s\n");
-              std::_Exit(3);
-          }) {}
-    ~Watchdog() {
-        done_.Set();
-        thread_.join();
-    }
-
-private:
-    platform::ManualResetEvent done_;
-    std::thread thread_;
-};
+using testsupport::Watchdog;
 
 class StatusWindow : public platform::MessageWindow {
 public:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Event.h"
+#include "tests/common/Watchdog.h"
 
 namespace {
 
@@ -48,24 +49,7 @@ private:
     Handler handler_;
 };
 
-// Ends the test process instead of letting a deadlock hang the run.
-class Watchdog {
-public:
-    Watchdog()
-        : thread_([this] {
-              if (done_.WaitFor(20s)) return;
-              std::fprintf(stderr, "watchdog: test still running after 20 s\n");
-              std::_Exit(3);
-          }) {}
-    ~Watchdog() {
-        done_.Set();
-        thread_.join();
-    }
-
-private:
-    platform::ManualResetEvent done_;
-    std::thread thread_;
-};
+using testsupport::Watchdog;
 
 class UiLoopTest : public ::testing::Test {
 protected:
