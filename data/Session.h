@@ -314,7 +314,9 @@ private:
     bool ShouldLeave(const SessionDownloadJob& job);
 
     // Synchronisation (Session_Sync.cpp).
-    void ParseUserBookThread(const SessionDownloadJob& job);
+    // False when the reply's state could not be stored (the failure is
+    // reported); true when it was stored or there was none to store.
+    bool ParseUserBookThread(const SessionDownloadJob& job);
     void ResetUserBookRound(SessionDownloadJob& job);
 
     void OpenAll(const std::string& folder);

@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "platform/Event.h"
+#include "data/Mp3Bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +29,6 @@ namespace {
 constexpr const char* kContentFunc = "UINT CUser::DownloadBookContentThread(LPVOID)";
 constexpr const char* kUserBookFunc = "UINT CUser::DownloadUserBookThread(LPVOID)";
 constexpr const char* kGuestUnknown = "<error>User matching query does not exist.</error>";
-
-// An error page is no pronunciation: the bytes must look like MP3 (an ID3
-// tag or a frame sync).
-bool LooksLikeMp3(const std::vector<std::uint8_t>& bytes, int size) {
-    if (size >= 3 && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3') return true;
-    return size >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0;
-}
 
 std::string BookRequest(const tagUserStrings& s, bool withState) {
     QueryParams query = {{"userid", s.id}, {"bookcode", s.bookCode}};
@@ -134,7 +128,7 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
         SendStatus(job.notify, "正在处理用户教材信息...");
         Event(SessionEvent::DownloadUserBook).Reset();
         if (!ShouldLeave(job)) {
-            ParseUserBookThread(job);
+            const bool stateKept = ParseUserBookThread(job);
             ContentResult content = ContentResult::None;
             CBook book;
             if (!ShouldLeave(job) && job.needContent) {
@@ -142,8 +136,10 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
                 Event(SessionEvent::DownloadBook).Reset();
                 content = DownloadBookContentThread(job, book);
             }
-            // A file that could not be written says nothing about the state.
-            const bool comparable = content != ContentResult::WriteFailed && content != ContentResult::Dropped;
+            // A failed store of the state, a file that could not be written or
+            // content that did not come says nothing about the service's state,
+            // so none of them may lead to a reset of it.
+            const bool comparable = stateKept && (!job.needContent || content == ContentResult::Stored);
             if (comparable && !job.keepLocalState && !ShouldLeave(job)) {
                 // Content just written is the file's: no need to read it back.
                 const int fits = content == ContentResult::Stored

@@ -28,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/UiLoop.h"
 #include "platform/Event.h"
+#include "data/Mp3Bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -286,7 +287,8 @@ void CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
             if (IsCancelled(*run.token)) return;
             if (word->soundurl.empty()) continue;
             const int size = HttpGetToMemory(fileServer + word->soundurl, buffer);
-            if (size > 0) {
+            // An error page must not replace a stored pronunciation.
+            if (size > 0 && LooksLikeMp3(buffer, size)) {
                 word->Size = size;
                 word->Sound.assign(buffer.begin(), buffer.begin() + size);
             }

@@ -18,7 +18,7 @@ constexpr const char* kParseFunc = "UINT CUser::ParseUserBookThread(LPVOID)";
 
 }  // namespace
 
-void CUser::ParseUserBookThread(const SessionDownloadJob& job) {
+bool CUser::ParseUserBookThread(const SessionDownloadJob& job) {
     platform::SetEventOnExit done(Event(SessionEvent::DownloadUserBook));
     try {
         SendStatus(job.notify, "正在解析XML文档，提取用户教材信息....");
@@ -31,11 +31,12 @@ void CUser::ParseUserBookThread(const SessionDownloadJob& job) {
                                         job.strings.bookCode + "\": not stored");
             return true;
         });
-        if (states.stopped || ShouldLeave(job) || job.keepLocalState || states.books.empty()) return;
-        UserBook().SaveUnitsTransaction(states.books);
+        if (states.stopped || ShouldLeave(job) || job.keepLocalState || states.books.empty()) return true;
+        return UserBook().SaveUnitsTransaction(states.books);
     } catch (...) {
         ReportError(kParseFunc, "ParseUserBookThread");
     }
+    return false;
 }
 
 int CUser::LoadUserBook(const std::string& code, const std::string& exeDir, const std::string& folder,

@@ -119,8 +119,9 @@ public:
     // Replaces a textbook's BookInfo row, all its units and their words
     // (the words' plan days are cleared).
     void SaveUnits(const tagUserBook& book);
-    // SaveUnits for every textbook, in map order, as one transaction.
-    void SaveUnitsTransaction(const std::map<std::string, tagUserBook>& books);
+    // SaveUnits for every textbook, in map order, as one transaction; false
+    // (reported, nothing stored) when it failed.
+    bool SaveUnitsTransaction(const std::map<std::string, tagUserBook>& books);
 
     // Stores a study session's state of the textbook and of one unit in one
     // transaction; opens the user's userbook.db first when the object has no

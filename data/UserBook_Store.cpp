@@ -159,8 +159,8 @@ void CUserBook::SaveUnits(const tagUserBook& book) {
     RunWrite("void CUserBook::SaveUnits", "SaveUnits", [&] { SaveUnitsLocked(book); });
 }
 
-void CUserBook::SaveUnitsTransaction(const std::map<std::string, tagUserBook>& books) {
-    RunWrite("void CUserBook::SaveUnits", "SaveUnits", [&] {
+bool CUserBook::SaveUnitsTransaction(const std::map<std::string, tagUserBook>& books) {
+    return RunWrite("void CUserBook::SaveUnits", "SaveUnits", [&] {
         for (const auto& entry : books) SaveUnitsLocked(entry.second);
     });
 }
