@@ -138,6 +138,9 @@ PrivateInfo CUser::Login(const std::string& user, const std::string& password) {
         StartLoginThread(reply, info.user, info.id);
     } catch (...) {
         ReportError(kLoginFunc, "Login");
+        // No login work runs, so nothing will ever end it: the page is told now.
+        if (!info.user.empty()) platform::SendMessage(m_hNotifyWnd, WM_SHADOWCLOSE);
+        info = {};
     }
     return info;
 }
@@ -167,7 +170,14 @@ void CUser::StartLoginThread(const std::string& reply, const std::string& user, 
     }
     m_loginParam = run->param;
     m_hLoginNotifyWnd = run->notify;
-    StartWorker("login", [this, run] { AfterLoginThread(run); });
+    try {
+        StartWorker("login", [this, run] { AfterLoginThread(run); });
+    } catch (...) {
+        // A run that never started must not leave the next login (or the
+        // session's end) waiting for it.
+        run->ended.Set();
+        throw;
+    }
 }
 
 bool CUser::IsLoginRunning() const {
