@@ -217,6 +217,27 @@ TEST_F(LoginTest, StoresTheAccountsWordsAsTheServiceSentThem) {
     EXPECT_EQ(db.GetUnfamiliarWordCount(), 4);
 }
 
+TEST_F(LoginTest, AnErrorPageForAWordsSoundKeepsTheStoredSound) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+    const std::string code = "pep3a_unit_00002_02";
+    const auto storedSound = [&] {
+        CDBAccess db;
+        db.OpenUnfamiliarWordsDb((UserDir() / "UnfamiliarWordsInfo.db").string());
+        SqliteQuery row = db.Query("select Sound from UnfamiliarWords where Code=?", {code});
+        return row.Eof() ? std::vector<std::uint8_t>() : row.GetBlobField(0);
+    };
+    const std::vector<std::uint8_t> before = storedSound();
+    ASSERT_FALSE(before.empty());
+
+    service_->SetFault("/files/sounds/pep3a/" + code + ".mp3",
+                       service::Fault::Answer(500, "<html>Internal Server Error</html>"));
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+
+    EXPECT_EQ(storedSound(), before);
+}
+
 // A word-book cache left by an earlier close holds newer words than the
 // login reply, whether the login manages to send it or not.
 class LoginWordCache : public LoginTest, public ::testing::WithParamInterface<bool> {};
