@@ -36,7 +36,9 @@ std::unique_ptr<WindowPeer> GtkDisplay::CreateChild(MessageWindow& window, Messa
 std::unique_ptr<Page> GtkDisplay::CreatePage(MessageWindow& host, MessageWindow* frame, const PageAccess& access) {
     auto page = std::make_unique<WebKitPage>(access);
     if (frame && FramePeer::Of(frame->Handle())) {
-        host.AttachPeer(std::make_unique<ChildPeer>(page->View(), frame->Handle()));
+        // The peer adopts the reference it is given, and the page keeps its own:
+        // give the peer one of its own, or the view is unreferenced twice.
+        host.AttachPeer(std::make_unique<ChildPeer>(GTK_WIDGET(g_object_ref(page->View())), frame->Handle()));
     } else {
         host.AttachPeer(std::make_unique<StandalonePeer>(host.Handle(), page->View()));
     }
