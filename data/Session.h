@@ -153,11 +153,15 @@ public:
     // std::invalid_argument for a folder word other than "User" or "temp"
     // and for a user name that is no plain folder name.
     std::string UserFolder(const std::string& folderWord) const;
+    std::string UserFolder(const std::string& folderWord, const std::string& user) const;
     // Opens userbook.db (the session's connection and the textbook object's)
     // and book.db (the catalogue) in the user's folder of that word, making
     // the folder when missing. Nothing while they are open. A failure is
     // reported and leaves all of them closed, so the next call tries again.
     void OpenUserDbs(const std::string& folderWord);
+    // The same for a given user: workers name their run's user rather than
+    // read the signed-in user, which the window thread may change.
+    void OpenUserDbs(const std::string& folderWord, const std::string& user);
     void CloseDb();
     bool IsDbOpen() const { return m_bDbOpen != 0; }
 

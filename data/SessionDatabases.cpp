@@ -28,9 +28,13 @@ std::string CUser::ProgramFolder() {
 }
 
 std::string CUser::UserFolder(const std::string& folderWord) const {
+    return UserFolder(folderWord, m_info.user);
+}
+
+std::string CUser::UserFolder(const std::string& folderWord, const std::string& user) const {
     if (!IsFolderWord(folderWord)) throw std::invalid_argument("no user folder \"" + folderWord + "\"");
-    if (!IsPlainFileName(m_info.user)) throw std::invalid_argument("the user name is no plain folder name");
-    return ProgramFolder() + folderWord + "/" + m_info.user + "/";
+    if (!IsPlainFileName(user)) throw std::invalid_argument("the user name is no plain folder name");
+    return ProgramFolder() + folderWord + "/" + user + "/";
 }
 
 std::string CUser::BookFile(const std::string& code) const {
@@ -40,10 +44,14 @@ std::string CUser::BookFile(const std::string& code) const {
 // ---- Databases ----
 
 void CUser::OpenUserDbs(const std::string& folderWord) {
+    OpenUserDbs(folderWord, m_info.user);
+}
+
+void CUser::OpenUserDbs(const std::string& folderWord, const std::string& user) {
     std::lock_guard lock(m_dbMutex);
     if (m_bDbOpen) return;
     try {
-        const std::string folder = UserFolder(folderWord);
+        const std::string folder = UserFolder(folderWord, user);
         std::filesystem::create_directories(folder);
         OpenAll(folder);
         m_bDbOpen = 1;

@@ -261,7 +261,7 @@ bool CUser::PrepareLoginFolders(const LoginRun& run) {
         ReportError(kAfterLoginFunc, "the user's folder could not be moved for the login");
         return false;
     }
-    OpenUserDbs("temp");
+    OpenUserDbs("temp", run.param.user);
     return IsDbOpen();
 }
 
