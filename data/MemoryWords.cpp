@@ -126,33 +126,36 @@ int CMemoryWords::AddWords() {
     return GetCount();
 }
 
-void CMemoryWords::StoreAll(bool inTransaction) {
+WordRecordList CMemoryWords::StoreAll(bool inTransaction) {
     std::lock_guard lock(dbMutex_);
     try {
         if (!inTransaction) {
-            if (!StoreAllLocked()) ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
-            return;
+            WordRecordList failed = StoreAllLocked();
+            if (!failed.empty()) ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+            return failed;
         }
         SqliteTransaction transaction = m_db.ScopedTransaction();
-        const bool stored = StoreAllLocked();
+        WordRecordList failed = StoreAllLocked();
         transaction.Commit();  // the words stored before a failure stay stored
-        if (!stored) ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+        if (!failed.empty()) ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+        return failed;
     } catch (...) {
         ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+        return m_words;  // nothing of this store was committed
     }
 }
 
 // A word that cannot be stored does not keep the others out of the book.
-bool CMemoryWords::StoreAllLocked() {
-    bool stored = true;
+WordRecordList CMemoryWords::StoreAllLocked() {
+    WordRecordList failed;
     for (const WordRecordPtr& word : m_words) {
         try {
             memorywords::StoreWord(m_db, *word, 1, user_.id);
         } catch (...) {
-            stored = false;
+            failed.push_back(word);
         }
     }
-    return stored;
+    return failed;
 }
 
 int CMemoryWords::AddOrUpdateWord(WordRecord& record, int count) {
@@ -226,8 +229,8 @@ std::vector<std::string> CMemoryWords::ListedCodes() const {
 
 void CMemoryWords::FinishSession(bool askHardCounts) {
     std::vector<std::string> codes = ListedCodes();
-    SaveWords();
-    Clear();
+    // A word that could not be stored stays listed, so it is not lost.
+    m_words = StoreAll(true);
     if (!askHardCounts || codes.empty()) return;
     ForgetEndedWorkers();
     platform::Worker& worker = workers_.emplace_back("hard counts");

@@ -74,7 +74,8 @@ public:
 
     // The end of a session: stores the listed words, then, when asked, starts
     // a worker that fetches and stores their difficulty counts, so the counts
-    // never race the words they belong to; then empties the list.
+    // never race the words they belong to; then empties the list of every
+    // word that was stored (one that could not be is kept for the next store).
     void FinishSession(bool askHardCounts);
     // Blocks until every difficulty worker has ended.
     void WaitForHardCounts();
@@ -89,9 +90,10 @@ private:
         bool offline = false;
     };
 
-    void StoreAll(bool inTransaction);
-    // False when a word could not be stored; the others are stored.
-    bool StoreAllLocked();
+    // Stores every listed word; returns those that could not be stored.
+    WordRecordList StoreAll(bool inTransaction);
+    // The words that could not be stored; the others are stored.
+    WordRecordList StoreAllLocked();
     // Fetches and stores the counts of these codes; safe on any thread.
     void FetchHardCounts(const std::vector<std::string>& codes, const User& user);
     void SetHardCounts(const std::vector<std::string>& codes, int count);

@@ -1,5 +1,7 @@
 #include "data/MemoryWordsRows.h"
 
+#include <stdexcept>
+
 #include "data/DBAccess.h"
 #include "data/TextConvert.h"
 #include "data/TimeText.h"
@@ -21,15 +23,21 @@ constexpr const char* kStoreSound = "update UnfamiliarWords set Sound=?1, Size=l
 
 std::int64_t Int(std::int32_t value) { return value; }
 
+// ExecDML shows a statement error and goes on; a word that did not get in
+// must not count as stored.
+void Exec(CDBAccess& db, const char* sql, const SqlParams& params) {
+    if (db.ExecDML(sql, params) < 0) throw std::runtime_error("the word could not be stored");
+}
+
 void UpdateStoredWord(CDBAccess& db, const WordRecord& record, int count, const std::string& userId) {
-    db.ExecDML(kAddLocalStudyCount, {Int(count), record.Code});
-    db.ExecDML(kUpdateStoredWord, {userId, record.Code, Int(record.Flag), Int(record.nSign),
+    Exec(db, kAddLocalStudyCount, {Int(count), record.Code});
+    Exec(db, kUpdateStoredWord, {userId, record.Code, Int(record.Flag), Int(record.nSign),
                                    FormatTime(record.AddDate), FormatTime(record.NextReviewDate), record.Code});
 }
 
 void InsertNewWord(CDBAccess& db, const WordRecord& record, const std::string& userId) {
-    db.ExecDML(kDeleteWordRows, {record.Code});
-    db.ExecDML(kInsertWord, {userId, record.Code, Int(record.Flag), FormatTime(record.AddDate),
+    Exec(db, kDeleteWordRows, {record.Code});
+    Exec(db, kInsertWord, {userId, record.Code, Int(record.Flag), FormatTime(record.AddDate),
                              FormatTime(record.NextReviewDate), record.Spell, Utf8ToAnsi(record.Pronunciation),
                              record.Phoneme, record.Chinese, record.Profile, record.UnitCode,
                              std::vector<std::uint8_t>(), Int(record.Size), Int(record.Hard_Count),

@@ -222,6 +222,23 @@ TEST_F(MemoryWordsTest, AWordWithoutSoundIsStoredWithoutOne) {
     EXPECT_EQ(Int("length(Sound)", "W"), 0);
 }
 
+TEST_F(MemoryWordsTest, AWordThatCouldNotBeStoredStaysForTheNextStore) {
+    platform::ScopedMessageBoxRecorder boxes;
+    store_.AddWord(Word("A").get(), "U1");
+    reader_.ExecDML("drop table UnfamiliarWords");
+
+    store_.FinishSession(false);
+
+    EXPECT_EQ(store_.GetCount(), 1);  // not lost with the failed store
+    reader_.Close();
+    reader_.OpenUnfamiliarWordsDb(dbPath_);  // the table is made again
+
+    store_.FinishSession(false);
+
+    EXPECT_EQ(store_.GetCount(), 0);
+    EXPECT_EQ(Int("State", "A"), 1);
+}
+
 TEST_F(MemoryWordsTest, TheStoreOpensTheUsersBookByFolderWord) {
     const char* previous = std::getenv("LEXMORA_HOME");
     const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
