@@ -18,7 +18,7 @@
 namespace {
 
 using lexmora_test::FilesUnder;
-using lexmora_test::ReadFileBytes;
+using lexmora_test::ReadFile;
 using lexmora_test::SessionServiceTest;
 namespace fs = std::filesystem;
 
@@ -150,7 +150,7 @@ TEST_F(DownloadTest, AGuestGetsTheTextbookWithProgressAndAFreshState) {
     EXPECT_EQ(book.m_words.size(), words);
     for (const auto& [code, word] : book.m_words) {
         EXPECT_EQ(std::string(word->sound.begin(), word->sound.end()),
-                  ReadFileBytes(service_.Data().FilesFolder() / word->soundurl.substr(1)))
+                  ReadFile(service_.Data().FilesFolder() / word->soundurl.substr(1)))
             << code;
     }
     const UserUnitMap units = Units();

@@ -9,22 +9,17 @@
 
 #include "data/Settings.h"
 #include "tests/data/service_fixture.h"
+#include "tests/common/Files.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 using namespace std::chrono_literals;
 using lexmora_test::ServiceTest;
 using lexmora_test::TestService;
 using service::Fault;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 template <class Call>
 std::chrono::milliseconds TimeOf(Call call) {

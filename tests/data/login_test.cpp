@@ -27,7 +27,7 @@ namespace {
 
 using lexmora_test::FileNamesUnder;
 using lexmora_test::FilesUnder;
-using lexmora_test::ReadFileBytes;
+using lexmora_test::ReadFile;
 using lexmora_test::SessionServiceTest;
 namespace fs = std::filesystem;
 
@@ -189,7 +189,7 @@ TEST_F(LoginTest, ASignInFillsTheUsersFolderAndReportsEachStepInOrder) {
         EXPECT_EQ(book->m_words.size(), served->words.size());
         for (const auto& [wordCode, word] : book->m_words) {
             const fs::path mp3 = service_.Data().FilesFolder() / word->soundurl.substr(1);
-            EXPECT_EQ(std::string(word->sound.begin(), word->sound.end()), ReadFileBytes(mp3)) << wordCode;
+            EXPECT_EQ(std::string(word->sound.begin(), word->sound.end()), ReadFile(mp3)) << wordCode;
         }
     }
     EXPECT_TRUE(Reports().empty()) << Reports().front();
@@ -252,7 +252,7 @@ TEST_P(LoginWordCache, KeepsTheLocalWords) {
         db.OpenUnfamiliarWordsDb(book.string());
         db.ExecDML("update UnfamiliarWords set State=30 where Code=?", {std::string("pep3a_unit_00002_02")});
     }
-    lexmora_test::WriteFileBytes(UserDir() / "unfamiliarWords_cache.xml", "<xml></xml>");
+    lexmora_test::WriteFile(UserDir() / "unfamiliarWords_cache.xml", "<xml></xml>");
     if (!serviceTakesIt) service_->SetFault("/updateunfamiliarwords/", service::Fault::Answer(500, ""));
 
     ASSERT_TRUE(SignIn());
@@ -383,13 +383,13 @@ TEST_F(LoginTest, FilesLeftInTempByAnEarlierRunAreBroughtBackNeverDeleted) {
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(WaitForLoginEnd());
     // A run that died: one file only in "temp", one in both places.
-    lexmora_test::WriteFileBytes(TempDir() / "notes.txt", "only here");
-    lexmora_test::WriteFileBytes(TempDir() / "books" / "pep3a.bok", "the newer copy");
+    lexmora_test::WriteFile(TempDir() / "notes.txt", "only here");
+    lexmora_test::WriteFile(TempDir() / "books" / "pep3a.bok", "the newer copy");
 
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(WaitForLoginEnd());
 
-    EXPECT_EQ(ReadFileBytes(UserDir() / "notes.txt"), "only here");
+    EXPECT_EQ(ReadFile(UserDir() / "notes.txt"), "only here");
     bool kept = false;
     for (const auto& [name, bytes] : FilesUnder(UserDir())) {
         if (name.starts_with(".kept-") && bytes == "the newer copy") kept = true;

@@ -28,26 +28,20 @@
 #include "service/LocalService.h"
 #include "service/SampleData.h"
 #include "tests/data/service_fixture.h"
+#include "tests/common/Files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 using lexmora_test::TestService;
 using service::SampleData;
 
 constexpr const char* kPupilId = "1001";
 constexpr const char* kUserUnknownReply = "<error>User matching query does not exist.</error>";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string AttributeOf(const TiXmlElement* element, const char* name) {
     const char* value = element ? element->Attribute(name) : nullptr;

@@ -32,6 +32,7 @@
 #include "service/SampleData.h"
 #include "tests/data/service_fixture.h"
 #include "tests/common/ScopedEnv.h"
+#include "tests/common/Files.h"
 
 namespace lexmora_test {
 
@@ -126,22 +127,15 @@ private:
     bool started_ = false;
 };
 
-inline std::string ReadFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteFileBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // Every file below a folder: relative path -> bytes.
 inline std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
     std::map<std::string, std::string> files;
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_regular_file()) files[fs::relative(it->path(), folder).string()] = ReadFileBytes(it->path());
+        if (it->is_regular_file()) files[fs::relative(it->path(), folder).string()] = ReadFile(it->path());
     }
     return files;
 }

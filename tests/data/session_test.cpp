@@ -38,10 +38,14 @@
 #include "platform/Window.h"
 #include "tests/data/service_fixture.h"
 #include "tests/common/ScopedEnv.h"
+#include "tests/common/Files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 constexpr const char* kUser = "pupil";
 constexpr const char* kSecret = "Tr0ub4dor&3-never-reported";
@@ -53,16 +57,6 @@ const std::vector<std::string> kUnit1Words = {"pep3a_w01", "pep3a_w02", "pep3a_w
 const std::vector<std::string> kUnit2Words = {"pep3a_w04", "pep3a_w05"};
 
 using testsupport::ScopedEnv;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 PrivateInfo Pupil(int offline = 0) {
     PrivateInfo info;

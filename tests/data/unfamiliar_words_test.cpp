@@ -20,21 +20,16 @@
 #include "platform/TimeZone.h"
 #include "service/WordBookEndpoints.h"
 #include "tests/data/service_fixture.h"
+#include "tests/common/Files.h"
 
 namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 namespace fs = std::filesystem;
 using lexmora_test::TestService;
 using service::Fault;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // One UnfamiliarWords row as a test writes it straight into the book.
 struct Row {

@@ -24,10 +24,13 @@
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
 #include "tests/data/service_fixture.h"
+#include "tests/common/Files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::ReadFile;
 
 using lexmora_test::TestService;
 
@@ -79,11 +82,6 @@ void Store(const std::string& dbPath, const Seed& seed) {
     for (const WordRow& w : seed.words) {
         db.ExecDML("insert into WordInfo values(?,?,?,?,?)", {w.code, w.nState, w.unit, w.day, w.task});
     }
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 fs::path Golden(const std::string& name) {
