@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Book.h"
+#include "data/book/Book.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "data/HttpRequest.h"
-#include "data/Session.h"
-#include "data/Settings.h"
+#include "data/app/Settings.h"
+#include "data/net/HttpRequest.h"
+#include "data/session/Session.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
 #include "service/AccountEndpoints.h"

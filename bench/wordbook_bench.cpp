@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "data/DBAccess.h"
-#include "data/TimeText.h"
-#include "data/UnfamiliarWords.h"
+#include "data/common/TimeText.h"
+#include "data/db/DBAccess.h"
+#include "data/wordbook/UnfamiliarWords.h"
 #include "platform/Clock.h"
 
 extern char** environ;

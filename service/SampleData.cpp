@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "data/PlanDays.h"
-#include "data/TimeText.h"
+#include "data/common/PlanDays.h"
+#include "data/common/TimeText.h"
 
 #ifndef LEXMORA_SAMPLE_DIR
 #define LEXMORA_SAMPLE_DIR "sample"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "data/Settings.h"
+#include "data/app/Settings.h"
 #include "service/AccountEndpoints.h"
 #include "service/BookEndpoints.h"
 #include "service/LocalService.h"

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "data/ErrorReport.h"
-#include "data/Settings.h"
+#include "data/app/Settings.h"
+#include "data/common/ErrorReport.h"
 #include "platform/InputMessages.h"
 #include "shell/SkinFolder.h"
 

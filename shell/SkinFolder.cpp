@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#include "data/PathConfig.h"
+#include "data/app/PathConfig.h"
 
 namespace shell {
 namespace {

@@ -16,19 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "data/DBAccess.h"
-#include "data/HttpRequest.h"
-#include "data/Settings.h"
-#include "data/UserBook.h"
-#include "data/UserBookUpload.h"
+#include "data/app/Settings.h"
+#include "data/db/DBAccess.h"
+#include "data/net/HttpRequest.h"
+#include "data/userbook/UserBook.h"
+#include "data/userbook/UserBookUpload.h"
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
 #include "service/AccountEndpoints.h"
 #include "service/BookEndpoints.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"
-#include "tests/data/service_fixture.h"
 #include "tests/common/Files.h"
+#include "tests/data/service_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "data/Settings.h"
+#include "data/app/Settings.h"
 #include "service/LocalService.h"
 
 namespace lexmora_test {

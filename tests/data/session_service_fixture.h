@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "data/ErrorReport.h"
-#include "data/Session.h"
-#include "data/Settings.h"
+#include "data/app/Settings.h"
+#include "data/common/ErrorReport.h"
+#include "data/session/Session.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
@@ -30,9 +30,9 @@
 #include "service/BookEndpoints.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"
-#include "tests/data/service_fixture.h"
-#include "tests/common/ScopedEnv.h"
 #include "tests/common/Files.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/data/service_fixture.h"
 
 namespace lexmora_test {
 

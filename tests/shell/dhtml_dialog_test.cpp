@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/ErrorReport.h"
+#include "data/common/ErrorReport.h"
 #include "platform/Display.h"
 #include "platform/FakePage.h"
 #include "platform/InputMessages.h"

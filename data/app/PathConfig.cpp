@@ -1,0 +1,107 @@
+#include "data/app/PathConfig.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "data/common/FileNames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string EnvDir(const char* name) {
+    const char* value = std::getenv(name);
+    return (value && *value) ? WithSlash(value) : std::string();
+}
+
+std::string HomeSubdir(const char* xdgVariable, const char* fallback) {
+    std::string dir = EnvDir(xdgVariable);
+    if (dir.empty()) dir = WithSlash(EnvDir("HOME") + fallback);
+    return dir;
+}
+
+std::string CheckedName(const std::string& name, const char* what) {
+    if (!IsPlainFileName(name)) {
+        throw std::invalid_argument(std::string(what) + " \"" + name + "\" is not a plain file name");
+    }
+    return name;
+}
+
+}  // namespace
+
+CPathConfig& CPathConfig::GetInstance() {
+    static CPathConfig instance;
+    return instance;
+}
+
+std::string CPathConfig::GetExeDir() {
+    std::lock_guard lock(mutex_);
+    if (exeDir_.empty()) {
+        std::error_code ec;
+        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (!ec) exeDir_ = WithSlash(exe.parent_path().string());
+    }
+    return exeDir_;
+}
+
+std::string CPathConfig::GetSkinDir() {
+    std::string exeDir = GetExeDir();
+    std::string beside = exeDir + "skin/default/";
+    std::error_code ec;
+    if (fs::is_directory(beside, ec)) return beside;
+    std::string installed = WithSlash(fs::path(exeDir).parent_path().parent_path().string()) +
+                            "share/lexmora/skin/default/";
+    if (fs::is_directory(installed, ec)) return installed;
+    return beside;
+}
+
+std::string CPathConfig::GetHtmlDir() {
+    return GetSkinDir() + "html/";
+}
+
+std::string CPathConfig::GetDataDir() {
+    std::string home = EnvDir("LEXMORA_HOME");
+    if (!home.empty()) return home;
+    std::string exeDir = GetExeDir();
+    if (!exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0) return exeDir;
+    return HomeSubdir("XDG_DATA_HOME", ".local/share") + "Lexmora/";
+}
+
+std::string CPathConfig::GetAppDataDir() {
+    return HomeSubdir("XDG_CONFIG_HOME", ".config") + "Kestrana/";
+}
+
+std::string CPathConfig::GetUserDir() {
+    return GetDataDir() + "User/" + CheckedName(UserName(), "user name") + "/";
+}
+
+std::string CPathConfig::GetUserTempDir() {
+    return GetDataDir() + "temp/" + CheckedName(UserName(), "user name") + "/";
+}
+
+std::string CPathConfig::GetBookFile(const std::string& bookCode) {
+    return GetUserDir() + "books/" + BookFileName(bookCode);
+}
+
+void CPathConfig::SetUserNameSource(std::function<std::string()> source) {
+    std::lock_guard lock(mutex_);
+    userNameSource_ = std::move(source);
+}
+
+std::string CPathConfig::UserName() {
+    std::function<std::string()> source;
+    {
+        std::lock_guard lock(mutex_);
+        source = userNameSource_;
+    }
+    return source ? source() : std::string("guest");
+}

@@ -1,0 +1,165 @@
+#include "data/db/DBAccess.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/MessageBox.h"
+
+namespace {
+
+constexpr const char* kBeginTransaction = "begin transaction";
+constexpr const char* kEndTransaction = "end transaction";
+
+constexpr const char* kSelectCatalogue = "select * from bookinfo";
+constexpr const char* kDeleteCatalogueRow = "delete from bookinfo where code=?";
+constexpr const char* kInsertCatalogueRow = "insert into bookinfo values(?,?,?,?,?,?,?)";
+
+bool AllTablesExist(SqliteDatabase& db, std::span<const TableSchema> tables) {
+    return std::all_of(tables.begin(), tables.end(),
+                       [&db](const TableSchema& table) { return db.TableExists(std::string(table.name)); });
+}
+
+tagDownloadBookInfo ReadCatalogueRow(const SqliteQuery& row) {
+    tagDownloadBookInfo book;
+    book.name = row.GetStringField(0);
+    book.code = row.GetStringField(1);
+    book.grade = row.GetStringField(2);
+    book.pressname = row.GetStringField(3);
+    book.typename_ = row.GetStringField(4);
+    book.unitcount = row.GetStringField(5);
+    book.ver = row.GetStringField(6);
+    return book;
+}
+
+}  // namespace
+
+// ---- Opening ----
+
+void CDBAccess::OpenAccountDb(const std::string& path) {
+    OpenWithTables(path, schemas::AccountDb());
+}
+
+void CDBAccess::OpenUserBookDb(const std::string& path) {
+    OpenWithTables(path, schemas::UserBookDb());
+    flag_ = 1;
+}
+
+void CDBAccess::OpenBookDb(const std::string& path) {
+    OpenWithTables(path, schemas::BookDb());
+    flag_ = 1;
+}
+
+void CDBAccess::OpenUnfamiliarWordsDb(const std::string& path) {
+    OpenWithTables(path, schemas::UnfamiliarWordsDb());
+}
+
+void CDBAccess::OpenLogDb(const std::string& path) {
+    OpenWithTables(path, schemas::LogDb());
+}
+
+void CDBAccess::OpenWithTables(const std::string& path, std::span<const TableSchema> tables) {
+    db_.Open(path);
+    try {
+        CreateMissingTables(tables);
+    } catch (...) {
+        db_.Close();
+        throw;
+    }
+}
+
+// The tables present decide, not whether the file existed: a file left after
+// a crash between two creating statements, or an empty file, is completed on
+// its next open, and a file that is not a database fails the first read
+// without being written to.
+void CDBAccess::CreateMissingTables(std::span<const TableSchema> tables) {
+    if (AllTablesExist(db_, tables)) return;  // the usual case takes no write lock
+    // The write lock first, so another connection cannot create a table
+    // between this one's check and its create.
+    SqliteTransaction transaction(db_, SqliteTransaction::Mode::Immediate);
+    for (const TableSchema& table : tables) {
+        if (!db_.TableExists(std::string(table.name))) db_.Exec(std::string(table.createSql));
+    }
+    transaction.Commit();
+}
+
+// ---- Statements ----
+
+void CDBAccess::ShowStatementError(const SqliteError& error) {
+    platform::ShowMessageBox(error.what(), platform::kDefaultCaption, platform::MB_OK);
+}
+
+int CDBAccess::ExecDML(const std::string& sql) {
+    return ExecDML(sql, {});
+}
+
+int CDBAccess::ExecDML(const std::string& sql, const SqlParams& params) {
+    try {
+        return db_.Exec(sql, params);
+    } catch (const SqliteError& error) {
+        ShowStatementError(error);
+        return -1;
+    }
+}
+
+void CDBAccess::BeginTransaction() {
+    ExecDML(kBeginTransaction);
+}
+
+void CDBAccess::EndTransaction() {
+    ExecDML(kEndTransaction);
+}
+
+SqliteTransaction CDBAccess::ScopedTransaction() {
+    return SqliteTransaction(db_);
+}
+
+void CDBAccess::UpdateBlob(const std::string& sql, const void* bytes, std::size_t size, const std::string& code) {
+    SqliteStatement statement = db_.Prepare(sql);
+    statement.Bind(1, bytes, size);
+    statement.Bind(2, code);
+    statement.Execute();
+}
+
+void CDBAccess::UpdateBlob(const std::string& sql, const std::vector<std::uint8_t>& bytes,
+                           const std::string& code) {
+    UpdateBlob(sql, bytes.data(), bytes.size(), code);
+}
+
+SqliteQuery CDBAccess::Query(const std::string& sql, const SqlParams& params) {
+    return db_.Query(sql, params);
+}
+
+// ---- Textbook catalogue ----
+
+void CDBAccess::GetCatalogue(std::vector<tagDownloadBookInfo>& books) {
+    // Read everything first, so a failure halfway adds nothing.
+    std::vector<tagDownloadBookInfo> rows;
+    for (SqliteQuery row = db_.Query(kSelectCatalogue); !row.Eof(); row.NextRow()) {
+        rows.push_back(ReadCatalogueRow(row));
+    }
+    books.insert(books.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+}
+
+void CDBAccess::GetCatalogueNames(std::map<std::string, std::string>& names) {
+    std::map<std::string, std::string> rows;
+    for (SqliteQuery row = db_.Query(kSelectCatalogue); !row.Eof(); row.NextRow()) {
+        rows.emplace(row.GetStringField(1), row.GetStringField(0));  // the first row of a code stays
+    }
+    names.merge(rows);  // entries already in the map stay too
+}
+
+// Delete and insert commit together: an insert that fails must not leave
+// the textbook without its catalogue row.
+bool CDBAccess::ReplaceCatalogueRow(const tagDownloadBookInfo& book) {
+    try {
+        SqliteTransaction transaction(db_);
+        db_.Exec(kDeleteCatalogueRow, {book.code});
+        db_.Exec(kInsertCatalogueRow, {book.name, book.code, book.grade, book.pressname, book.typename_,
+                                       book.unitcount, book.ver});
+        transaction.Commit();
+        return true;
+    } catch (const SqliteError& error) {
+        ShowStatementError(error);
+        return false;
+    }
+}

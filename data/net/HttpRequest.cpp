@@ -1,0 +1,381 @@
+#include "data/net/HttpRequest.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "data/app/Settings.h"
+
+namespace {
+
+constexpr const char* kServiceAgent = "Lexmora";
+constexpr const char* kDownloadAgent = "Kestrana";
+
+// Download buffers grow in steps of this size and are filled in small reads.
+constexpr std::size_t kBufferStep = 5096;
+constexpr std::size_t kReadPiece = 128;
+// A reply is read as text in pieces of this size.
+constexpr std::size_t kReplyPiece = 2048;
+// Beyond this a download is refused rather than allowed to exhaust memory.
+constexpr std::size_t kMaxDownloadBytes = 256u * 1024 * 1024;
+constexpr long kMaxRedirects = 5;
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+struct CurlUrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+using CurlText = std::unique_ptr<char, CurlTextDeleter>;
+
+// curl_global_init is not thread-safe itself; requests start on any thread.
+bool CurlReady() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ready;
+}
+
+// The user's proxy settings apply, but loopback never goes through a proxy.
+const std::string& NoProxyList() {
+    static const std::string list = [] {
+        std::string result = "localhost,127.0.0.1,::1";
+        for (const char* name : {"no_proxy", "NO_PROXY"}) {
+            if (const char* value = std::getenv(name); value && *value) {
+                result = std::string(value) + "," + result;
+                break;
+            }
+        }
+        return result;
+    }();
+    return list;
+}
+
+bool IsSuccess(long status) { return status >= 200 && status < 300; }
+
+long ResponseStatus(CURL* handle) {
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+void LimitProtocols(CURL* handle) {
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+#endif
+}
+
+// A handle for one request. NOSIGNAL: time-outs must not use signals, which
+// are process-wide, while requests run on several threads.
+CurlHandle NewHandle(const std::string& url, const HttpTimeouts& timeouts, const char* agent) {
+    if (!CurlReady()) return nullptr;
+    CurlHandle handle(curl_easy_init());
+    if (!handle) return nullptr;
+    CURL* h = handle.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.transfer.count()));
+    curl_easy_setopt(h, CURLOPT_USERAGENT, agent);
+    curl_easy_setopt(h, CURLOPT_NOPROXY, NoProxyList().c_str());
+    LimitProtocols(h);
+    return handle;
+}
+
+void FollowRedirects(CURL* handle) {
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+}
+
+size_t AppendToString(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+void CollectBody(CURL* handle, std::string& body) {
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToString);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+}
+
+struct TextReply {
+    bool answered = false;  // an HTTP answer arrived in full
+    long status = 0;
+    std::string body;
+};
+
+TextReply FetchText(const std::string& url, const HttpTimeouts& timeouts) {
+    TextReply reply;
+    CurlHandle handle = NewHandle(url, timeouts, kServiceAgent);
+    if (!handle) return reply;
+    FollowRedirects(handle.get());
+    CollectBody(handle.get(), reply.body);
+    reply.answered = curl_easy_perform(handle.get()) == CURLE_OK;
+    reply.status = ResponseStatus(handle.get());
+    return reply;
+}
+
+// The address must name an http(s) server before anything is sent to it.
+bool IsHttpUrl(const std::string& url) {
+    std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0);
+    CurlText schemeText(scheme);
+    curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0);
+    CurlText hostText(host);
+    if (!schemeText || !hostText || !*hostText) return false;
+    return std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0;
+}
+
+// The GET that goes ahead of every POST: only whether it was answered counts.
+bool Probe(const std::string& url, const HttpTimeouts& timeouts) {
+    CurlHandle handle = NewHandle(url, timeouts, kServiceAgent);
+    if (!handle) return false;
+    FollowRedirects(handle.get());
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, Discard);
+    return curl_easy_perform(handle.get()) == CURLE_OK;
+}
+
+HeaderList PostHeaders() {
+    curl_slist* list = nullptr;
+    // "Expect:" keeps curl from waiting for a 100 Continue on larger bodies.
+    for (const char* header : {"Content-Type: application/x-www-form-urlencoded", "Accept: */*", "Expect:"}) {
+        curl_slist* longer = curl_slist_append(list, header);
+        if (!longer) {
+            curl_slist_free_all(list);
+            return nullptr;
+        }
+        list = longer;
+    }
+    return HeaderList(list);
+}
+
+TextReply SendPost(const std::string& url, const std::string& body, const HttpTimeouts& timeouts) {
+    TextReply reply;
+    CurlHandle handle = NewHandle(url, timeouts, kServiceAgent);
+    HeaderList headers = PostHeaders();
+    if (!handle || !headers) return reply;
+    CURL* h = handle.get();
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    CollectBody(h, reply.body);
+    reply.answered = curl_easy_perform(h) == CURLE_OK;
+    reply.status = ResponseStatus(h);
+    return reply;
+}
+
+// The reply is taken as text piece by piece: a zero byte ends its piece's text.
+void AppendReplyText(std::string& reply, const std::string& body) {
+    for (std::size_t offset = 0; offset < body.size(); offset += kReplyPiece) {
+        const std::size_t length = std::min(kReplyPiece, body.size() - offset);
+        const char* piece = body.data() + offset;
+        reply.append(piece, std::find(piece, piece + length, '\0') - piece);
+    }
+}
+
+// Receives a download into a buffer that grows by whole steps, read by read.
+struct MemorySink {
+    CURL* handle;
+    std::vector<std::uint8_t>& buffer;
+    std::size_t total = 0;
+    bool notFound = false;
+    bool overflow = false;
+
+    bool Append(const char* piece, std::size_t n) {
+        if ((total % kBufferStep) + n >= kBufferStep) {
+            const std::size_t grown = ((total + n) / kBufferStep + 1) * kBufferStep;
+            if (grown > kMaxDownloadBytes) return false;
+            buffer.resize(grown);
+        }
+        std::memcpy(buffer.data() + total, piece, n);
+        total += n;
+        return true;
+    }
+};
+
+// Returning less than was offered makes curl abort the transfer.
+size_t ReceiveDownload(char* data, size_t size, size_t count, void* target) {
+    auto& sink = *static_cast<MemorySink*>(target);
+    const std::size_t offered = size * count;
+    if (ResponseStatus(sink.handle) == 404) {
+        sink.notFound = true;
+        return 0;
+    }
+    try {
+        for (std::size_t done = 0; done < offered; done += kReadPiece) {
+            if (!sink.Append(data + done, std::min(kReadPiece, offered - done))) {
+                sink.overflow = true;
+                return 0;
+            }
+        }
+    } catch (...) {  // the buffer could not grow
+        sink.overflow = true;
+        return 0;
+    }
+    return offered;
+}
+
+int Download(const std::string& url, std::vector<std::uint8_t>& buffer) {
+    CurlHandle handle = NewHandle(url, HttpTimeouts::FromSettings(), kDownloadAgent);
+    if (!handle) return -1;
+    FollowRedirects(handle.get());
+    buffer.assign(kBufferStep, 0);
+    MemorySink sink{handle.get(), buffer};
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, ReceiveDownload);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
+    const bool complete = curl_easy_perform(handle.get()) == CURLE_OK;
+    if (!complete || sink.notFound || ResponseStatus(handle.get()) == 404) return -1;
+    return static_cast<int>(sink.total);
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::string TemporaryNameFor(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// Writes the bytes beside path and renames them over it once they are on disk.
+bool ReplaceFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    const std::string temporary = TemporaryNameFor(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool IsUnreserved(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+}  // namespace
+
+HttpTimeouts HttpTimeouts::FromSettings() {
+    return {Settings::HttpConnectTimeout(), Settings::HttpTimeout()};
+}
+
+HttpTimeouts CHttpRequest::Timeouts() const { return timeouts_ ? *timeouts_ : HttpTimeouts::FromSettings(); }
+
+std::string CHttpRequest::Get(const char* url) {
+    try {
+        if (!url) return {};
+        TextReply reply = FetchText(url, Timeouts());
+        if (!reply.answered || !IsSuccess(reply.status)) return {};
+        std::erase(reply.body, '\n');
+        return std::move(reply.body);
+    } catch (...) {
+        return {};
+    }
+}
+
+bool CHttpRequest::Post(const std::string& url, const std::string& body, std::string& reply) {
+    try {
+        const HttpTimeouts timeouts = Timeouts();
+        if (!IsHttpUrl(url) || !Probe(url, timeouts)) return false;
+        TextReply answer = SendPost(url, body, timeouts);
+        if (!answer.answered || !IsSuccess(answer.status)) return false;
+        std::string text;
+        AppendReplyText(text, answer.body);
+        reply += text;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int HttpGetToMemory(const std::string& url, std::vector<std::uint8_t>& buffer) {
+    int result = -1;
+    try {
+        result = Download(url, buffer);
+    } catch (...) {
+        result = -1;
+    }
+    if (result < 0) buffer.clear();
+    return result;
+}
+
+int DownloadToFile(const std::string& url, const std::string& path) {
+    try {
+        std::vector<std::uint8_t> buffer;
+        const int count = HttpGetToMemory(url, buffer);
+        if (count < 0) return -1;
+        if (!ReplaceFile(path, buffer.data(), static_cast<std::size_t>(count))) return -1;
+        return count > 0 ? count : -1;
+    } catch (...) {
+        return -1;
+    }
+}
+
+// Written out rather than curl_easy_escape: the same unreserved set, and no
+// allocation that could fail and silently drop a value.
+std::string UrlEncode(std::string_view value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(value.size() * 3);
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (IsUnreserved(c)) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+std::string BuildUrl(std::string_view base, std::string_view path, const QueryParams& query) {
+    std::string url;
+    url.append(base).append(path);
+    char separator = '?';
+    for (const auto& [key, value] : query) {
+        url += separator;
+        url += UrlEncode(key);
+        url += '=';
+        url += UrlEncode(value);
+        separator = '&';
+    }
+    return url;
+}

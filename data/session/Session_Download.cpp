@@ -1,0 +1,290 @@
+// CUser: textbook downloads. A download fetches a textbook reply, for a
+// registered user with the user's state in it (Session_Sync.cpp), then the
+// content's pronunciations word by word, and stores the textbook file and
+// its catalogue row. Each download has its own parameters and run token, so
+// a second download or a stop never writes one textbook under another's
+// code. The steps a download waits for run on its own worker thread.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/app/Settings.h"
+#include "data/book/BookContentReply.h"
+#include "data/common/ErrorReport.h"
+#include "data/common/FileNames.h"
+#include "data/net/HttpRequest.h"
+#include "data/net/Mp3Bytes.h"
+#include "data/net/ReplyFields.h"
+#include "data/session/LoginReply.h"
+#include "data/session/Session.h"
+#include "platform/Event.h"
+#include "platform/MessageBox.h"
+#include "platform/UiLoop.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kContentFunc = "UINT CUser::DownloadBookContentThread(LPVOID)";
+constexpr const char* kUserBookFunc = "UINT CUser::DownloadUserBookThread(LPVOID)";
+constexpr const char* kGuestUnknown = "<error>User matching query does not exist.</error>";
+
+std::string BookRequest(const tagUserStrings& s, bool withState) {
+    QueryParams query = {{"userid", s.id}, {"bookcode", s.bookCode}};
+    if (withState) query.emplace_back("has_code", "1");
+    return BuildUrl(Settings::ServiceUrl(), "/getbook/", query);
+}
+
+bool IsGuestId(const std::string& id) { return ReplyNumber(id.c_str()) == -1; }
+
+// The word's unit: the longest unit code the word code begins with.
+const tagBookUnit* UnitOfWord(const CBook& book, const std::string& wordCode) {
+    const tagBookUnit* found = nullptr;
+    for (const auto& [code, unit] : book.m_units) {
+        if (wordCode.starts_with(code) && (!found || code.size() > found->code.size())) found = unit.get();
+    }
+    return found;
+}
+
+}  // namespace
+
+// ---- The download list and progress ----
+
+void CUser::AddDownload(const std::string& code) {
+    std::lock_guard lock(m_downloadingMutex);
+    m_downloading.push_back(code);
+}
+
+void CUser::RemoveDownload(const std::string& code) {
+    std::lock_guard lock(m_downloadingMutex);
+    const auto it = std::find(m_downloading.begin(), m_downloading.end(), code);
+    if (it != m_downloading.end()) m_downloading.erase(it);
+}
+
+int CUser::IsNotDownloading(const std::string& code) { return IsListed(code) ? 0 : 1; }
+
+bool CUser::IsListed(const std::string& code) {
+    std::lock_guard lock(m_downloadingMutex);
+    return std::find(m_downloading.begin(), m_downloading.end(), code) != m_downloading.end();
+}
+
+void CUser::PostProgress(const std::string& text, std::int64_t percent) {
+    if (const platform::HWND window = m_hProgressWnd) {
+        platform::PostMessage(window, WM_BOOK_DOWNLOAD_PROGRESS, platform::Param(text), platform::Param(percent));
+    }
+}
+
+void CUser::StopDownload() {
+    m_bKeepRunning = 0;
+    ForEachToken([](SessionRunToken& token) { token.stopped = true; });
+}
+
+bool CUser::ShouldLeave(const SessionDownloadJob& job) {
+    return IsCancelled(*job.token) || job.token->stopped || !IsListed(job.strings.bookCode);
+}
+
+// ---- Starting a download (window thread) ----
+
+int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, const std::string& id,
+                        const std::string& code) {
+    try {
+        if (!IsPlainFileName(code) || !IsPlainFileName(user)) {
+            ReportError("BOOL CUser::DownLoadBook", "DownLoadBook: textbook code or user name is no plain name");
+            platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
+            return 0;
+        }
+        m_strings.folder = "User";
+        m_strings.exeDir = exeDir;
+        m_strings.user = user;
+        m_strings.bookCode = code;
+        m_strings.id = id;
+        m_needContent = 1;
+        m_bFinished = 0;
+        BeginRun();
+        auto job = std::make_shared<SessionDownloadJob>();
+        job->strings = m_strings;
+        job->needContent = true;
+        job->token = NewToken();
+        job->notify = m_hLoginNotifyWnd;
+        if (!IsGuestId(id)) {
+            Event(SessionEvent::DownloadBookTerminate).Reset();
+            StartWorker("download " + code, [this, job] { DownloadUserBookThread(*job); });
+        } else {
+            StartWorker("download " + code, [this, job] { DownloadBookThread(*job); });
+        }
+    } catch (...) {
+        ReportError("BOOL CUser::DownLoadBook", "DownLoadBook");
+    }
+    return 0;
+}
+
+// ---- The textbook workers ----
+
+void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
+    AddDownload(job.strings.bookCode);
+    try {
+        job.strings.reply = m_http.Get(BookRequest(job.strings, true));
+        SendStatus(job.notify, "正在处理用户教材信息...");
+        Event(SessionEvent::DownloadUserBook).Reset();
+        if (!ShouldLeave(job)) {
+            const bool stateKept = ParseUserBookThread(job);
+            ContentResult content = ContentResult::None;
+            CBook book;
+            if (!ShouldLeave(job) && job.needContent) {
+                SendStatus(job.notify, "正在下载" + job.strings.bookName + "教材...");
+                Event(SessionEvent::DownloadBook).Reset();
+                content = DownloadBookContentThread(job, book);
+            }
+            // A failed store of the state, a file that could not be written or
+            // content that did not come says nothing about the service's state,
+            // so none of them may lead to a reset of it.
+            const bool comparable = stateKept && (!job.needContent || content == ContentResult::Stored);
+            if (comparable && !job.keepLocalState && !ShouldLeave(job)) {
+                // Content just written is the file's: no need to read it back.
+                const int fits = content == ContentResult::Stored
+                                     ? StateFitsContent(job.strings.bookCode, book)
+                                     : LoadUserBook(job.strings.bookCode, job.strings.exeDir, job.strings.folder,
+                                                    job.strings.user, job.strings.id);
+                if (fits == 0) ResetUserBookRound(job);
+            }
+        }
+    } catch (...) {
+        ReportError(kUserBookFunc, "DownloadUserBookThread");
+    }
+    EndDownload(job);
+}
+
+void CUser::DownloadBookThread(SessionDownloadJob& job) {
+    AddDownload(job.strings.bookCode);
+    try {
+        job.strings.reply = m_http.Get(BookRequest(job.strings, false));
+        if (job.strings.reply.find(kGuestUnknown) != std::string::npos) {
+            platform::ShowMessageBox("教材下载出现异常 User matching query does not exist");
+            platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
+        } else if (job.needContent && !ShouldLeave(job)) {
+            Event(SessionEvent::DownloadBook).Reset();
+            CBook book;
+            if (DownloadBookContentThread(job, book) == ContentResult::Stored) {
+                SaveDownloadedBook(job.strings.bookCode, job.strings.exeDir, job.strings.folder, job.strings.user,
+                                   job.strings.id);
+            }
+        }
+    } catch (...) {
+        ReportError("UINT CUser::DownloadBookThread(LPVOID)", "DownloadBookThread");
+    }
+    EndDownload(job);
+}
+
+void CUser::EndDownload(const SessionDownloadJob& job) {
+    const std::string& code = job.strings.bookCode;
+    RemoveDownload(code);
+    Event(SessionEvent::DownloadBookTerminate).Set();
+    if ((m_hProgressWnd && !IsCancelled(*job.token)) || IsListed(code)) {
+        m_bFinished = 1;
+        PostProgress(code, kDownloadDone);
+    }
+}
+
+// ---- The content ----
+
+CUser::ContentResult CUser::DownloadBookContentThread(const SessionDownloadJob& job, CBook& book) {
+    platform::SetEventOnExit done(Event(SessionEvent::DownloadBook));
+    ContentResult result = ContentResult::None;
+    try {
+        const BookContent read = ReadBookContent(PrepareBookReply(job.strings.reply), book);
+        for (const std::string& why : read.refused) ReportError(kContentFunc, why);
+        if (read.found && book.m_header.code != job.strings.bookCode) {
+            ReportError(kContentFunc, "content of \"" + book.m_header.code + "\" in the reply for \"" +
+                                          job.strings.bookCode + "\": not stored");
+        } else if (read.found) {
+            FetchSounds(job, book);
+            if (IsCancelled(*job.token) || !IsListed(job.strings.bookCode)) {
+                result = ContentResult::Dropped;
+            } else if (job.token->stopped) {
+                UserBook().DeleteBook(job.strings.bookCode);
+                result = ContentResult::Dropped;
+            } else {
+                result = StoreContent(job, book);
+            }
+        }
+    } catch (...) {
+        ReportError(kContentFunc, "DownloadBookContentThread");
+        if (result == ContentResult::None) result = ContentResult::WriteFailed;
+    }
+    m_bKeepRunning = 1;
+    return result;
+}
+
+void CUser::FetchSounds(const SessionDownloadJob& job, CBook& book) {
+    const std::string fileServer = Settings::FileServerUrl();
+    const bool guest = job.strings.id == "-1";
+    const int total = static_cast<int>(book.m_words.size());
+    std::vector<std::uint8_t> buffer;
+    int done = 0;
+    for (auto& [code, word] : book.m_words) {
+        if (ShouldLeave(job)) return;
+        if (!word->soundurl.empty()) {
+            const int size = HttpGetToMemory(SoundFetchUrl(fileServer, word->soundurl), buffer);
+            if (size > 0 && LooksLikeMp3(buffer, size)) {
+                word->soundlen = size;
+                word->sound.assign(buffer.begin(), buffer.begin() + size);
+            } else if (size > 0) {
+                ReportError(kContentFunc, "pronunciation of \"" + code + "\" is no MP3: stored without sound");
+            }
+        }
+        const int percent = ProgressPercent(++done, total);
+        if (percent == 100 && guest) return;
+        PostProgress(code, percent);
+    }
+}
+
+CUser::ContentResult CUser::StoreContent(const SessionDownloadJob& job, CBook& book) {
+    const tagUserStrings& s = job.strings;
+    if (!IsPlainFileName(s.user) || (s.folder != "User" && s.folder != "temp")) {
+        ReportError(kContentFunc, "no user folder for the textbook");
+        return ContentResult::WriteFailed;
+    }
+    const std::string folder = s.exeDir + s.folder + "/" + s.user + "/books";
+    fs::create_directories(folder);
+    if (book.write(folder + "/" + BookFileName(s.bookCode)) != CBook::kOk) {
+        // The catalogue names only textbooks whose file is whole.
+        ReportError(kContentFunc, "textbook file \"" + s.bookCode + "\" not written: " + book.LastError());
+        return ContentResult::WriteFailed;
+    }
+    WithBook([&](CBook& session) { session.SaveToBookDb(book); });
+    return ContentResult::Stored;
+}
+
+// ---- A guest's fresh state ----
+
+void CUser::SaveDownloadedBook(const std::string& code, const std::string& exeDir, const std::string& folder,
+                               const std::string& user, const std::string& /*id*/) {
+    try {
+        if (!IsPlainFileName(user) || (folder != "User" && folder != "temp")) return;
+        CBook book;
+        if (book.read(exeDir + folder + "/" + user + "/books/" + BookFileName(code)) != CBook::kOk) return;
+        if (book.m_words.empty()) return;
+        UserBook().InTransaction([&] {
+            tagUserBookInfo info;
+            info.code = book.m_header.code;
+            info.iscurrent = 1;
+            UserBook().SaveUserBook_BookInfo(info);
+            for (const auto& [unitCode, unit] : book.m_units) {
+                CUserUnit state;
+                state.code = unitCode;
+                state.bookcode = code;
+                state.nScore = -1;
+                UserBook().SaveUserBook_UnitInfo(code, state);
+            }
+            for (const auto& [wordCode, word] : book.m_words) {
+                if (const tagBookUnit* unit = UnitOfWord(book, wordCode)) {
+                    UserBook().SaveUserBook_WordInfo(unit->code, wordCode, 0);
+                }
+            }
+        });
+    } catch (...) {
+        ReportError("void CUser::SaveDownloadedBook", "SaveDownloadedBook");
+    }
+}

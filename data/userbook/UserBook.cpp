@@ -1,0 +1,100 @@
+#include "data/userbook/UserBook.h"
+
+#include <numeric>
+#include <utility>
+
+#include "data/app/PathConfig.h"
+#include "data/common/ErrorReport.h"
+#include "data/common/TimeText.h"
+#include "data/userbook/UserBookStatements.h"
+#include "platform/MessageBox.h"
+
+namespace userbook {
+
+std::string TimeOrEmpty(std::time_t t) {
+    return t == -1 ? std::string() : FormatTime(t);
+}
+
+std::string UserFile(const std::string& name) {
+    return CPathConfig::GetInstance().GetUserDir() + name;
+}
+
+// A query cursor steps its statement once when it is made, which runs a
+// statement that returns no rows; unlike ExecDML it lets the error out.
+void RunStatement(CDBAccess& db, const char* sql, const SqlParams& params) {
+    db.Query(sql, params);
+}
+
+void ShowStatementError(const SqliteError& error) {
+    platform::ShowMessageBox(error.what(), platform::kDefaultCaption, platform::MB_OK);
+}
+
+}  // namespace userbook
+
+namespace {
+
+constexpr const char* kReadContentFunc = "int CUserBook::ReadContent(CString strFileName)";
+
+// A file whose records do not add up (two units or words under one code)
+// would hand out wrong or missing words without a sign of trouble.
+std::string CountsProblem(const CBook& book) {
+    if (static_cast<std::size_t>(book.m_header.unitcount) != book.m_units.size()) {
+        return "the header announces " + std::to_string(book.m_header.unitcount) + " units but " +
+               std::to_string(book.m_units.size()) + " distinct units were read";
+    }
+    const std::int64_t announced = std::accumulate(
+        book.m_units.begin(), book.m_units.end(), std::int64_t{0},
+        [](std::int64_t sum, const auto& entry) { return sum + entry.second->wordcount; });
+    if (static_cast<std::size_t>(announced) != book.m_words.size()) {
+        return "the units announce " + std::to_string(announced) + " words but " +
+               std::to_string(book.m_words.size()) + " distinct words were read";
+    }
+    return {};
+}
+
+}  // namespace
+
+CUserBook::CUserBook() : m_book(std::make_unique<CBook>()) {}
+
+CUserBook::~CUserBook() = default;
+
+void CUserBook::OpenDb(const std::string& path) {
+    Locked([&] { m_db.OpenUserBookDb(path); });
+}
+
+void CUserBook::CloseDb() {
+    Locked([&] { m_db.Close(); });
+}
+
+std::shared_ptr<CUserUnit> CUserBook::CurrentUnit() const {
+    if (m_unitCode.size() <= kMaxUnselectedCodeLength) return nullptr;
+    return FindUnit(m_unitCode);
+}
+
+std::shared_ptr<CUserUnit> CUserBook::FindUnit(const std::string& unitCode) const {
+    const auto it = m_units.find(unitCode);
+    return it == m_units.end() ? nullptr : it->second;
+}
+
+bool CUserBook::LoadSnapshot(CDBAccess& db) {
+    tagUserBookInfo info;
+    UserUnitMap units;
+    if (!db.GetCurrentBook(info, units, 1)) return false;
+    m_info = std::move(info);
+    m_units = std::move(units);
+    return true;
+}
+
+int CUserBook::ReadContent(const std::string& bokPath) {
+    m_book->Clear();
+    m_contentError.clear();
+    const int result = m_book->read(bokPath);
+    if (result == CBook::kCannotOpen) return result;
+    std::string problem = result == CBook::kDamaged ? m_book->LastError() : CountsProblem(*m_book);
+    if (problem.empty()) return CBook::kOk;
+    if (result != CBook::kDamaged) problem = "textbook file " + bokPath + " is damaged: " + problem;
+    m_book->Clear();
+    m_contentError = std::move(problem);
+    ReportError(kReadContentFunc, m_contentError);
+    return CBook::kDamaged;
+}

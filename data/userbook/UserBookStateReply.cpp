@@ -1,0 +1,106 @@
+#include "data/userbook/UserBookStateReply.h"
+
+#include <tinyxml.h>
+
+#include <memory>
+
+#include "data/common/FileNames.h"
+#include "data/common/TextConvert.h"
+#include "data/common/TimeText.h"
+#include "data/net/ReplyFields.h"
+
+namespace {
+
+int Number(const TiXmlElement& element, const char* name) {
+    return ReplyNumber(element.Attribute(name));
+}
+
+// Raises BadTimeText; an empty or missing value is -1.
+std::time_t Time(const TiXmlElement& element, const char* name) {
+    return ParseTime(ReplyAttr(element, name));
+}
+
+std::shared_ptr<CUserUnit> ReadUnit(const TiXmlElement& element, const std::string& bookCode) {
+    auto unit = std::make_shared<CUserUnit>();
+    unit->code = ReplyAttr(element, "code");
+    unit->bookcode = bookCode;
+    unit->nhasstudycount = Number(element, "nhasstudycount");
+    unit->nState = Number(element, "nstate");
+    unit->nScore = Number(element, "nscore");
+    unit->test_date = Time(element, "test_date");
+    unit->last_study_date = Time(element, "last_study_date");
+    unit->startdate = ReplyAttr(element, "start_date");
+    unit->enddate = ReplyAttr(element, "end_date");
+    for (const TiXmlElement* w = element.FirstChildElement("word"); w; w = w->NextSiblingElement("word")) {
+        tagUnitWord word;
+        word.code = w->GetText() ? w->GetText() : "";
+        word.nState = Number(*w, "nstate");
+        unit->words.push_back(std::move(word));
+    }
+    return unit;
+}
+
+tagUserBook ReadBook(const TiXmlElement& element) {
+    tagUserBook book;
+    book.code = ReplyAttr(element, "code");
+    book.nState = Number(element, "state");
+    book.iscurrent = Number(element, "iscurrent");
+    book.last_study_date = Time(element, "last_study_date");
+    book.startdate = ReplyAttr(element, "start_date");
+    book.enddate = ReplyAttr(element, "end_date");
+    for (const TiXmlElement* u = element.FirstChildElement("unit"); u; u = u->NextSiblingElement("unit")) {
+        std::shared_ptr<CUserUnit> unit = ReadUnit(*u, book.code);
+        const std::string code = unit->code;
+        book.units.emplace(code, std::move(unit));
+    }
+    return book;
+}
+
+// False when reading should end.
+bool ReadBooksOf(const TiXmlElement& top, const std::function<bool()>& stop, UserBookStates& result) {
+    for (const TiXmlElement* b = top.FirstChildElement("book"); b; b = b->NextSiblingElement("book")) {
+        const std::string code = ReplyAttr(*b, "code");
+        if (!IsPlainFileName(code)) {
+            result.refused.push_back("textbook state with code \"" + code + "\" that is no plain name");
+            continue;
+        }
+        tagUserBook book;
+        try {
+            book = ReadBook(*b);
+        } catch (const BadTimeText& error) {
+            result.refused.push_back("textbook state \"" + code + "\": " + error.what());
+            continue;
+        }
+        if (stop && stop()) {
+            result.stopped = true;
+            return false;
+        }
+        result.books.emplace(code, std::move(book));
+    }
+    return true;
+}
+
+}  // namespace
+
+UserBookStates ReadUserBookStates(const std::string& reply, const std::function<bool()>& stop) {
+    UserBookStates result;
+    TiXmlDocument document;
+    document.Parse(Utf8ToAnsi(reply).c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (document.Error()) return result;
+    for (const TiXmlElement* top = document.FirstChildElement(); top; top = top->NextSiblingElement()) {
+        if (!ReadBooksOf(*top, stop, result)) break;
+        if (top->ValueStr() == "error") break;
+    }
+    return result;
+}
+
+int StateFitsBook(const UserUnitMap& units, const CBook& content) {
+    if (content.m_words.empty()) return 1;
+    if (units.size() != content.m_units.size()) return 0;
+    std::size_t words = 0;
+    for (const auto& [code, unit] : units) {
+        if (!unit || unit->words.empty()) return 0;
+        words += unit->words.size();
+    }
+    return words == content.m_words.size() ? 1 : 0;
+}

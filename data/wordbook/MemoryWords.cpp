@@ -1,0 +1,258 @@
+#include "data/wordbook/MemoryWords.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "data/app/PathConfig.h"
+#include "data/app/Settings.h"
+#include "data/wordbook/HardCountReply.h"
+#include "data/wordbook/WordBookFailure.h"
+#include "data/wordbook/WordBookStore.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+constexpr const char* kAddWordFunc = "tagWord* CMemoryWords::GetNextWord(int index)";
+constexpr const char* kNextWordFunc = "tagWord* CMemoryWords::GetNextUnStudyWord(void)";
+constexpr const char* kHardCountFunc =
+    "void CMemoryWords::GetHard_Count(std::vector<tagMemoryUnfamiliarWordInfo*> lsMemoryUnfamiliarWords)";
+constexpr const char* kHardCountFailed = "获取困难人数出错";
+constexpr std::int32_t kFirstInterval = 10;
+
+WordRecordPtr InstantWordOf(const tagWord& word, const std::string& unitCode) {
+    auto record = std::make_shared<WordRecord>();
+    record->Code = word.code;
+    record->Spell = word.spell;
+    record->Pronunciation = word.pronunciation;
+    record->Phoneme = word.phoneme;
+    record->Chinese = word.chinese;
+    record->Profile = word.profile;
+    record->phonetic = word.phonetic;
+    record->UnitCode = unitCode;
+    record->State = kFirstInterval;
+    record->AddDate = platform::CurrentClock().Now();
+    // Never more bytes than the word holds, whatever its length field says.
+    const std::size_t size = std::min(word.sound.size(), static_cast<std::size_t>(std::max(0, word.soundlen)));
+    record->Sound.assign(word.sound.begin(), word.sound.begin() + static_cast<std::ptrdiff_t>(size));
+    record->Size = static_cast<std::int32_t>(size);
+    return record;
+}
+
+bool IsDueAgain(const WordRecord& word, std::time_t now) {
+    return word.State != 0 && static_cast<std::int64_t>(word.AddDate) + word.State <= static_cast<std::int64_t>(now);
+}
+
+std::vector<std::string> CodesOf(const WordRecordList& words) {
+    std::vector<std::string> codes;
+    codes.reserve(words.size());
+    for (const WordRecordPtr& word : words) codes.push_back(word->Code);
+    return codes;
+}
+
+}  // namespace
+
+CMemoryWords::~CMemoryWords() {
+    WaitForHardCounts();
+    CloseDb();
+}
+
+void CMemoryWords::SetSignedInUser(std::string userId, bool offline) {
+    user_ = {std::move(userId), offline};
+}
+
+void CMemoryWords::OpenDb(const std::string& folderWord) {
+    CPathConfig& paths = CPathConfig::GetInstance();
+    if (folderWord == "User") return OpenDbFile(paths.GetUserDir() + wordbook::kDatabaseFile);
+    if (folderWord == "temp") return OpenDbFile(paths.GetUserTempDir() + wordbook::kDatabaseFile);
+    throw std::invalid_argument("no user folder \"" + folderWord + "\"");
+}
+
+void CMemoryWords::OpenDbFile(const std::string& path) {
+    std::lock_guard lock(dbMutex_);
+    m_db.OpenUnfamiliarWordsDb(path);
+}
+
+void CMemoryWords::CloseDb() {
+    std::lock_guard lock(dbMutex_);
+    m_db.Close();
+}
+
+// ---- The instant words of a session ----
+
+int CMemoryWords::AddWord(const tagWord* word, const std::string& unitCode) {
+    if (word == nullptr) return -1;
+    try {
+        AddRecord(InstantWordOf(*word, unitCode));
+    } catch (...) {
+        ReportWordBookFailure(kAddWordFunc, "增加即时生词出错");
+    }
+    return 0;
+}
+
+void CMemoryWords::AddRecord(WordRecordPtr record) {
+    if (!record) return;
+    const bool listed = std::any_of(m_words.begin(), m_words.end(),
+                                    [&](const WordRecordPtr& word) { return word->Code == record->Code; });
+    if (!listed) m_words.push_back(std::move(record));
+}
+
+std::unique_ptr<tagWord> CMemoryWords::GetNextUnStudyWord() {
+    try {
+        const std::time_t now = platform::CurrentClock().Now();
+        for (const WordRecordPtr& entry : m_words) {
+            if (!IsDueAgain(*entry, now)) continue;
+            std::unique_ptr<tagWord> word = wordbook::MakeStudyWord(*entry, entry->Sound);
+            entry->NextMemoryInterval();
+            entry->UpdateStudyTime();
+            return word;
+        }
+    } catch (...) {
+        ReportWordBookFailure(kNextWordFunc, "取得下一个需要学习的即时单词出错");
+    }
+    return nullptr;
+}
+
+// ---- Storing in the book ----
+
+void CMemoryWords::SaveWords() {
+    StoreAll(true);
+}
+
+int CMemoryWords::AddWords() {
+    StoreAll(false);
+    return GetCount();
+}
+
+WordRecordList CMemoryWords::StoreAll(bool inTransaction) {
+    std::lock_guard lock(dbMutex_);
+    try {
+        if (!inTransaction) {
+            WordRecordList failed = StoreAllLocked();
+            if (!failed.empty()) ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+            return failed;
+        }
+        SqliteTransaction transaction = m_db.ScopedTransaction();
+        WordRecordList failed = StoreAllLocked();
+        transaction.Commit();  // the words stored before a failure stay stored
+        if (!failed.empty()) ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+        return failed;
+    } catch (...) {
+        ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+        return m_words;  // nothing of this store was committed
+    }
+}
+
+// A word that cannot be stored does not keep the others out of the book.
+WordRecordList CMemoryWords::StoreAllLocked() {
+    WordRecordList failed;
+    for (const WordRecordPtr& word : m_words) {
+        try {
+            memorywords::StoreWord(m_db, *word, 1, user_.id);
+        } catch (...) {
+            failed.push_back(word);
+        }
+    }
+    return failed;
+}
+
+int CMemoryWords::AddOrUpdateWord(WordRecord& record, int count) {
+    std::lock_guard lock(dbMutex_);
+    memorywords::StoreWord(m_db, record, count, user_.id);
+    return 0;
+}
+
+// ---- Difficulty counts ----
+
+void CMemoryWords::UpdateHardCount() {
+    GetHard_Count(m_words);
+}
+
+void CMemoryWords::GetHard_Count(const WordRecordList& words) {
+    FetchHardCounts(CodesOf(words), user_);
+}
+
+void CMemoryWords::ResetHardCounts() {
+    try {
+        SetHardCounts(ListedCodes(), 1);
+    } catch (...) {
+        ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+    }
+}
+
+bool CMemoryWords::IsNumber(const std::string& text) {
+    return hardcount::IsNumber(text);
+}
+
+void CMemoryWords::FetchHardCounts(const std::vector<std::string>& codes, const User& user) {
+    try {
+        if (codes.empty()) return;  // nothing to ask about
+        if (user.offline) return SetHardCounts(codes, 1);
+        std::string reply;
+        CHttpRequest http;
+        if (!http.Post(Settings::ServiceUrl() + hardcount::kRequestPath, hardcount::RequestBody(codes), reply)) {
+            return SetHardCounts(codes, 1);
+        }
+        const auto counts = hardcount::ParseReply(reply);
+        if (!counts) return;  // no XML: the stored counts stay
+        for (const hardcount::WordCount& word : *counts) SetHardCount(word.code, word.count);
+    } catch (...) {
+        ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+    }
+}
+
+void CMemoryWords::SetHardCounts(const std::vector<std::string>& codes, int count) {
+    for (const std::string& code : codes) SetHardCount(code, count);
+}
+
+void CMemoryWords::SetHardCount(const std::string& code, int count) {
+    std::optional<std::string> error;
+    {
+        std::lock_guard lock(dbMutex_);
+        try {
+            m_db.Query(memorywords::kSetHardCount, {static_cast<std::int64_t>(count), code});
+        } catch (const SqliteError& failure) {
+            error = failure.what();
+        }
+    }
+    // Shown as a statement error is, and the next word goes on.
+    if (error) platform::ShowMessageBox(*error, platform::kDefaultCaption, platform::MB_OK);
+}
+
+std::vector<std::string> CMemoryWords::ListedCodes() const {
+    return CodesOf(m_words);
+}
+
+// ---- The end of a session ----
+
+void CMemoryWords::FinishSession(bool askHardCounts) {
+    std::vector<std::string> codes = ListedCodes();
+    // A word that could not be stored stays listed, so it is not lost.
+    m_words = StoreAll(true);
+    if (!askHardCounts || codes.empty()) return;
+    ForgetEndedWorkers();
+    platform::Worker& worker = workers_.emplace_back("hard counts");
+    try {
+        worker.Start([this, codes = std::move(codes), user = user_] { FetchHardCounts(codes, user); },
+                     platform::ThreadPriority::Lowest);
+    } catch (...) {
+        workers_.pop_back();
+        ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+    }
+}
+
+void CMemoryWords::WaitForHardCounts() {
+    for (platform::Worker& worker : workers_) worker.Join();
+    workers_.clear();
+}
+
+// Joins only workers that have ended, so the window thread never waits here.
+void CMemoryWords::ForgetEndedWorkers() {
+    workers_.remove_if([](platform::Worker& worker) {
+        if (!worker.Finished().IsSet()) return false;
+        worker.Join();
+        return true;
+    });
+}

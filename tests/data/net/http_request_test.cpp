@@ -1,0 +1,349 @@
+#include "data/net/HttpRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "data/app/Settings.h"
+#include "tests/common/Files.h"
+#include "tests/data/service_fixture.h"
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+using namespace std::chrono_literals;
+using lexmora_test::ServiceTest;
+using lexmora_test::TestService;
+using service::Fault;
+
+template <class Call>
+std::chrono::milliseconds TimeOf(Call call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// ---- replies by status ----------------------------------------------------
+
+struct ReplyCase {
+    const char* name;
+    int status;
+    std::string body;
+    std::string expectedText;   // from CHttpRequest::Get
+    int expectedCount;          // from HttpGetToMemory
+};
+
+class ReplyByStatus : public ServiceTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ReplyByStatus, TextAndBytes) {
+    const ReplyCase& c = GetParam();
+    service_->SetFault("/reply", Fault::Answer(c.status, c.body));
+    const std::string url = service_->BaseUrl() + "/reply";
+
+    EXPECT_EQ(CHttpRequest().Get(url), c.expectedText);
+
+    std::vector<std::uint8_t> buffer;
+    ASSERT_EQ(HttpGetToMemory(url, buffer), c.expectedCount);
+    if (c.expectedCount >= 0) {
+        ASSERT_GE(buffer.size(), c.body.size());
+        EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + c.expectedCount), c.body);
+    } else {
+        EXPECT_TRUE(buffer.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, ReplyByStatus,
+    ::testing::Values(ReplyCase{"LineFeedsRemovedCarriageReturnsKept", 200, "a\r\nb\n", "a\rb", 5},
+                      ReplyCase{"AnyTwoHundredCounts", 201, "made\n", "made", 5},
+                      ReplyCase{"EmptyBody", 200, "", "", 0},
+                      ReplyCase{"NotFoundIsAFailureForBoth", 404, "missing", "", -1},
+                      ReplyCase{"ServerErrorPageStillDownloads", 500, "oops", "", 4},
+                      ReplyCase{"RedirectStatusWithoutTarget", 302, "moved", "", 5}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---- download buffer --------------------------------------------------------
+
+struct BufferCase {
+    std::size_t bodySize;
+    std::size_t bufferSize;
+};
+
+class DownloadBuffer : public ServiceTest, public ::testing::WithParamInterface<BufferCase> {};
+
+TEST_P(DownloadBuffer, GrowsInWholeSteps) {
+    std::string body(GetParam().bodySize, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
+    service_.PutFile("sound.mp3", body);
+
+    std::vector<std::uint8_t> buffer;
+    ASSERT_EQ(HttpGetToMemory(service_->FileUrl() + "/sound.mp3", buffer), static_cast<int>(body.size()));
+    EXPECT_EQ(buffer.size(), GetParam().bufferSize);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + body.size()), body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DownloadBuffer,
+                         ::testing::Values(BufferCase{1, 5096}, BufferCase{5095, 5096}, BufferCase{5096, 10192},
+                                           BufferCase{5097, 10192}, BufferCase{20480, 25480},
+                                           BufferCase{100000, 101920}));
+
+// ---- download to a file -----------------------------------------------------
+
+class DownloadToFileTest : public ServiceTest {
+protected:
+    std::filesystem::path folder_ = TestService::NewFolder();
+    std::filesystem::path target_ = folder_ / "update.txt";
+
+    // Nothing but the target may be left in the folder.
+    std::vector<std::string> FolderNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+};
+
+TEST_F(DownloadToFileTest, WritesTheBodyAndReturnsItsSize) {
+    const std::string list = "a.txt|123\nb.txt|456\n";
+    service_.PutFile("update/update.txt", list);
+    WriteFile(target_, "an older and longer list of files");
+
+    EXPECT_EQ(DownloadToFile(service_->FileUrl() + "/update/update.txt", target_.string()),
+              static_cast<int>(list.size()));
+    EXPECT_EQ(ReadFile(target_), list);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"update.txt"});
+}
+
+TEST_F(DownloadToFileTest, NotFoundLeavesTheFileAlone) {
+    WriteFile(target_, "old");
+    EXPECT_EQ(DownloadToFile(service_->FileUrl() + "/missing.txt", target_.string()), -1);
+    EXPECT_EQ(ReadFile(target_), "old");
+}
+
+TEST_F(DownloadToFileTest, EmptyReplyFailsAndLeavesAnEmptyFile) {
+    service_->SetFault("/timestamp", Fault::Answer(200, ""));
+    WriteFile(target_, "old");
+    EXPECT_EQ(DownloadToFile(service_->BaseUrl() + "/timestamp", target_.string()), -1);
+    ASSERT_TRUE(std::filesystem::exists(target_));
+    EXPECT_EQ(std::filesystem::file_size(target_), 0u);
+}
+
+TEST_F(DownloadToFileTest, CutOffDownloadNeverReachesTheFile) {
+    service_->SetFault("/update.txt", Fault::Truncate());
+    WriteFile(target_, "old");
+    EXPECT_EQ(DownloadToFile(service_->BaseUrl() + "/update.txt", target_.string()), -1);
+    EXPECT_EQ(ReadFile(target_), "old");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"update.txt"});
+}
+
+TEST_F(DownloadToFileTest, UncreatableFileFails) {
+    service_.PutFile("a.txt", "data");
+    EXPECT_EQ(DownloadToFile(service_->FileUrl() + "/a.txt", (folder_ / "no" / "such" / "a.txt").string()), -1);
+    EXPECT_EQ(DownloadToFile(service_->FileUrl() + "/a.txt", folder_.string()), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(folder_));
+}
+
+// ---- POST ---------------------------------------------------------------------
+
+using PostTest = ServiceTest;
+
+TEST_F(PostTest, ProbesWithAGetThenPostsTheBodyVerbatim) {
+    const std::string body = "<?xml version=\"1.0\"?><xml><user id=\"7\">a&amp;b +%20 \xe4\xb8\xad</user>\r\n</xml>";
+    std::string reply = "kept:";
+    ASSERT_TRUE(CHttpRequest().Post(service_->BaseUrl() + "/update_userbook/", body, reply));
+    EXPECT_EQ(reply, "kept:<result>ok</result>");
+
+    const auto requests = service_->RequestsTo("/update_userbook/");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].body, body);
+    EXPECT_EQ(requests[1].Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[1].Header("Accept"), "*/*");
+    EXPECT_EQ(service_->Uploads().Bodies("/update_userbook/"), std::vector<std::string>{body});
+}
+
+TEST_F(PostTest, LargeBodyArrivesWhole) {
+    std::string body = "<xml>";
+    while (body.size() < 100000) body += "<word code=\"w" + std::to_string(body.size()) + "\"></word>";
+    body += "</xml>";
+    std::string reply;
+    ASSERT_TRUE(CHttpRequest().Post(service_->BaseUrl() + "/updateunfamiliarwords/", body, reply));
+    EXPECT_EQ(service_->Uploads().Bodies("/updateunfamiliarwords/"), std::vector<std::string>{body});
+}
+
+TEST_F(PostTest, ProbeStatusDoesNotMatterOnlyItsAnswer) {
+    service_->Route("/get_only_fails", [](const service::ServiceRequest& request) {
+        if (request.method == "GET") return service::ServiceReply{404, "no", "text/plain"};
+        return service::ServiceReply{200, "<xml>posted</xml>", "text/xml"};
+    });
+    std::string reply;
+    EXPECT_TRUE(CHttpRequest().Post(service_->BaseUrl() + "/get_only_fails", "x", reply));
+    EXPECT_EQ(reply, "<xml>posted</xml>");
+}
+
+TEST_F(PostTest, ErrorStatusIsFalseAndLeavesTheReply) {
+    service_->Route("/post_fails", [](const service::ServiceRequest& request) {
+        if (request.method == "GET") return service::ServiceReply{200, "", "text/plain"};
+        return service::ServiceReply{500, "<error>down</error>", "text/xml"};
+    });
+    std::string reply = "before";
+    EXPECT_FALSE(CHttpRequest().Post(service_->BaseUrl() + "/post_fails", "x", reply));
+    EXPECT_EQ(reply, "before");
+}
+
+TEST_F(PostTest, NoPostWhenTheProbeGetsNoAnswer) {
+    service_->SetFault("/update_userbook/", Fault::Drop());
+    std::string reply = "before";
+    EXPECT_FALSE(CHttpRequest().Post(service_->BaseUrl() + "/update_userbook/", "x", reply));
+    EXPECT_EQ(reply, "before");
+    const auto requests = service_->RequestsTo("/update_userbook/");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+}
+
+TEST(PostWithoutService, DownServerIsFalseAtOnce) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()) + "/guest_test_log";
+    std::string reply = "before";
+    bool result = true;
+    const auto elapsed = TimeOf([&] { result = CHttpRequest().Post(url, "<xml></xml>", reply); });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(reply, "before");
+    EXPECT_LT(elapsed, 2s);
+}
+
+TEST(PostWithoutService, UnusableAddressIsFalse) {
+    std::string reply;
+    for (const char* url : {"", "not an address", "file:///etc/hostname", "http://"}) {
+        EXPECT_FALSE(CHttpRequest().Post(url, "x", reply)) << url;
+    }
+    EXPECT_EQ(reply, "");
+}
+
+// ---- slow and broken servers ----------------------------------------------------
+
+class BrokenServer : public ServiceTest {
+protected:
+    std::string Url() const { return service_->BaseUrl() + "/broken"; }
+
+    void ExpectEveryRequestFails() {
+        EXPECT_EQ(CHttpRequest().Get(Url()), "");
+        std::vector<std::uint8_t> buffer;
+        EXPECT_EQ(HttpGetToMemory(Url(), buffer), -1);
+        EXPECT_TRUE(buffer.empty());
+        std::string reply = "before";
+        EXPECT_FALSE(CHttpRequest().Post(Url(), "x", reply));
+        EXPECT_EQ(reply, "before");
+    }
+};
+
+TEST_F(BrokenServer, SilentServerFailsWithinTheTimeOut) {
+    ScopedSetting timeout(Setting::HttpTimeout, "0.4");
+    service_->SetFault("/broken", Fault::Delay(10s));
+    const auto elapsed = TimeOf([&] { ExpectEveryRequestFails(); });
+    // Three requests (the POST ends with its probe), each cut at 0.4 s.
+    EXPECT_LT(elapsed, 4s);
+}
+
+TEST_F(BrokenServer, ExplicitTimeOutsOverrideTheSettings) {
+    service_->SetFault("/broken", Fault::Delay(10s));
+    const auto elapsed = TimeOf([&] {
+        EXPECT_EQ(CHttpRequest(HttpTimeouts{1s, 300ms}).Get(Url()), "");
+    });
+    EXPECT_LT(elapsed, 2s);
+}
+
+TEST_F(BrokenServer, DroppedConnectionFails) {
+    service_->SetFault("/broken", Fault::Drop());
+    ExpectEveryRequestFails();
+}
+
+TEST_F(BrokenServer, ReplyCutOffMidBodyFails) {
+    service_->SetFault("/broken", Fault::Truncate());
+    ExpectEveryRequestFails();
+}
+
+TEST_F(BrokenServer, SlowButInTimeSucceeds) {
+    service_->SetFault("/reply", Fault::Delay(200ms));
+    service_->Route("/reply", [](const service::ServiceRequest&) {
+        return service::ServiceReply{200, "late", "text/plain"};
+    });
+    EXPECT_EQ(CHttpRequest().Get(service_->BaseUrl() + "/reply"), "late");
+}
+
+// ---- query values ---------------------------------------------------------------------
+
+using QueryTest = ServiceTest;
+
+TEST_F(QueryTest, ValuesArriveIntact) {
+    const QueryParams query = {{"user", "a&b=c d"}, {"pwd", "\xe5\xaf\x86\xe7\xa0\x81 100%+?#"}, {"empty", ""}};
+    service_->SetFault("/login/", Fault::Answer(200, "<xml></xml>"));
+    EXPECT_EQ(CHttpRequest().Get(BuildUrl(service_->BaseUrl(), "/login/", query)), "<xml></xml>");
+
+    const auto requests = service_->RequestsTo("/login/");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].params.size(), 3u);
+    for (const auto& [key, value] : query) EXPECT_EQ(requests[0].Param(key), value) << key;
+}
+
+TEST(UrlEncodeTest, EncodesAllButUnreservedBytes) {
+    EXPECT_EQ(UrlEncode("AZaz09-._~"), "AZaz09-._~");
+    EXPECT_EQ(UrlEncode("a b&c=d/e?f#g%h+i"), "a%20b%26c%3Dd%2Fe%3Ff%23g%25h%2Bi");
+    EXPECT_EQ(UrlEncode("\xe4\xb8\xad"), "%E4%B8%AD");
+    EXPECT_EQ(UrlEncode(std::string("a\0b", 3)), "a%00b");
+}
+
+TEST(UrlEncodeTest, BuildUrlJoinsPartsInOrder) {
+    EXPECT_EQ(BuildUrl("http://h", "/p/"), "http://h/p/");
+    EXPECT_EQ(BuildUrl("http://h", "/p/", {{"id", "1 2"}, {"type", "1"}}), "http://h/p/?id=1%202&type=1");
+}
+
+// ---- settings ---------------------------------------------------------------------------
+
+TEST(SettingsTest, OverridesNestAndRestore) {
+    const std::string before = Settings::ServiceUrl();
+    {
+        ScopedSetting outer(Setting::ServiceUrl, "http://127.0.0.1:1");
+        {
+            ScopedSetting inner(Setting::ServiceUrl, "http://127.0.0.1:2");
+            EXPECT_EQ(Settings::ServiceUrl(), "http://127.0.0.1:2");
+        }
+        EXPECT_EQ(Settings::ServiceUrl(), "http://127.0.0.1:1");
+    }
+    EXPECT_EQ(Settings::ServiceUrl(), before);
+}
+
+TEST(SettingsTest, AddressesLoseTrailingSlashes) {
+    ScopedSetting url(Setting::FileServerUrl, "http://127.0.0.1:9/files//");
+    EXPECT_EQ(Settings::FileServerUrl(), "http://127.0.0.1:9/files");
+}
+
+TEST(SettingsTest, TimeOutsAreAlwaysPositive) {
+    struct Case {
+        const char* text;
+        std::chrono::milliseconds expected;
+    };
+    for (const Case& c : {Case{"0.25", 250ms}, Case{"3", 3000ms}, Case{"0", 60000ms}, Case{"-5", 60000ms},
+                          Case{"", 60000ms}, Case{"ten", 60000ms}, Case{"5s", 60000ms}, Case{"inf", 60000ms}}) {
+        ScopedSetting timeout(Setting::HttpTimeout, c.text);
+        EXPECT_EQ(Settings::HttpTimeout(), c.expected) << '"' << c.text << '"';
+    }
+}
+
+TEST(SettingsTest, DefaultsPointAtTheLocalService) {
+    if (std::getenv(Settings::EnvironmentName(Setting::ServiceUrl))) GTEST_SKIP() << "set by the environment";
+    EXPECT_EQ(Settings::ServiceUrl(), "http://127.0.0.1:" + std::to_string(Settings::kDefaultServicePort));
+    if (!std::getenv(Settings::EnvironmentName(Setting::UpdateServerUrl))) {
+        EXPECT_EQ(Settings::UpdateServerUrl(), "http://127.0.0.1:6395");
+    }
+}
+
+}  // namespace
