@@ -36,6 +36,54 @@ std::vector<std::vector<std::string>> FakePage::CallsOf(const std::string& name)
     return result;
 }
 
+FakePage::Element* FakePage::Reachable(const std::string& id) {
+    if (!ready_ || !Bridged()) return nullptr;
+    auto found = elements_.find(id);
+    return found == elements_.end() ? nullptr : &found->second;
+}
+
+std::optional<std::string> FakePage::GetElementValue(const std::string& id) {
+    const Element* element = Reachable(id);
+    if (!element) return std::nullopt;
+    return element->value;
+}
+
+bool FakePage::SetElementValue(const std::string& id, const std::string& value) {
+    Element* element = Reachable(id);
+    if (!element) return false;
+    element->value = value;
+    return true;
+}
+
+std::optional<bool> FakePage::GetElementChecked(const std::string& id) {
+    const Element* element = Reachable(id);
+    if (!element) return std::nullopt;
+    return element->checked;
+}
+
+bool FakePage::SetElementChecked(const std::string& id, bool checked) {
+    Element* element = Reachable(id);
+    if (!element) return false;
+    element->checked = checked;
+    return true;
+}
+
+void FakePage::SetElement(const std::string& id, std::string value, bool checked) {
+    elements_[id] = {std::move(value), checked};
+}
+
+std::optional<std::string> FakePage::ElementValue(const std::string& id) const {
+    auto found = elements_.find(id);
+    if (found == elements_.end()) return std::nullopt;
+    return found->second.value;
+}
+
+std::optional<bool> FakePage::ElementChecked(const std::string& id) const {
+    auto found = elements_.find(id);
+    if (found == elements_.end()) return std::nullopt;
+    return found->second.checked;
+}
+
 void FakePage::DefineFunction(const std::string& name, Function function) {
     functions_[name] = std::move(function);
 }

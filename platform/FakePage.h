@@ -34,6 +34,10 @@ public:
     std::string CurrentUrl() const override { return url_; }
     bool IsDocumentReady() const override { return ready_; }
     std::optional<std::string> CallScript(const std::string& name, const std::vector<std::string>& args) override;
+    std::optional<std::string> GetElementValue(const std::string& id) override;
+    bool SetElementValue(const std::string& id, const std::string& value) override;
+    std::optional<bool> GetElementChecked(const std::string& id) override;
+    bool SetElementChecked(const std::string& id, bool checked) override;
     void SetFlags(const PageFlags& flags) override { flags_ = flags; }
     void SetExternalMethods(std::optional<std::vector<std::string>> methods) override { methods_ = std::move(methods); }
 
@@ -52,6 +56,13 @@ public:
     void DefineFunction(const std::string& name, std::string result);
     void ClearFunctions() { functions_.clear(); }
 
+    // The page's form fields: an element with a value and a checked state,
+    // as the user left them. A navigation keeps them, as if every page had
+    // the same form; a test sets up the fields of the page it plays.
+    void SetElement(const std::string& id, std::string value, bool checked = false);
+    std::optional<std::string> ElementValue(const std::string& id) const;
+    std::optional<bool> ElementChecked(const std::string& id) const;
+
     // Playing the page. Finishing or failing a load applies to the current address.
     void FinishLoad();
     void FailLoad(const std::string& error = "not found");
@@ -64,7 +75,14 @@ public:
     bool PressRightButton(bool doubleClick = false);
 
 private:
+    struct Element {
+        std::string value;
+        bool checked = false;
+    };
+
     bool Bridged() const { return IsBridgedUrl(url_, access_); }
+    // The element the host may reach now: a ready, bridged document holding it.
+    Element* Reachable(const std::string& id);
 
     PageAccess access_;
     std::string url_;
@@ -74,6 +92,7 @@ private:
     std::vector<std::string> navigations_;
     std::vector<ScriptCall> calls_;
     std::map<std::string, Function> functions_;
+    std::map<std::string, Element> elements_;
 };
 
 }  // namespace platform

@@ -59,6 +59,16 @@ public:
     // document is ready, there is no such function or it throws.
     virtual std::optional<std::string> CallScript(const std::string& name, const std::vector<std::string>& args) = 0;
 
+    // The form fields of bridged pages, by element id: the value property
+    // (inputs, text areas, lists, buttons) and the checked state (check
+    // boxes, radio buttons). nullopt or false when no document is ready, the
+    // page is not bridged, there is no such element or it has no such
+    // property. A value set is the text as given, never read as markup.
+    virtual std::optional<std::string> GetElementValue(const std::string& id) = 0;
+    virtual bool SetElementValue(const std::string& id, const std::string& value) = 0;
+    virtual std::optional<bool> GetElementChecked(const std::string& id) = 0;
+    virtual bool SetElementChecked(const std::string& id, bool checked) = 0;
+
     virtual void SetFlags(const PageFlags& flags) = 0;
     // The methods of window.external for bridged pages; nullopt: no
     // window.external of ours at all (an empty list gives an empty object).

@@ -78,6 +78,24 @@ std::optional<std::string> CDHtmlDialog::CallScriptArgs(const std::string& name,
     return page_->CallScript(name, args);
 }
 
+std::optional<std::string> CDHtmlDialog::GetElementValue(const std::string& id) {
+    if (!page_) return std::nullopt;
+    return page_->GetElementValue(id);
+}
+
+bool CDHtmlDialog::SetElementValue(const std::string& id, const std::string& value) {
+    return page_ && page_->SetElementValue(id, value);
+}
+
+std::optional<bool> CDHtmlDialog::GetElementChecked(const std::string& id) {
+    if (!page_) return std::nullopt;
+    return page_->GetElementChecked(id);
+}
+
+bool CDHtmlDialog::SetElementChecked(const std::string& id, bool checked) {
+    return page_ && page_->SetElementChecked(id, checked);
+}
+
 void CDHtmlDialog::SetHostFlags(unsigned flags) {
     hostFlags_ = flags;
     if (page_) page_->SetFlags(PageFlagsFor(flags));

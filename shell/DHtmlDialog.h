@@ -6,6 +6,7 @@
 //    for a missing function or one that throws);
 //  - element clicks: the click map runs the handler of the clicked element's
 //    id (the nearest element with an id, from the clicked one outwards);
+//  - form fields: the value and checked state of an element by id;
 //  - external methods: the dispatch map offers methods to the page as
 //    window.external, with text and 16-bit integer arguments.
 // Only skin pages and the service's pages get clicks and window.external.
@@ -71,6 +72,14 @@ protected:
     void CreateOnDisplay(platform::Display& display) override;
     void OnDestroy() override;
     bool IsChildWindow() const override { return GetParent() != 0 && !IsModal(); }
+
+    // The page's form fields by element id (the value property and the
+    // checked state); nullopt or false when there is no page, no ready
+    // bridged document or no such field.
+    std::optional<std::string> GetElementValue(const std::string& id);
+    bool SetElementValue(const std::string& id, const std::string& value);
+    std::optional<bool> GetElementChecked(const std::string& id);
+    bool SetElementChecked(const std::string& id, bool checked);
 
     // Click map.
     void AddClickHandler(std::string id, std::function<void()> handler);

@@ -63,7 +63,7 @@ std::optional<unsigned> KeyCodeOf(guint keyval) {
 // What a script call leaves for its caller, which may have stopped waiting.
 struct ScriptCallState {
     bool done = false;
-    std::optional<std::string> result;
+    ObjectRef<JSCValue> value;  // null when the call failed
 };
 
 void OnScriptCallDone(GObject* view, GAsyncResult* asyncResult, gpointer data) {
@@ -72,13 +72,47 @@ void OnScriptCallDone(GObject* view, GAsyncResult* asyncResult, gpointer data) {
     ObjectRef<JSCValue> value(
         webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), asyncResult, &rawError));
     ErrorPtr error(rawError);
-    if (!error && value && jsc_value_is_string(value.get())) {
-        GCharPtr text(jsc_value_to_string(value.get()));
-        (*state)->result = text ? text.get() : "";
-    }
+    if (!error) (*state)->value = std::move(value);
     (*state)->done = true;
     if (auto loop = UiLoop::Active()) loop->Wake();
 }
+
+std::optional<std::string> TextOf(JSCValue* value) {
+    if (!value || !jsc_value_is_string(value)) return std::nullopt;
+    GCharPtr text(jsc_value_to_string(value));
+    return std::string(text ? text.get() : "");
+}
+
+GVariant* ValidString(const std::string& text) {
+    GCharPtr valid(g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size())));
+    return g_variant_new_string(valid.get());
+}
+
+// The form-field functions; "id" and "value" or "checked" (the text "true"
+// or "false": the call's parameters take no booleans) are their parameters.
+// A checked state is a check box's or a radio button's only.
+constexpr const char* kGetValue = R"JS(
+const element = document.getElementById(id);
+if (!element || !("value" in element)) return null;
+return String(element.value);
+)JS";
+constexpr const char* kSetValue = R"JS(
+const element = document.getElementById(id);
+if (!element || !("value" in element)) return false;
+element.value = value;
+return true;
+)JS";
+constexpr const char* kGetChecked = R"JS(
+const element = document.getElementById(id);
+if (!(element instanceof HTMLInputElement) || (element.type !== "checkbox" && element.type !== "radio")) return null;
+return element.checked;
+)JS";
+constexpr const char* kSetChecked = R"JS(
+const element = document.getElementById(id);
+if (!(element instanceof HTMLInputElement) || (element.type !== "checkbox" && element.type !== "radio")) return false;
+element.checked = (checked === "true");
+return true;
+)JS";
 
 }  // namespace
 
@@ -127,23 +161,63 @@ std::optional<std::string> WebKitPage::CallScript(const std::string& name, const
     if (!ready_) return std::nullopt;
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-    GCharPtr validName(g_utf8_make_valid(name.c_str(), static_cast<gssize>(name.size())));
-    g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(validName.get()));
+    g_variant_builder_add(&builder, "{sv}", "name", ValidString(name));
     g_variant_builder_add(&builder, "{sv}", "args", g_variant_new_string(JsonStringArray(args).c_str()));
+    ObjectRef<JSCValue> value = RunInPage(ScriptCallBody(), g_variant_builder_end(&builder));
+    return TextOf(value.get());
+}
 
+std::optional<std::string> WebKitPage::GetElementValue(const std::string& id) {
+    if (!FieldsReachable()) return std::nullopt;
+    ObjectRef<JSCValue> value = RunOnElement(kGetValue, id);
+    return TextOf(value.get());
+}
+
+bool WebKitPage::SetElementValue(const std::string& id, const std::string& value) {
+    if (!FieldsReachable()) return false;
+    ObjectRef<JSCValue> done = RunOnElement(kSetValue, id, "value", ValidString(value));
+    return done && jsc_value_is_boolean(done.get()) && jsc_value_to_boolean(done.get());
+}
+
+std::optional<bool> WebKitPage::GetElementChecked(const std::string& id) {
+    if (!FieldsReachable()) return std::nullopt;
+    ObjectRef<JSCValue> value = RunOnElement(kGetChecked, id);
+    if (!value || !jsc_value_is_boolean(value.get())) return std::nullopt;
+    return jsc_value_to_boolean(value.get()) != FALSE;
+}
+
+bool WebKitPage::SetElementChecked(const std::string& id, bool checked) {
+    if (!FieldsReachable()) return false;
+    ObjectRef<JSCValue> done = RunOnElement(kSetChecked, id, "checked", g_variant_new_string(checked ? "true" : "false"));
+    return done && jsc_value_is_boolean(done.get()) && jsc_value_to_boolean(done.get());
+}
+
+bool WebKitPage::FieldsReachable() const {
+    return ready_ && IsBridgedUrl(CurrentUrl(), access_);
+}
+
+ObjectRef<JSCValue> WebKitPage::RunOnElement(const char* body, const std::string& id, const char* name,
+                                             GVariant* value) {
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&builder, "{sv}", "id", ValidString(id));
+    if (name) g_variant_builder_add(&builder, "{sv}", name, value);
+    return RunInPage(body, g_variant_builder_end(&builder));
+}
+
+ObjectRef<JSCValue> WebKitPage::RunInPage(const char* body, GVariant* parameters) {
     auto state = std::make_shared<ScriptCallState>();
     ObjectRef<GCancellable> cancel(g_cancellable_new());
     // The callback owns this copy; it runs even when the call is cancelled.
     auto callbackState = std::make_unique<std::shared_ptr<ScriptCallState>>(state);
-    webkit_web_view_call_async_javascript_function(view_.get(), ScriptCallBody(), -1, g_variant_builder_end(&builder),
-                                                   nullptr, nullptr, cancel.get(), OnScriptCallDone,
-                                                   callbackState.release());
+    webkit_web_view_call_async_javascript_function(view_.get(), body, -1, parameters, nullptr, nullptr, cancel.get(),
+                                                   OnScriptCallDone, callbackState.release());
     const bool answered = UiLoop::Current().RunUntil([&] { return state->done; }, kScriptCallLimit);
     if (!answered) {
         g_cancellable_cancel(cancel.get());
-        return std::nullopt;
+        return {};
     }
-    return state->result;
+    return std::move(state->value);
 }
 
 void WebKitPage::SetFlags(const PageFlags& flags) {

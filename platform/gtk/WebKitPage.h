@@ -33,6 +33,10 @@ public:
     std::string CurrentUrl() const override;
     bool IsDocumentReady() const override { return ready_; }
     std::optional<std::string> CallScript(const std::string& name, const std::vector<std::string>& args) override;
+    std::optional<std::string> GetElementValue(const std::string& id) override;
+    bool SetElementValue(const std::string& id, const std::string& value) override;
+    std::optional<bool> GetElementChecked(const std::string& id) override;
+    bool SetElementChecked(const std::string& id, bool checked) override;
     void SetFlags(const PageFlags& flags) override;
     void SetExternalMethods(std::optional<std::vector<std::string>> methods) override;
 
@@ -47,6 +51,17 @@ private:
     static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+
+    // Runs body as a function of the page with the named parameters
+    // (a{sv}, a floating value, taken) and waits for its value: null when it threw,
+    // the document went or the time ran out.
+    ObjectRef<JSCValue> RunInPage(const char* body, GVariant* parameters);
+    // Form fields are reached only in a ready, bridged document.
+    bool FieldsReachable() const;
+    // Runs a form-field function with "id" and, when named, one more
+    // parameter (a floating value, taken).
+    ObjectRef<JSCValue> RunOnElement(const char* body, const std::string& id, const char* name = nullptr,
+                                     GVariant* value = nullptr);
 
     void InstallUserContent();
     void HandleMessage(JSCValue* message);

@@ -45,6 +45,36 @@ inline int RunProgram(const std::vector<std::string>& args,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs a program while the UI loop goes on handling events, as the program
+// does while a user types: xdotool maps a character missing from the
+// keyboard to a spare key only for the moment it presses it, so the
+// window must read the key while the mapping lasts. Its exit status or -1.
+inline int RunProgramLooping(const std::vector<std::string>& args,
+                             std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    bool ended = false;
+    while (!(ended = waitpid(pid, &status, WNOHANG) != 0) && std::chrono::steady_clock::now() < deadline) {
+        platform::UiLoop::Current().RunUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Types the text into the window that has the keyboard focus.
+inline bool TypeText(const std::string& text) {
+    return RunProgramLooping({"xdotool", "type", "--delay", "60", text}) == 0;
+}
+
 // xdotool with these arguments; true when it succeeded.
 inline bool Xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");

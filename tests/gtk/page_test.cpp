@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/InputMessages.h"
 #include "platform/Page.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "shell/CommonDlg.h"
@@ -25,6 +26,8 @@ using Args = std::vector<std::string>;
 constexpr platform::Rect kFrame{60, 60, 400, 300};
 constexpr platform::Rect kPage{20, 40, 360, 240};  // in the frame
 constexpr platform::Rect kPlay{10, 10, 120, 60};   // in the page
+constexpr platform::Point kNameField{60, 162};     // in the page
+constexpr platform::Point kRememberBox{239, 163};  // in the page
 
 // The page's script: what the tests call, and the element they click.
 constexpr const char* kScript = R"JS(
@@ -37,6 +40,10 @@ function hasExternal() {
   return (window.external && typeof window.external.studybook === "function") ? "yes" : "no";
 }
 function clickInner() { document.querySelector("#PLAY span").click(); return "clicked"; }
+function fieldValue(id) { return document.getElementById(id).value; }
+function fieldChecked(id) { return String(document.getElementById(id).checked); }
+function elementCount() { return String(document.getElementsByTagName("*").length); }
+function focusName() { document.getElementById("t_loginname").focus(); return "focused"; }
 function sneak() {
   window.webkit.messageHandlers.lexmora.postMessage(
       { token: "", kind: "external", method: "studybook", args: ["sneaked", "1"] });
@@ -50,7 +57,11 @@ std::string PageHtml(const std::string& title) {
            "#PLAY{position:absolute;left:10px;top:10px;width:120px;height:60px;background:#c03020}"
            "#PLAY span{display:block;height:60px}</style><script>" +
            kScript + "</script></head><body><div id=\"PLAY\"><b id=\"\"><span>Play</span></b></div>"
-           "<p style=\"position:absolute;top:100px\">学习 Lexmora</p></body></html>";
+           "<p style=\"position:absolute;top:80px\">学习 Lexmora</p>"
+           "<input id=\"t_loginname\" style=\"position:absolute;left:10px;top:150px;width:200px;height:24px\">"
+           "<input id=\"t_remember\" type=\"checkbox\" value=\"on\" "
+           "style=\"position:absolute;left:230px;top:154px;width:18px;height:18px;margin:0\">"
+           "<div id=\"PLAIN\" style=\"position:absolute;top:190px\">一段文字</div></body></html>";
 }
 
 // A page window as the tab pages are: a click map, a dispatch map, an error page.
@@ -74,6 +85,11 @@ public:
 
     void OnPlay() { log.push_back("PLAY"); }
     void studybook(std::string code, short unit) { log.push_back("studybook " + code + " " + std::to_string(unit)); }
+
+    using CDHtmlDialog::GetElementChecked;
+    using CDHtmlDialog::GetElementValue;
+    using CDHtmlDialog::SetElementChecked;
+    using CDHtmlDialog::SetElementValue;
 
     // Navigates and waits for the document (or the failure).
     bool Load(const std::string& url) {
@@ -206,6 +222,58 @@ TEST_F(PageOnDisplay, APageOfAnotherOriginGetsNoWindowExternal) {
     EXPECT_EQ(page.CallScript("clickInner"), "clicked");
     platform::gtk::RunFor(500ms);
     EXPECT_TRUE(page.log.empty()) << "nothing of it reached the window";
+}
+
+// The form fields the login page exchanges: what the user typed and ticked
+// is read back as typed, and what the program writes is plain text.
+TEST_F(PageOnDisplay, FormFieldsHoldWhatTheUserTypedAndWhatTheProgramWrites) {
+    ASSERT_TRUE(LoadLocal());
+    EXPECT_EQ(page.GetElementValue("t_loginname"), "") << "an empty field";
+    EXPECT_EQ(page.GetElementChecked("t_remember"), false);
+
+    const std::string typed = "Zhang \"O'Neil\" 张三";
+    ASSERT_TRUE(ClickAt(kFrame.x + kPage.x + kNameField.x, kFrame.y + kPage.y + kNameField.y));
+    platform::gtk::RunFor(300ms);  // the field takes the focus
+    ASSERT_TRUE(lexmora_test::TypeText(typed));
+    ASSERT_TRUE(WaitFor([&] { return page.GetElementValue("t_loginname") == typed; }))
+        << page.GetElementValue("t_loginname").value_or("(none)");
+    ASSERT_TRUE(ClickAt(kFrame.x + kPage.x + kRememberBox.x, kFrame.y + kPage.y + kRememberBox.y));
+    ASSERT_TRUE(WaitFor([&] { return page.GetElementChecked("t_remember") == true; }));
+    EXPECT_EQ(page.GetElementValue("t_remember"), "on") << "a check box's value is its value attribute";
+    platform::gtk::RunFor(200ms);
+    ASSERT_TRUE(platform::gtk::SaveScreenshot(frame, (lexmora_test::ArtifactFolder() / "page_form.png").string()));
+
+    const std::string elements = page.CallScript("elementCount").value_or("?");
+    const std::string written = "李四 \"</script><b id='x'>bold</b>\" ${x} \\";
+    EXPECT_TRUE(page.SetElementValue("t_loginname", written));
+    EXPECT_EQ(page.CallScript("fieldValue", "t_loginname"), written);
+    EXPECT_EQ(page.GetElementValue("t_loginname"), written);
+    EXPECT_EQ(page.CallScript("elementCount"), elements) << "no markup was read";
+    EXPECT_TRUE(page.SetElementChecked("t_remember", false));
+    EXPECT_EQ(page.CallScript("fieldChecked", "t_remember"), "false");
+    EXPECT_TRUE(page.SetElementChecked("t_remember", true));
+    EXPECT_EQ(page.GetElementChecked("t_remember"), true);
+
+    EXPECT_EQ(page.GetElementValue("NO_SUCH"), std::nullopt);
+    EXPECT_FALSE(page.SetElementValue("NO_SUCH", "x"));
+    EXPECT_EQ(page.GetElementValue("PLAIN"), std::nullopt) << "a div has no value";
+    EXPECT_EQ(page.GetElementChecked("t_loginname"), std::nullopt) << "a text field has no checked state";
+    EXPECT_FALSE(page.SetElementChecked("t_loginname", true));
+    EXPECT_TRUE(page.log.empty()) << "typing reached no handler";
+}
+
+TEST_F(PageOnDisplay, FormFieldsOfAPageOfAnotherOriginAreOutOfReach) {
+    ASSERT_TRUE(page.Load(other.Origin() + "/page.htm"));
+    EXPECT_EQ(page.CallScript("fieldValue", "t_loginname"), "") << "the document is there";
+    EXPECT_EQ(page.GetElementValue("t_loginname"), std::nullopt);
+    EXPECT_EQ(page.GetElementChecked("t_remember"), std::nullopt);
+    EXPECT_FALSE(page.SetElementValue("t_loginname", "sent to a stranger"));
+    EXPECT_FALSE(page.SetElementChecked("t_remember", true));
+    EXPECT_EQ(page.CallScript("fieldValue", "t_loginname"), "");
+
+    ASSERT_TRUE(page.Load(service.Origin() + "/page.htm"));
+    EXPECT_TRUE(page.SetElementValue("t_loginname", "服务"));
+    EXPECT_EQ(page.GetElementValue("t_loginname"), "服务") << "the service's pages are bridged";
 }
 
 TEST_F(PageOnDisplay, AFailedServicePageIsReplacedByTheErrorPageOnce) {

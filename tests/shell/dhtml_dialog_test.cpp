@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,10 @@ public:
     void deleteword(const std::string& code) { log.push_back("deleteword " + code); }
 
     FakePage& Page() { return dynamic_cast<FakePage&>(*GetPage()); }
+    using CDHtmlDialog::GetElementChecked;
+    using CDHtmlDialog::GetElementValue;
+    using CDHtmlDialog::SetElementChecked;
+    using CDHtmlDialog::SetElementValue;
 
     std::vector<std::string> log;
     std::vector<std::string> completed;
@@ -204,6 +209,59 @@ TEST_F(DHtmlDialogTest, OnlySkinAndServicePagesReachTheWindow) {
         page.Page().FinishLoad();
         EXPECT_EQ(page.Page().ClickElement("PLAY"), c.bridged) << c.url;
         EXPECT_EQ(page.Page().CallExternal("ClickStudy", {}), c.bridged) << c.url;
+    }
+}
+
+TEST_F(DHtmlDialogTest, FormFieldsAreReadAndWrittenByElementId) {
+    FakePage& fake = Loaded();
+    fake.SetElement("t_loginname", "张三 \"o'neil\" <b>");
+    fake.SetElement("t_remember", "on", true);
+    EXPECT_EQ(page.GetElementValue("t_loginname"), "张三 \"o'neil\" <b>");
+    EXPECT_EQ(page.GetElementChecked("t_remember"), true);
+
+    EXPECT_TRUE(page.SetElementValue("t_loginname", "李四"));
+    EXPECT_TRUE(page.SetElementChecked("t_remember", false));
+    EXPECT_EQ(fake.ElementValue("t_loginname"), "李四");
+    EXPECT_EQ(fake.ElementChecked("t_remember"), false);
+    EXPECT_EQ(fake.ElementValue("t_remember"), "on") << "the checked state leaves the value alone";
+    EXPECT_TRUE(page.SetElementValue("t_loginname", ""));
+    EXPECT_EQ(page.GetElementValue("t_loginname"), "") << "an empty field is not a missing one";
+}
+
+// Every state in which the host must not reach a field: the same answers as
+// a script call gets, and nothing written.
+TEST_F(DHtmlDialogTest, FormFieldsAreOutOfReachWithoutAReadyBridgedDocument) {
+    struct Case {
+        const char* name;
+        const char* pageHolds;  // the field the page has
+        std::function<void(BookPage&)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"loading", "t_loginname", [](BookPage& p) { p.NavigateLocal("BookPage.htm"); }},
+        {"failed", "t_loginname", [](BookPage& p) { p.Page().FailLoad(); }},
+        {"another origin", "t_loginname",
+         [](BookPage& p) {
+             p.Navigate("http://127.0.0.1:9999/login.htm");
+             p.Page().FinishLoad();
+         }},
+        {"no such element", "t_other", [](BookPage&) {}},
+        {"no window", "t_loginname", [](BookPage& p) { p.DestroyWindow(); }},
+    };
+    for (const Case& c : cases) {
+        BookPage window;
+        window.SetPageAccess({skin.Folder(), kService});
+        ASSERT_TRUE(window.Create());
+        window.Page().FinishLoad();
+        window.Page().SetElement(c.pageHolds, "kept", true);
+        c.arrange(window);
+        EXPECT_EQ(window.GetElementValue("t_loginname"), std::nullopt) << c.name;
+        EXPECT_EQ(window.GetElementChecked("t_loginname"), std::nullopt) << c.name;
+        EXPECT_FALSE(window.SetElementValue("t_loginname", "changed")) << c.name;
+        EXPECT_FALSE(window.SetElementChecked("t_loginname", false)) << c.name;
+        if (window.GetPage()) {
+            EXPECT_EQ(window.Page().ElementValue(c.pageHolds), "kept") << c.name;
+            EXPECT_EQ(window.Page().ElementChecked(c.pageHolds), true) << c.name;
+        }
     }
 }
 
