@@ -54,12 +54,17 @@ std::string CPathConfig::GetExeDir() {
 }
 
 std::string CPathConfig::GetSkinDir() {
-    std::string exeDir = GetExeDir();
-    std::string beside = exeDir + "skin/default/";
+    return FindSkinDir(GetExeDir());
+}
+
+std::string CPathConfig::FindSkinDir(const std::string& exeDir) {
+    const std::string folder = WithSlash(exeDir);
+    const std::string beside = folder + "skin/default/";
     std::error_code ec;
     if (fs::is_directory(beside, ec)) return beside;
-    std::string installed = WithSlash(fs::path(exeDir).parent_path().parent_path().string()) +
-                            "share/lexmora/skin/default/";
+    // "<prefix>/bin/" -> "<prefix>/share/lexmora/skin/default/"
+    const fs::path prefix = fs::path(folder).parent_path().parent_path();
+    const std::string installed = WithSlash(prefix.string()) + "share/lexmora/skin/default/";
     if (fs::is_directory(installed, ec)) return installed;
     return beside;
 }

@@ -22,6 +22,11 @@ public:
 
     std::string GetExeDir();
     std::string GetSkinDir();
+    // The skin folder of a program in exeDir: skin/default/ beside it when
+    // that is a folder (a build tree); else, for an installed program in
+    // <prefix>/bin/, <prefix>/share/lexmora/skin/default/ when that is a
+    // folder; else the one beside it, so a missing skin is looked for there.
+    static std::string FindSkinDir(const std::string& exeDir);
     std::string GetHtmlDir();
     std::string GetDataDir();
     std::string GetAppDataDir();

@@ -1,9 +1,12 @@
 #include "data/app/PathConfig.h"
 #include "tests/common/ScopedEnv.h"
+#include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -30,6 +33,45 @@ TEST_F(PathConfigTest, ProgramFolderIsTheExecutablesFolder) {
 
 TEST_F(PathConfigTest, HtmlFolderEndsInTheSkinsPageFolder) {
     EXPECT_TRUE(EndsWith(paths.GetHtmlDir(), "skin/default/html/"));
+}
+
+// A program folder and an installation prefix, with the skin where each case puts it.
+TEST(SkinLookup, BesideTheProgramFirstThenTheInstallationsShareFolder) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        bool beside;     // <prefix>/bin/skin/default/
+        bool installed;  // <prefix>/share/lexmora/skin/default/
+        bool expectBeside;
+    };
+    const Case cases[] = {
+        {"a build tree: the skin beside the program", true, false, true},
+        {"an installation: the skin in the share folder", false, true, false},
+        {"both: the one beside the program wins", true, true, true},
+        {"neither: the place beside the program", false, false, true},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir prefix("lexmora-skin-lookup");
+        const fs::path bin = prefix.Path() / "bin";
+        fs::create_directories(bin);
+        if (c.beside) fs::create_directories(bin / "skin/default");
+        if (c.installed) fs::create_directories(prefix.Path() / "share/lexmora/skin/default");
+        const std::string besideDir = bin.string() + "/skin/default/";
+        const std::string installedDir = prefix.Path().string() + "/share/lexmora/skin/default/";
+        EXPECT_EQ(CPathConfig::FindSkinDir(bin.string() + "/"), c.expectBeside ? besideDir : installedDir) << c.what;
+        EXPECT_EQ(CPathConfig::FindSkinDir(bin.string()), c.expectBeside ? besideDir : installedDir)
+            << c.what << ", a folder given without its slash";
+    }
+}
+
+TEST(SkinLookup, AFileNamedLikeTheSkinIsNoSkin) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir prefix("lexmora-skin-lookup");
+    fs::create_directories(prefix.Path() / "bin/skin");
+    std::ofstream(prefix.Path() / "bin/skin/default") << "not a folder";
+    fs::create_directories(prefix.Path() / "share/lexmora/skin/default");
+    EXPECT_EQ(CPathConfig::FindSkinDir((prefix.Path() / "bin/").string()),
+              prefix.Path().string() + "/share/lexmora/skin/default/");
 }
 
 TEST_F(PathConfigTest, DataFolderFollowsLexmoraHome) {

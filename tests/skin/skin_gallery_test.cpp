@@ -1,0 +1,322 @@
+// The gallery: each frame of the real skin drawn the way the program draws
+// it (CCommonDlg for the background and title, CPngBtn for the parts with
+// their texts) with its parts at the places the windows give them, on a
+// desktop-coloured ground. The composites are left in artifacts/skin/ for a
+// person to look at; the checks here are what can be told by pixels: every
+// visible pixel of a part lies on the frame's solid body, and nothing of a
+// frame is left out.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/app/PathConfig.h"
+#include "platform/Image.h"
+#include "platform/ImagePainter.h"
+#include "platform/InputMessages.h"
+#include "platform/UiLoop.h"
+#include "shell/CommonDlg.h"
+#include "shell/PngBtn.h"
+#include "shell/SkinFolder.h"
+#include "tests/skin/skin_catalogue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMargin = 24;                  // desktop around a frame
+constexpr std::uint32_t kDesktop = 0xFF8C99A6;
+
+enum class State { Normal, Pressed, Hover };
+
+// One part as a window places it: image base name (or one file for the text
+// lines), where it goes in the frame, which look it shows, and its text.
+struct PartPlace {
+    PartPlace(std::string image_, platform::Point at_, State state_ = State::Normal, std::string text_ = {},
+              platform::Rgb colour_ = {}, int textWidth_ = 180)
+        : image(std::move(image_)), at(at_), state(state_), text(std::move(text_)), colour(colour_), textWidth(textWidth_) {}
+    std::string image;  // base name, or a file name ending in ".png" used as normal and hover image
+    platform::Point at;
+    State state;
+    std::string text;
+    platform::Rgb colour;
+    int textWidth;
+};
+
+// A frame as the frames set themselves up: background, optional title.
+class GalleryFrame : public CCommonDlg {
+public:
+    struct Look {
+        std::string background;
+        int width;
+        int height;
+        std::string title;
+        int titleTop = 5;
+        int titleLeft = 10;
+        int titleFontSize = 9;
+    };
+    explicit GalleryFrame(Look look) : look_(std::move(look)) {}
+    bool OnInitDialog() override {
+        CCommonDlg::OnInitDialog();
+        SetBkImage(look_.background);
+        if (!look_.title.empty()) {
+            SetTitle(look_.title);
+            SetTitleOrigin(look_.titleTop, look_.titleLeft);
+            SetFontSize(look_.titleFontSize);
+        }
+        DrawFrame(0, 0, look_.width, look_.height);
+        return true;
+    }
+
+private:
+    Look look_;
+};
+
+fs::path GalleryFolder() {
+    const char* folder = std::getenv("LEXMORA_ARTIFACTS");
+    fs::path path = fs::path(folder && *folder ? folder : LEXMORA_ARTIFACTS_DEFAULT) / "skin";
+    fs::create_directories(path);
+    return path;
+}
+
+class Gallery : public ::testing::Test {
+protected:
+    // The part's look, drawn by the part itself.
+    platform::Image DrawPart(const CCommonDlg& frame, const PartPlace& place) {
+        CPngBtn part;
+        const std::string folder = frame.GetImageFolder();
+        if (place.image.ends_with(".png")) {
+            part.SetNormalImage(folder + place.image);
+            part.SetHoverImage(folder + place.image);
+        } else {
+            part.SetNormalImage(folder + place.image + "1.png");
+            part.SetPressedImage(folder + place.image + "2.png");
+            part.SetHoverImage(folder + place.image + "3.png");
+        }
+        part.SetText(place.text);
+        part.SetTextColor(place.colour.red, place.colour.green, place.colour.blue);
+        part.SetTextWidth(place.textWidth);
+        EXPECT_TRUE(part.Create(frame.Handle())) << place.image;
+        if (place.state == State::Pressed) part.SetPressed();
+        if (place.state == State::Hover) part.OnMessage(platform::WM_MOUSEMOVE, 0, platform::Param::Of(platform::Point{2, 2}));
+        loop->RunPending();
+        platform::Image image = part.GetLayeredContent();
+        EXPECT_FALSE(image.IsEmpty()) << place.image << " drew nothing";
+        return image;
+    }
+
+    // Draws the frame and its parts on the desktop, checks that the parts
+    // sit on the frame's body, and saves the composite.
+    platform::Image Compose(const GalleryFrame::Look& look, const std::vector<PartPlace>& parts,
+                            const std::function<void(platform::Image&)>& drawOnFrame = nullptr) {
+        GalleryFrame frame(look);
+        EXPECT_TRUE(frame.Create());
+        platform::Image body = frame.GetLayeredContent();
+        EXPECT_EQ(body.Width(), look.width);
+        if (drawOnFrame) drawOnFrame(body);
+        platform::Image canvas(look.width + 2 * kMargin, look.height + 2 * kMargin);
+        platform::FillRect(canvas, {0, 0, canvas.Width(), canvas.Height()}, kDesktop);
+        platform::DrawImageScaled(canvas, body, {kMargin, kMargin, body.Width(), body.Height()});
+        for (const PartPlace& place : parts) {
+            const platform::Image image = DrawPart(frame, place);
+            ExpectOnTheBody(body, image, place);
+            platform::DrawImageScaled(canvas, image, {kMargin + place.at.x, kMargin + place.at.y, image.Width(), image.Height()});
+        }
+        return canvas;
+    }
+
+    static void ExpectOnTheBody(const platform::Image& body, const platform::Image& part, const PartPlace& place) {
+        int off = 0;
+        for (int y = 0; y < part.Height(); ++y) {
+            for (int x = 0; x < part.Width(); ++x) {
+                if (part.AlphaAt(x, y) < 128) continue;
+                if (body.AlphaAt(place.at.x + x, place.at.y + y) < 255) ++off;
+            }
+        }
+        EXPECT_EQ(off, 0) << place.image << " at " << place.at.x << "," << place.at.y
+                          << ": visible pixels off the frame's body";
+    }
+
+    static void Save(const platform::Image& image, const std::string& name) {
+        EXPECT_TRUE(image.SavePng((GalleryFolder() / name).string())) << name;
+    }
+
+    platform::ScopedUiLoop loop;
+    shell::ScopedSkinFolder skin{CPathConfig::GetInstance().GetSkinDir()};
+};
+
+platform::TextStyle Style(int points, platform::Rgb colour) {
+    platform::TextStyle style;
+    style.pointSize = points;
+    style.colour = colour;
+    return style;
+}
+
+// The main window's parts at their places (W 802, H 502), the textbook tab
+// selected as at the start and the today tab under the mouse.
+std::vector<PartPlace> MainWindowParts() {
+    const int W = 802;
+    const int H = 502;
+    const platform::Rgb white{255, 255, 255};
+    return {
+        {"books", {200, 10}, State::Pressed},
+        {"todayWords", {284, 10}, State::Hover},
+        {"unWords", {368, 10}},
+        {"log", {452, 10}},
+        {"logo1.png", {7, 22}},
+        {"help", {W - 151, 0}},
+        {"menu", {W - 100, 0}},
+        {"min", {W - 75, 0}},
+        {"quit", {W - 50, 0}},
+        // "用户:%s>%s" with the display name padded to 11 bytes as the code page counts them
+        {"downloadbook_png/bg_userinfo.png", {W - 152, 61}, State::Normal, "用户:小明       >联机", {249, 240, 175}},
+        {"disp_statusinfo2.png", {10, H - 22}, State::Normal, "快乐背单词，天天有进步", white, 165},
+        {"disp_verinfo.png", {W - 240, H - 22}, State::Normal, "联系我们：help@example.com", white, 400},
+    };
+}
+
+// The plan view's caption and chart as the plan-chart controls paint them:
+// lumps of 11 x 11 at a pitch of 12 from (6, 1), edge strips on the left and
+// at the bottom, all on the view's light ground.
+void DrawPlanView(platform::Image& target, platform::Point at, const std::vector<std::string>& lumps,
+                  const std::string& folder) {
+    const std::uint32_t ground = 0xFFF1F8FE;  // RGB(241, 248, 254)
+    platform::FillRect(target, {at.x, at.y, 202, 198}, 0xFFFFFFFF);
+    platform::FillRect(target, {at.x, at.y, 150, 20}, ground);
+    platform::TextStyle caption = Style(9, {0, 0, 0});
+    platform::DrawTextInBox(target, "本单元单词学习状态", {at.x + 6, at.y + 5, 144, 15}, caption);
+    const platform::Image edge = platform::Image::LoadPng(folder + "rightBg_top.png");
+    platform::DrawImageScaled(target, edge, {at.x, at.y, 2, 20});
+
+    const platform::Rect chart{at.x, at.y + 20, 202, 178};
+    platform::FillRect(target, chart, ground);
+    if (lumps.empty()) {
+        platform::DrawImageScaled(target, platform::Image::LoadPng(folder + "noColorLump.png"), chart);
+    }
+    int x = 1;
+    int y = 1;
+    const int left = 5;
+    const int right = chart.width;
+    for (const std::string& lump : lumps) {
+        int lumpLeft;
+        if (x > right - 16) {
+            lumpLeft = left + 1;
+            y += 12;
+            x = 13;
+        } else {
+            lumpLeft = x + left;
+            x += 12;
+        }
+        platform::DrawImageScaled(target, platform::Image::LoadPng(folder + lump), {chart.x + lumpLeft, chart.y + y, 11, 11});
+    }
+    platform::DrawImageScaled(target, edge, {chart.x, chart.y, 2, chart.height});
+    platform::DrawImageScaled(target, platform::Image::LoadPng(folder + "rihtBg_botom.png"),
+                              {chart.x + 1, chart.y + chart.height - 2, chart.width, 2});
+}
+
+TEST_F(Gallery, MainWindow) {
+    std::vector<std::string> lumps;
+    for (int i = 0; i < 40; ++i) lumps.push_back(i < 17 ? "green.png" : i < 22 ? "red.png" : i < 24 ? "yellow.png" : "blue.png");
+    const std::string folder = CPathConfig::GetInstance().GetSkinDir() + "img/";
+    const platform::Image shot = Compose({"bg1.png", 802, 502, ""}, MainWindowParts(), [&](platform::Image& body) {
+        DrawPlanView(body, {590, 85}, lumps, folder);
+    });
+    Save(shot, "main_window.png");
+}
+
+TEST_F(Gallery, MainWindowWithAnEmptyPlanChart) {
+    const std::string folder = CPathConfig::GetInstance().GetSkinDir() + "img/";
+    std::vector<PartPlace> parts = MainWindowParts();
+    parts[0].state = State::Normal;
+    parts[1].state = State::Pressed;   // today's review selected
+    parts[8].state = State::Hover;     // the close part under the mouse
+    const platform::Image shot = Compose({"bg1.png", 802, 502, ""}, parts, [&](platform::Image& body) {
+        DrawPlanView(body, {590, 85}, {}, folder);
+    });
+    Save(shot, "main_window_empty_plan.png");
+}
+
+TEST_F(Gallery, LoginFrame) {
+    const int w = 382;
+    Save(Compose({"bg2.png", w, 290, ""}, {{"login_min", {w - 75, 0}}, {"login_quit", {w - 50, 0}, State::Hover}}),
+         "login.png");
+}
+
+TEST_F(Gallery, RegistrationFrame) {
+    const int w = 667;
+    Save(Compose({"register_bg.png", w, 581, "注册"}, {{"quit", {w - 50, 0}}}), "registration.png");
+}
+
+TEST_F(Gallery, StudyPlanEditorFrame) {
+    const int w = 512;
+    Save(Compose({"study_scheme.png", w, 290, "创建计划", 10, 5}, {{"quit", {w - 50, 0}, State::Pressed}}), "plan_editor.png");
+}
+
+TEST_F(Gallery, TextbookChoiceFrame) {
+    const int w = 802;
+    Save(Compose({"download_bg.png", w, 502, "下载教材", 8, 5, 10}, {{"quit", {w - 50, 0}}}), "textbook_choice.png");
+}
+
+// The review preview with the six texts the window draws on its background
+// (regular weight here: the bold face comes with the window itself).
+TEST_F(Gallery, ReviewPreview) {
+    const int w = 375;  // the window shows 375 of the image's 376 pixels
+    const int h = 240;
+    auto texts = [](platform::Image& body) {
+        struct Text {
+            const char* text;
+            platform::Rect box;
+            int points;
+            platform::Rgb colour;
+        };
+        const Text items[] = {
+            {"See you later！", {10, 5, 120, 20}, 10, {255, 255, 255}},
+            {"任务预告:", {57, 40, 90, 20}, 12, {15, 109, 205}},
+            {"明天(2025.6.3)", {175, 75, 150, 20}, 10, {255, 255, 255}},
+            {"有", {175, 95, 15, 20}, 10, {255, 255, 255}},
+            {"12", {190, 95, 20, 20}, 10, {255, 136, 32}},
+            {"个生词需要复习。", {205, 95, 120, 20}, 10, {255, 255, 255}},
+        };
+        for (const Text& t : items) platform::DrawTextInBox(body, t.text, t.box, Style(t.points, t.colour));
+    };
+    const int x = w - w / 2;
+    Save(Compose({"TodaywordsTip_bg.png", w, h, ""}, {{"quit", {w - 50, 0}}, {"ok", {x - 33, h - 38}, State::Hover}}, texts),
+         "review_preview.png");
+}
+
+// Every part in its three looks, normal, pressed and hover, on the ground it sits on.
+TEST_F(Gallery, EveryPartInItsThreeLooks) {
+    struct Row {
+        std::string part;
+        std::uint32_t ground;
+    };
+    const std::vector<Row> rows = {
+        {"books", 0xFF2F6FDE},     {"todayWords", 0xFF2F6FDE}, {"unWords", 0xFF2F6FDE}, {"log", 0xFF2F6FDE},
+        {"help", 0xFF2F6FDE},      {"menu", 0xFF2F6FDE},       {"min", 0xFF2F6FDE},     {"quit", 0xFF2F6FDE},
+        {"login_min", 0xFF2F6FDE}, {"login_quit", 0xFF2F6FDE}, {"ok", 0xFFF5F7FA},
+    };
+    GalleryFrame frame({"bg2.png", 382, 290, ""});
+    ASSERT_TRUE(frame.Create());
+    const int cell = 80;
+    platform::Image sheet(3 * cell + 16, static_cast<int>(rows.size()) * cell + 16);
+    platform::FillRect(sheet, {0, 0, sheet.Width(), sheet.Height()}, 0xFFFFFFFF);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const State states[] = {State::Normal, State::Pressed, State::Hover};
+        for (int s = 0; s < 3; ++s) {
+            const platform::Image image = DrawPart(frame, {rows[i].part, {0, 0}, states[s]});
+            const platform::Rect place{8 + s * cell, 8 + static_cast<int>(i) * cell, cell - 8, cell - 8};
+            platform::FillRect(sheet, place, rows[i].ground);
+            platform::DrawImageScaled(sheet, image, {place.x + (place.width - image.Width()) / 2,
+                                                     place.y + (place.height - image.Height()) / 2,
+                                                     image.Width(), image.Height()});
+        }
+    }
+    Save(sheet, "parts.png");
+}
+
+}  // namespace
