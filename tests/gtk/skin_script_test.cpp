@@ -243,6 +243,18 @@ TEST_F(SharedScript, EnterRunsThePagesActionButNotWhileAnInputMethodComposes) {
     EXPECT_EQ(page.Call("actionCount"), "3") << "a focused button's own Enter";
 }
 
+TEST_F(SharedScript, EscClosesButNotWhileAnInputMethodComposes) {
+    ASSERT_TRUE(ClickElement("ANSWER"));
+    ASSERT_TRUE(WaitFor([&] { return page.Call("focusOn", {"ANSWER"}) == "ANSWER"; }));
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(WaitFor([&] { return page.Call("closeCount") == "1"; }));
+    EXPECT_EQ(page.Call("actionCount"), "0") << "Esc is not the main action";
+    EXPECT_EQ(page.Call("compose", {"compositionstart"}), "ok");
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    platform::gtk::RunFor(300ms);
+    EXPECT_EQ(page.Call("closeCount"), "1") << "Esc ends the composition, not the window";
+}
+
 TEST_F(SharedScript, TheLoadingOverlaySaysWhatIsHappening) {
     EXPECT_EQ(page.Call("loadingShown"), "false");
     EXPECT_EQ(page.Call("loading", {"正在下载教材..."}), "ok");
