@@ -9,8 +9,10 @@
 #include "platform/SoundOutput.h"
 
 // Decodes every audio frame of the bytes. Leading ID3v2 tags and the
-// encoder's Xing/Info frame are not sound and are skipped; damaged frames
-// are skipped; frames whose rate or channels differ from the first audio
-// frame's are skipped, since one sound has one format. nullopt when the
-// bytes hold no MP3 audio frame at all.
+// encoder's Xing/Info frame are not sound and are skipped; when that frame
+// says how much silence the encoder added at both ends, it is cut off, so
+// the sound is as long as the one encoded. Damaged frames are skipped;
+// frames whose rate or channels differ from the first audio frame's are
+// skipped, since one sound has one format. nullopt when the bytes hold no
+// MP3 audio frame at all.
 std::optional<platform::SoundClip> DecodeMp3(std::span<const std::uint8_t> mp3);
