@@ -32,6 +32,10 @@ private:
 
 std::string ContextError(pa_context* context) { return pa_strerror(pa_context_errno(context)); }
 
+// How far ahead the server may play. Left to itself it buffers seconds: a
+// short word would then end (and let the next one start) that much later.
+constexpr pa_usec_t kLatency = 100 * 1000;
+
 }  // namespace
 
 struct PulseSoundOutput::Impl {
@@ -152,7 +156,13 @@ void PulseSoundOutput::Impl::Start(SoundClip next, pa_usec_t deadline) {
     written = 0;
     pa_stream_set_state_callback(stream, &OnStreamState, this);
     pa_stream_set_write_callback(stream, &OnWritable, this);
-    if (pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kLatency, &spec));
+    buffer.prebuf = static_cast<std::uint32_t>(-1);
+    buffer.minreq = static_cast<std::uint32_t>(-1);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    if (pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
         const std::string error = ContextError(context);
         StopStream();
         throw SoundError("the sound server refused the sound (" + error + ")");
