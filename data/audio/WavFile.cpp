@@ -115,8 +115,12 @@ platform::SoundClip ReadWavFile(const std::filesystem::path& path) {
             clip.rate = format->rate;
             clip.channels = format->channels;
             clip.samples.resize(usable / 2);
-            for (std::size_t i = 0; i < clip.samples.size(); ++i) {
-                clip.samples[i] = static_cast<std::int16_t>(Get16(chunk + 8 + 2 * i));
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(clip.samples.data(), chunk + 8, usable);
+            } else {
+                for (std::size_t i = 0; i < clip.samples.size(); ++i) {
+                    clip.samples[i] = static_cast<std::int16_t>(Get16(chunk + 8 + 2 * i));
+                }
             }
             return clip;
         }
