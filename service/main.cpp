@@ -3,6 +3,9 @@
 // from LEXMORA_SERVICE_PORT, the file folder from LEXMORA_SERVICE_FILES. It
 // serves the data set of LEXMORA_SERVICE_DATA, else the one that comes with
 // the sources; the file folder defaults to the data set's files/.
+// Beside it runs the update server, on LEXMORA_UPDATE_PORT (default 6395),
+// serving the signed list and files of the folder LEXMORA_UPDATE_FILES
+// (none: an empty list, so nothing needs updating).
 
 #include <pthread.h>
 #include <signal.h>
@@ -18,6 +21,7 @@
 #include "service/BookEndpoints.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"
+#include "service/UpdateServer.h"
 #include "service/WordBookEndpoints.h"
 
 namespace {
@@ -85,8 +89,23 @@ int main(int argc, char** argv) {
     if (!options.fileRoot.empty()) std::printf("lexmora-service: files at %s\n", local.FileUrl().c_str());
     std::fflush(stdout);
 
+    service::UpdateServer updates;
+    const char* updatePortText = std::getenv("LEXMORA_UPDATE_PORT");
+    const std::optional<int> updatePort = updatePortText ? ParsePort(updatePortText) : Settings::kDefaultUpdatePort;
+    service::UpdateServer::Options updateOptions;
+    updateOptions.port = updatePort.value_or(0);
+    if (const char* folder = std::getenv("LEXMORA_UPDATE_FILES")) updateOptions.folder = folder;
+    if (updatePort && updates.Start(updateOptions)) {
+        std::printf("lexmora-service: update server on %s\n", updates.BaseUrl().c_str());
+    } else {
+        std::fprintf(stderr, "lexmora-service: no update server (cannot listen on port %s)\n",
+                     updatePortText ? updatePortText : std::to_string(Settings::kDefaultUpdatePort).c_str());
+    }
+    std::fflush(stdout);
+
     int received = 0;
     sigwait(&signals, &received);
+    updates.Stop();
     local.Stop();
     return 0;
 }

@@ -1,0 +1,163 @@
+#include "updater/DownloadTransfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "data/app/Settings.h"
+
+namespace updater {
+
+namespace {
+
+constexpr const char* kDefaultUserAgent = "Kestrana updater";
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct CurlUrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+using CurlText = std::unique_ptr<char, CurlTextDeleter>;
+
+bool CurlReady() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ready;
+}
+
+// What the callbacks share, on the transfer thread.
+struct TransferState {
+    DownloadTask& task;
+    const TransferEvents& events;
+    CURL* handle;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    bool connectedSent = false;
+
+    void SendConnected(long status, std::uint64_t contentLength) {
+        if (connectedSent) return;
+        connectedSent = true;
+        task.NoteReply(status, contentLength);
+        if (events.connected) events.connected();
+    }
+};
+
+std::uint64_t ContentLengthOf(CURL* handle) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length > 0 ? static_cast<std::uint64_t>(length) : 0;
+}
+
+// The blank line after the headers: the reply is in, unless it was an interim 1xx.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& state = *static_cast<TransferState*>(user);
+    const size_t length = size * count;
+    if (state.task.IsCancelled()) return 0;
+    const bool blank = (length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n');
+    if (blank) {
+        long status = 0;
+        curl_easy_getinfo(state.handle, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200 || status < 100) state.SendConnected(status, ContentLengthOf(state.handle));
+    }
+    return length;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto& state = *static_cast<TransferState*>(user);
+    const size_t length = size * count;
+    if (state.task.IsCancelled()) return 0;
+    const auto elapsed = std::chrono::steady_clock::now() - state.start;
+    state.task.Receive(data, length, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return length;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<TransferState*>(user)->task.IsCancelled() ? 1 : 0;
+}
+
+std::unique_ptr<curl_slist, SlistDeleter> RequestHeaders(const DownloadTaskParam& param) {
+    std::unique_ptr<curl_slist, SlistDeleter> list;
+    auto add = [&list](const std::string& header) {
+        curl_slist* longer = curl_slist_append(list.get(), header.c_str());
+        if (longer) {
+            (void)list.release();
+            list.reset(longer);
+        }
+    };
+    for (const std::string& header : param.extraHeaders) add(header);
+    if (param.startPosition != 0) add("Range: bytes=" + std::to_string(param.startPosition) + "-");
+    return list;
+}
+
+void Configure(CURL* h, const DownloadTaskParam& param, curl_slist* headers, TransferState& state) {
+    curl_easy_setopt(h, CURLOPT_URL, param.url.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_PROXY, "");  // no proxy, not even one of the environment
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+#endif
+    curl_easy_setopt(h, CURLOPT_USERAGENT, param.userAgent.empty() ? kDefaultUserAgent : param.userAgent.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Settings::HttpConnectTimeout().count()));
+    // A large file may take longer than any fixed limit; a stalled one may not.
+    const auto stall = std::chrono::duration_cast<std::chrono::seconds>(Settings::HttpTimeout());
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(stall.count(), 1)));
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &state);
+}
+
+}  // namespace
+
+void RunTransfer(DownloadTask& task, const TransferEvents& events) {
+    std::unique_ptr<CURL, CurlDeleter> handle(CurlReady() ? curl_easy_init() : nullptr);
+    TransferState state{task, events, handle.get()};
+    if (!handle) {
+        state.SendConnected(0, 0);
+        return;
+    }
+    const auto headers = RequestHeaders(task.Param());
+    Configure(handle.get(), task.Param(), headers.get(), state);
+    const CURLcode result = curl_easy_perform(handle.get());
+    if (task.IsCancelled()) return;
+    if (!state.connectedSent) {
+        state.SendConnected(0, 0);
+        return;
+    }
+    task.NoteReadEnded(result == CURLE_OK);
+    if (events.finished) events.finished();
+}
+
+bool IsValidDownloadUrl(const std::string& url) {
+    std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0);
+    CurlText schemeText(scheme);
+    curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0);
+    CurlText hostText(host);
+    if (!schemeText || !hostText || !*hostText) return false;
+    return std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0;
+}
+
+}  // namespace updater

@@ -1,0 +1,21 @@
+#pragma once
+// Putting a checked file in its place, replacing what is there. The file
+// is renamed onto the target; across file systems it is copied under a
+// hidden name beside the target, flushed, renamed onto the target and only
+// then removed from its old place, so the target is always either the old
+// file or the whole new one. Missing folders of the target are created.
+// When the target existed, the new file takes its permission bits, so a
+// replaced program keeps its run bit. Nothing here throws. Any thread.
+
+#include <filesystem>
+#include <string>
+
+namespace updater {
+
+// False with a reason in error when the target was left as it was.
+bool ReplaceFileWith(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
+
+// Adds the run bits (where the read bits are set) to a file.
+bool MakeRunnable(const std::filesystem::path& file);
+
+}  // namespace updater

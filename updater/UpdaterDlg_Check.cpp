@@ -1,0 +1,137 @@
+// The check and the pass: the list is fetched and read, then every listed
+// file is downloaded in turn, then the staged files are installed.
+
+
+#include <string_view>
+
+#include "platform/MessageBox.h"
+#include "updater/DownloadTexts.h"
+#include "updater/MainProgram.h"
+#include "updater/UpdaterDlg.h"
+
+namespace updater {
+
+namespace {
+
+std::string UpToDateText(const std::string& version) {
+    const std::string_view pattern = kTextUpToDate;
+    const std::size_t mark = pattern.find("%s");
+    return std::string(pattern.substr(0, mark)) + version + std::string(pattern.substr(mark + 2));
+}
+
+}  // namespace
+
+void CUpdaterDlg::CheckForUpdate() {
+    // Whatever the previous check still does ends with it.
+    const std::uint64_t generation = NewGeneration();
+    SetButton(kButtonPause);
+    view_.EnableControl(kIdUpdateButton, true);
+    mainVersion_ = GetMainProgramVersion(config_.folders.program);
+    if (mainVersion_.empty()) return;
+    listDownloaded_ = 0;
+    StartDownload(config_.ListUrl(mainVersion_), {kListName, std::nullopt, generation, true});
+    StartWorker("update list wait", [this, generation] { WaitListThread(generation); });
+}
+
+void CUpdaterDlg::WaitListThread(std::uint64_t generation) {
+    if (!WaitForCurrentFile(generation)) return;
+    if (listDownloaded_ != 1) return;  // the status shows why; the button starts again
+    ParseUpdateList((config_.folders.staging / kListName).string(), generation);
+    listDownloaded_ = 0;
+}
+
+void CUpdaterDlg::ParseUpdateList(const std::string& path, std::uint64_t generation) {
+    const std::optional<std::string> bytes = ReadListFile(path);
+    if (!bytes) {
+        if (IsCurrent(generation)) platform::ShowMessageBox(kTextListOpenFailed, kDialogTitle);
+        return;
+    }
+    // Read again from the staging folder, so it is checked again.
+    const VerifiedList list = VerifyUpdateList(*bytes, config_.publicKey);
+    if (list.verdict != ListVerdict::Valid && list.verdict != ListVerdict::Empty) {
+        OnUi(generation, [this] { SetStatus(kTextListRefused); });
+        return;
+    }
+    std::vector<UpdateEntry> entries = ParseUpdateListText(list.body);
+    if (!IsCurrent(generation)) return;
+    if (mainProgramHook_) mainProgramHook_();
+    OnUi(generation, [&] {
+        SetStatus(kTextDownloading);
+        if (entries.empty()) {
+            SetStatus(UpToDateText(mainVersion_));
+            SetButton(kButtonUpdate);
+            return;
+        }
+        StartDownloadThread(generation, std::move(entries));
+    });
+}
+
+// On the UI thread, so that the thread is owned (and joined) by the dialog.
+void CUpdaterDlg::StartDownloadThread(std::uint64_t generation, std::vector<UpdateEntry> entries) {
+    StartWorker("update download", [this, generation, entries = std::move(entries)] {
+        DownloadThread(generation, entries);
+    });
+}
+
+void CUpdaterDlg::DownloadThread(std::uint64_t generation, const std::vector<UpdateEntry>& entries) {
+    if (!OnUi(generation, [this] {
+            stop_ = 0;
+            ++passesStarted_;
+        })) {
+        return;
+    }
+    for (const UpdateEntry& entry : entries) {
+        StartDownloadRequest request{entry.relativePath, entry.check, generation};
+        platform::SendMessage(Handle(), WM_START_DOWNLOAD, config_.FileUrl(entry.relativePath),
+                              platform::Param::Of(std::move(request)));
+        if (!WaitForCurrentFile(generation)) return;
+        if (stop_ == 1) break;
+    }
+    if (!BeginInstallation(generation)) {
+        OnUi(generation, [this] { SetTitle(kTextPaused); });
+        return;
+    }
+    const InstallOutcome outcome = InstallFiles(entries);
+    platform::Invoke([this, outcome] { EndInstallation(outcome); });
+}
+
+// The last word on whether this pass installs, given on the UI thread where
+// a pause is decided: no pause came, and none can come until it has ended.
+bool CUpdaterDlg::BeginInstallation(std::uint64_t generation) {
+    bool begun = false;
+    OnUi(generation, [&] {
+        if (stop_ != 0) return;
+        installing_ = true;
+        ++installationsBegun_;
+        SetButton(kButtonUpdate);
+        view_.EnableControl(kIdUpdateButton, false);
+        begun = true;
+    });
+    return begun;
+}
+
+void CUpdaterDlg::EndInstallation(InstallOutcome outcome) {
+    installing_ = false;
+    switch (outcome) {
+        case InstallOutcome::Installed:
+            SetStatus(kTextInstalled);
+            break;
+        case InstallOutcome::SomeMissing:
+            SetStatus(kTextSomeMissing);
+            break;
+        case InstallOutcome::MoveFailed:
+            SetStatus(kTextMoveFailed);
+            break;
+        case InstallOutcome::SetupFailed:
+            SetStatus(kTextSetupFailed);
+            break;
+        case InstallOutcome::SetupStarted:
+            SetStatus(kTextInstalled);
+            closeAfterInstallation_ = true;
+            break;
+    }
+    view_.EnableControl(kIdUpdateButton, true);
+    if (closeAfterInstallation_ || closeRequested_) FinishClose();
+}
+
+}  // namespace updater

@@ -1,0 +1,60 @@
+// The updater program: takes no arguments, shows the update dialog and ends
+// when it closes. SIGINT and SIGTERM close the dialog the way its close box
+// does, so an installation under way still finishes first.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "data/app/PathConfig.h"
+#include "platform/UiLoop.h"
+#include "updater/ConsoleUpdaterView.h"
+#include "updater/MainProgram.h"
+#include "updater/UpdaterDlg.h"
+
+namespace {
+
+sigset_t BlockStopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+// The main program has no handler for the update notice, and our windows
+// take no messages from another process: finding it is all there is to do.
+void NoteRunningMainProgram() {
+    if (const auto pid = updater::FindMainProgramProcess()) {
+        std::printf("updater: %s is running (process %d)\n", updater::kMainProgramName, static_cast<int>(*pid));
+    }
+}
+
+}  // namespace
+
+int main() {
+    const sigset_t signals = BlockStopSignals();
+    platform::UiLoop& loop = platform::UiLoop::Current();
+
+    std::error_code ignored;
+    std::filesystem::create_directories(CPathConfig::GetInstance().GetAppDataDir(), ignored);
+
+    updater::ConsoleUpdaterView view;
+    updater::CUpdaterDlg dialog(view, updater::UpdaterConfig::ForThisProgram(), NoteRunningMainProgram);
+    const platform::HWND handle = dialog.Handle();
+    std::thread signalWaiter([signals, handle] {
+        int received = 0;
+        sigwait(&signals, &received);
+        platform::PostMessage(handle, platform::WM_CLOSE);
+    });
+    dialog.DoModal();
+    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    signalWaiter.join();
+    loop.Shutdown();
+    return 0;
+}
