@@ -1,0 +1,174 @@
+// The whole check against the update server: list, downloads, staging and
+// installation, as the dialog shows them.
+
+#include <fstream>
+
+#include "tests/updater/updater_fixture.h"
+
+namespace updater_test {
+namespace {
+
+using updater::kIdUpdateButton;
+
+TEST_F(UpdaterTest, AnEmptyListSaysTheVersionIsCurrentAndDownloadsNothing) {
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "Quorvel1.2.0.0为最新版本 ，无需更新");
+    EXPECT_EQ(Button(), "更新");
+    EXPECT_EQ(ListRequests(), 1u);
+    EXPECT_EQ(FileRequests(), 0u);
+    EXPECT_EQ(dialog_->PassesStarted(), 0);
+    const auto requests = server_.RequestsTo(service::kUpdateListPath);
+    EXPECT_EQ(requests[0].Param("product"), "kestrana");
+    EXPECT_EQ(requests[0].Param("ver"), kVersion);
+}
+
+TEST_F(UpdaterTest, ASignedListWithoutEntriesIsCurrentToo) {
+    PutListBytes(Signed(""));
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "Quorvel1.2.0.0为最新版本 ，无需更新");
+}
+
+TEST_F(UpdaterTest, WithoutAVersionMarkerNothingIsAskedAndTheButtonStartsAgain) {
+    testsupport::WriteFile(folders_.program / "Lexmora", "a program without a marker");
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(ListRequests(), 0u);
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(Button(), "暂停");
+
+    testsupport::WriteFile(folders_.program / "Lexmora", MainProgramBytes(kVersion));
+    Click();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(ListRequests(), 1u);
+}
+
+// One list of every kind of entry: each goes where its rule says.
+TEST_F(UpdaterTest, InstallationFollowsTheRulesOfEachPath) {
+    const fs::path setupRan = temp_.Path() / "setup-ran";
+    Publish("a.dll", "new library");
+    Publish("Skins/face.png", "skin image");
+    Publish("Skins/blue/deep.png", "deeper skin image");
+    Publish("skins/lower.png", "lower-case folder");
+    Publish("updater", "new updater");
+    Publish("setup/setup.exe", "#!/bin/sh\necho ran > '" + setupRan.string() + "'\n");
+    PublishList({"a.dll", "Skins/face.png", "Skins/blue/deep.png", "skins/lower.png", "updater", "setup/setup.exe"});
+    testsupport::WriteFile(folders_.program / "a.dll", "old library");
+
+    StartDialog();
+    ASSERT_TRUE(RunUntil([this] { return dialog_->IsClosed() && !dialog_->HasRunningThreads(); }));
+
+    EXPECT_EQ(testsupport::ReadFile(folders_.program / "a.dll"), "new library");
+    EXPECT_EQ(testsupport::ReadFile(folders_.program / "Skins/blue/deep.png"), "deeper skin image");
+    EXPECT_EQ(testsupport::ReadFile(folders_.program / "skins/lower.png"), "lower-case folder");
+    EXPECT_FALSE(fs::exists(folders_.program / "Skins/face.png"));
+    EXPECT_FALSE(fs::exists(folders_.program / "updater"));
+    EXPECT_FALSE(fs::exists(folders_.program / "setup"));
+    // Left staged: the skin file, the updater, the setup program it ran from.
+    EXPECT_EQ(FilesBelow(folders_.staging),
+              (std::vector<std::string>{"Skins/face.png", "setup/setup.exe", "updater"}));
+    EXPECT_TRUE(RunUntil([&] { return fs::exists(setupRan); }, 5s));
+    EXPECT_TRUE(dialog_->IsClosed());
+    EXPECT_TRUE(view_.EverShowedStatus("所有文件下载完毕，此次升级成功！"));
+}
+
+TEST_F(UpdaterTest, AReplacedProgramKeepsItsRunBitAndANewFileIsPlain) {
+    Publish("Lexmora", MainProgramBytes("1.3.0.0", "new program"));
+    Publish("lib/new.so", "new file");
+    PublishList({"Lexmora", "lib/new.so"});
+    fs::permissions(folders_.program / "Lexmora", static_cast<fs::perms>(0755));
+
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+    EXPECT_EQ(testsupport::ReadFile(folders_.program / "Lexmora"), MainProgramBytes("1.3.0.0", "new program"));
+    EXPECT_EQ(ModeOf(folders_.program / "Lexmora"), 0755u);
+    EXPECT_EQ(ModeOf(folders_.program / "lib/new.so") & 0111, 0u);
+    EXPECT_FALSE(fs::exists(folders_.staging / "update.txt"));
+    EXPECT_EQ(Button(), "更新");
+    EXPECT_TRUE(view_.IsEnabled(kIdUpdateButton));
+    // The button was disabled while the files were put in place.
+    const auto history = view_.ButtonHistory();
+    EXPECT_TRUE(std::find(history.begin(), history.end(), std::pair<std::string, bool>("更新", false)) !=
+                history.end());
+}
+
+TEST_F(UpdaterTest, AFileThatFailsLeavesTheOthersStagedAndInstallsNothing) {
+    Publish("one.dat", "first");
+    Publish("three.dat", "third");
+    PutListBytes(Signed(ListBody({"one.dat"}) + "two.dat|" + updater::FormatFileCheck(updater::DigestOfBytes("x")) +
+                        "\n" + ListBody({"three.dat"})));
+
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "部分文件没有下载成功，此次自动更新失败！");
+    EXPECT_TRUE(view_.EverShowedStatus("404 error : Not Found"));
+    EXPECT_EQ(FileRequests(), 3u);
+    EXPECT_EQ(FilesBelow(folders_.program), std::vector<std::string>{"Lexmora"});
+    EXPECT_EQ(FilesBelow(folders_.staging), (std::vector<std::string>{"one.dat", "three.dat", "update.txt"}));
+    EXPECT_EQ(Button(), "更新");
+    EXPECT_TRUE(view_.IsEnabled(kIdUpdateButton));
+}
+
+TEST_F(UpdaterTest, TheMainProgramHookComesOncePerListBeforeTheFirstDownload) {
+    Publish("a.dat", "a");
+    PublishList({"a.dat"});
+    std::vector<std::size_t> fileRequestsAtHook;
+    StartDialog([&] { fileRequestsAtHook.push_back(FileRequests()); });
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(fileRequestsAtHook, std::vector<std::size_t>{0});
+    Click();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(fileRequestsAtHook.size(), 2u);
+}
+
+TEST_F(UpdaterTest, NoConnectionSaysSoAndTheButtonStartsAgain) {
+    serverUrl_ = "http://127.0.0.1:" + std::to_string(UnusedPort());
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "连接服务器失败");
+    EXPECT_EQ(Button(), "暂停");
+    serverUrl_.clear();
+    dialog_ = std::make_unique<updater::CUpdaterDlg>(view_, Config());
+    dialog_->OnInitDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "Quorvel1.2.0.0为最新版本 ，无需更新");
+}
+
+TEST_F(UpdaterTest, AnAddressThatIsNoUrlGetsItsMessageBox) {
+    serverUrl_ = "127.0.0.1 update server";
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    const auto boxes = boxes_->Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "This url is not valid!");
+    EXPECT_EQ(server_.Requests().size(), 0u);
+}
+
+TEST_F(UpdaterTest, AListThatCannotBeStagedIsAFailedDownload) {
+    // The staging folder is a file: the list cannot be staged or read there.
+    testsupport::WriteFile(folders_.staging, "not a folder");
+    PutListBytes(Signed(""));
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "当前文件下载失败");
+    EXPECT_TRUE(boxes_->Requests().empty());
+}
+
+TEST_F(UpdaterTest, CloseDuringTheDownloadsEndsEverythingAndInstallsNothing) {
+    Publish("big.dat", std::string(200000, 'b'));
+    PublishList({"big.dat"});
+    server_.HoldAfter("/kestrana/big.dat", 1000);
+    StartDialog();
+    ASSERT_TRUE(RunUntil([this] { return FileRequests() == 1; }));
+    dialog_->OnClose();
+    EXPECT_TRUE(dialog_->IsClosed());
+    ASSERT_TRUE(RunUntil([this] { return !dialog_->HasRunningThreads(); }));
+    server_.Release("/kestrana/big.dat");
+    EXPECT_EQ(dialog_->InstallationsBegun(), 0);
+    EXPECT_EQ(FilesBelow(folders_.program), std::vector<std::string>{"Lexmora"});
+}
+
+}  // namespace
+}  // namespace updater_test
