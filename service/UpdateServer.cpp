@@ -188,14 +188,16 @@ bool UpdateServer::PlayFault(const Fault& fault, const httplib::Request& request
 
 // Without a length, as a script's reply comes: the updater must take a
 // reply that ends without one.
-void UpdateServer::ServeList(httplib::Response& response) const {
+void UpdateServer::ServeList(httplib::Response& response) {
     auto body = std::make_shared<std::string>();
     if (!folder_.empty()) *body = ReadWhole(folder_ / "update.txt");
     response.status = 200;
-    response.set_chunked_content_provider(kText, [body](size_t offset, httplib::DataSink& sink) {
-        if (offset < body->size()) sink.write(body->data() + offset, body->size() - offset);
-        sink.done();
-        return true;
+    response.set_chunked_content_provider(kText, [this, body](size_t offset, httplib::DataSink& sink) {
+        if (offset >= body->size()) {
+            sink.done();
+            return true;
+        }
+        return SendPiece(kUpdateListPath, *body, offset, body->size() - offset, sink);
     });
 }
 
@@ -208,30 +210,34 @@ void UpdateServer::ServeFile(const std::string& path, httplib::Response& respons
         response.set_content(reply.body, kText);
         return;
     }
-    auto body = std::make_shared<std::string>(std::move(reply.body));
     response.status = 200;
+    if (reply.body.empty()) {
+        response.set_content("", "application/octet-stream");
+        return;
+    }
+    auto body = std::make_shared<std::string>(std::move(reply.body));
     response.set_content_provider(body->size(), "application/octet-stream",
                                   [this, body, path](size_t offset, size_t length, httplib::DataSink& sink) {
-                                      std::size_t end = std::min(offset + std::min(length, kPiece), body->size());
-                                      {
-                                          std::unique_lock lock(mutex_);
-                                          const auto hold = holds_.find(path);
-                                          if (hold != holds_.end() && offset >= hold->second) {
-                                              lock.unlock();
-                                              WaitForRelease(path);
-                                              lock.lock();
-                                              if (stopping_) return false;
-                                          } else if (hold != holds_.end()) {
-                                              end = std::min<std::size_t>(end, hold->second);
-                                          }
-                                      }
-                                      return sink.write(body->data() + offset, end - offset);
+                                      return SendPiece(path, *body, offset, length, sink);
                                   });
 }
 
-void UpdateServer::WaitForRelease(const std::string& path) {
-    std::unique_lock lock(mutex_);
-    wake_.wait(lock, [&] { return stopping_ || !holds_.contains(path); });
+// Up to one piece of the body from offset, stopping at a hold of the path
+// and waiting there until it is released.
+bool UpdateServer::SendPiece(const std::string& path, const std::string& body, std::size_t offset,
+                             std::size_t length, httplib::DataSink& sink) {
+    std::size_t end = std::min(offset + std::min(length, kPiece), body.size());
+    {
+        std::unique_lock lock(mutex_);
+        auto hold = holds_.find(path);
+        if (hold != holds_.end() && offset >= hold->second) {
+            wake_.wait(lock, [&] { return stopping_ || !holds_.contains(path); });
+            if (stopping_) return false;
+        } else if (hold != holds_.end()) {
+            end = std::min<std::size_t>(end, hold->second);
+        }
+    }
+    return sink.write(body.data() + offset, end - offset);
 }
 
 bool UpdateServer::Wait(std::chrono::milliseconds delay) {

@@ -30,6 +30,7 @@
 
 namespace httplib {
 class Server;
+class DataSink;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -83,10 +84,10 @@ private:
 
     void Serve(const httplib::Request& request, httplib::Response& response);
     bool PlayFault(const Fault& fault, const httplib::Request& request, httplib::Response& response);
-    void ServeList(httplib::Response& response) const;
+    void ServeList(httplib::Response& response);
     void ServeFile(const std::string& path, httplib::Response& response);
-    // Waits until the hold of path is released or the server stops.
-    void WaitForRelease(const std::string& path);
+    bool SendPiece(const std::string& path, const std::string& body, std::size_t offset, std::size_t length,
+                   httplib::DataSink& sink);
     bool Wait(std::chrono::milliseconds delay);
 
     std::filesystem::path folder_;
