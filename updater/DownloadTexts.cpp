@@ -9,9 +9,9 @@ std::uint64_t KbOf(std::uint64_t bytes) { return bytes / 1024 + (bytes % 1024 !=
 int PercentOf(std::uint64_t received, std::uint64_t contentLength) {
     if (contentLength == 0) return 0;
     if (received >= contentLength) return 100;  // a server that sends more than it promised
-    constexpr std::uint64_t kLargest = UINT64_MAX / 100;
-    if (received <= kLargest) return static_cast<int>(received * 100 / contentLength);
-    return static_cast<int>(received / (contentLength / 100));
+    // In 128 bits, so that no size can overflow the product.
+    __extension__ using Wide = unsigned __int128;
+    return static_cast<int>(static_cast<Wide>(received) * 100 / contentLength);
 }
 
 std::string PercentText(int percent) { return std::to_string(percent) + "%"; }
