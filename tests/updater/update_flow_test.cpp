@@ -170,5 +170,38 @@ TEST_F(UpdaterTest, CloseDuringTheDownloadsEndsEverythingAndInstallsNothing) {
     EXPECT_EQ(FilesBelow(folders_.program), std::vector<std::string>{"Lexmora"});
 }
 
+TEST_F(UpdaterTest, AMoveThatFailsIsReportedAndTheListStaysForAnotherTry) {
+    Publish("a.dll", "new library");
+    Publish("data", "a file where a folder is");
+    PublishList({"a.dll", "data"});
+    fs::create_directories(folders_.program / "data/inner");
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "部分文件安装失败，此次自动更新失败！");
+    EXPECT_FALSE(view_.EverShowedStatus("所有文件下载完毕，此次升级成功！"));
+    EXPECT_TRUE(fs::is_directory(folders_.program / "data/inner"));
+    EXPECT_TRUE(fs::exists(folders_.staging / "update.txt"));
+    EXPECT_TRUE(view_.IsEnabled(kIdUpdateButton));
+}
+
+TEST_F(UpdaterTest, ASetupProgramThatDoesNotStartIsReportedAndTheDialogStays) {
+    Publish("setup/setup.exe", std::string("\x01\x02 not a program"));
+    PublishList({"setup/setup.exe"});
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "安装程序启动失败，此次自动更新失败！");
+    EXPECT_FALSE(dialog_->IsClosed());
+}
+
+TEST_F(UpdaterTest, RunMainProgramStartsItAndCloses) {
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    const fs::path ran = temp_.Path() / "main-ran";
+    testsupport::WriteFile(folders_.program / "Lexmora", "#!/bin/sh\necho ran > '" + ran.string() + "'\n");
+    fs::permissions(folders_.program / "Lexmora", static_cast<fs::perms>(0755));
+    platform::PostMessage(dialog_->Handle(), updater::WM_RUN_MAIN_PROGRAM);
+    ASSERT_TRUE(RunUntil([&] { return dialog_->IsClosed() && fs::exists(ran); }));
+}
+
 }  // namespace
 }  // namespace updater_test
