@@ -123,17 +123,25 @@ TEST_F(UpdaterTest, TheMainProgramHookComesOncePerListBeforeTheFirstDownload) {
     EXPECT_EQ(fileRequestsAtHook.size(), 2u);
 }
 
-TEST_F(UpdaterTest, NoConnectionSaysSoAndTheButtonStartsAgain) {
+TEST_F(UpdaterTest, NoConnectionSaysSo) {
     serverUrl_ = "http://127.0.0.1:" + std::to_string(UnusedPort());
     StartDialog();
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(Status(), "连接服务器失败");
     EXPECT_EQ(Button(), "暂停");
-    serverUrl_.clear();
-    dialog_ = std::make_unique<updater::CUpdaterDlg>(view_, Config());
-    dialog_->OnInitDialog();
+    EXPECT_EQ(dialog_->PassesStarted(), 0);
+}
+
+TEST_F(UpdaterTest, AServerThatHangsUpEndsTheCheckAndTheButtonStartsItAgain) {
+    server_.SetFault(service::kUpdateListPath, service::Fault::Drop());
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "连接服务器失败");
+    server_.ClearFaults();
+    Click();
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(Status(), "Quorvel1.2.0.0为最新版本 ，无需更新");
+    EXPECT_EQ(ListRequests(), 2u);
 }
 
 TEST_F(UpdaterTest, AnAddressThatIsNoUrlGetsItsMessageBox) {
