@@ -168,7 +168,9 @@ private:
 
     // Shared with the worker threads.
     std::atomic<std::uint64_t> generation_{0};
-    std::atomic<int> listDownloaded_{0};
+    // The check whose list was downloaded, checked and staged: a flag of its
+    // own per check, so an older check can never clear a newer one's.
+    std::atomic<std::uint64_t> listDownloadedGeneration_{0};
     std::atomic<int> currentFileDone_{1};
     std::atomic<int> stop_{1};
     std::mutex flagMutex_;
@@ -183,6 +185,7 @@ private:
     std::string currentFileName_;
     std::optional<FileDigest> currentCheck_;
     bool currentIsList_ = false;
+    std::uint64_t currentGeneration_ = 0;
     std::unique_ptr<CDownloadMonitor> monitor_;
     int currentTaskId_ = 0;
     bool installing_ = false;

@@ -28,16 +28,15 @@ void CUpdaterDlg::CheckForUpdate() {
     view_.EnableControl(kIdUpdateButton, true);
     mainVersion_ = GetMainProgramVersion(config_.folders.program);
     if (mainVersion_.empty()) return;
-    listDownloaded_ = 0;
     StartDownload(config_.ListUrl(mainVersion_), {kListName, std::nullopt, generation, true});
     StartWorker("update list wait", [this, generation] { WaitListThread(generation); });
 }
 
 void CUpdaterDlg::WaitListThread(std::uint64_t generation) {
     if (!WaitForCurrentFile(generation)) return;
-    if (listDownloaded_ != 1) return;  // the status shows why; the button starts again
+    // Failed: the status shows why, and the button starts again.
+    if (listDownloadedGeneration_ != generation) return;
     ParseUpdateList((config_.folders.staging / kListName).string(), generation);
-    listDownloaded_ = 0;
 }
 
 void CUpdaterDlg::ParseUpdateList(const std::string& path, std::uint64_t generation) {

@@ -91,6 +91,7 @@ void CUpdaterDlg::StartDownload(const std::string& url, const StartDownloadReque
     currentFileName_ = request.relativePath;
     currentCheck_ = request.check;
     currentIsList_ = request.isList;
+    currentGeneration_ = request.generation;
     tempFilePath_.clear();
     const auto temporary = PathBelow(config_.folders.download, request.relativePath);
     if (!temporary) {
@@ -194,7 +195,7 @@ void CUpdaterDlg::OnDownloadFinished(DownloadTask& task) {
         } else if (!StageFile()) {
             SetStatus(kTextFileFailed);
         } else if (currentIsList_) {
-            listDownloaded_ = 1;
+            listDownloadedGeneration_ = currentGeneration_;
         }
     }
     // Only now: the download thread may go on to install once this is set.
