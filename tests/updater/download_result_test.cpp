@@ -161,6 +161,28 @@ TEST_F(ProgressTickTest, EachTickWritesTheBytesAndShowsTimePercentAndReceived) {
     EXPECT_EQ(testsupport::ReadFile(folders_.program / "file.dat"), std::string(2048, 'p'));
 }
 
+TEST_F(ProgressTickTest, ATemporaryFileThatCannotBeWrittenEndsTheDownloadAsFailed) {
+    Publish("file.dat", std::string(2048, 'p'));
+    PublishList({"file.dat"});
+    server_.HoldAfter("/kestrana/file.dat", 1000);
+    StartDialog();
+    ASSERT_TRUE(RunUntil([&] {
+        const auto task = dialog_->FindTask(2);
+        return task && task->ReceivedBytes() == 1000;
+    }));
+    // Where the file was, a folder: no write can reach it, as on a full disk.
+    const fs::path temporary = folders_.download / "file.dat";
+    fs::remove(temporary);
+    fs::create_directories(temporary);
+    Advance(500);
+    EXPECT_EQ(Status(), "当前文件下载失败");
+    EXPECT_EQ(dialog_->FindTask(2), nullptr);  // the running task is deleted
+    server_.Release("/kestrana/file.dat");
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "部分文件没有下载成功，此次自动更新失败！");
+    EXPECT_FALSE(fs::exists(folders_.program / "file.dat"));
+}
+
 TEST_F(ProgressTickTest, WithoutALengthTheTicksShowNoPercent) {
     // The list is the reply without a length.
     Publish("a.dat", "a");
