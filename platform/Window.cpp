@@ -105,6 +105,12 @@ bool MessageWindow::RemoveToolTipQuietly(unsigned id) {
 }
 
 std::optional<std::string> MessageWindow::ToolTipAt(Point point) const {
+    const ToolTip* tip = ToolTipHit(point);
+    if (!tip) return std::nullopt;
+    return tip->text;
+}
+
+const ToolTip* MessageWindow::ToolTipHit(Point point) const {
     const ToolTip* whole = nullptr;
     for (auto tip = tips_.rbegin(); tip != tips_.rend(); ++tip) {
         if (!tip->area) {
@@ -113,12 +119,10 @@ std::optional<std::string> MessageWindow::ToolTipAt(Point point) const {
         }
         const Rect& r = *tip->area;
         if (point.x >= r.x && point.y >= r.y && point.x < r.x + r.width && point.y < r.y + r.height) {
-            if (tip->text.empty()) return std::nullopt;
-            return tip->text;
+            return tip->text.empty() ? nullptr : &*tip;
         }
     }
-    if (!whole || whole->text.empty()) return std::nullopt;
-    return whole->text;
+    return whole && !whole->text.empty() ? whole : nullptr;
 }
 
 void MessageWindow::SetOwnerWindow(HWND owner) {

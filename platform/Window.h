@@ -110,6 +110,8 @@ public:
     void ClearToolTips();
     const std::vector<ToolTip>& GetToolTips() const { return tips_; }
     std::optional<std::string> ToolTipAt(Point point) const;
+    // The tip shown at the point, or null (none, or an empty text).
+    const ToolTip* ToolTipHit(Point point) const;
 
     // Window manners of a toplevel. An owned window stays above its owner
     // (0: none). BringToFront raises it and gives it the keyboard; the last

@@ -1,18 +1,20 @@
 #include "platform/gtk/DisplayProbe.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include "platform/UiLoop.h"
-#include "platform/gtk/FramePeer.h"
+#include "platform/gtk/ChildHost.h"
+#include "platform/gtk/ChildPeer.h"
 #include "platform/gtk/GObjectRef.h"
-#include "platform/gtk/StandalonePeer.h"
+#include "platform/gtk/NativeControlPeer.h"
 
 namespace platform::gtk {
 namespace {
 
-FramePeer* ToplevelOf(const MessageWindow& window) {
-    if (auto* frame = dynamic_cast<FramePeer*>(window.Peer())) return frame;
-    if (auto* standalone = dynamic_cast<StandalonePeer*>(window.Peer())) return &standalone->Frame();
+GtkWidget* ChildWidgetOf(const MessageWindow& window) {
+    if (auto* child = dynamic_cast<ChildPeer*>(window.Peer())) return child->Widget();
+    if (auto* control = dynamic_cast<NativeControlPeer*>(window.Peer())) return control->Widget();
     return nullptr;
 }
 
@@ -26,8 +28,8 @@ bool WaitUntilDrawn(const MessageWindow& toplevel, std::chrono::milliseconds lim
     const HWND handle = toplevel.Handle();
     auto drawn = [handle] {
         MessageWindow* window = WindowFromHandle(handle);
-        FramePeer* frame = window ? ToplevelOf(*window) : nullptr;
-        return frame && frame->HasDrawn();
+        auto* host = window ? dynamic_cast<ToplevelHost*>(window->Peer()) : nullptr;
+        return host && host->HasDrawn();
     };
     if (!UiLoop::Current().RunUntil(drawn, limit)) return false;
     gdk_display_sync(gdk_display_get_default());
@@ -36,14 +38,57 @@ bool WaitUntilDrawn(const MessageWindow& toplevel, std::chrono::milliseconds lim
 }
 
 bool SaveScreenshot(const MessageWindow& toplevel, const std::string& path) {
-    FramePeer* frame = ToplevelOf(toplevel);
-    GdkWindow* window = frame ? gtk_widget_get_window(frame->Toplevel()) : nullptr;
+    auto* host = dynamic_cast<ToplevelHost*>(toplevel.Peer());
+    GdkWindow* window = host ? gtk_widget_get_window(GTK_WIDGET(host->GtkToplevel())) : nullptr;
     if (!window || !gdk_window_is_visible(window)) return false;
     gdk_display_sync(gdk_window_get_display(window));
     ObjectRef<GdkPixbuf> shot(gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
                                                          gdk_window_get_height(window)));
     if (!shot) return false;
     return gdk_pixbuf_save(shot.get(), path.c_str(), "png", nullptr, nullptr) == TRUE;
+}
+
+bool SaveScreenArea(const Rect& area, const std::string& path) {
+    GdkWindow* root = gdk_get_default_root_window();
+    gdk_display_sync(gdk_window_get_display(root));
+    ObjectRef<GdkPixbuf> shot(gdk_pixbuf_get_from_window(root, area.x, area.y, area.width, area.height));
+    if (!shot) return false;
+    return gdk_pixbuf_save(shot.get(), path.c_str(), "png", nullptr, nullptr) == TRUE;
+}
+
+std::optional<Rect> ScreenRectOf(const MessageWindow& toplevel) {
+    auto* host = dynamic_cast<ToplevelHost*>(toplevel.Peer());
+    GdkWindow* window = host ? gtk_widget_get_window(GTK_WIDGET(host->GtkToplevel())) : nullptr;
+    if (!window || !gdk_window_is_visible(window)) return std::nullopt;
+    gdk_display_sync(gdk_window_get_display(window));
+    Rect rect;
+    gdk_window_get_origin(window, &rect.x, &rect.y);
+    rect.width = gdk_window_get_width(window);
+    rect.height = gdk_window_get_height(window);
+    return rect;
+}
+
+std::optional<Rect> ScreenRectOfChild(const MessageWindow& child) {
+    GtkWidget* widget = ChildWidgetOf(child);
+    GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+    GdkWindow* window = top && gtk_widget_is_toplevel(top) ? gtk_widget_get_window(top) : nullptr;
+    if (!window || !gtk_widget_get_mapped(widget)) return std::nullopt;
+    gint x = 0;
+    gint y = 0;
+    if (!gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y)) return std::nullopt;
+    Rect rect;
+    gdk_window_get_origin(window, &rect.x, &rect.y);
+    rect.x += x;
+    rect.y += y;
+    rect.width = gtk_widget_get_allocated_width(widget);
+    rect.height = gtk_widget_get_allocated_height(widget);
+    return rect;
+}
+
+unsigned long XWindowOf(const MessageWindow& toplevel) {
+    auto* host = dynamic_cast<ToplevelHost*>(toplevel.Peer());
+    GdkWindow* window = host ? gtk_widget_get_window(GTK_WIDGET(host->GtkToplevel())) : nullptr;
+    return window && GDK_IS_X11_WINDOW(window) ? gdk_x11_window_get_xid(window) : 0;
 }
 
 }  // namespace platform::gtk
