@@ -3,6 +3,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "platform/UiLoop.h"
 #include "platform/gtk/ChildHost.h"
 #include "platform/gtk/ChildPeer.h"
@@ -12,13 +14,44 @@
 namespace platform::gtk {
 namespace {
 
+struct ListDeleter {
+    void operator()(GList* list) const { g_list_free(list); }
+};
+using ObjectList = std::unique_ptr<GList, ListDeleter>;
+
 GtkWidget* ChildWidgetOf(const MessageWindow& window) {
     if (auto* child = dynamic_cast<ChildPeer*>(window.Peer())) return child->Widget();
     if (auto* control = dynamic_cast<NativeControlPeer*>(window.Peer())) return control->Widget();
     return nullptr;
 }
 
+// The first label's text under widget.
+std::optional<std::string> LabelTextIn(GtkWidget* widget) {
+    if (GTK_IS_LABEL(widget)) return std::string(gtk_label_get_text(GTK_LABEL(widget)));
+    if (!GTK_IS_CONTAINER(widget)) return std::nullopt;
+    ObjectList children(gtk_container_get_children(GTK_CONTAINER(widget)));
+    for (GList* child = children.get(); child; child = child->next) {
+        if (auto text = LabelTextIn(GTK_WIDGET(child->data))) return text;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<ShownToolTip> CurrentToolTip() {
+    ObjectList toplevels(gtk_window_list_toplevels());
+    for (GList* item = toplevels.get(); item; item = item->next) {
+        GtkWidget* window = GTK_WIDGET(item->data);
+        if (std::string(G_OBJECT_TYPE_NAME(window)) != "GtkTooltipWindow" || !gtk_widget_get_mapped(window)) continue;
+        auto text = LabelTextIn(window);
+        if (!text || text->empty()) continue;
+        ShownToolTip tip{*text, {}};
+        gtk_window_get_position(GTK_WINDOW(window), &tip.rect.x, &tip.rect.y);
+        gtk_window_get_size(GTK_WINDOW(window), &tip.rect.width, &tip.rect.height);
+        return tip;
+    }
+    return std::nullopt;
+}
 
 void RunFor(std::chrono::milliseconds time) {
     UiLoop::Current().RunUntil([] { return false; }, time);

@@ -31,6 +31,13 @@ std::optional<Rect> ScreenRectOf(const MessageWindow& toplevel);
 // Where a child (a part, a native control) is on the screen, or nullopt.
 std::optional<Rect> ScreenRectOfChild(const MessageWindow& child);
 
+// The tooltip the display shows now: its text and where it is on the screen.
+struct ShownToolTip {
+    std::string text;
+    Rect rect;
+};
+std::optional<ShownToolTip> CurrentToolTip();
+
 // The X window of the toplevel, for tools that read its properties; 0 when
 // it has none (not shown yet, or not on X).
 unsigned long XWindowOf(const MessageWindow& toplevel);

@@ -13,6 +13,7 @@
 #include "platform/gtk/DialogPeer.h"
 #include "platform/gtk/GtkPopupMenu.h"
 #include "platform/gtk/NativeControlPeer.h"
+#include "platform/gtk/NativeStyle.h"
 #include "platform/gtk/StandalonePeer.h"
 #include "platform/gtk/WebKitPage.h"
 
@@ -66,6 +67,7 @@ bool StartGtkDisplay() {
     InstallDisplay(std::make_shared<GtkDisplay>());
     SetMessageBoxService(std::make_shared<GtkMessageBox>());
     SetPopupMenuService(std::make_shared<GtkPopupMenu>());
+    InstallNativeStyle();
     started = true;
     return true;
 }

@@ -2,10 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "platform/UiLoop.h"
 #include "platform/gtk/ChildHost.h"
 #include "platform/gtk/GObjectRef.h"
-#include "platform/gtk/NativeStyle.h"
 
 namespace platform::gtk {
 namespace {
@@ -42,12 +43,30 @@ GdkGravity MenuAnchor(unsigned flags) {
     return GDK_GRAVITY_NORTH_WEST;
 }
 
+struct EventDeleter {
+    void operator()(GdkEvent* event) const { gdk_event_free(event); }
+};
+using EventPtr = std::unique_ptr<GdkEvent, EventDeleter>;
+
+// The event that opens the menu: the one being handled, or, for a menu shown
+// from a posted message, a press of the pointer now, so the menu can take
+// the mouse and the keyboard.
+EventPtr TriggerEvent(GdkWindow* anchor) {
+    if (GdkEvent* current = gtk_get_current_event()) return EventPtr(current);
+    EventPtr press(gdk_event_new(GDK_BUTTON_PRESS));
+    press->button.window = GDK_WINDOW(g_object_ref(anchor));
+    press->button.time = GDK_CURRENT_TIME;
+    press->button.button = GDK_BUTTON_PRIMARY;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(anchor));
+    if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) gdk_event_set_device(press.get(), pointer);
+    return press;
+}
+
 }  // namespace
 
 std::optional<unsigned> GtkPopupMenu::Track(const PopupMenuRequest& request) {
     MenuRun run;
     ObjectRef<GtkWidget> menu(gtk_menu_new());
-    ApplyMenuStyle(menu.get());
     for (const MenuItem& item : request.items) {
         GtkWidget* widget = NewItem(item, run);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu.get()), widget);
@@ -65,8 +84,9 @@ std::optional<unsigned> GtkPopupMenu::Track(const PopupMenuRequest& request) {
     gdk_window_get_origin(anchor, &originX, &originY);
     if (owner) gtk_menu_set_screen(GTK_MENU(menu.get()), gtk_window_get_screen(owner));
     GdkRectangle at{request.at.x - originX, request.at.y - originY, 1, 1};
+    EventPtr trigger = TriggerEvent(anchor);
     gtk_menu_popup_at_rect(GTK_MENU(menu.get()), anchor, &at, GDK_GRAVITY_NORTH_WEST, MenuAnchor(request.flags),
-                           nullptr);
+                           trigger.get());
     if (gtk_widget_get_visible(menu.get())) {
         UiLoop::Current().RunUntil([&] { return run.closed; });
     }

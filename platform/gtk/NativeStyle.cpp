@@ -19,27 +19,25 @@ menu menuitem { padding: 6px 18px; }
 menu menuitem:hover { background-color: #2F6FDE; color: #FFFFFF; }
 menu menuitem:disabled { color: #5B6B7B; }
 menu separator { background-color: #DDE3EA; margin: 4px 0; min-height: 1px; }
+tooltip { background-color: #1F2933; color: #FFFFFF; font-size: 12px; border-radius: 4px; }
+tooltip * { color: #FFFFFF; }
 )CSS";
 
-void InstallFor(GtkWidget* widget) {
+}  // namespace
+
+void InstallNativeStyle() {
     static bool installed = false;
-    if (installed) return;
+    GdkScreen* screen = gdk_screen_get_default();
+    if (installed || !screen) return;
     ObjectRef<GtkCssProvider> css(gtk_css_provider_new());
     gtk_css_provider_load_from_data(css.get(), kNativeCss, -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(widget), GTK_STYLE_PROVIDER(css.get()),
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(css.get()),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     installed = true;
 }
 
-}  // namespace
-
 void ApplyDialogStyle(GtkWidget* toplevel) {
-    InstallFor(toplevel);
     gtk_style_context_add_class(gtk_widget_get_style_context(toplevel), "lexmora-dialog");
-}
-
-void ApplyMenuStyle(GtkWidget* menu) {
-    InstallFor(menu);
 }
 
 }  // namespace platform::gtk
