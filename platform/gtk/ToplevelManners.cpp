@@ -23,8 +23,27 @@ void ApplyTaskbar(GtkWindow* window, bool shown) {
     gtk_window_set_skip_pager_hint(window, !shown);
 }
 
+namespace {
+
+// An opacity set before the window exists does not reach the window system
+// when it comes (a window without per-pixel alpha carries it as a property),
+// so it is set again then.
+void OnRealizeSetOpacity(GtkWidget* widget, gpointer) {
+    const double opacity = gtk_widget_get_opacity(widget);
+    if (opacity >= 1.0) return;
+    gtk_widget_set_opacity(widget, 1.0);
+    gtk_widget_set_opacity(widget, opacity);
+}
+
+}  // namespace
+
 void ApplyOpacity(GtkWindow* window, std::uint8_t alpha) {
-    gtk_widget_set_opacity(GTK_WIDGET(window), alpha / 255.0);
+    GtkWidget* widget = GTK_WIDGET(window);
+    if (!g_object_get_data(G_OBJECT(widget), "lexmora-opacity")) {
+        g_signal_connect_after(widget, "realize", G_CALLBACK(OnRealizeSetOpacity), nullptr);
+        g_object_set_data(G_OBJECT(widget), "lexmora-opacity", GINT_TO_POINTER(1));
+    }
+    gtk_widget_set_opacity(widget, alpha / 255.0);
 }
 
 void ApplyIcon(GtkWindow* window, const Image& icon) {
