@@ -147,12 +147,17 @@ void BM_BareWebKitEvaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_BareWebKitEvaluate)->UseRealTime()->MinTime(2.0);
 
-// The console's report, and the ratio of the two times at the end.
+// The console's report, and the ratio of the two times at the end: of the
+// medians when the runs are repeated.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median) {
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
