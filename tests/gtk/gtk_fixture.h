@@ -82,7 +82,8 @@ inline bool TypeText(const std::string& text) {
 // What a program writes to its standard output (for xprop and xdotool's
 // queries); empty when it failed.
 inline std::string ProgramOutput(const std::vector<std::string>& args) {
-    char path[] = "/tmp/lexmora-output-XXXXXX";
+    std::string pattern = (std::filesystem::temp_directory_path() / "lexmora-output-XXXXXX").string();
+    char* path = pattern.data();
     const int fd = mkstemp(path);
     if (fd < 0) return {};
     posix_spawn_file_actions_t actions;
