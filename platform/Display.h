@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/Control.h"
 #include "platform/Page.h"
 #include "platform/Window.h"
 
@@ -30,6 +31,12 @@ public:
     // The page shown by host, inside frame at host's rectangle, or in a
     // toplevel of its own without one. Gives host its peer too.
     virtual std::unique_ptr<Page> CreatePage(MessageWindow& host, MessageWindow* frame, const PageAccess& access) = 0;
+    // A plain dialog: a toplevel with the system's title bar and close box
+    // that holds native controls. Null: nothing to show (headless).
+    virtual std::unique_ptr<WindowPeer> CreateDialogFrame(MessageWindow&) { return nullptr; }
+    // A native control inside its dialog (made by CreateDialogFrame), at its
+    // rectangle in the dialog's coordinates.
+    virtual std::unique_ptr<ControlPeer> CreateControl(ControlWindow&, MessageWindow&) { return nullptr; }
 };
 
 class HeadlessDisplay final : public Display {

@@ -32,6 +32,30 @@ std::string FamilyList(const std::string& family) {
 
 constexpr double kScreenDpi = 96.0;
 
+// The text laid out in the style on cr, one paragraph per line, unwrapped.
+Owned<PangoLayout> LayoutFor(cairo_t* cr, const std::string& text, const TextStyle& style) {
+    Owned<PangoLayout> layout(pango_cairo_create_layout(cr));
+    pango_cairo_context_set_resolution(pango_layout_get_context(layout.get()), kScreenDpi);
+    pango_layout_context_changed(layout.get());
+    Owned<PangoFontDescription> font(pango_font_description_from_string(""));
+    pango_font_description_set_family(font.get(), FamilyList(style.family).c_str());
+    if (style.pixelSize > 0) {
+        pango_font_description_set_absolute_size(font.get(), style.pixelSize * PANGO_SCALE);
+    } else {
+        pango_font_description_set_size(font.get(), style.pointSize * PANGO_SCALE);
+    }
+    pango_font_description_set_weight(font.get(), style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout.get(), font.get());
+    if (style.underline) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        pango_layout_set_attributes(layout.get(), attributes);
+        pango_attr_list_unref(attributes);
+    }
+    pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+    return layout;
+}
+
 }  // namespace
 
 void FillRect(Image& target, const Rect& rect, std::uint32_t argb) {
@@ -71,25 +95,29 @@ void DrawTextInBox(Image& target, const std::string& text, const Rect& box, cons
     cairo_rectangle(cr.get(), box.x, box.y, box.width, box.height);
     cairo_clip(cr.get());
 
-    Owned<PangoLayout> layout(pango_cairo_create_layout(cr.get()));
-    pango_cairo_context_set_resolution(pango_layout_get_context(layout.get()), kScreenDpi);
-    pango_layout_context_changed(layout.get());
-    Owned<PangoFontDescription> font(pango_font_description_from_string(""));
-    pango_font_description_set_family(font.get(), FamilyList(style.family).c_str());
-    pango_font_description_set_size(font.get(), style.pointSize * PANGO_SCALE);
-    pango_layout_set_font_description(layout.get(), font.get());
+    Owned<PangoLayout> layout = LayoutFor(cr.get(), text, style);
     if (style.wrap) {
         pango_layout_set_width(layout.get(), box.width * PANGO_SCALE);
         pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     } else {
         pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
     }
-    pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
 
     cairo_set_source_rgb(cr.get(), style.colour.red / 255.0, style.colour.green / 255.0, style.colour.blue / 255.0);
     cairo_move_to(cr.get(), box.x, box.y);
     pango_cairo_show_layout(cr.get(), layout.get());
     cairo_surface_flush(surface.get());
+}
+
+TextSize MeasureText(const std::string& text, const TextStyle& style) {
+    // A context like the one text is drawn on, so the metrics are the same.
+    Owned<cairo_surface_t> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    Owned<cairo_t> cr(cairo_create(surface.get()));
+    Owned<PangoLayout> layout = LayoutFor(cr.get(), text, style);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    auto pixels = [](int pangoUnits) { return (pangoUnits + PANGO_SCALE - 1) / PANGO_SCALE; };
+    return {text.empty() ? 0 : pixels(logical.width), pixels(logical.height)};
 }
 
 }  // namespace platform

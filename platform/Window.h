@@ -11,9 +11,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Image.h"
+#include "platform/InputMessages.h"
 #include "platform/Param.h"
 
 namespace platform {
@@ -34,6 +37,16 @@ enum class Cursor {
     Hand,
 };
 
+// A tip the display shows while the mouse rests on the window: over the
+// whole window, or over one rectangle of it (window coordinates). The id
+// tells a window's tips apart.
+struct ToolTip {
+    unsigned id = 0;
+    std::string text;
+    std::optional<Rect> area;
+    bool operator==(const ToolTip&) const = default;
+};
+
 // The display side of a window. Told of every change of the recorded state.
 class WindowPeer {
 public:
@@ -46,6 +59,13 @@ public:
     virtual void ContentChanged(const Image&) {}
     virtual void CursorChanged(Cursor) {}
     virtual void Minimize() {}
+    virtual void ToolTipsChanged(const std::vector<ToolTip>&) {}
+    // Window manners; children ignore them.
+    virtual void OwnerChanged(HWND) {}
+    virtual void BringToFront() {}
+    virtual void TaskbarChanged(bool) {}
+    virtual void OpacityChanged(std::uint8_t) {}
+    virtual void IconChanged(const Image&) {}
 };
 
 class MessageWindow {
@@ -82,6 +102,33 @@ public:
     void MinimizeWindow();
     bool IsIconic() const { return iconic_; }
 
+    // Tips: one per id; setting an id again replaces its text and area. The
+    // tip at a point is the last set one whose area holds it, else a tip of
+    // the whole window; an empty text shows nothing.
+    void SetToolTip(unsigned id, std::string text, std::optional<Rect> area = std::nullopt);
+    void RemoveToolTip(unsigned id);
+    void ClearToolTips();
+    const std::vector<ToolTip>& GetToolTips() const { return tips_; }
+    std::optional<std::string> ToolTipAt(Point point) const;
+    // The tip shown at the point, or null (none, or an empty text).
+    const ToolTip* ToolTipHit(Point point) const;
+
+    // Window manners of a toplevel. An owned window stays above its owner
+    // (0: none). BringToFront raises it and gives it the keyboard; the last
+    // window brought there is GetForegroundWindow(). A window out of the
+    // taskbar has no button there. Opacity is a constant alpha over the whole
+    // window (255: opaque), as a fade-in uses. The icon is the window's in
+    // the title bar, the taskbar and the task switcher.
+    void SetOwnerWindow(HWND owner);
+    HWND GetOwnerWindow() const { return owner_; }
+    void BringToFront();
+    void SetShowInTaskbar(bool shown);
+    bool IsShownInTaskbar() const { return inTaskbar_; }
+    void SetWindowOpacity(std::uint8_t alpha);
+    std::uint8_t GetWindowOpacity() const { return opacity_; }
+    void SetIcon(Image icon);
+    const Image& GetIcon() const { return icon_; }
+
     // Hands the window to a display peer (null: none), which first gets the
     // current state; the previous peer goes.
     void AttachPeer(std::unique_ptr<WindowPeer> peer);
@@ -92,6 +139,7 @@ public:
 
 private:
     friend HWND FindWindow(const std::string& title);
+    bool RemoveToolTipQuietly(unsigned id);
 
     const HWND handle_;
     bool visible_ = false;
@@ -101,11 +149,19 @@ private:
     Rect rect_;
     Image content_;
     Cursor cursor_ = Cursor::Default;
+    std::vector<ToolTip> tips_;
+    HWND owner_ = 0;
+    bool inTaskbar_ = true;
+    std::uint8_t opacity_ = 255;
+    Image icon_;
     std::unique_ptr<WindowPeer> peer_;
 };
 
 // True while a window with this handle exists.
 bool IsWindow(HWND handle);
+
+// The window last brought to the front that still exists, or 0.
+HWND GetForegroundWindow();
 
 // The first-created window whose text equals the title, or 0.
 HWND FindWindow(const std::string& title);

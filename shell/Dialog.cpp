@@ -25,7 +25,18 @@ bool CDialog::Create(platform::HWND parent) {
     modalRun_.SetOwner(parent);
     created_ = true;
     if (CDialog* owner = DialogFromHandle(parent_)) owner->AddChild(Handle());
-    CreateOnDisplay(platform::CurrentDisplay());
+    platform::Display& display = platform::CurrentDisplay();
+    CreateOnDisplay(display);
+    // A toplevel with a parent stays above the window it belongs to.
+    if (!IsChildWindow() && parent_) {
+        if (platform::MessageWindow* owner = ParentFrame()) SetOwnerWindow(owner->Handle());
+    }
+    if (template_) {
+        if (!template_->caption.empty()) SetWindowText(template_->caption);
+        MoveWindow(0, 0, template_->width, template_->height);
+        CenterWindow();
+        CreateControls(display);
+    }
     OnInitDialog();
     return true;
 }
@@ -59,6 +70,7 @@ void CDialog::DestroyWindow() {
     }
     children_.clear();
     OnDestroy();
+    controls_.clear();  // their widgets sit inside this window's
     AttachPeer(nullptr);
     ShowWindow(false);
     created_ = false;
@@ -74,11 +86,55 @@ platform::LRESULT CDialog::OnMessage(unsigned msg, const platform::Param& wParam
         OnCancel();
         return 0;
     }
+    if (msg == platform::WM_COMMAND && (wParam.Int() >> 16) == platform::BN_CLICKED) {
+        const std::int64_t id = wParam.Int() & 0xFFFF;
+        if (id == platform::IDOK) {
+            OnOK();
+            return 0;
+        }
+        if (id == platform::IDCANCEL) {
+            OnCancel();
+            return 0;
+        }
+    }
     return MessageWindow::OnMessage(msg, wParam, lParam);
 }
 
 void CDialog::OnCancel() {
     EndDialog(platform::IDCANCEL);
+}
+
+void CDialog::OnOK() {
+    EndDialog(platform::IDOK);
+}
+
+platform::ControlWindow* CDialog::GetDlgItem(int id) const {
+    for (const auto& control : controls_) {
+        if (control->Id() == id) return control.get();
+    }
+    return nullptr;
+}
+
+bool CDialog::SetDlgItemText(int id, std::string text) {
+    platform::ControlWindow* control = GetDlgItem(id);
+    if (!control) return false;
+    control->SetWindowText(std::move(text));
+    return true;
+}
+
+std::string CDialog::GetDlgItemText(int id) const {
+    const platform::ControlWindow* control = GetDlgItem(id);
+    return control ? control->GetWindowText() : std::string();
+}
+
+void CDialog::CreateControls(platform::Display& display) {
+    for (const DialogControlTemplate& item : template_->controls) {
+        auto control = std::make_unique<platform::ControlWindow>(Handle(), item.id, item.kind, item.text, item.align);
+        control->MoveWindow(item.rect.x, item.rect.y, item.rect.width, item.rect.height);
+        control->ShowWindow(true);
+        control->AttachControlPeer(display.CreateControl(*control, *this));
+        controls_.push_back(std::move(control));
+    }
 }
 
 void CDialog::CenterWindow() {
@@ -94,7 +150,7 @@ platform::Rect CDialog::GetClientRect() const {
 }
 
 void CDialog::CreateOnDisplay(platform::Display& display) {
-    AttachPeer(display.CreateToplevel(*this));
+    AttachPeer(template_ ? display.CreateDialogFrame(*this) : display.CreateToplevel(*this));
 }
 
 platform::MessageWindow* CDialog::ParentFrame() const {

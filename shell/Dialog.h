@@ -7,12 +7,16 @@
 // coordinates of the toplevel they sit in. UI thread only.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Control.h"
 #include "platform/Display.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
+#include "shell/DialogTemplate.h"
 
 class CDialog : public platform::MessageWindow {
 public:
@@ -33,16 +37,28 @@ public:
     // Takes the window off the display, its child dialogs first. The object stays.
     void DestroyWindow();
 
+    // Makes the dialog a plain one with native controls; set before Create.
+    // Its controls exist while the window does and are made before
+    // OnInitDialog, which finds the dialog centred on the work area.
+    void SetTemplate(DialogTemplate dialogTemplate) { template_ = std::move(dialogTemplate); }
+    // The first control with this id, or null (no such control, no window).
+    platform::ControlWindow* GetDlgItem(int id) const;
+    // False when there is no such control.
+    bool SetDlgItemText(int id, std::string text);
+    std::string GetDlgItemText(int id) const;
+
     bool IsCreated() const { return created_; }
     bool IsModal() const { return modal_; }
     platform::HWND GetParent() const { return parent_; }
 
     // Set-up after the window is on the display; the default does nothing.
     virtual bool OnInitDialog();
-    // WM_CLOSE: OnCancel.
+    // WM_CLOSE: OnCancel. WM_COMMAND of IDOK: OnOK; of IDCANCEL: OnCancel.
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
     // The default ends the dialog with IDCANCEL.
     virtual void OnCancel();
+    // The default ends the dialog with IDOK.
+    virtual void OnOK();
 
     // Centred in the display's work area.
     void CenterWindow();
@@ -50,7 +66,8 @@ public:
     platform::Rect GetClientRect() const;
 
 protected:
-    // Gives the window its place on the display; the default is a toplevel.
+    // Gives the window its place on the display; the default is a toplevel,
+    // a plain dialog's frame when the dialog has a template.
     virtual void CreateOnDisplay(platform::Display& display);
     // Called as the window leaves the display, before its peer goes.
     virtual void OnDestroy() {}
@@ -60,6 +77,7 @@ protected:
     platform::MessageWindow* ParentFrame() const;
 
 private:
+    void CreateControls(platform::Display& display);
     void AddChild(platform::HWND child);
     void RemoveChild(platform::HWND child);
 
@@ -68,4 +86,6 @@ private:
     bool modal_ = false;
     platform::ModalRun modalRun_;
     std::vector<platform::HWND> children_;
+    std::optional<DialogTemplate> template_;
+    std::vector<std::unique_ptr<platform::ControlWindow>> controls_;
 };

@@ -1,13 +1,13 @@
 #include "platform/gtk/ChildPeer.h"
 
-#include "platform/gtk/FramePeer.h"
+#include "platform/gtk/ChildHost.h"
 
 namespace platform::gtk {
 
 ChildPeer::ChildPeer(GtkWidget* widget, HWND frame) : widget_(widget), frame_(frame) {}
 
 ChildPeer::~ChildPeer() {
-    if (FramePeer* frame = FramePeer::Of(frame_)) frame->RemoveChild(widget_.get());
+    if (ChildHost* frame = ChildHost::Of(frame_)) frame->RemoveChild(widget_.get());
     if (GtkWidget* parent = gtk_widget_get_parent(widget_.get())) {
         gtk_container_remove(GTK_CONTAINER(parent), widget_.get());
     }
@@ -28,7 +28,7 @@ void ChildPeer::GeometryChanged(const Rect& rect) {
 }
 
 void ChildPeer::Place() {
-    if (FramePeer* frame = FramePeer::Of(frame_)) frame->PlaceChild(widget_.get(), rect_, visible_);
+    if (ChildHost* frame = ChildHost::Of(frame_)) frame->PlaceChild(widget_.get(), rect_, visible_);
 }
 
 }  // namespace platform::gtk

@@ -1,5 +1,5 @@
 #pragma once
-// A widget that shows a child window inside its frame: it follows the
+// A widget that shows a child window inside its frame (or dialog): it follows the
 // window's rectangle (in the frame's coordinates), visibility and enabled
 // state. The frame is looked up by handle each time, so a frame that went
 // first is simply no longer there. Holds its own reference to the widget
@@ -24,8 +24,9 @@ public:
     void TextChanged(const std::string&) override {}
     void GeometryChanged(const Rect& rect) override;
 
-protected:
     GtkWidget* Widget() const { return widget_.get(); }
+
+protected:
     const Rect& Geometry() const { return rect_; }
 
 private:

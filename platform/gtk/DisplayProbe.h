@@ -1,8 +1,9 @@
 #pragma once
 // What tests and diagnostics ask of the real display: whether a toplevel
-// has been painted, and what it shows on the screen.
+// has been painted, where it is and what the screen shows.
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "platform/Window.h"
@@ -19,5 +20,26 @@ void RunFor(std::chrono::milliseconds time);
 // What the display shows of the window's toplevel, read back from the
 // screen, as a PNG file. False when the window is not on the display.
 bool SaveScreenshot(const MessageWindow& toplevel, const std::string& path);
+
+// What the screen shows in the area (screen coordinates), as a PNG file:
+// for what is not one of the program's windows, such as a menu or a tip.
+bool SaveScreenArea(const Rect& area, const std::string& path);
+
+// Where the window's toplevel is on the screen (with a plain dialog's title
+// bar), or nullopt when it is not shown.
+std::optional<Rect> ScreenRectOf(const MessageWindow& toplevel);
+// Where a child (a part, a native control) is on the screen, or nullopt.
+std::optional<Rect> ScreenRectOfChild(const MessageWindow& child);
+
+// The tooltip the display shows now: its text and where it is on the screen.
+struct ShownToolTip {
+    std::string text;
+    Rect rect;
+};
+std::optional<ShownToolTip> CurrentToolTip();
+
+// The X window of the toplevel, for tools that read its properties; 0 when
+// it has none (not shown yet, or not on X).
+unsigned long XWindowOf(const MessageWindow& toplevel);
 
 }  // namespace platform::gtk

@@ -5,6 +5,8 @@
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/ImageSurface.h"
+#include "platform/gtk/ToolTipQuery.h"
+#include "platform/gtk/ToplevelManners.h"
 
 namespace platform::gtk {
 
@@ -24,6 +26,7 @@ FramePeer::FramePeer(HWND window)
     g_signal_connect(top, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), this);
+    ConnectToolTips(top, window_);
 }
 
 FramePeer::~FramePeer() {
@@ -89,6 +92,30 @@ void FramePeer::CursorChanged(Cursor) {
 
 void FramePeer::Minimize() {
     gtk_window_iconify(GTK_WINDOW(toplevel_.get()));
+}
+
+void FramePeer::ToolTipsChanged(const std::vector<ToolTip>& tips) {
+    UpdateToolTips(toplevel_.get(), tips);
+}
+
+void FramePeer::OwnerChanged(HWND owner) {
+    ApplyOwner(GtkToplevel(), owner);
+}
+
+void FramePeer::BringToFront() {
+    ApplyBringToFront(GtkToplevel());
+}
+
+void FramePeer::TaskbarChanged(bool shown) {
+    ApplyTaskbar(GtkToplevel(), shown);
+}
+
+void FramePeer::OpacityChanged(std::uint8_t alpha) {
+    ApplyOpacity(GtkToplevel(), alpha);
+}
+
+void FramePeer::IconChanged(const Image& icon) {
+    ApplyIcon(GtkToplevel(), icon);
 }
 
 void FramePeer::PlaceChild(GtkWidget* widget, const Rect& rect, bool visible) {

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "platform/Window.h"
+#include "platform/gtk/ChildHost.h"
 #include "platform/gtk/GObjectRef.h"
 
 namespace platform::gtk {
 
-class FramePeer final : public WindowPeer {
+class FramePeer final : public WindowPeer, public ChildHost, public ToplevelHost {
 public:
     explicit FramePeer(HWND window);
     ~FramePeer() override;
@@ -30,15 +31,19 @@ public:
     void ContentChanged(const Image& content) override;
     void CursorChanged(Cursor cursor) override;
     void Minimize() override;
+    void ToolTipsChanged(const std::vector<ToolTip>& tips) override;
+    void OwnerChanged(HWND owner) override;
+    void BringToFront() override;
+    void TaskbarChanged(bool shown) override;
+    void OpacityChanged(std::uint8_t alpha) override;
+    void IconChanged(const Image& icon) override;
 
-    // Puts child into the frame (the first time) at rect; shown when visible
-    // and not cut away entirely.
-    void PlaceChild(GtkWidget* child, const Rect& rect, bool visible);
-    void RemoveChild(GtkWidget* child);
+    void PlaceChild(GtkWidget* child, const Rect& rect, bool visible) override;
+    void RemoveChild(GtkWidget* child) override;
 
     GtkWidget* Toplevel() const { return toplevel_.get(); }
-    // True once the toplevel has been painted since it was last shown.
-    bool HasDrawn() const { return drawn_; }
+    GtkWindow* GtkToplevel() const override { return GTK_WINDOW(toplevel_.get()); }
+    bool HasDrawn() const override { return drawn_; }
 
     // The frame peer of a window, or null when it has none of this kind.
     static FramePeer* Of(HWND window);

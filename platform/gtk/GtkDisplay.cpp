@@ -3,12 +3,17 @@
 #include <gtk/gtk.h>
 
 #include "platform/MessageBox.h"
+#include "platform/PopupMenu.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/FramePeer.h"
 #include "platform/gtk/GtkLoopBackend.h"
 #include "platform/gtk/GtkMessageBox.h"
 #include "platform/gtk/PartPeer.h"
 #include "platform/gtk/ChildPeer.h"
+#include "platform/gtk/DialogPeer.h"
+#include "platform/gtk/GtkPopupMenu.h"
+#include "platform/gtk/NativeControlPeer.h"
+#include "platform/gtk/NativeStyle.h"
 #include "platform/gtk/StandalonePeer.h"
 #include "platform/gtk/WebKitPage.h"
 
@@ -45,6 +50,15 @@ std::unique_ptr<Page> GtkDisplay::CreatePage(MessageWindow& host, MessageWindow*
     return page;
 }
 
+std::unique_ptr<WindowPeer> GtkDisplay::CreateDialogFrame(MessageWindow& window) {
+    return std::make_unique<DialogPeer>(window.Handle());
+}
+
+std::unique_ptr<ControlPeer> GtkDisplay::CreateControl(ControlWindow& control, MessageWindow& dialog) {
+    if (!ChildHost::Of(dialog.Handle())) return nullptr;  // a dialog that is not on this display
+    return std::make_unique<NativeControlPeer>(control, dialog.Handle());
+}
+
 bool StartGtkDisplay() {
     static bool started = false;
     if (started) return true;
@@ -52,6 +66,8 @@ bool StartGtkDisplay() {
     UiLoop::Install(std::make_shared<UiLoop>(std::make_unique<GtkLoopBackend>()));
     InstallDisplay(std::make_shared<GtkDisplay>());
     SetMessageBoxService(std::make_shared<GtkMessageBox>());
+    SetPopupMenuService(std::make_shared<GtkPopupMenu>());
+    InstallNativeStyle();
     started = true;
     return true;
 }

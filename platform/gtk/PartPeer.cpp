@@ -3,6 +3,7 @@
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/ImageSurface.h"
+#include "platform/gtk/ToolTipQuery.h"
 
 namespace platform::gtk {
 
@@ -17,6 +18,11 @@ PartPeer::PartPeer(HWND window, HWND frame) : ChildPeer(gtk_drawing_area_new(), 
     g_signal_connect(area, "button-press-event", G_CALLBACK(OnPress), this);
     g_signal_connect(area, "button-release-event", G_CALLBACK(OnRelease), this);
     g_signal_connect(area, "realize", G_CALLBACK(OnRealize), this);
+    ConnectToolTips(area, window_);
+}
+
+void PartPeer::ToolTipsChanged(const std::vector<ToolTip>& tips) {
+    UpdateToolTips(Widget(), tips);
 }
 
 PartPeer::~PartPeer() {

@@ -20,6 +20,7 @@ public:
 
     void ContentChanged(const Image& content) override;
     void CursorChanged(Cursor cursor) override;
+    void ToolTipsChanged(const std::vector<ToolTip>& tips) override;
 
 private:
     static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);

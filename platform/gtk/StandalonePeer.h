@@ -9,7 +9,7 @@
 
 namespace platform::gtk {
 
-class StandalonePeer final : public WindowPeer {
+class StandalonePeer final : public WindowPeer, public ToplevelHost {
 public:
     StandalonePeer(HWND window, GtkWidget* view);
     ~StandalonePeer() override;
@@ -19,8 +19,15 @@ public:
     void TextChanged(const std::string& text) override { frame_.TextChanged(text); }
     void GeometryChanged(const Rect& rect) override;
     void Minimize() override { frame_.Minimize(); }
+    void OwnerChanged(HWND owner) override { frame_.OwnerChanged(owner); }
+    void BringToFront() override { frame_.BringToFront(); }
+    void TaskbarChanged(bool shown) override { frame_.TaskbarChanged(shown); }
+    void OpacityChanged(std::uint8_t alpha) override { frame_.OpacityChanged(alpha); }
+    void IconChanged(const Image& icon) override { frame_.IconChanged(icon); }
 
     FramePeer& Frame() { return frame_; }
+    GtkWindow* GtkToplevel() const override { return frame_.GtkToplevel(); }
+    bool HasDrawn() const override { return frame_.HasDrawn(); }
 
 private:
     FramePeer frame_;

@@ -8,8 +8,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +77,35 @@ inline int RunProgramLooping(const std::vector<std::string>& args,
 // Types the text into the window that has the keyboard focus.
 inline bool TypeText(const std::string& text) {
     return RunProgramLooping({"xdotool", "type", "--delay", "60", text}) == 0;
+}
+
+// What a program writes to its standard output (for xprop and xdotool's
+// queries); empty when it failed.
+inline std::string ProgramOutput(const std::vector<std::string>& args) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lexmora-output-XXXXXX").string();
+    char* path = pattern.data();
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    std::string output;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            std::ifstream in(path);
+            output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(fd);
+    unlink(path);
+    return output;
 }
 
 // xdotool with these arguments; true when it succeeded.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/ImagePainter.h"
 
@@ -78,6 +80,94 @@ TEST_F(ImageTest, TextStaysInsideItsBox) {
         }
     }
     EXPECT_GT(inside, 0);
+}
+
+// The columns and rows that hold ink.
+struct Ink {
+    int pixels = 0;
+    int right = -1;  // last inked column
+    std::vector<int> rowCounts;
+};
+
+Ink InkOf(const platform::Image& image) {
+    Ink ink;
+    ink.rowCounts.assign(static_cast<std::size_t>(image.Height()), 0);
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            if (image.AlphaAt(x, y) < 0x80) continue;
+            ++ink.pixels;
+            ++ink.rowCounts[static_cast<std::size_t>(y)];
+            ink.right = std::max(ink.right, x);
+        }
+    }
+    return ink;
+}
+
+platform::Image Drawn(const std::string& text, const platform::TextStyle& style) {
+    platform::Image target(300, 60);
+    platform::DrawTextInBox(target, text, {0, 0, 300, 60}, style);
+    return target;
+}
+
+TEST_F(ImageTest, APixelSizeIsInPixels) {
+    platform::TextStyle style;
+    for (int pixels : {12, 14, 20, 36}) {
+        style.pixelSize = pixels;
+        const platform::TextSize size = platform::MeasureText("学", style);
+        EXPECT_NEAR(size.width, pixels, 1) << "a Chinese character is one em wide, at " << pixels << " px";
+        EXPECT_GE(size.height, pixels) << pixels;
+        EXPECT_LT(size.height, pixels * 2) << pixels;
+    }
+    style.pixelSize = 0;
+    style.pointSize = 9;
+    EXPECT_NEAR(platform::MeasureText("学", style).width, 12, 1) << "9 points at 96 dpi";
+}
+
+TEST_F(ImageTest, TheMeasuredWidthIsTheWidthDrawn) {
+    platform::TextStyle style;
+    style.wrap = false;
+    for (const std::string text : {"创建计划", "修改计划", "Lexmora 1.0", "个生词需要复习"}) {
+        for (bool bold : {false, true}) {
+            style.bold = bold;
+            const platform::TextSize size = platform::MeasureText(text, style);
+            const Ink ink = InkOf(Drawn(text, style));
+            EXPECT_LT(ink.right, size.width) << text << (bold ? " bold" : "");
+            EXPECT_GE(ink.right, size.width - 4) << text << (bold ? " bold" : "");
+        }
+    }
+    EXPECT_LT(platform::MeasureText("计划", style).width, platform::MeasureText("创建计划", style).width);
+    EXPECT_EQ(platform::MeasureText("", style).width, 0);
+}
+
+TEST_F(ImageTest, LinesOfAMeasuredTextAreItsLineFeeds) {
+    platform::TextStyle style;
+    style.pixelSize = 14;
+    const platform::TextSize one = platform::MeasureText("创建计划", style);
+    const platform::TextSize two = platform::MeasureText("创建计划\n修改", style);
+    EXPECT_EQ(two.width, one.width) << "the widest line";
+    EXPECT_NEAR(two.height, 2 * one.height, 2);
+}
+
+TEST_F(ImageTest, BoldTextHasHeavierStrokes) {
+    platform::TextStyle style;
+    style.pixelSize = 16;
+    const int regular = InkOf(Drawn("任务预告: Bold", style)).pixels;
+    style.bold = true;
+    const int bold = InkOf(Drawn("任务预告: Bold", style)).pixels;
+    EXPECT_GT(bold, regular * 11 / 10);
+}
+
+// Spaces leave gaps in every row of plain text; only a line under it runs
+// across them.
+TEST_F(ImageTest, AnUnderlineRunsUnderTheWholeText) {
+    platform::TextStyle style;
+    style.pixelSize = 14;
+    const std::string text = "a  b  c  d";
+    const int width = platform::MeasureText(text, style).width;
+    auto longestRow = [](const Ink& ink) { return *std::max_element(ink.rowCounts.begin(), ink.rowCounts.end()); };
+    EXPECT_LT(longestRow(InkOf(Drawn(text, style))), width / 2);
+    style.underline = true;
+    EXPECT_GE(longestRow(InkOf(Drawn(text, style))), width * 9 / 10);
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+#include "platform/gtk/DialogPeer.h"
+
+#include <algorithm>
+
+#include "platform/Control.h"
+#include "platform/MessageBox.h"
+#include "platform/UiLoop.h"
+#include "platform/gtk/NativeStyle.h"
+#include "platform/gtk/ToolTipQuery.h"
+#include "platform/gtk/ToplevelManners.h"
+
+namespace platform::gtk {
+
+// GTK owns its toplevels; the peer holds a reference of its own until it destroys it.
+DialogPeer::DialogPeer(HWND window)
+    : window_(window), toplevel_(ObjectRef<GtkWidget>::Share(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+    GtkWidget* top = toplevel_.get();
+    gtk_window_set_resizable(GTK_WINDOW(top), FALSE);
+    gtk_window_set_type_hint(GTK_WINDOW(top), GDK_WINDOW_TYPE_HINT_DIALOG);
+    ApplyDialogStyle(top);
+    GtkWidget* titleBar = gtk_header_bar_new();
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(titleBar), TRUE);
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(titleBar), ":close");  // no minimise or maximise box
+    gtk_window_set_titlebar(GTK_WINDOW(top), titleBar);
+    gtk_widget_show(titleBar);
+    client_ = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(top), client_);
+    gtk_widget_show(client_);
+    ConnectToolTips(client_, window_);
+    g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(top, "key-press-event", G_CALLBACK(OnKeyPress), this);
+    g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect_after(top, "draw", G_CALLBACK(OnDraw), this);
+}
+
+DialogPeer::~DialogPeer() {
+    GtkWidget* top = toplevel_.get();
+    g_signal_handlers_disconnect_by_data(top, this);
+    gtk_widget_destroy(top);
+}
+
+void DialogPeer::ShowChanged(bool visible) {
+    visible_ = visible;
+    GtkWidget* top = toplevel_.get();
+    if (visible_ && rect_.width > 0 && rect_.height > 0) {
+        if (!gtk_widget_get_visible(top)) drawn_ = false;
+        gtk_window_move(GTK_WINDOW(top), rect_.x, rect_.y);
+        gtk_widget_show(top);
+        gtk_window_deiconify(GTK_WINDOW(top));
+    } else {
+        gtk_widget_hide(top);
+    }
+}
+
+void DialogPeer::EnableChanged(bool enabled) {
+    gtk_widget_set_sensitive(toplevel_.get(), enabled);
+}
+
+void DialogPeer::TextChanged(const std::string& text) {
+    gtk_window_set_title(GTK_WINDOW(toplevel_.get()), text.c_str());
+}
+
+// The window's rectangle is its client area: the title bar comes on top, as
+// a dialog's caption does.
+void DialogPeer::GeometryChanged(const Rect& rect) {
+    rect_ = rect;
+    gtk_widget_set_size_request(client_, std::max(rect.width, 1), std::max(rect.height, 1));
+    gtk_window_move(GTK_WINDOW(toplevel_.get()), rect.x, rect.y);
+    ShowChanged(visible_);
+}
+
+void DialogPeer::Minimize() {
+    gtk_window_iconify(GTK_WINDOW(toplevel_.get()));
+}
+
+void DialogPeer::ToolTipsChanged(const std::vector<ToolTip>& tips) {
+    UpdateToolTips(client_, tips);
+}
+
+void DialogPeer::OwnerChanged(HWND owner) {
+    ApplyOwner(GtkToplevel(), owner);
+}
+
+void DialogPeer::BringToFront() {
+    ApplyBringToFront(GtkToplevel());
+}
+
+void DialogPeer::TaskbarChanged(bool shown) {
+    ApplyTaskbar(GtkToplevel(), shown);
+}
+
+void DialogPeer::OpacityChanged(std::uint8_t alpha) {
+    ApplyOpacity(GtkToplevel(), alpha);
+}
+
+void DialogPeer::IconChanged(const Image& icon) {
+    ApplyIcon(GtkToplevel(), icon);
+}
+
+void DialogPeer::PlaceChild(GtkWidget* child, const Rect& rect, bool visible) {
+    if (std::find(children_.begin(), children_.end(), child) == children_.end()) {
+        gtk_fixed_put(GTK_FIXED(client_), child, rect.x, rect.y);
+        children_.push_back(child);
+    } else {
+        gtk_fixed_move(GTK_FIXED(client_), child, rect.x, rect.y);
+    }
+    gtk_widget_set_size_request(child, std::max(rect.width, 1), std::max(rect.height, 1));
+    gtk_widget_set_visible(child, visible && rect.width > 0 && rect.height > 0);
+}
+
+void DialogPeer::RemoveChild(GtkWidget* child) {
+    auto found = std::find(children_.begin(), children_.end(), child);
+    if (found == children_.end()) return;
+    children_.erase(found);
+    if (gtk_widget_get_parent(child) == client_) gtk_container_remove(GTK_CONTAINER(client_), child);
+}
+
+// The close box asks the window, which decides.
+gboolean DialogPeer::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+    platform::PostMessage(static_cast<DialogPeer*>(self)->window_, WM_CLOSE);
+    return TRUE;
+}
+
+gboolean DialogPeer::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    if (event->keyval != GDK_KEY_Escape) return FALSE;
+    platform::PostMessage(static_cast<DialogPeer*>(self)->window_, WM_COMMAND, static_cast<std::int64_t>(IDCANCEL), 0);
+    return TRUE;
+}
+
+gboolean DialogPeer::OnDraw(GtkWidget*, cairo_t*, gpointer self) {
+    static_cast<DialogPeer*>(self)->drawn_ = true;
+    return FALSE;
+}
+
+gboolean DialogPeer::OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer self) {
+    auto* peer = static_cast<DialogPeer*>(self);
+    gint x = 0;
+    gint y = 0;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    if (x == peer->rect_.x && y == peer->rect_.y) return FALSE;
+    peer->rect_.x = x;
+    peer->rect_.y = y;
+    if (MessageWindow* window = WindowFromHandle(peer->window_)) window->NoteMovedByDisplay(peer->rect_);
+    return FALSE;
+}
+
+}  // namespace platform::gtk

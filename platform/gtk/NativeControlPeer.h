@@ -1,0 +1,39 @@
+#pragma once
+// A native control inside its plain dialog: a GtkLabel, GtkButton or
+// GtkProgressBar at the control's rectangle, showing its text, enabled and
+// visible state and a bar's position. A button's click goes through the
+// control (ControlWindow::Click), as a headless click does. UI thread only.
+
+#include <gtk/gtk.h>
+
+#include "platform/Control.h"
+#include "platform/gtk/ChildPeer.h"
+
+namespace platform::gtk {
+
+class NativeControlPeer final : public ControlPeer {
+public:
+    NativeControlPeer(const ControlWindow& control, HWND dialog);
+    ~NativeControlPeer() override;
+    NativeControlPeer(const NativeControlPeer&) = delete;
+    NativeControlPeer& operator=(const NativeControlPeer&) = delete;
+
+    void ShowChanged(bool visible) override { place_.ShowChanged(visible); }
+    void EnableChanged(bool enabled) override { place_.EnableChanged(enabled); }
+    void TextChanged(const std::string& text) override;
+    void GeometryChanged(const Rect& rect) override { place_.GeometryChanged(rect); }
+    void ToolTipsChanged(const std::vector<ToolTip>& tips) override;
+    void ProgressChanged(int lower, int upper, int position) override;
+
+    GtkWidget* Widget() const { return widget_; }
+
+private:
+    static void OnClicked(GtkButton* button, gpointer self);
+
+    HWND control_;
+    ControlKind kind_;
+    GtkWidget* widget_;  // owned by place_
+    ChildPeer place_;
+};
+
+}  // namespace platform::gtk

@@ -1,0 +1,100 @@
+// Tooltips on a real display: over a rectangle of a frame (the chart moves
+// its one tip from lump to lump) and over a whole part.
+
+#include <gtest/gtest.h>
+
+#include "platform/gtk/DisplayProbe.h"
+#include "shell/CommonDlg.h"
+#include "shell/PngBtn.h"
+#include "shell/WindowMessages.h"
+#include "tests/gtk/gtk_fixture.h"
+#include "tests/shell/skin_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Rect;
+
+constexpr Rect kFrame{120, 120, 360, 220};
+constexpr Rect kApple{40, 60, 11, 11};  // lumps, in the frame
+constexpr Rect kDesk{52, 60, 11, 11};
+constexpr platform::Point kPartAt{200, 150};  // a part of 60 × 24
+
+class ChartFrame : public CCommonDlg {
+public:
+    bool OnInitDialog() override {
+        CCommonDlg::OnInitDialog();
+        SetBkImage("frame_bg.png");
+        DrawFrame(kFrame.x, kFrame.y, kFrame.width, kFrame.height);
+        platform::PostMessage(Handle(), WM_INITFACE);
+        return true;
+    }
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
+        if (msg == WM_INITFACE) {
+            part.SetNormalImage(GetImageFolder() + "btn.png");
+            part.SetHoverImage(GetImageFolder() + "btn.png");
+            part.Create(Handle());
+            part.MoveWindow(kPartAt.x, kPartAt.y, 60, 24);
+            part.ShowWindow(true);
+            part.SetToolTip(1, "打开帮助");
+            return 0;
+        }
+        return CCommonDlg::OnMessage(msg, w, l);
+    }
+    CPngBtn part;
+};
+
+class ToolTipOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        skin.WritePng("frame_bg.png", 8, 8, 0xFFFEF8F1);
+        skin.WritePng("btn.png", 60, 24, 0xFF2F6FDE);
+        ASSERT_TRUE(frame.Create());
+        frame.ShowWindow(true);
+        ASSERT_TRUE(platform::gtk::WaitUntilDrawn(frame, 5s));
+    }
+
+    // Rests the mouse at the frame's point and waits for the tip there.
+    std::optional<std::string> TipAt(int x, int y) {
+        lexmora_test::PointerAt(kFrame.x + x, kFrame.y + y);
+        platform::gtk::RunFor(150ms);
+        lexmora_test::PointerAt(kFrame.x + x + 1, kFrame.y + y);  // a move inside starts the tip's wait
+        lexmora_test::WaitFor([] { return platform::gtk::CurrentToolTip().has_value(); }, 3s);
+        auto tip = platform::gtk::CurrentToolTip();
+        if (!tip) return std::nullopt;
+        return tip->text;
+    }
+
+    lexmora_test::TempSkin skin;
+    ChartFrame frame;
+};
+
+TEST_F(ToolTipOnDisplay, TheTipOverTheLumpUnderTheMouse) {
+    frame.SetToolTip(1, "apple 记住了", kApple);
+    EXPECT_EQ(TipAt(kApple.x + 4, kApple.y + 5), "apple 记住了");
+    platform::gtk::RunFor(300ms);  // painted
+    const auto shown = platform::gtk::CurrentToolTip();
+    ASSERT_TRUE(shown);
+    const Rect around{shown->rect.x - 60, shown->rect.y - 40, shown->rect.width + 120, shown->rect.height + 60};
+    ASSERT_TRUE(platform::gtk::SaveScreenArea(around, (lexmora_test::ArtifactFolder() / "tooltip.png").string()));
+
+    // The same tip, moved to the next lump with a new text.
+    frame.SetToolTip(1, "desk 没记住", kDesk);
+    EXPECT_EQ(TipAt(kDesk.x + 4, kDesk.y + 5), "desk 没记住");
+
+    lexmora_test::PointerAt(kFrame.x + 300, kFrame.y + 20);  // where the frame has no tip
+    platform::gtk::RunFor(1500ms);
+    EXPECT_FALSE(platform::gtk::CurrentToolTip().has_value());
+}
+
+TEST_F(ToolTipOnDisplay, APartShowsItsTipAnywhereOnIt) {
+    ASSERT_TRUE(lexmora_test::WaitFor([&] { return frame.part.IsCreated(); }));
+    platform::gtk::RunFor(200ms);
+    EXPECT_EQ(TipAt(kPartAt.x + 50, kPartAt.y + 12), "打开帮助");
+    frame.part.RemoveToolTip(1);
+    lexmora_test::PointerAt(kFrame.x + 10, kFrame.y + 10);
+    platform::gtk::RunFor(300ms);
+    EXPECT_FALSE(TipAt(kPartAt.x + 10, kPartAt.y + 12).has_value()) << "no tip once it is removed";
+}
+
+}  // namespace
