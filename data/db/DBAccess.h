@@ -241,6 +241,8 @@ public:
     // Replaces the rows of the account's user name by one row of its values,
     // as given, in one transaction. Shown; false then, with nothing changed.
     bool SaveAccount(const tagAccountInfo& account);
+    // Removes the rows of that user name: their number, or -1 (shown).
+    int DeleteAccount(const std::string& user);
 
 private:
     void OpenWithTables(const std::string& path, std::span<const TableSchema> tables);

@@ -180,3 +180,7 @@ bool CDBAccess::SaveAccount(const tagAccountInfo& account) {
         return false;
     }
 }
+
+int CDBAccess::DeleteAccount(const std::string& user) {
+    return ExecDML(kDeleteAccount, {user});
+}
