@@ -417,6 +417,27 @@ std::optional<Account> SampleData::FindAccountById(const std::string& id) const 
 
 // ---- textbook states ------------------------------------------------------------------------
 
+std::string SampleData::Register(const std::string& user, const std::string& password, const std::string& nickname) {
+    if (user.empty() || password.empty()) return "请填写用户名和密码";
+    std::lock_guard lock(mutex_);
+    long long highest = 0;
+    for (const Account& account : accounts_) {
+        if (account.user == user) return "这个用户名已经有人注册了，请换一个";
+        try {
+            highest = std::max(highest, std::stoll(account.id));
+        } catch (const std::exception&) {
+        }
+    }
+    Account account;
+    account.user = user;
+    account.password = password;
+    account.id = std::to_string(highest + 1);
+    account.nickname = nickname.empty() ? user : nickname;
+    account.type = "1";
+    accounts_.push_back(std::move(account));
+    return {};
+}
+
 Account* SampleData::FindRegistered(const std::string& userId) {
     for (Account& account : accounts_) {
         if (account.id == userId && !account.isGuest) return &account;

@@ -165,6 +165,11 @@ public:
     // carry is skipped. A malformed value stores nothing of the upload.
     UploadOutcome MergeUpload(const std::string& userId, const std::vector<BookUpload>& books);
 
+    // A new registered account without textbooks or words, with the next
+    // free user id. Empty when it was made, else why not, in a text for the
+    // page (the name is taken, a value is missing).
+    std::string Register(const std::string& user, const std::string& password, const std::string& nickname);
+
     // Guest entry (type 1) and exit (type 2); false for another type or an empty id.
     bool GuestReport(const std::string& guestId, int type);
     std::set<std::string> GuestsPresent() const;

@@ -19,7 +19,9 @@
 #include "data/app/Settings.h"
 #include "service/AccountEndpoints.h"
 #include "service/BookEndpoints.h"
+#include "service/GuestIdEndpoints.h"
 #include "service/LocalService.h"
+#include "service/RegisterPage.h"
 #include "service/SampleData.h"
 #include "service/UpdateServer.h"
 #include "service/WordBookEndpoints.h"
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
     service::RegisterAccountEndpoints(local, data);
     service::RegisterBookEndpoints(local, data);
     service::RegisterWordBookEndpoints(local);
+    service::RegisterGuestIdEndpoints(local, std::make_shared<service::GuestIds>());
+    service::RegisterRegistrationPage(local, data);
     if (!local.Start(options)) {
         std::fprintf(stderr, "lexmora-service: cannot listen on 127.0.0.1:%d\n", *port);
         return 1;

@@ -347,6 +347,19 @@ int DownloadToFile(const std::string& url, const std::string& path) {
     }
 }
 
+HttpReply HttpGet(const std::string& url) {
+    HttpReply result;
+    try {
+        TextReply reply = FetchText(url, HttpTimeouts::FromSettings());
+        result.answered = reply.answered;
+        result.status = reply.status;
+        if (reply.answered) result.body = std::move(reply.body);
+    } catch (...) {
+        result = {};
+    }
+    return result;
+}
+
 // Written out rather than curl_easy_escape: the same unreserved set, and no
 // allocation that could fail and silently drop a value.
 std::string UrlEncode(std::string_view value) {

@@ -56,6 +56,17 @@ int HttpGetToMemory(const std::string& url, std::vector<std::uint8_t>& buffer);
 // only when complete, so path never holds half a download.
 int DownloadToFile(const std::string& url, const std::string& path);
 
+// One GET as it came, for callers that must tell an answer from an error
+// page: whether an answer arrived in full, its status and its body (line
+// feeds kept). Never throws; a failed request is not answered.
+struct HttpReply {
+    bool answered = false;
+    long status = 0;
+    std::string body;
+    bool IsSuccess() const { return answered && status >= 200 && status < 300; }
+};
+HttpReply HttpGet(const std::string& url);
+
 // Percent-encodes a query value (every byte but A-Z a-z 0-9 - . _ ~).
 std::string UrlEncode(std::string_view value);
 

@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
+#include "data/app/AppDataFolder.h"
 #include "data/common/ErrorReport.h"
 
 namespace {
@@ -71,15 +71,6 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-// The Kestrana folder holds secrets: one made here is for its owner only.
-bool MakeFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    if (std::filesystem::is_directory(folder, error)) return true;
-    std::filesystem::create_directories(folder.parent_path(), error);
-    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) return false;
-    return std::filesystem::is_directory(folder, error);
-}
-
 // Writes a fresh key beside the path and links it into place, which fails
 // when another thread or copy of the program was quicker: its key then counts.
 bool MakeKey(const std::string& path) {
@@ -120,7 +111,7 @@ std::optional<AccountKey> LoadOrMakeAccountKey(const std::string& path) {
         ReportError(kFunc, "the key file was damaged; it is kept beside as " +
                                std::filesystem::path(aside).filename().string() + " and a new key is made");
     }
-    if (!MakeFolder(std::filesystem::path(path).parent_path()) || !MakeKey(path)) {
+    if (!MakeOwnerOnlyFolder(std::filesystem::path(path).parent_path().string()) || !MakeKey(path)) {
         ReportError(kFunc, "no key file can be made: " + std::string(std::strerror(errno)));
         return std::nullopt;
     }

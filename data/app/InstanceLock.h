@@ -1,0 +1,34 @@
+#pragma once
+// One copy of the program per data folder: a copy holds an exclusive lock on
+// ".lexmora.lock" in the data folder for as long as it runs. The lock
+// belongs to the open file, so the system drops it when the program ends in
+// any way, a kill included; a stale file never blocks a start. Programs the
+// copy starts (the updater, a restart) do not inherit it. Not copyable.
+
+#include <chrono>
+#include <string>
+
+class CInstanceLock {
+public:
+    enum class Result {
+        Acquired,
+        HeldByOther,  // another copy runs on this data folder
+        Failed,       // the lock file cannot be made (reported)
+    };
+
+    static constexpr const char* kFileName = ".lexmora.lock";
+
+    CInstanceLock() = default;
+    ~CInstanceLock() { Release(); }
+    CInstanceLock(const CInstanceLock&) = delete;
+    CInstanceLock& operator=(const CInstanceLock&) = delete;
+
+    // Takes the lock of the data folder (made when missing). A copy that is
+    // just ending (the restart after a switch of users) is waited for up to wait.
+    Result Acquire(const std::string& dataDir, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+    void Release();
+    bool IsHeld() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
