@@ -1,0 +1,67 @@
+#include "shell/LexmoraApp.h"
+
+#include "data/app/PathConfig.h"
+#include "data/session/Session.h"
+#include "platform/MessageBox.h"
+#include "shell/Login_Dlg.h"
+#include "shell/MainWindowPlaceholder.h"
+
+CLexmoraApp theApp;
+
+namespace {
+
+void EndSession() {
+    // Joins the session's workers; a login cancelled as the frame closed
+    // has moved its data back by now.
+    CUser::DestroyInstance();
+    theApp.m_pUser = nullptr;
+}
+
+}  // namespace
+
+bool CLexmoraApp::InitInstance() {
+    m_szExeDir = CPathConfig::GetInstance().GetDataDir();
+    CPathConfig::GetInstance().SetUserNameSource([this] { return SignedInUserName(); });
+    {
+        // Gone before the main window opens: both answer to the title "Quorvel".
+        CLogin_Dlg login;
+        login.SetPageName("login.htm");
+        if (login.DoModal() != platform::IDOK) {
+            EndSession();
+            return false;
+        }
+    }
+    if (m_mainWindowRun) {
+        m_mainWindowRun();
+    } else {
+        CMainWindowPlaceholder main;
+        main.DoModal();
+    }
+    EndSession();
+    return false;
+}
+
+void CLexmoraApp::PublishIdentity() {
+    std::lock_guard lock(m_identityMutex);
+    m_identity = {m_info.id, m_info.user, m_szGuestId};
+}
+
+ErrorReportIdentity CLexmoraApp::ReportIdentity() const {
+    std::lock_guard lock(m_identityMutex);
+    return m_identity;
+}
+
+std::string CLexmoraApp::SignedInUserName() const {
+    std::lock_guard lock(m_identityMutex);
+    return m_identity.userName.empty() ? std::string("guest") : m_identity.userName;
+}
+
+void CLexmoraApp::Reset() {
+    m_szExeDir.clear();
+    m_info = {};
+    m_pUser = nullptr;
+    m_szGuestId.clear();
+    m_arguments.clear();
+    m_mainWindowRun = nullptr;
+    PublishIdentity();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// CRegisterDlg: the registration frame, 667 x 581, drawn from
+// "register_bg.png" with the title "注册" and a close part, hosting the
+// service's registration page (CRegister_Dlg). When the page goes back to
+// the login the frame closes, and when a window asked for it (the main
+// window), that window is told to switch users. UI thread only.
+
+#include "shell/CommonDlg.h"
+#include "shell/PngBtn.h"
+#include "shell/Register_Dlg.h"
+
+class CRegisterDlg : public CCommonDlg {
+public:
+    static constexpr int kWidth = 667;
+    static constexpr int kHeight = 581;
+
+    explicit CRegisterDlg(platform::HWND parent = 0);
+
+    // 1: placed 100 pixels right of and 30 above the centred place.
+    void SetOffsetMode(int mode) { m_bOffsetMode = mode; }
+    // Told with WM_SWITCHUSER when the page goes back to the login.
+    void SetNotifyWindow(platform::HWND window) { m_hNotifyWnd = window; }
+
+    CRegister_Dlg& Page() { return m_registerPage; }
+    CPngBtn& ClosePart() { return m_btnQuit; }
+
+    bool OnInitDialog() override;
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
+
+private:
+    void OnInitFace();
+    void LayoutParts();
+    void OnClosePage();
+
+    int m_bOffsetMode = 0;
+    platform::HWND m_hNotifyWnd = 0;
+    CPngBtn m_btnQuit;
+    CRegister_Dlg m_registerPage;
+};

@@ -1,0 +1,46 @@
+// The program Lexmora: real windows on the desktop's display, error reports
+// to the service, one copy per data folder, then the application's start-up.
+// Arguments: "false" after a switch of users (no automatic login).
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/app/InstanceLock.h"
+#include "data/app/PathConfig.h"
+#include "data/net/ServiceErrorReporter.h"
+#include "platform/MessageBox.h"
+#include "platform/UiLoop.h"
+#include "platform/gtk/GtkDisplay.h"
+#include "shell/LexmoraApp.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A copy started by the one that is ending (a switch of users) waits for it.
+constexpr auto kRestartWait = 10s;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    theApp.SetCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    platform::UiLoop::Current();  // the main thread is the UI thread
+    if (!platform::gtk::StartGtkDisplay()) {
+        std::fprintf(stderr, "Lexmora: no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        return 1;
+    }
+    SetErrorReportIdentity([] { return theApp.ReportIdentity(); });
+    InstallServiceErrorReporter();
+
+    CInstanceLock lock;
+    const auto wait = theApp.IsRestartWithoutAutoLogin() ? kRestartWait : 0s;
+    if (lock.Acquire(CPathConfig::GetInstance().GetDataDir(), wait) == CInstanceLock::Result::HeldByOther) {
+        platform::ShowMessageBox("Quorvel已经在运行，请使用已经打开的窗口。", "Quorvel",
+                                 platform::MB_OK | platform::MB_ICONINFORMATION);
+        return 0;
+    }
+    theApp.InitInstance();
+    platform::UiLoop::Current().Shutdown();
+    return 0;
+}

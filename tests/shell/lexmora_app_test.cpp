@@ -1,0 +1,93 @@
+// The program's start-up headless: the login frame first, the main window
+// only after a sign-in, and the session gone at the end either way.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Window.h"
+#include "shell/LexmoraApp.h"
+#include "shell/Login_Dlg.h"
+#include "shell/MainWindowPlaceholder.h"
+#include "shell/WindowMessages.h"
+#include "tests/shell/login_fixture.h"
+
+namespace {
+
+using lexmora_test::StepRunner;
+
+class StartUpTest : public lexmora_test::LoginTest {
+protected:
+    static CLogin_Dlg* LoginFrame() {
+        return dynamic_cast<CLogin_Dlg*>(platform::WindowFromHandle(platform::FindWindow("Quorvel")));
+    }
+};
+
+TEST_F(StartUpTest, ClosingTheLoginFrameEndsTheProgramWithoutTheMainWindow) {
+    int mainRuns = 0;
+    theApp.SetMainWindowRun([&] { ++mainRuns; });
+    StepRunner steps({[&] {
+        CLogin_Dlg* frame = LoginFrame();
+        if (!frame || !frame->ClosePart().IsCreated()) return false;
+        platform::PostMessage(frame->Handle(), WM_PNGBTN_DOWN, CCommonDlg::kClosePart);
+        return true;
+    }});
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(mainRuns, 0);
+    EXPECT_EQ(theApp.m_pUser, nullptr);
+}
+
+TEST_F(StartUpTest, ASignedInUserReachesTheMainWindowAndTheSessionGoesAfterIt) {
+    std::string userInMain;
+    bool sessionInMain = false;
+    bool loginFrameGone = false;
+    theApp.SetMainWindowRun([&] {
+        userInMain = theApp.m_info.user;
+        sessionInMain = theApp.m_pUser != nullptr && theApp.m_pUser->Info().user == "guest";
+        loginFrameGone = LoginFrame() == nullptr;
+    });
+    StepRunner steps({[&] {
+        CLogin_Dlg* frame = LoginFrame();
+        if (!frame || !frame->LoginPage().GetPage()) return false;
+        auto& page = dynamic_cast<platform::FakePage&>(*frame->LoginPage().GetPage());
+        lexmora_test::PlayLoginPage(page);
+        page.FinishLoad();
+        page.ClickElement("EXPERIENCE");
+        return true;
+    }});
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_EQ(userInMain, "guest");
+    EXPECT_TRUE(sessionInMain);
+    EXPECT_TRUE(loginFrameGone) << "only one window answers to \"Quorvel\"";
+    EXPECT_EQ(theApp.m_pUser, nullptr);
+    EXPECT_EQ(theApp.m_szExeDir, DataDir());
+}
+
+TEST(MainWindowPlaceholder, GreetsTheSignedInUser) {
+    struct Case {
+        PrivateInfo info;
+        const char* greeting;
+    } cases[] = {
+        {{"pupil", "x", "小明", 1, "1001", 0}, "欢迎你，小明！"},
+        {{"pupil", "x", "", 1, "1001", 1}, "欢迎你，pupil！"},
+        {{"guest", "wafer", "guest", 1, "-1", 0}, "欢迎你，游客！"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CMainWindowPlaceholder::Greeting(c.info), c.greeting);
+}
+
+TEST(MainWindowPlaceholder, ItsClosePartEndsIt) {
+    platform::ScopedUiLoop loop;
+    lexmora_test::TempSkin skin;
+    skin.WritePng("login_quit1.png", 35, 17, 0xFFD64545);
+    CMainWindowPlaceholder window;
+    StepRunner steps({[&] {
+        if (!window.IsCreated()) return false;
+        platform::PostMessage(window.Handle(), WM_PNGBTN_DOWN, CCommonDlg::kClosePart);
+        return true;
+    }});
+    EXPECT_EQ(window.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(window.GetWindowText(), "Quorvel");
+}
+
+}  // namespace
