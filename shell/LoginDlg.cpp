@@ -82,7 +82,7 @@ void CLoginDlg::OpenAccounts() {
         accounts_->Open(theApp.m_szExeDir + "db/AccountInfo.db");
     } catch (const std::exception& e) {
         ReportError("BOOL CLoginDlg::OnInitDialog()", std::string("AccountInfo.db: ") + e.what());
-        platform::ShowMessageBox(std::string("保存的账号无法读取：") + e.what(), "Quorvel",
+        platform::ShowMessageBox(std::string("保存的账号无法读取：") + e.what(), "登录",
                                  platform::MB_OK | platform::MB_ICONWARNING);
     }
 }

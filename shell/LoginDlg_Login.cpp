@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kEmptyForm = "用户名或密码不能为空,请重新输入";
 constexpr const char* kRefused = "用户名或密码错误，请重新登录";
+constexpr const char* kCaption = "登录";
 
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n\v\f");
@@ -37,7 +38,7 @@ void CLoginDlg::OnLogin() {
     try {
         const Form form = ReadForm();
         if (form.password.empty() || form.user.empty()) {
-            platform::ShowMessageBox(kEmptyForm, "Quorvel", platform::MB_OK | platform::MB_ICONWARNING);
+            platform::ShowMessageBox(kEmptyForm, kCaption, platform::MB_OK | platform::MB_ICONWARNING);
             return;
         }
         // After the test for emptiness: a name of blanks goes on as an empty name.
@@ -67,7 +68,7 @@ void CLoginDlg::Login(const std::string& user, const std::string& password) {
     }
     if (!SignInOffline(user, password)) {
         loginBusy_ = false;
-        platform::ShowMessageBox(kRefused, "Quorvel", platform::MB_OK | platform::MB_ICONWARNING);
+        platform::ShowMessageBox(kRefused, kCaption, platform::MB_OK | platform::MB_ICONWARNING);
     }
 }
 

@@ -1,0 +1,393 @@
+// The program as a new user meets it: scripts/run opens the login frame
+// with the real page on the local service; the pupil types the sample
+// account's name and password and presses Enter, watches the status texts,
+// and the next frame opens. A wrong password is refused with a message; with
+// the service gone a saved account signs in offline. Each test leaves
+// screenshots in the artifacts folder.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Image.h"
+#include "platform/InputMessages.h"
+#include "platform/gtk/DisplayProbe.h"
+#include "service/AccountEndpoints.h"
+#include "service/BookEndpoints.h"
+#include "service/GuestIdEndpoints.h"
+#include "service/LocalService.h"
+#include "service/SampleData.h"
+#include "tests/common/TempDir.h"
+#include "tests/data/service_fixture.h"
+#include "tests/gtk/gtk_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using lexmora_test::ArtifactFolder;
+using lexmora_test::Xdotool;
+
+// Where things are on the screen: the login frame opens at (0, 0), its page
+// at (6, 34) inside it.
+constexpr platform::Rect kLoginFrame{0, 0, 382, 290};
+constexpr platform::Point kNameField{216, 84};
+constexpr platform::Point kPasswordField{216, 129};
+constexpr platform::Point kLoginButton{216, 204};
+constexpr platform::Point kAccountListToggle{337, 84};
+constexpr platform::Point kAccountInList{250, 124};  // the first saved account, marked as the one in the form
+constexpr platform::Point kLoginClosePart{349, 8};
+constexpr std::uint32_t kBrand = 0xFF2F6FDE;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+Rgb ColourAt(const platform::Image& image, int x, int y) {
+    const std::uint32_t p = image.PixelAt(x, y);
+    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+
+bool Near(const Rgb& c, std::uint32_t argb, int tolerance = 24) {
+    return std::abs(c.r - static_cast<int>((argb >> 16) & 0xFF)) <= tolerance &&
+           std::abs(c.g - static_cast<int>((argb >> 8) & 0xFF)) <= tolerance &&
+           std::abs(c.b - static_cast<int>(argb & 0xFF)) <= tolerance;
+}
+
+platform::Image Screen(const platform::Rect& area) {
+    const std::string path = (fs::temp_directory_path() / ("lexmora-screen-" + std::to_string(::getpid()) + ".png")).string();
+    if (!platform::gtk::SaveScreenArea(area, path)) return {};
+    platform::Image image = platform::Image::LoadPng(path);
+    fs::remove(path);
+    return image;
+}
+
+Rgb ScreenColour(platform::Point at) { return ColourAt(Screen({at.x, at.y, 1, 1}), 0, 0); }
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
+// What xdotool printed; empty when it failed.
+std::string XdotoolOutput(const std::vector<std::string>& args) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> owned = {"xdotool"};
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : owned) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; started && (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (started) ::waitpid(pid, &status, 0);
+    return text;
+}
+
+// The places of the visible windows of that title.
+std::vector<platform::Rect> VisibleWindows(const std::string& title) {
+    std::vector<platform::Rect> windows;
+    std::istringstream lines(
+        XdotoolOutput({"search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry", "--shell", "%@"}));
+    platform::Rect rect;
+    for (std::string line; std::getline(lines, line);) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (key == "X") rect.x = value;
+        if (key == "Y") rect.y = value;
+        if (key == "WIDTH") rect.width = value;
+        if (key == "HEIGHT") {
+            rect.height = value;
+            windows.push_back(rect);
+        }
+    }
+    return windows;
+}
+
+std::optional<platform::Rect> WindowOfSize(const std::string& title, int width, int height) {
+    for (const platform::Rect& rect : VisibleWindows(title)) {
+        if (rect.width == width && rect.height == height) return rect;
+    }
+    return std::nullopt;
+}
+
+// True when something accepts connections on the loopback port.
+bool Answers(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// scripts/run in a process group of its own, so the program and the service
+// it starts can be ended together.
+class RunScript {
+public:
+    RunScript(const std::vector<std::string>& environment) {
+        // The program's settings come from the test alone.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("LEXMORA_", 0) != 0) env.push_back(*e);
+        }
+        env.insert(env.end(), environment.begin(), environment.end());
+        std::vector<char*> envp;
+        for (std::string& entry : env) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string script = std::string(LEXMORA_SOURCE_DIR) + "/scripts/run";
+        char* argv[] = {script.data(), nullptr};
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        // The build's progress is not the test's output.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv, envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    ~RunScript() {
+        if (pid_ > 0 && !Ended(0ms)) {
+            ::kill(-pid_, SIGTERM);
+            Ended(5s);
+        }
+        if (pid_ > 0 && !ended_) {
+            ::kill(-pid_, SIGKILL);
+            ::waitpid(pid_, &status_, 0);
+        }
+    }
+    RunScript(const RunScript&) = delete;
+    RunScript& operator=(const RunScript&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    // True once the script has ended (within the time), with its status.
+    bool Ended(std::chrono::milliseconds limit) {
+        if (ended_) return true;
+        return WaitUntil([&] { return ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_; }, limit);
+    }
+    int ExitStatus() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+int OtherPort(int taken) {
+    for (;;) {
+        const int port = lexmora_test::TestService::UnusedPort();
+        if (port != taken) return port;
+    }
+}
+
+class ProgramOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(VisibleWindows("Quorvel").size(), 0u) << "a window left by another test"; }
+
+    // The local service of this test, on the port the program will use.
+    void StartOwnService() {
+        data = std::make_shared<service::SampleData>();
+        service::LocalService::Options options;
+        options.port = port;
+        options.fileRoot = data->FilesFolder();
+        ASSERT_TRUE(local.Start(options));
+        service::RegisterAccountEndpoints(local, data);
+        service::RegisterBookEndpoints(local, data);
+        service::RegisterGuestIdEndpoints(local, std::make_shared<service::GuestIds>());
+    }
+
+    std::unique_ptr<RunScript> Run() {
+        auto run = std::make_unique<RunScript>(std::vector<std::string>{
+            "LEXMORA_BUILD_DIR=" + std::string(LEXMORA_BINARY_DIR),
+            "LEXMORA_SERVICE_PORT=" + std::to_string(port),
+            "LEXMORA_HOME=" + home.File("data"),
+            "XDG_CONFIG_HOME=" + home.File("config"),
+            "LEXMORA_UPDATE_URL=http://127.0.0.1:" + std::to_string(unusedPort),
+        });
+        return run;
+    }
+
+    // The login frame is up and its page has loaded.
+    static bool LoginPageShown() {
+        return WindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height) && Near(ScreenColour(kLoginButton), kBrand);
+    }
+
+    static void TypeInto(platform::Point field, const std::string& text) {
+        ASSERT_TRUE(lexmora_test::ClickAt(field.x, field.y));
+        ASSERT_TRUE(Xdotool({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "40", text}));
+    }
+
+    static void Shot(const std::string& name, const platform::Rect& area) {
+        ASSERT_TRUE(platform::gtk::SaveScreenArea(area, (ArtifactFolder() / name).string()));
+    }
+
+    static std::optional<platform::Rect> MainFrame() { return WindowOfSize("Quorvel", 480, 300); }
+
+    static void CloseMainFrame(const platform::Rect& frame) {
+        ASSERT_TRUE(lexmora_test::ClickAt(frame.x + frame.width - 33, frame.y + 8));
+    }
+
+    testsupport::TempDir home;
+    int port = lexmora_test::TestService::UnusedPort();
+    int unusedPort = OtherPort(port);
+    std::shared_ptr<service::SampleData> data;
+    service::LocalService local;
+};
+
+TEST_F(ProgramOnDisplay, ANewUserSignsInOnTheBundledServiceAndTheNextFrameOpens) {
+    ASSERT_FALSE(Answers(port));
+    auto run = Run();
+    ASSERT_TRUE(run->Started());
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s)) << "the login frame with its page";
+    EXPECT_TRUE(Answers(port)) << "the bundled service was started";
+    Shot("login-empty.png", kLoginFrame);
+
+    TypeInto(kNameField, "pupil");
+    TypeInto(kPasswordField, "lexmora");
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s)) << "signed in, the next frame opened";
+    EXPECT_FALSE(WindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the login frame closed";
+    const platform::Rect main = *MainFrame();
+    Shot("main-placeholder.png", main);
+    EXPECT_TRUE(fs::exists(home.File("data") + "/User/pupil/userbook.db"));
+
+    CloseMainFrame(main);
+    ASSERT_TRUE(run->Ended(15s)) << "closing the frame ends the program";
+    EXPECT_EQ(run->ExitStatus(), 0);
+    EXPECT_FALSE(Answers(port)) << "the bundled service stops with the program";
+}
+
+TEST_F(ProgramOnDisplay, TheStatusTextsShowWhileTheLoginWorkRuns) {
+    StartOwnService();
+    // Slow textbooks, so the pupil has time to read what happens.
+    local.SetFault(service::kGetBookPath, service::Fault::Delay(1500ms));
+    auto run = Run();
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
+    TypeInto(kNameField, "pupil");
+    TypeInto(kPasswordField, "lexmora");
+    // The pointer rests on an empty part of the page: without a window
+    // manager the keys go to the window under it.
+    ASSERT_TRUE(Xdotool({"mousemove", "200", "272"}));
+    std::this_thread::sleep_for(300ms);
+    Shot("login-filled.png", kLoginFrame);
+    EXPECT_TRUE(Near(ScreenColour(kLoginButton), kBrand));
+
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    // The overlay covers the form: the button turns pale behind it.
+    ASSERT_TRUE(WaitUntil([] { return ScreenColour(kLoginButton).r > 200; }, 10s)) << "the loading overlay";
+    std::this_thread::sleep_for(400ms);
+    Shot("login-loading.png", kLoginFrame);
+    EXPECT_EQ(local.RequestsTo(service::kLoginPath).size(), 1u);
+
+    ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s));
+    EXPECT_GE(local.RequestsTo(service::kGetBookPath).size(), 1u) << "the login work fetched the textbooks";
+}
+
+TEST_F(ProgramOnDisplay, AWrongPasswordIsRefusedAndTheFormStays) {
+    StartOwnService();
+    auto run = Run();
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
+    TypeInto(kNameField, "pupil");
+    TypeInto(kPasswordField, "wrong");
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(WaitUntil([] { return !VisibleWindows("登录").empty(); }, 15s)) << "the message box";
+    std::this_thread::sleep_for(300ms);
+    const platform::Rect box = VisibleWindows("登录").front();
+    Shot("login-refused.png", {0, 0, std::max(kLoginFrame.width, box.x + box.width + 10),
+                               std::max(kLoginFrame.height, box.y + box.height + 10)});
+    // The pupil reads it and presses Enter; the form is there for another try.
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            Xdotool({"search", "--onlyvisible", "--name", "^登录$", "windowfocus", "%1", "key", "--clearmodifiers", "Return"});
+            return VisibleWindows("登录").empty();
+        },
+        10s));
+    EXPECT_TRUE(WaitUntil(LoginPageShown, 5s));
+    EXPECT_FALSE(MainFrame());
+    EXPECT_FALSE(fs::exists(home.File("data") + "/User/pupil/userbook.db"));
+
+    ASSERT_TRUE(lexmora_test::ClickAt(kLoginClosePart.x, kLoginClosePart.y));
+    EXPECT_TRUE(run->Ended(15s)) << "the close part ends the program";
+}
+
+TEST_F(ProgramOnDisplay, WithTheServiceStoppedTheSavedAccountSignsInOffline) {
+    StartOwnService();
+    {
+        auto first = Run();
+        ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
+        TypeInto(kNameField, "pupil");
+        TypeInto(kPasswordField, "lexmora");
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s));
+        CloseMainFrame(*MainFrame());
+        ASSERT_TRUE(first->Ended(15s));
+    }
+    local.Stop();
+    ASSERT_FALSE(Answers(port));
+
+    // Nothing answers, so scripts/run would start the bundled service: this
+    // test wants none and names the service's address itself, as a user
+    // with a service of their own does.
+    const std::string dead = "http://127.0.0.1:" + std::to_string(port);
+    RunScript second({"LEXMORA_BUILD_DIR=" + std::string(LEXMORA_BINARY_DIR), "LEXMORA_HOME=" + home.File("data"),
+                      "XDG_CONFIG_HOME=" + home.File("config"), "LEXMORA_SERVICE_URL=" + dead,
+                      "LEXMORA_FILE_URL=" + dead + "/files",
+                      "LEXMORA_UPDATE_URL=http://127.0.0.1:" + std::to_string(unusedPort)});
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
+    // The saved account is in the list under the name field.
+    ASSERT_TRUE(lexmora_test::PointerAt(kAccountListToggle.x, kAccountListToggle.y));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    ASSERT_TRUE(WaitUntil([] { return Near(ScreenColour(kAccountInList), 0xFFEEF3FC, 12); }, 5s)) << "the list opened";
+    Shot("login-accounts.png", kLoginFrame);
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    TypeInto(kPasswordField, "lexmora");  // the name is filled from the saved account
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s)) << "signed in offline";
+    Shot("offline-signed-in.png", *MainFrame());
+    EXPECT_FALSE(Answers(port)) << "no service was started for an address of the user's own";
+}
+
+}  // namespace
