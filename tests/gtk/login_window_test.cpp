@@ -52,7 +52,7 @@ using lexmora_test::Xdotool;
 constexpr platform::Rect kLoginFrame{0, 0, 382, 290};
 constexpr platform::Point kNameField{216, 84};
 constexpr platform::Point kPasswordField{216, 129};
-constexpr platform::Point kLoginButton{216, 204};
+constexpr platform::Point kLoginButton{110, 204};  // left of its text
 constexpr platform::Point kAccountListToggle{337, 84};
 constexpr platform::Point kAccountInList{250, 124};  // the first saved account, marked as the one in the form
 constexpr platform::Point kLoginClosePart{349, 8};
