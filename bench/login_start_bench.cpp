@@ -5,9 +5,9 @@
 // login.htm at the same place. A run ends when the page's login button is
 // painted; both are started as new processes, so process start, GTK and
 // WebKit start-up count for both. Needs a display: run it through
-// scripts/with-xvfb. Prints each side's median and their ratio at the end.
+// scripts/with-xvfb. Argument: the number of pairs of runs (15). Prints each
+// pair and, at the end, each side's median and their ratio.
 
-#include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,8 +43,10 @@ using Clock = std::chrono::steady_clock;
 constexpr platform::Rect kProbe{110, 204, 1, 1};
 constexpr std::uint32_t kBrand = 0x2F6FDE;
 
-std::vector<double> g_lexmora;
-std::vector<double> g_bare;
+// Pairs of runs, the two programs in turns, so that a machine that gets
+// busier or quieter meanwhile weighs on both alike.
+constexpr int kPairs = 15;
+
 std::vector<std::string> g_environment;
 
 bool ButtonShown() {
@@ -94,18 +96,6 @@ double TimeToLoginPage(const std::vector<std::string>& command) {
     return seconds;
 }
 
-void Run(benchmark::State& state, const std::vector<std::string>& command, std::vector<double>& record) {
-    for (auto _ : state) {
-        const double seconds = TimeToLoginPage(command);
-        if (seconds < 0) {
-            state.SkipWithError("the login page never showed");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        record.push_back(seconds);
-    }
-}
-
 const std::vector<std::string>& LexmoraCommand() {
     static const std::vector<std::string> command{LEXMORA_PROGRAM};
     return command;
@@ -117,12 +107,6 @@ const std::vector<std::string>& BareCommand() {
     return command;
 }
 
-void BM_BareWebKitToLoginPage(benchmark::State& state) { Run(state, BareCommand(), g_bare); }
-void BM_LexmoraToLoginPage(benchmark::State& state) { Run(state, LexmoraCommand(), g_lexmora); }
-
-BENCHMARK(BM_BareWebKitToLoginPage)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LexmoraToLoginPage)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -132,7 +116,8 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    int pairs = kPairs;
+    if (argc > 1) pairs = std::max(1, std::atoi(argv[1]));
     if (!platform::gtk::StartGtkDisplay()) {
         std::fprintf(stderr, "login_start_bench: no display; run it through scripts/with-xvfb\n");
         return 1;
@@ -153,21 +138,42 @@ int main(int argc, char** argv) {
     g_environment.push_back("LEXMORA_UPDATE_URL=http://127.0.0.1:9");
 
     // Untimed first runs: the guest id is fetched once, and the system's caches fill.
+    int status = 0;
     if (TimeToLoginPage(LexmoraCommand()) < 0 || TimeToLoginPage(BareCommand()) < 0) {
         std::fprintf(stderr, "login_start_bench: a login page never showed\n");
-        return 1;
+        status = 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    std::vector<double> lexmora;
+    std::vector<double> bare;
+    std::vector<double> ratios;
+    for (int i = 0; i < pairs && status == 0; ++i) {
+        double a = 0;
+        double b = 0;
+        if (i % 2 == 0) {
+            a = TimeToLoginPage(LexmoraCommand());
+            b = TimeToLoginPage(BareCommand());
+        } else {
+            b = TimeToLoginPage(BareCommand());
+            a = TimeToLoginPage(LexmoraCommand());
+        }
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "login_start_bench: a login page never showed\n");
+            status = 1;
+            break;
+        }
+        lexmora.push_back(a);
+        bare.push_back(b);
+        ratios.push_back(a / b);
+        std::printf("pair %2d: Lexmora %6.0f ms  bare WebKitGTK %6.0f ms  ratio %.2f\n", i + 1, a * 1000, b * 1000,
+                    a / b);
+        std::fflush(stdout);
+    }
     local.Stop();
     std::error_code ignored;
     fs::remove_all(home, ignored);
-
-    const double lexmora = Median(g_lexmora);
-    const double bare = Median(g_bare);
-    if (bare > 0) {
-        std::printf("median to the login page: Lexmora %.0f ms, bare WebKitGTK %.0f ms, ratio %.2f\n", lexmora * 1000,
-                    bare * 1000, lexmora / bare);
-    }
+    if (status != 0) return status;
+    std::printf("median to the login page: Lexmora %.0f ms, bare WebKitGTK %.0f ms; "
+                "ratio of the medians %.2f, median ratio of a pair %.2f\n",
+                Median(lexmora) * 1000, Median(bare) * 1000, Median(lexmora) / Median(bare), Median(ratios));
     return 0;
 }
