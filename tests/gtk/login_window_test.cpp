@@ -33,6 +33,7 @@
 #include "service/BookEndpoints.h"
 #include "service/GuestIdEndpoints.h"
 #include "service/LocalService.h"
+#include "service/RegisterPage.h"
 #include "service/SampleData.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/service_fixture.h"
@@ -54,6 +55,10 @@ constexpr platform::Point kNameField{216, 84};
 constexpr platform::Point kPasswordField{216, 129};
 constexpr platform::Point kLoginButton{110, 204};  // left of its text
 constexpr platform::Point kAccountListToggle{337, 84};
+constexpr platform::Point kRegisterLink{318, 242};
+// On the registration frame's page, relative to the frame.
+constexpr platform::Point kRegisterSubmit{180, 492};  // left of its text
+constexpr platform::Point kRegisterBack{380, 492};
 constexpr platform::Point kAccountInList{250, 124};  // the first saved account, marked as the one in the form
 constexpr platform::Point kLoginClosePart{349, 8};
 constexpr std::uint32_t kBrand = 0xFF2F6FDE;
@@ -235,6 +240,7 @@ protected:
         service::RegisterAccountEndpoints(local, data);
         service::RegisterBookEndpoints(local, data);
         service::RegisterGuestIdEndpoints(local, std::make_shared<service::GuestIds>());
+        service::RegisterRegistrationPage(local, data);
     }
 
     std::unique_ptr<RunScript> Run() {
@@ -388,6 +394,31 @@ TEST_F(ProgramOnDisplay, WithTheServiceStoppedTheSavedAccountSignsInOffline) {
     ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s)) << "signed in offline";
     Shot("offline-signed-in.png", *MainFrame());
     EXPECT_FALSE(Answers(port)) << "no service was started for an address of the user's own";
+}
+
+TEST_F(ProgramOnDisplay, TheRegistrationLinkOpensTheServicesPageInItsFrame) {
+    StartOwnService();
+    auto run = Run();
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
+    ASSERT_TRUE(lexmora_test::PointerAt(kRegisterLink.x, kRegisterLink.y));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    ASSERT_TRUE(WaitUntil([] { return WindowOfSize("注册", 667, 581).has_value(); }, 15s)) << "the registration frame";
+    const platform::Rect frame = *WindowOfSize("注册", 667, 581);
+    // The service's page has loaded: its register button shows in the brand colour.
+    const platform::Point submit{frame.x + kRegisterSubmit.x, frame.y + kRegisterSubmit.y};
+    const bool pageShown = WaitUntil([&] { return Near(ScreenColour(submit), kBrand); }, 15s);
+    Shot("register.png", frame);
+    ASSERT_TRUE(pageShown) << "the service's page";
+    EXPECT_EQ(local.RequestsTo(service::kRegisterPath).size(), 1u);
+
+    // Back to the login: the frame closes, the login frame is there again.
+    const platform::Point back{frame.x + kRegisterBack.x, frame.y + kRegisterBack.y};
+    ASSERT_TRUE(lexmora_test::PointerAt(back.x, back.y));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    EXPECT_TRUE(WaitUntil([] { return !WindowOfSize("注册", 667, 581).has_value(); }, 10s));
+    EXPECT_TRUE(LoginPageShown());
 }
 
 }  // namespace
