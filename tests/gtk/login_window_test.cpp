@@ -192,15 +192,15 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
     }
+    // Ends whatever of the group still runs (the program, its service, the
+    // web engine's processes) and waits until all of it is gone.
     ~RunScript() {
-        if (pid_ > 0 && !Ended(0ms)) {
-            ::kill(-pid_, SIGTERM);
-            Ended(5s);
-        }
-        if (pid_ > 0 && !ended_) {
-            ::kill(-pid_, SIGKILL);
-            ::waitpid(pid_, &status_, 0);
-        }
+        if (pid_ <= 0) return;
+        ::kill(-pid_, SIGTERM);
+        Ended(5s);
+        if (!WaitUntil([&] { return ::kill(-pid_, 0) != 0; }, 5s)) ::kill(-pid_, SIGKILL);
+        if (!ended_) ::waitpid(pid_, &status_, 0);
+        WaitUntil([&] { return ::kill(-pid_, 0) != 0; }, 5s);
     }
     RunScript(const RunScript&) = delete;
     RunScript& operator=(const RunScript&) = delete;
@@ -228,7 +228,9 @@ int OtherPort(int taken) {
 
 class ProgramOnDisplay : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(VisibleWindows("Quorvel").size(), 0u) << "a window left by another test"; }
+    void SetUp() override {
+        ASSERT_TRUE(WaitUntil([] { return VisibleWindows("Quorvel").empty(); }, 5s)) << "a window left by another test";
+    }
 
     // The local service of this test, on the port the program will use.
     void StartOwnService() {
