@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
 
 #include "data/common/ErrorReport.h"
+#include "data/common/ReplacementFile.h"
 #include "platform/Codepage.h"
 
 namespace {
@@ -172,84 +172,31 @@ std::system_error LastSystemError(const char* call) {
     return std::system_error(code, std::generic_category(), call);
 }
 
-// Buffered writes over write(2); large blocks such as sounds go straight out.
+// Buffered writes; large blocks such as sounds go straight out.
 class FileWriter {
 public:
-    explicit FileWriter(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+    explicit FileWriter(ReplacementFile& file) : file_(file) { buffer_.reserve(kBufferSize); }
 
     void Put(const void* data, std::size_t size) {
         const char* bytes = static_cast<const char*>(data);
         if (buffer_.size() + size > kBufferSize) Flush();
         if (size >= kBufferSize) {
-            WriteAll(bytes, size);
+            file_.Write(bytes, size);
         } else {
             buffer_.insert(buffer_.end(), bytes, bytes + size);
         }
     }
 
     void Flush() {
-        WriteAll(buffer_.data(), buffer_.size());
+        file_.Write(buffer_.data(), buffer_.size());
         buffer_.clear();
     }
 
 private:
     static constexpr std::size_t kBufferSize = 1 << 20;
 
-    void WriteAll(const char* data, std::size_t size) {
-        while (size > 0) {
-            ssize_t n = ::write(fd_, data, size);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw LastSystemError("write");
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-    }
-
-    int fd_;
+    ReplacementFile& file_;
     std::vector<char> buffer_;
-};
-
-// A new file beside the target that replaces it only when complete; removed
-// when abandoned, so a failed write leaves the older file as it was.
-class ReplacementFile {
-public:
-    explicit ReplacementFile(const std::string& target) : target_(target) {
-        static std::atomic<unsigned> counter{0};
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            path_ = target + "." + std::to_string(::getpid()) + "." +
-                    std::to_string(counter++) + ".tmp";
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) break;
-        }
-        created_ = fd_ >= 0;
-    }
-    ~ReplacementFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (created_ && !committed_) ::unlink(path_.c_str());
-    }
-    ReplacementFile(const ReplacementFile&) = delete;  // owns a descriptor and a file
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
-
-    // Makes the bytes durable before the rename, so that a crash leaves
-    // either the old file or the whole new one.
-    void Commit() {
-        if (::fsync(fd_) != 0) throw LastSystemError("fsync");
-        int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) throw LastSystemError("close");
-        if (::rename(path_.c_str(), target_.c_str()) != 0) throw LastSystemError("rename");
-        committed_ = true;
-    }
-
-private:
-    std::string target_;
-    std::string path_;
-    int fd_ = -1;
-    bool created_ = false;
-    bool committed_ = false;
 };
 
 void WriteBook(FileWriter& out, const CBook& book) {
@@ -480,14 +427,9 @@ void CBook::CopyFrom(const CBook& source) {
 
 int CBook::write(const std::string& path) {
     m_lastError.clear();
-    ReplacementFile file(path);
-    if (!file.IsOpen()) {
-        std::string reason = ErrnoText();
-        m_lastError = "cannot create textbook file " + path + ": " + reason;
-        return kCannotOpen;
-    }
     try {
-        FileWriter out(file.Fd());
+        ReplacementFile file(path);
+        FileWriter out(file);
         WriteBook(out, *this);
         file.Commit();
         return kOk;

@@ -1,18 +1,16 @@
 #include "data/net/HttpRequest.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "data/app/Settings.h"
+#include "data/common/ReplacementFile.h"
 
 namespace {
 
@@ -256,32 +254,16 @@ int Download(const std::string& url, std::vector<std::uint8_t>& buffer) {
     return static_cast<int>(sink.total);
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-std::string TemporaryNameFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
-// Writes the bytes beside path and renames them over it once they are on disk.
+// Writes the bytes beside path and puts them in its place once they are on disk.
 bool ReplaceFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    const std::string temporary = TemporaryNameFor(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    try {
+        ReplacementFile file(path);
+        file.Write(data, size);
+        file.Commit();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 bool IsUnreserved(char c) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/common/ErrorReport.h"
+#include "tests/common/FileSizeLimit.h"
 
 namespace {
 
@@ -496,29 +497,6 @@ TEST_F(BookFile, WriteIntoAMissingFolderGivesMinusOne) {
     EXPECT_FALSE(fs::exists(PathOf("no such folder")));
 }
 
-// Lets no file grow beyond `bytes`, the way a full disk would stop a write.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{bytes, saved_.rlim_max};
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
-
 TEST_F(BookFile, FailedWriteKeepsTheOlderFile) {
     std::string path = PathOf("kept.bok");
     CBook small;
@@ -528,7 +506,7 @@ TEST_F(BookFile, FailedWriteKeepsTheOlderFile) {
     CBook big;
     FillTwoUnitBook(big);
     {
-        FileSizeLimit limit(4096);
+        testsupport::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.ok());
         EXPECT_EQ(big.write(path), -1);
     }
