@@ -436,7 +436,7 @@ int CBook::write(const std::string& path) {
     } catch (const std::exception& e) {
         m_lastError = "cannot write textbook file " + path + ": " + e.what();
     }
-    ReportError("CBook* CBook::GetBookFromFile", "从文件中获取教材出错");
+    ReportError("CBook* CBook::GetBookFromFile", "从文件中获取教材出错", m_lastError);
     return kCannotOpen;
 }
 
@@ -463,6 +463,6 @@ int CBook::read(const std::string& path) {
     } catch (const std::exception& e) {
         m_lastError = "textbook file " + path + " could not be read: " + e.what();
     }
-    ReportError("int CBook::read(CString strFileName)", "读取错误");
+    ReportError("int CBook::read(CString strFileName)", "读取错误", m_lastError);
     return kDamaged;
 }

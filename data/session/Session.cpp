@@ -104,7 +104,7 @@ void CUser::LoginCancel() {
     try {
         SignalCancel();
     } catch (...) {
-        ReportError("void CUser::LoginCancel()", "LoginCancel()");
+        ReportCaught("void CUser::LoginCancel()", "LoginCancel()");
     }
 }
 
@@ -129,7 +129,7 @@ int CUser::FindAccount(const std::string& user, const std::string& password) {
             if (account.USER == user && m_passwordCheck(account, password)) return i;
         }
     } catch (...) {
-        ReportError("int CUser::FindAccount", "FindAccount");
+        ReportCaught("int CUser::FindAccount", "FindAccount", password);
     }
     return -1;
 }

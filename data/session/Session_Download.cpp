@@ -115,7 +115,7 @@ int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, cons
             StartWorker("download " + code, [this, job] { DownloadBookThread(*job); });
         }
     } catch (...) {
-        ReportError("BOOL CUser::DownLoadBook", "DownLoadBook");
+        ReportCaught("BOOL CUser::DownLoadBook", "DownLoadBook");
     }
     return 0;
 }
@@ -151,7 +151,7 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
             }
         }
     } catch (...) {
-        ReportError(kUserBookFunc, "DownloadUserBookThread");
+        ReportCaught(kUserBookFunc, "DownloadUserBookThread");
     }
     EndDownload(job);
 }
@@ -172,7 +172,7 @@ void CUser::DownloadBookThread(SessionDownloadJob& job) {
             }
         }
     } catch (...) {
-        ReportError("UINT CUser::DownloadBookThread(LPVOID)", "DownloadBookThread");
+        ReportCaught("UINT CUser::DownloadBookThread(LPVOID)", "DownloadBookThread");
     }
     EndDownload(job);
 }
@@ -210,7 +210,7 @@ CUser::ContentResult CUser::DownloadBookContentThread(const SessionDownloadJob& 
             }
         }
     } catch (...) {
-        ReportError(kContentFunc, "DownloadBookContentThread");
+        ReportCaught(kContentFunc, "DownloadBookContentThread");
         if (result == ContentResult::None) result = ContentResult::WriteFailed;
     }
     m_bKeepRunning = 1;
@@ -285,6 +285,6 @@ void CUser::SaveDownloadedBook(const std::string& code, const std::string& exeDi
             }
         });
     } catch (...) {
-        ReportError("void CUser::SaveDownloadedBook", "SaveDownloadedBook");
+        ReportCaught("void CUser::SaveDownloadedBook", "SaveDownloadedBook");
     }
 }

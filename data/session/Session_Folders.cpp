@@ -37,12 +37,12 @@ bool SeparateDataFolders(const std::string& from, const std::string& to) {
 int CUser::DeleteFolderFiles(const std::string& folder) {
     try {
         if (!InDataFolder(folder)) {
-            ReportError(kFolderFunc, kFolderText);
+            ReportError(kFolderFunc, kFolderText, "the folder is not inside the data folder");
             return 0;
         }
         return sessionfolders::DeleteFiles(folder) ? 1 : 0;
     } catch (...) {
-        ReportError(kFolderFunc, kFolderText);
+        ReportCaught(kFolderFunc, kFolderText);
         return 0;
     }
 }
@@ -50,14 +50,19 @@ int CUser::DeleteFolderFiles(const std::string& folder) {
 int CUser::MoveFolderFiles(const std::string& from, const std::string& to) {
     try {
         if (!SeparateDataFolders(from, to)) {
-            ReportError(kFolderFunc, kFolderText);
+            ReportError(kFolderFunc, kFolderText, "the folders are not two separate folders of the data folder");
             return -1;
         }
         const int stayed = sessionfolders::MoveFiles(from, to);
-        if (stayed > 0) ReportError(kFolderFunc, kFolderText);  // files kept apart are never silent
+        // Files kept apart are never silent.
+        if (stayed > 0) {
+            ReportError(kFolderFunc, kFolderText,
+                        std::to_string(stayed) + " files stayed: their names are taken at the target or they "
+                                                 "could not be moved");
+        }
         return stayed;
     } catch (...) {
-        ReportError(kFolderFunc, kFolderText);
+        ReportCaught(kFolderFunc, kFolderText);
         return -1;
     }
 }

@@ -137,7 +137,7 @@ PrivateInfo CUser::Login(const std::string& user, const std::string& password) {
         }
         StartLoginThread(reply, info.user, info.id);
     } catch (...) {
-        ReportError(kLoginFunc, "Login");
+        ReportCaught(kLoginFunc, "Login", password);
         // No login work runs, so nothing will ever end it: the page is told now.
         if (!info.user.empty()) platform::SendMessage(m_hNotifyWnd, WM_SHADOWCLOSE);
         info = {};
@@ -151,7 +151,7 @@ PrivateInfo CUser::GetUserInfoFromXML(const std::string& user, const std::string
         if (read.downCount) m_strDownCount = *read.downCount;
         return read.info;
     } catch (...) {
-        ReportError("PrivateInfo CUser::GetUserInfoFromXML", "GetUserInfoFromXML");
+        ReportCaught("PrivateInfo CUser::GetUserInfoFromXML", "GetUserInfoFromXML");
         return {};
     }
 }
@@ -231,7 +231,7 @@ void CUser::AfterLoginThread(const std::shared_ptr<LoginRun>& run) {
             if (!IsCancelled(*run->token)) FetchLoginBooks(*run);
         }
     } catch (...) {
-        ReportError(kAfterLoginFunc, "AfterLoginThread");
+        ReportCaught(kAfterLoginFunc, "AfterLoginThread");
     }
     QuitLoginDlg(*run, !IsCancelled(*run->token));
 }
@@ -306,7 +306,7 @@ void CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
         if (IsCancelled(*run.token) || run.keepLocalWords || words.words.empty()) return;
         StoreLoginWords(run.UserDir("temp") + "/" + wordbook::kDatabaseFile, words.words, run.param.id);
     } catch (...) {
-        ReportError(kWordsFunc, "DownloadUnfamiliarWordsThread");
+        ReportCaught(kWordsFunc, "DownloadUnfamiliarWordsThread");
     }
 }
 
@@ -338,7 +338,7 @@ void CUser::QuitLoginDlg(const LoginRun& run, bool tellPage) {
         fs::create_directories(userDir);
         MoveFolderFiles(run.UserDir("temp"), userDir);
     } catch (...) {
-        ReportError("void CUser::QuitLoginDlg()", "QuitLoginDlg");
+        ReportCaught("void CUser::QuitLoginDlg()", "QuitLoginDlg");
     }
     if (tellPage) platform::PostMessage(run.notify, WM_LOGINDONE);
 }

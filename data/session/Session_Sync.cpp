@@ -34,7 +34,7 @@ bool CUser::ParseUserBookThread(const SessionDownloadJob& job) {
         if (states.stopped || ShouldLeave(job) || job.keepLocalState || states.books.empty()) return true;
         return UserBook().SaveUnitsTransaction(states.books);
     } catch (...) {
-        ReportError(kParseFunc, "ParseUserBookThread");
+        ReportCaught(kParseFunc, "ParseUserBookThread");
     }
     return false;
 }

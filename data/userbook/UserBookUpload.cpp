@@ -41,7 +41,7 @@ bool UploadUserBookCache(CHttpRequest& http, const std::string& cachePath) {
         }
         return true;
     } catch (...) {
-        ReportError(kUploadFunc, kUploadText);
+        ReportCaught(kUploadFunc, kUploadText);
         return false;
     }
 }

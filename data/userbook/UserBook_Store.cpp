@@ -90,7 +90,7 @@ bool CUserBook::RunWrite(const char* func, const char* text, const std::function
         } catch (const SqliteError& error) {
             statementError = error;
         } catch (...) {
-            ReportError(func, text);
+            ReportCaught(func, text);
             return false;
         }
     }
@@ -187,7 +187,7 @@ int CUserBook::UpdateToDb(const tagUserBookInfo& book, const CUserUnit& unit) {
         OpenUserBookDbIfClosed();
         SaveUserBook_BookInfo(book, unit);
     } catch (...) {
-        ReportError(kUpdateToDbFunc, "更新本次学习信息到数据库出错");
+        ReportCaught(kUpdateToDbFunc, "更新本次学习信息到数据库出错");
     }
     return 0;
 }

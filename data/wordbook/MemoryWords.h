@@ -92,8 +92,9 @@ private:
 
     // Stores every listed word; returns those that could not be stored.
     WordRecordList StoreAll(bool inTransaction);
-    // The words that could not be stored; the others are stored.
-    WordRecordList StoreAllLocked();
+    // The words that could not be stored, the others being stored; what
+    // went wrong with the first of them goes to firstCause.
+    WordRecordList StoreAllLocked(std::string& firstCause);
     // Fetches and stores the counts of these codes; safe on any thread.
     void FetchHardCounts(const std::vector<std::string>& codes, const User& user);
     void SetHardCounts(const std::vector<std::string>& codes, int count);

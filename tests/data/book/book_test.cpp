@@ -432,7 +432,8 @@ TEST_F(BookFile, DamagedFilesAreRefusedWithTheirProblemNamed) {
         EXPECT_EQ(book.m_units.size(), c.units);
         EXPECT_EQ(book.m_words.size(), c.words);
         for (const auto& [code, word] : book.m_words) EXPECT_EQ(word->sound.size(), 1000u) << code;
-        EXPECT_EQ(reports_, std::vector<std::string>{"int CBook::read(CString strFileName) | 读取错误"});
+        EXPECT_EQ(reports_,
+                  std::vector<std::string>{"int CBook::read(CString strFileName) | 读取错误: " + book.LastError()});
     }
 }
 
@@ -511,7 +512,7 @@ TEST_F(BookFile, FailedWriteKeepsTheOlderFile) {
         EXPECT_EQ(big.write(path), -1);
     }
     EXPECT_NE(big.LastError().find("cannot write"), std::string::npos) << big.LastError();
-    EXPECT_EQ(reports_, std::vector<std::string>{"CBook* CBook::GetBookFromFile | 从文件中获取教材出错"});
+    EXPECT_EQ(reports_, std::vector<std::string>{"CBook* CBook::GetBookFromFile | 从文件中获取教材出错: " + big.LastError()});
     EXPECT_EQ(Load(path), older);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
         << "no half-written file is left behind";

@@ -319,7 +319,11 @@ struct RefusedOpen {
     const char* name;
     const char* user;
     const char* folderWord;
+    const char* cause;
 };
+
+constexpr const char* kNoFolderWord = "the folder word is neither \"User\" nor \"temp\"";
+constexpr const char* kNoFolderName = "the user name is no plain folder name";
 
 class SessionRefusedOpen : public SessionTest, public ::testing::WithParamInterface<RefusedOpen> {};
 
@@ -331,19 +335,20 @@ TEST_P(SessionRefusedOpen, NothingOpensNothingIsMadeAndTheFailureIsReported) {
     session_->OpenUserDbs(GetParam().folderWord);
 
     EXPECT_FALSE(session_->IsDbOpen());
-    EXPECT_EQ(Reports(), std::vector<std::string>{"BCUserBook* CUser::GetCurrentBook() | GetCurrentBook()"});
+    EXPECT_EQ(Reports(), std::vector<std::string>{"BCUserBook* CUser::GetCurrentBook() | GetCurrentBook(): " +
+                                                  std::string(GetParam().cause)});
     EXPECT_FALSE(fs::exists(home_ / "evil"));
     EXPECT_FALSE(fs::exists(home_.parent_path() / "evil"));
     EXPECT_FALSE(fs::exists(home_ / "User" / "userbook.db"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionRefusedOpen,
-                         ::testing::Values(RefusedOpen{"OtherFolderWord", kUser, "db"},
-                                           RefusedOpen{"EmptyFolderWord", kUser, ""},
-                                           RefusedOpen{"ParentFolder", "..", "User"},
-                                           RefusedOpen{"Separator", "../../evil", "User"},
-                                           RefusedOpen{"Backslash", "a\\..\\evil", "User"},
-                                           RefusedOpen{"NoUser", "", "User"}),
+                         ::testing::Values(RefusedOpen{"OtherFolderWord", kUser, "db", kNoFolderWord},
+                                           RefusedOpen{"EmptyFolderWord", kUser, "", kNoFolderWord},
+                                           RefusedOpen{"ParentFolder", "..", "User", kNoFolderName},
+                                           RefusedOpen{"Separator", "../../evil", "User", kNoFolderName},
+                                           RefusedOpen{"Backslash", "a\\..\\evil", "User", kNoFolderName},
+                                           RefusedOpen{"NoUser", "", "User", kNoFolderName}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SessionTest, ADatabaseThatCannotBeOpenedLeavesAllClosedAndTheNextCallTriesAgain) {
@@ -434,7 +439,8 @@ TEST_F(SessionTest, ATextbookCodeThatIsNoFileNameReadsNoFileAndIsReported) {
     EXPECT_EQ(book->Info().code, "../../evil");
     EXPECT_EQ(book->Units().size(), 1u);
     EXPECT_TRUE(book->Book().m_words.empty());
-    EXPECT_EQ(Reports(), std::vector<std::string>{"BCUserBook* CUser::GetCurrentBook() | GetCurrentBook()"});
+    EXPECT_EQ(Reports(), std::vector<std::string>{"BCUserBook* CUser::GetCurrentBook() | GetCurrentBook(): "
+                                                  "textbook code \"../../evil\" is not a plain file name"});
 }
 
 TEST_F(SessionTest, SetCurrentBookChoosesTheTextbookOfTheNextSnapshot) {
@@ -642,7 +648,8 @@ TEST_F(SessionTest, DeleteFolderFilesRefusesEveryFolderThatIsNotInsideTheDataFol
     EXPECT_EQ(ReadFile(outside / "precious.txt"), "keep");
     EXPECT_EQ(ReadFile(home_ / "db" / "AccountInfo.db"), "accounts");
     EXPECT_EQ(Reports().size(), 4u);
-    EXPECT_EQ(Reports().front(), "void CUser::SetEventSignal() | SetEventSignal()");
+    EXPECT_EQ(Reports().front(),
+              "void CUser::SetEventSignal() | SetEventSignal(): the folder is not inside the data folder");
     fs::remove_all(outside);
 }
 
@@ -674,7 +681,8 @@ TEST_F(SessionTest, MoveFolderFilesMovesTheFirstTwoLevelsAndNeverReplacesATarget
     EXPECT_EQ(ReadFile(from / "temp" / "t.bin"), "temp");
     EXPECT_FALSE(fs::exists(to / "temp"));
     EXPECT_TRUE(fs::is_directory(from / "books"));  // the source folders stay
-    EXPECT_EQ(Reports(), std::vector<std::string>{"void CUser::SetEventSignal() | SetEventSignal()"});
+    EXPECT_EQ(Reports(), std::vector<std::string>{"void CUser::SetEventSignal() | SetEventSignal(): 1 files stayed: "
+                                                  "their names are taken at the target or they could not be moved"});
 }
 
 TEST_F(SessionTest, MoveFolderFilesWithAMissingSourceOrTargetLosesNothing) {

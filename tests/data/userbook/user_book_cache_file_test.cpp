@@ -224,7 +224,7 @@ TEST_F(UserBookCacheTest, AnUnreadableDatabaseKeepsTheOlderCache) {
     const auto reports = Reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].first, "void CUserBook::WriteUserBookCacheFile");
-    EXPECT_EQ(reports[0].second, "error=26");  // SQLITE_NOTADB
+    EXPECT_EQ(reports[0].second, "error=26: SQLITE_NOTADB[26]: file is not a database");
     EXPECT_TRUE(StrayFiles().empty());
 }
 
@@ -235,7 +235,8 @@ TEST_F(UserBookCacheTest, AMissingCacheFolderIsReportedAndWritesNothing) {
     EXPECT_FALSE(fs::exists(missing.parent_path()));
     const auto reports = Reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].second, "error=2");  // ENOENT
+    EXPECT_EQ(reports[0].second, "error=2: cannot create a file beside " + missing.string() +
+                                     ": No such file or directory");
 }
 
 TEST_F(UserBookCacheTest, ANewCacheReplacesTheOlderOne) {

@@ -157,7 +157,8 @@ TEST_F(WordBookTest, AFailedLoadReportsAndKeepsTheListAsItStood) {
 
     EXPECT_EQ(Codes(list), (std::vector<std::string>{"A"}));
     ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0], "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsInfo | 获取生词出错");
+    EXPECT_EQ(reports_[0], "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsInfo | 获取生词出错: "
+                           "not a time text \"%Y-%m-%d %H:%M:%S\": \"yesterday\"");
 }
 
 // The local time of the six fields read with daylight saving on or off.
@@ -217,11 +218,13 @@ TEST_F(WordBookTest, ABookThatCannotBeOpenedCountsNothingAndReports) {
     EXPECT_EQ(book.GetSecondWordsCount("U1"), 0);
     EXPECT_TRUE(book.GetUnitSecondWords("U1").empty());
     EXPECT_EQ(book.GetUnfamiliarWordsNum(), 0);
+    const std::string kCantOpen = "SQLITE_CANTOPEN[14]: unable to open database file";
 
     EXPECT_EQ(reports_, (std::vector<std::string>{
-                            "int CUnfamiliarWords::GetSecondWordsCount | 生词出错",
-                            "std::vector<tagMemoryUnfamiliarWordInfo*> CUnfamiliarWords::GetUnitSecondWords | 生词出错",
-                            "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsNum | 获取生词出错",
+                            "int CUnfamiliarWords::GetSecondWordsCount | 生词出错: " + kCantOpen,
+                            "std::vector<tagMemoryUnfamiliarWordInfo*> CUnfamiliarWords::GetUnitSecondWords | 生词出错: " +
+                                kCantOpen,
+                            "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsNum | 获取生词出错: " + kCantOpen,
                         }));
 }
 
@@ -325,7 +328,8 @@ TEST_F(WordBookTest, ACacheThatCannotBeWrittenIsReportedAndLeavesNoTemporaryFile
     Book().WriteCacheFile(target.string(), dbPath_, "7");
 
     EXPECT_FALSE(fs::exists(target.parent_path()));
-    EXPECT_EQ(reports_, (std::vector<std::string>{"void CUnfamiliarWords::WriteCacheFile | 生词出错"}));
+    EXPECT_EQ(reports_, (std::vector<std::string>{"void CUnfamiliarWords::WriteCacheFile | 生词出错: cannot create a file "
+                                                  "beside " + target.string() + ": No such file or directory"}));
 }
 
 // ---- the upload ----
