@@ -3,20 +3,41 @@
 // the user's open databases and the objects through which every window
 // reaches the learning data: the session's textbook object, the
 // unfamiliar-word book, today's review list and the instant-word store. It
-// also carries the state of the background work of the login and of
-// textbook downloads: their parameters, flags, the list of running
-// downloads, the windows that hear of them, five named events and the
-// worker threads themselves.
+// also runs the background work of the login and of textbook downloads.
+//
+// The background work, in short:
+//  - Runs. A login run (StartLoginThread) is one worker, "login": wait for
+//    the previous login run -> bring back what a killed run left in "temp"
+//    -> move "User" to "temp" -> send caches left unsent -> the account's
+//    unfamiliar words -> every textbook of the account -> move back ->
+//    WM_LOGINDONE. A download run (DownLoadBook) is one worker per textbook:
+//    state, content and pronunciations for a registered user, content for a
+//    guest, then progress 101. Each run has its own parameters and token.
+//  - Who may cancel, and how. LoginCancel (any thread) cancels every run
+//    going on: its token says so, the five events are set so that waiters
+//    wake, and each run ends at its next checkpoint keeping nothing new. A
+//    new login cancels the previous login run and waits for its end before
+//    it touches a folder. StopDownload (window thread) stops every download
+//    going on: what it fetched is dropped with the textbook's per-user rows.
+//    RemoveDownload(code) (the choice page) ends that textbook's download at
+//    its next checkpoint. The destructor cancels and joins every worker.
+//  - Which events order the helpers. The helpers of a run run one after
+//    another on the run's own thread, and each still sets its named event
+//    when it ends: "unfamiliarwords" after the account's words,
+//    "downloaduserbook" after a textbook state, "downloadbook" after the
+//    content, "downloadbookterminate" after each textbook; "downloadfile" is
+//    set by a cancel only. So nothing writes while a connection closes or a
+//    folder moves.
 //
 // Threads: created and destroyed on the window thread. The workers share
 // the session's connection to userbook.db and its textbook object with the
 // window thread: the connection and the catalogue of the session's textbook
-// (and the opening and closing of both) are reached only under the
-// session's lock (WithDb, WithBook); CUserBook and CMemoryWords guard their
-// own connections. Nobody shows a message box or sends a window message
-// while holding the session's lock. The flags are atomic; the parameters are
-// handed from one worker to the next in the order the named events give.
-// The destructor cancels the background work and joins every worker first.
+// (and the opening and closing of both, and the login's close-move-open of
+// the user's folder) are reached only under the session's lock (WithDb,
+// WithBook); CUserBook and CMemoryWords guard their own connections, and the
+// session's lock is taken before the textbook object's. Nobody shows a
+// message box or sends a window message while holding the session's lock.
+// The flags are atomic.
 
 #include <atomic>
 #include <cstdint>
@@ -333,17 +354,14 @@ private:
     void WaitForWorkers();
 
     std::atomic<int> m_bDbOpen{0};
-    tagLoginParam m_loginParam;
+    // The login page of the latest login: hears a download's status texts.
     std::atomic<platform::HWND> m_hLoginNotifyWnd{0};
-    tagUserStrings m_strings;
-    std::atomic<int> m_needContent{0};
     std::atomic<platform::HWND> m_hNotifyWnd{0};
     // Codes of the textbooks whose download runs; a code may stand twice.
     std::vector<std::string> m_downloading;
     std::mutex m_downloadingMutex;  // guards m_downloading
     CHttpRequest m_http;
     std::atomic<int> m_bCancel{0};
-    std::atomic<int> m_bKeepRunning{1};
     std::atomic<int> m_bFinished{0};
     std::string m_strDownCount;
     const tagAccountTable* m_pAccounts = nullptr;

@@ -77,7 +77,6 @@ void CUser::PostProgress(const std::string& text, std::int64_t percent) {
 }
 
 void CUser::StopDownload() {
-    m_bKeepRunning = 0;
     ForEachToken([](SessionRunToken& token) { token.stopped = true; });
 }
 
@@ -95,16 +94,14 @@ int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, cons
             platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
             return 0;
         }
-        m_strings.folder = "User";
-        m_strings.exeDir = exeDir;
-        m_strings.user = user;
-        m_strings.bookCode = code;
-        m_strings.id = id;
-        m_needContent = 1;
         m_bFinished = 0;
         BeginRun();
         auto job = std::make_shared<SessionDownloadJob>();
-        job->strings = m_strings;
+        job->strings.folder = "User";
+        job->strings.exeDir = exeDir;
+        job->strings.user = user;
+        job->strings.bookCode = code;
+        job->strings.id = id;
         job->needContent = true;
         job->token = NewToken();
         job->notify = m_hLoginNotifyWnd;
@@ -213,7 +210,6 @@ CUser::ContentResult CUser::DownloadBookContentThread(const SessionDownloadJob& 
         ReportCaught(kContentFunc, "DownloadBookContentThread");
         if (result == ContentResult::None) result = ContentResult::WriteFailed;
     }
-    m_bKeepRunning = 1;
     return result;
 }
 

@@ -168,7 +168,6 @@ void CUser::StartLoginThread(const std::string& reply, const std::string& user, 
         run->token = NewToken();
         m_loginRun = run;
     }
-    m_loginParam = run->param;
     m_hLoginNotifyWnd = run->notify;
     try {
         StartWorker("login", [this, run] { AfterLoginThread(run); });
@@ -324,7 +323,6 @@ void CUser::FetchLoginBooks(const LoginRun& run) {
         job.keepLocalState = run.keepLocalBookState;
         job.token = run.token;
         job.notify = run.notify;
-        m_needContent = job.needContent ? 1 : 0;
         Event(SessionEvent::DownloadBookTerminate).Reset();
         DownloadUserBookThread(job);
         if (IsCancelled(*run.token)) return;
