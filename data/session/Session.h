@@ -117,6 +117,9 @@ struct SessionDownloadJob {
     bool keepLocalState = false;  // an unsent textbook-state cache: the local state stays
     std::shared_ptr<SessionRunToken> token;
     platform::HWND notify = 0;    // receives the status texts
+    // A download of the choice page: its progress window hears
+    // WM_BOOK_DOWNLOAD_FAILED when the download brought no textbook.
+    bool tellFailure = false;
 };
 
 class CUser {
@@ -334,6 +337,9 @@ private:
     int StateFitsContent(const std::string& code, const CBook& content);
     void FetchSounds(const SessionDownloadJob& job, CBook& book);
     ContentResult StoreContent(const SessionDownloadJob& job, CBook& book);
+    // WM_BOOK_DOWNLOAD_FAILED for a download that ends without its
+    // textbook although nobody stopped it.
+    void TellNoTextbook(const SessionDownloadJob& job, ContentResult content);
     void EndDownload(const SessionDownloadJob& job);
     bool IsListed(const std::string& code);
     bool ShouldLeave(const SessionDownloadJob& job);

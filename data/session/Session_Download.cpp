@@ -103,6 +103,7 @@ int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, cons
         job->strings.bookCode = code;
         job->strings.id = id;
         job->needContent = true;
+        job->tellFailure = true;
         job->token = NewToken();
         job->notify = m_hLoginNotifyWnd;
         if (!IsGuestId(id)) {
@@ -121,13 +122,13 @@ int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, cons
 
 void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
     AddDownload(job.strings.bookCode);
+    ContentResult content = ContentResult::None;
     try {
         job.strings.reply = m_http.Get(BookRequest(job.strings, true));
         SendStatus(job.notify, "正在处理用户教材信息...");
         Event(SessionEvent::DownloadUserBook).Reset();
         if (!ShouldLeave(job)) {
             const bool stateKept = ParseUserBookThread(job);
-            ContentResult content = ContentResult::None;
             CBook book;
             if (!ShouldLeave(job) && job.needContent) {
                 SendStatus(job.notify, "正在下载" + job.strings.bookName + "教材...");
@@ -150,20 +151,25 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
     } catch (...) {
         ReportCaught(kUserBookFunc, "DownloadUserBookThread");
     }
+    if (job.needContent) TellNoTextbook(job, content);
     EndDownload(job);
 }
 
 void CUser::DownloadBookThread(SessionDownloadJob& job) {
     AddDownload(job.strings.bookCode);
+    ContentResult content = ContentResult::None;
+    bool toldUnknown = false;
     try {
         job.strings.reply = m_http.Get(BookRequest(job.strings, false));
         if (job.strings.reply.find(kGuestUnknown) != std::string::npos) {
             platform::ShowMessageBox("教材下载出现异常 User matching query does not exist");
             platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
+            toldUnknown = true;
         } else if (job.needContent && !ShouldLeave(job)) {
             Event(SessionEvent::DownloadBook).Reset();
             CBook book;
-            if (DownloadBookContentThread(job, book) == ContentResult::Stored) {
+            content = DownloadBookContentThread(job, book);
+            if (content == ContentResult::Stored) {
                 SaveDownloadedBook(job.strings.bookCode, job.strings.exeDir, job.strings.folder, job.strings.user,
                                    job.strings.id);
             }
@@ -171,7 +177,15 @@ void CUser::DownloadBookThread(SessionDownloadJob& job) {
     } catch (...) {
         ReportCaught("UINT CUser::DownloadBookThread(LPVOID)", "DownloadBookThread");
     }
+    if (job.needContent && !toldUnknown) TellNoTextbook(job, content);
     EndDownload(job);
+}
+
+// A download that failed must not look like one that succeeded: the
+// progress window ends with Cancel on this message, before 101 arrives.
+void CUser::TellNoTextbook(const SessionDownloadJob& job, ContentResult content) {
+    if (!job.tellFailure || content == ContentResult::Stored || ShouldLeave(job)) return;
+    platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
 }
 
 void CUser::EndDownload(const SessionDownloadJob& job) {

@@ -126,6 +126,17 @@ protected:
 
     std::vector<std::int64_t> Percents() { return window_.Numbers(WM_BOOK_DOWNLOAD_PROGRESS); }
 
+    // The window heard that the download brought no textbook, and then, as
+    // after every download, the progress's end.
+    bool ToldFailedBeforeTheEnd() const {
+        bool failed = false;
+        for (const auto& m : window_.messages) {
+            if (m.msg == WM_BOOK_DOWNLOAD_FAILED) failed = true;
+            if (m.msg == WM_BOOK_DOWNLOAD_PROGRESS && m.number == kDownloadDone) return failed;
+        }
+        return false;
+    }
+
     int ResetRequests() {
         int n = 0;
         for (const auto& r : service_->RequestsTo("/getbook/")) n += r.params.count("reset_type") ? 1 : 0;
@@ -166,6 +177,7 @@ TEST_F(DownloadTest, AGuestGetsTheTextbookWithProgressAndAFreshState) {
     }
     EXPECT_EQ(stateWords, words);
     EXPECT_EQ(Catalogue(), std::vector<std::string>{kBook});
+    EXPECT_FALSE(window_.Has(WM_BOOK_DOWNLOAD_FAILED));
 }
 
 TEST_F(DownloadTest, ARegisteredUserGetsTheTextbookWithTheServicesState) {
@@ -180,6 +192,7 @@ TEST_F(DownloadTest, ARegisteredUserGetsTheTextbookWithTheServicesState) {
     ASSERT_EQ(book.read(BookFile(kUser).string()), CBook::kOk);
     EXPECT_EQ(Units().size(), book.m_units.size());
     EXPECT_EQ(ResetRequests(), 0);  // the state fits the file
+    EXPECT_FALSE(window_.Has(WM_BOOK_DOWNLOAD_FAILED));
 }
 
 TEST_F(DownloadTest, AGuestTheServiceDoesNotKnowIsToldSo) {
@@ -222,6 +235,7 @@ TEST_P(DownloadFailure, EndsWithoutATextbookAndKeepsTheUsersData) {
     ASSERT_TRUE(Download(kUser, "1001"));
 
     EXPECT_EQ(Percents(), std::vector<std::int64_t>{kDownloadDone});
+    EXPECT_TRUE(ToldFailedBeforeTheEnd());
     EXPECT_FALSE(fs::exists(BookFile(kUser)));
     EXPECT_EQ(FilesUnder(UserDir() / "books"), before);
     EXPECT_EQ(Units("pep3a").size(), stateBefore.size());
@@ -268,6 +282,7 @@ TEST_F(DownloadTest, AStoppedDownloadKeepsNothingAndTheNextOneRuns) {
     };
     ASSERT_TRUE(Download(kUser, "1001"));
     EXPECT_TRUE(stopped);
+    EXPECT_FALSE(window_.Has(WM_BOOK_DOWNLOAD_FAILED)) << "a stop is the pupil's, no failure";
     EXPECT_FALSE(fs::exists(BookFile(kUser)));
     EXPECT_TRUE(Units().empty());  // the per-user rows went too
     EXPECT_TRUE(Catalogue().empty());
@@ -309,6 +324,7 @@ TEST_F(DownloadTest, ContentOfAnotherTextbookIsNeverStoredUnderTheCodeAskedFor) 
     EXPECT_FALSE(fs::exists(BookFile("guest", "wy7a")));
     EXPECT_FALSE(fs::exists(BookFile("guest", "pep3a")));
     EXPECT_TRUE(Catalogue().empty());
+    EXPECT_TRUE(ToldFailedBeforeTheEnd());
 }
 
 TEST_F(DownloadTest, ATextbookFileThatCannotBeWrittenIsNotCataloguedAndResetsNothing) {
@@ -319,6 +335,7 @@ TEST_F(DownloadTest, ATextbookFileThatCannotBeWrittenIsNotCataloguedAndResetsNot
     EXPECT_TRUE(Catalogue().empty());
     EXPECT_EQ(ResetRequests(), 0);
     EXPECT_FALSE(Reports().empty());
+    EXPECT_TRUE(ToldFailedBeforeTheEnd());
 }
 
 TEST_F(DownloadTest, ACodeThatIsNoPlainNameIsRefused) {
