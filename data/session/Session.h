@@ -182,6 +182,8 @@ public:
     // and book.db (the catalogue) in the user's folder of that word, making
     // the folder when missing. Nothing while they are open. A failure is
     // reported and leaves all of them closed, so the next call tries again.
+    // "User" is refused (reported) while a login run has the user's data in
+    // "temp"; otherwise what a killed login left in "temp" comes back first.
     void OpenUserDbs(const std::string& folderWord);
     // The same for a given user: workers name their run's user rather than
     // read the signed-in user, which the window thread may change.
@@ -319,7 +321,11 @@ private:
     void UploadPendingCaches(LoginRun& run);
     void DownloadUnfamiliarWordsThread(const LoginRun& run);
     void FetchLoginBooks(const LoginRun& run);
-    void QuitLoginDlg(const LoginRun& run, bool tellPage);
+    void QuitLoginDlg(LoginRun& run, bool tellPage);
+    // Moves back what a login killed with the process left in the "temp"
+    // copy of a user's folder; files whose names the user's folder holds
+    // too go to a hidden ".kept-<time>" folder of it (reported), never lost.
+    static void BringBackUnfinishedLogin(const std::string& userDir, const std::string& tempDir);
     bool IsCancelled(const SessionRunToken& token) const { return token.cancelled || m_bCancel; }
     // Clears the shared cancel flag for a new run; a cancel it still held
     // goes to the runs that are going on.

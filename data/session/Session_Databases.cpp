@@ -52,6 +52,11 @@ void CUser::OpenUserDbs(const std::string& folderWord, const std::string& user) 
     if (m_bDbOpen) return;
     try {
         const std::string folder = UserFolder(folderWord, user);
+        if (folderWord == "User") {
+            // Opening now would make empty databases beside the data the login moved away.
+            if (IsLoginRunning()) throw std::runtime_error("the login work has the user's data in \"temp\"");
+            BringBackUnfinishedLogin(folder, UserFolder("temp", user));
+        }
         std::filesystem::create_directories(folder);
         OpenAll(folder);
         m_bDbOpen = 1;

@@ -10,6 +10,7 @@
 // closes or a folder moves; each still sets its named event when it ends.
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ struct CUser::LoginRun {
     bool keepLocalWords = false;
     std::shared_ptr<LoginRun> previous;  // waited for, then let go
     platform::ManualResetEvent ended;    // set on every way out of the run
+    std::atomic<bool> dataBack{false};   // the user's data is back in "User"
     std::string UserDir(const char* word) const { return param.exeDir + word + "/" + param.user; }
 };
 
@@ -50,26 +52,6 @@ constexpr const char* kAfterLoginFunc = "UINT CUser::AfterLoginThread(LPVOID)";
 constexpr const char* kWordsFunc = "UINT CUser::DownloadUnfamiliarWordsThread(LPVOID)";
 
 std::string TimeColumn(std::time_t t) { return t == -1 ? std::string() : FormatTime(t); }
-
-bool HasFiles(const fs::path& folder) {
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (!it->is_directory(error)) return true;
-    }
-    return false;
-}
-
-// A hidden folder of the user's folder, named for now, for files that a
-// killed run left in "temp" and whose names the user's folder holds too.
-fs::path KeptFolder(const std::string& userDir) {
-    std::string stamp = FormatTime(platform::CurrentClock().Now());
-    for (char& c : stamp) {
-        if (c == ' ' || c == ':') c = '-';
-    }
-    fs::path folder = fs::path(userDir) / (".kept-" + stamp);
-    for (int n = 2; fs::exists(folder); ++n) folder = fs::path(userDir) / (".kept-" + stamp + "-" + std::to_string(n));
-    return folder;
-}
 
 // The account's words as the service sent them: a word already in the book
 // takes every sent value but keeps its local study count, and keeps its
@@ -181,7 +163,7 @@ void CUser::StartLoginThread(const std::string& reply, const std::string& user, 
 
 bool CUser::IsLoginRunning() const {
     std::lock_guard lock(m_loginRunMutex);
-    return m_loginRun && !m_loginRun->ended.IsSet();
+    return m_loginRun && !m_loginRun->ended.IsSet() && !m_loginRun->dataBack;
 }
 
 // ---- Runs and their tokens ----
@@ -243,17 +225,11 @@ bool CUser::PrepareLoginFolders(const LoginRun& run) {
     const std::string tempDir = run.UserDir("temp");
     fs::create_directories(userDir);
     fs::create_directories(tempDir);
+    // Close, move and open under the session's lock: a window that opens the
+    // databases meanwhile would make empty ones in the folder just emptied.
+    std::lock_guard lock(m_dbMutex);
     CloseDb();
-    if (HasFiles(tempDir)) {
-        MoveFolderFiles(tempDir, userDir);
-        if (HasFiles(tempDir)) {
-            // Both copies hold such a file: neither is thrown away.
-            const fs::path kept = KeptFolder(userDir);
-            fs::create_directories(kept);
-            MoveFolderFiles(tempDir, kept.string());
-            ReportError(kAfterLoginFunc, "files of an unfinished login kept in " + kept.filename().string());
-        }
-    }
+    BringBackUnfinishedLogin(userDir, tempDir);
     if (MoveFolderFiles(userDir, tempDir) != 0) {
         // The run would work on a split copy: everything goes back instead.
         MoveFolderFiles(tempDir, userDir);
@@ -329,14 +305,18 @@ void CUser::FetchLoginBooks(const LoginRun& run) {
     }
 }
 
-void CUser::QuitLoginDlg(const LoginRun& run, bool tellPage) {
+void CUser::QuitLoginDlg(LoginRun& run, bool tellPage) {
     try {
+        std::lock_guard lock(m_dbMutex);  // as in PrepareLoginFolders
         CloseDb();
         const std::string userDir = run.UserDir("User");
         fs::create_directories(userDir);
         MoveFolderFiles(run.UserDir("temp"), userDir);
+        run.dataBack = true;
     } catch (...) {
         ReportCaught("void CUser::QuitLoginDlg()", "QuitLoginDlg");
     }
+    // Whatever stayed in "temp" is brought back by the next opening.
+    run.dataBack = true;
     if (tellPage) platform::PostMessage(run.notify, WM_LOGINDONE);
 }

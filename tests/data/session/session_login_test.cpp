@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -397,6 +399,61 @@ TEST_F(LoginTest, FilesLeftInTempByAnEarlierRunAreBroughtBackNeverDeleted) {
     }
     EXPECT_TRUE(kept);
     EXPECT_TRUE(FileNamesUnder(TempDir()).empty());
+}
+
+// ---- The user's databases while the login work moves the folder ----
+
+TEST_F(LoginTest, OpeningTheDatabasesDuringTheLoginNeverMakesEmptyOnesInUser) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+    FinishSignIn(Pupil());
+    const auto before = FilesUnder(UserDir());
+
+    // A window that keeps asking for the databases, as pages do, while the
+    // login work closes them, moves the folder and opens them again.
+    std::atomic<bool> signedIn{false};
+    std::thread window([&] {
+        while (!signedIn) session_->OpenUserDbs("User");
+    });
+    const bool done = SignIn() && WaitForLoginEnd();
+    signedIn = true;
+    window.join();
+    ASSERT_TRUE(done);
+
+    EXPECT_TRUE(FileNamesUnder(TempDir()).empty()) << "a file could not go back: an empty one took its name";
+    const auto after = FilesUnder(UserDir());
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(after.count(name)) << name;
+    session_->CloseDb();
+    session_->OpenUserDbs("User");
+    std::map<std::string, std::string> catalogue;
+    session_->GetAllBook(catalogue);
+    EXPECT_EQ(catalogue.size(), 2u) << "the catalogue is the user's, not an empty new one";
+}
+
+TEST_F(LoginTest, AnOfflineStartAfterAKilledLoginBringsTheDataBackFirst) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+    const auto before = FilesUnder(UserDir());
+    // What a login killed with the process leaves: the user's files in "temp".
+    ASSERT_EQ(CUser::MoveFolderFiles(UserDir().string(), TempDir().string()), 0);
+    ASSERT_TRUE(FilesUnder(UserDir()).empty());
+
+    PrivateInfo offline = Pupil();
+    offline.offline = 1;
+    session_->SetSignedInUser(offline);
+    session_->OpenUserDbs("User");
+
+    ASSERT_TRUE(session_->IsDbOpen());
+    EXPECT_TRUE(FileNamesUnder(TempDir()).empty());
+    EXPECT_EQ(FilesUnder(UserDir()).size(), before.size());
+    for (const auto& [name, bytes] : before) {
+        if (name.ends_with(".bok")) {
+            EXPECT_EQ(FilesUnder(UserDir())[name], bytes) << name;
+        }
+    }
+    std::map<std::string, std::string> catalogue;
+    session_->GetAllBook(catalogue);
+    EXPECT_EQ(catalogue.size(), 2u);
 }
 
 // ---- A process killed in the middle of the login work ----
