@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "data/common/ErrorReport.h"
-#include "platform/UiLoop.h"
 
 namespace {
 
@@ -28,22 +27,6 @@ bool SameSecret(const std::string& a, const std::string& b) {
 bool ClearPasswordMatches(const tagAccountInfo& account, const std::string& typed) {
     return SameSecret(account.PWD, typed);
 }
-
-// Counts a worker as ended and wakes the window thread, which may be
-// waiting for the last worker to end.
-class WorkerExit {
-public:
-    explicit WorkerExit(std::atomic<int>& running) : running_(running) {}
-    ~WorkerExit() {
-        --running_;
-        if (const auto loop = platform::UiLoop::Active()) loop->Wake();
-    }
-    WorkerExit(const WorkerExit&) = delete;
-    WorkerExit& operator=(const WorkerExit&) = delete;
-
-private:
-    std::atomic<int>& running_;
-};
 
 }  // namespace
 
@@ -140,16 +123,16 @@ void CUser::StartWorker(std::string name, std::function<void()> fn) {
     std::lock_guard lock(m_workersMutex);
     ForgetEndedWorkersLocked();
     platform::Worker& worker = m_workers.emplace_back(std::move(name));
-    ++m_runningWorkers;
+    m_runningWorkers.Starting();
     try {
         worker.Start(
             [this, fn = std::move(fn)] {
-                WorkerExit exit(m_runningWorkers);
+                RunningWorkers::Run run(m_runningWorkers);
                 fn();
             },
             platform::ThreadPriority::Lowest);
     } catch (...) {
-        --m_runningWorkers;
+        m_runningWorkers.Ended();
         m_workers.pop_back();
         throw;
     }
@@ -165,8 +148,7 @@ void CUser::ForgetEndedWorkersLocked() {
 }
 
 void CUser::WaitForWorkers() {
-    const auto loop = platform::UiLoop::Active();
-    if (loop && loop->IsUiThread()) loop->RunUntil([this] { return m_runningWorkers == 0; });
+    m_runningWorkers.WaitKeepingTheUiLoop();
     // A worker may start a helper until it ends, so take turns until none is left.
     for (;;) {
         std::list<platform::Worker> workers;

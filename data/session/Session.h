@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "data/common/PrivateInfo.h"
+#include "data/common/RunningWorkers.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
 #include "data/userbook/UserBook.h"
@@ -390,7 +391,7 @@ private:
 
     std::mutex m_workersMutex;  // guards m_workers
     std::list<platform::Worker> m_workers;
-    std::atomic<int> m_runningWorkers{0};
+    RunningWorkers m_runningWorkers;
 
     // Runs of background work that are going on, for a cancel or a stop.
     std::mutex m_tokensMutex;

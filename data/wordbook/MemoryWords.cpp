@@ -237,16 +237,25 @@ void CMemoryWords::FinishSession(bool askHardCounts) {
     if (!askHardCounts || codes.empty()) return;
     ForgetEndedWorkers();
     platform::Worker& worker = workers_.emplace_back("hard counts");
+    running_.Starting();
     try {
-        worker.Start([this, codes = std::move(codes), user = user_] { FetchHardCounts(codes, user); },
-                     platform::ThreadPriority::Lowest);
+        worker.Start(
+            [this, codes = std::move(codes), user = user_] {
+                RunningWorkers::Run run(running_);
+                FetchHardCounts(codes, user);
+            },
+            platform::ThreadPriority::Lowest);
     } catch (...) {
+        running_.Ended();
         workers_.pop_back();
         ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
     }
 }
 
+// A worker showing a statement error waits for the window thread, so the
+// window thread keeps its loop running until the workers are done.
 void CMemoryWords::WaitForHardCounts() {
+    running_.WaitKeepingTheUiLoop();
     for (platform::Worker& worker : workers_) worker.Join();
     workers_.clear();
 }
