@@ -33,12 +33,12 @@ void CBook::GetAllBook(std::map<std::string, std::string>& codeToName) {
     }
 }
 
-bool CBook::SaveToBookDb(const CBook& book) {
+bool CBook::SaveToBookDb(const CBook& book, std::string* statementError) {
     try {
         const tagBookHeader& h = book.m_header;
         tagDownloadBookInfo row{h.name, h.code, h.grade, h.pressname, h.typename_,
                                 std::to_string(h.unitcount), h.ver};
-        m_db->ReplaceCatalogueRow(row);  // a statement error is shown there
+        m_db->ReplaceCatalogueRow(row, statementError);  // a statement error is shown there or handed back
     } catch (...) {
         ReportCaught("BOOL CBook::SaveToBookDb", "保存文件至数据库出错");
     }

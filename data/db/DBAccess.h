@@ -137,8 +137,10 @@ public:
     void GetCatalogueNames(std::map<std::string, std::string>& names);
     // Replaces the rows of the book's code by one row of its values, in one
     // transaction. A database error is shown like ExecDML's, nothing is
-    // changed, and the result is false.
-    bool ReplaceCatalogueRow(const tagDownloadBookInfo& book);
+    // changed, and the result is false. With statementError, the error's
+    // text goes there instead of into a box, for a caller that holds a lock
+    // the box must not wait under; it shows it once the lock is free.
+    bool ReplaceCatalogueRow(const tagDownloadBookInfo& book, std::string* statementError = nullptr);
 
     // ---- Further named statements: one group per file DBAccess_<group>.cpp ----
 

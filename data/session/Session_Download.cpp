@@ -263,7 +263,11 @@ CUser::ContentResult CUser::StoreContent(const SessionDownloadJob& job, CBook& b
         ReportError(kContentFunc, "textbook file \"" + s.bookCode + "\" not written: " + book.LastError());
         return ContentResult::WriteFailed;
     }
-    WithBook([&](CBook& session) { session.SaveToBookDb(book); });
+    std::string catalogueError;
+    WithBook([&](CBook& session) { session.SaveToBookDb(book, &catalogueError); });
+    // Shown once the lock is free: the box waits for the window thread, which
+    // may itself be waiting for the session's lock.
+    if (!catalogueError.empty()) platform::ShowMessageBox(catalogueError, platform::kDefaultCaption, platform::MB_OK);
     return ContentResult::Stored;
 }
 

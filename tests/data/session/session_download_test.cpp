@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "data/book/BookContentReply.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
+#include "tests/common/Watchdog.h"
 #include "tests/data/session_service_fixture.h"
 
 namespace {
@@ -336,6 +338,31 @@ TEST_F(DownloadTest, ATextbookFileThatCannotBeWrittenIsNotCataloguedAndResetsNot
     EXPECT_EQ(ResetRequests(), 0);
     EXPECT_FALSE(Reports().empty());
     EXPECT_TRUE(ToldFailedBeforeTheEnd());
+}
+
+// The box of a catalogue statement error waits for the window thread, which
+// may itself be waiting for the session's lock.
+TEST_F(DownloadTest, TheCataloguesMessageBoxComesAfterTheSessionsLockIsFree) {
+    testsupport::Watchdog watchdog;
+    SignInAs(kUser, "1001");
+    {
+        CDBAccess catalogue;
+        catalogue.OpenBookDb((UserDir() / "book.db").string());
+        catalogue.ExecDML("create trigger full before insert on bookinfo begin select raise(abort, 'catalogue full'); end");
+    }
+    std::size_t booksSeenByTheBox = 99;
+    boxes_->SetResponder([&](const platform::MessageBoxRequest&) {
+        std::map<std::string, std::string> names;
+        session_->GetAllBook(names);  // takes the session's lock
+        booksSeenByTheBox = names.size();
+        return platform::IDOK;
+    });
+    ASSERT_TRUE(Download(kUser, "1001"));
+
+    ASSERT_EQ(boxes_->Requests().size(), 1u);
+    EXPECT_NE(boxes_->Requests()[0].text.find("catalogue full"), std::string::npos);
+    EXPECT_EQ(booksSeenByTheBox, 0u);
+    boxes_->Clear();
 }
 
 TEST_F(DownloadTest, ACodeThatIsNoPlainNameIsRefused) {
