@@ -253,8 +253,10 @@ void CUser::UploadPendingCaches(LoginRun& run) {
     if (fs::exists(wordCache)) {
         // Sent or not, the local book is the newest: the reply's words are older.
         run.keepLocalWords = true;
-        if (wordbook::UploadCacheFile(wordCache, tempDir + wordbook::kDatabaseFile, m_http) !=
-            wordbook::UploadResult::Accepted) {
+        const wordbook::UploadResult sent =
+            wordbook::UploadCacheFile(wordCache, tempDir + wordbook::kDatabaseFile, m_http);
+        // A failed purge is reported where it happened; the book is kept either way.
+        if (sent == wordbook::UploadResult::NoFile || sent == wordbook::UploadResult::Refused) {
             ReportError(kAfterLoginFunc, "word book not sent: the local book is kept");
         }
     }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "data/app/Settings.h"
+#include "data/common/ErrorReport.h"
 #include "data/common/TimeText.h"
 #include "data/common/XmlFile.h"
 #include "data/db/DBAccess.h"
@@ -21,6 +22,8 @@ namespace wordbook {
 namespace {
 
 constexpr const char* kResultOk = "<result>ok</result>";
+constexpr const char* kPurgeFunc = "void CUnfamiliarWords::UpdateCacheOfServer";
+constexpr const char* kPurgeText = "the service took the cache, but its gone words could not be removed";
 constexpr const char* kGoneFlag = "2";
 
 // "none" for a time the book does not hold: -1 is how an empty text loads.
@@ -105,7 +108,12 @@ UploadResult UploadCacheFile(const std::string& cachePath, const std::string& da
     // repeat it, and the rows it carried as gone may go now.
     std::error_code ignored;
     std::filesystem::remove(cachePath, ignored);
-    PurgeCarriedDeletions(databasePath, GoneCodesOf(body));
+    try {
+        PurgeCarriedDeletions(databasePath, GoneCodesOf(body));
+    } catch (...) {
+        ReportCaught(kPurgeFunc, kPurgeText);
+        return UploadResult::PurgeFailed;
+    }
     return UploadResult::Accepted;
 }
 

@@ -15,6 +15,8 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/net/HttpRequest.h"
+#include "data/wordbook/WordBookCacheFile.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
@@ -433,6 +435,22 @@ TEST_F(UploadTest, AGoneWordTakenBackSinceTheFileWasWrittenStays) {
 
     EXPECT_FALSE(fs::exists(CachePath()));
     EXPECT_EQ(Count("Code='GONE'"), 1);
+}
+
+TEST_F(UploadTest, APurgeThatFailsAfterTheServiceTookTheFileIsReportedNotDone) {
+    db_.ExecDML("create trigger keep before delete on UnfamiliarWords begin select raise(abort, 'purge refused'); end");
+
+    CHttpRequest http;
+    EXPECT_EQ(wordbook::UploadCacheFile(CachePath(), dbPath_, http), wordbook::UploadResult::PurgeFailed);
+    EXPECT_EQ(Count("Code='GONE' and Flag=2"), 1) << "still gone, so the next cache carries it again";
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("purge refused"), std::string::npos) << reports_[0];
+
+    // Through the word book, the same.
+    Book().WriteCacheFile(CachePath(), dbPath_, "1234");
+    Book().UpdateCacheOfServer(CachePath(), dbPath_);
+    EXPECT_EQ(reports_.size(), 2u);
+    EXPECT_TRUE(boxes_->Requests().empty());
 }
 
 TEST_F(UploadTest, AMissingFileSendsNothingAndDeletesNoRow) {
