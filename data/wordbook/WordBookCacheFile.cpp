@@ -11,6 +11,7 @@
 
 #include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/TextHelpers.h"
 #include "data/common/TimeText.h"
 #include "data/common/XmlFile.h"
 #include "data/db/DBAccess.h"
@@ -99,8 +100,9 @@ std::vector<std::string> GoneCodesOf(const std::string& cacheText) {
 }
 
 UploadResult UploadCacheFile(const std::string& cachePath, const std::string& databasePath, CHttpRequest& http) {
-    std::string body;
-    if (!ReadWholeFile(cachePath, body)) return UploadResult::NoFile;
+    std::string text;
+    if (!ReadWholeFile(cachePath, text)) return UploadResult::NoFile;
+    const std::string body = JoinTrimmedLines(text);
     std::string reply;
     if (!http.Post(Settings::ServiceUrl() + kUploadPath, body, reply)) return UploadResult::Refused;
     if (reply.find(kResultOk) == std::string::npos) return UploadResult::Refused;

@@ -35,7 +35,9 @@ enum class UploadResult {
     PurgeFailed,
 };
 
-// Sends the cache file's bytes unchanged. When the service accepts it, the
+// Sends the cache file's lines, each trimmed of blanks at both ends and
+// joined without line breaks (the bytes otherwise unchanged). When the
+// service accepts it, the
 // file is deleted and the book's gone rows of the codes that the file carried
 // as gone are purged; a word deleted after the file was written stays for the
 // next upload. Never retries. A purge that fails is reported and gives

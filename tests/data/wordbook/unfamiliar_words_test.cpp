@@ -360,12 +360,13 @@ protected:
     std::string fileBytes_;
 };
 
-TEST_F(UploadTest, AcceptedUploadSendsTheFileUnchangedDeletesItAndPurgesTheGoneWords) {
+TEST_F(UploadTest, AcceptedUploadSendsTheFileDeletesItAndPurgesTheGoneWords) {
     Book().UpdateCacheOfServer(CachePath(), dbPath_);
 
     const auto posts = Posts();
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].body, fileBytes_);
+    EXPECT_EQ(posts[0].body.find('\n'), std::string::npos) << "the lines are joined";
+    EXPECT_EQ(posts[0].body.find("    "), std::string::npos) << "the indentation is gone";
     EXPECT_FALSE(fs::exists(CachePath()));
     EXPECT_EQ(Count("Code='GONE'"), 0);
     EXPECT_EQ(Count("Code='KEPT'"), 1);
@@ -451,6 +452,19 @@ TEST_F(UploadTest, APurgeThatFailsAfterTheServiceTookTheFileIsReportedNotDone) {
     Book().UpdateCacheOfServer(CachePath(), dbPath_);
     EXPECT_EQ(reports_.size(), 2u);
     EXPECT_TRUE(boxes_->Requests().empty());
+}
+
+TEST_F(UploadTest, EveryLineGoesTrimmedOfBlanksAndTheLinesJoined) {
+    WriteFile(CachePath(), "  <xml>\n    <user id=\"1234\"></user>   \n    <word code=\"GONE\" nflag=\"2\" "
+                           "unit_code=\"U 1\"></word>\n</xml>");
+
+    Book().UpdateCacheOfServer(CachePath(), dbPath_);
+
+    const auto posts = Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].body,
+              "<xml><user id=\"1234\"></user><word code=\"GONE\" nflag=\"2\" unit_code=\"U 1\"></word></xml>");
+    EXPECT_EQ(Count("Code='GONE'"), 0) << "the joined text still carries the deletion";
 }
 
 TEST_F(UploadTest, AMissingFileSendsNothingAndDeletesNoRow) {
