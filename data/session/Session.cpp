@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "data/app/PathConfig.h"
 #include "data/common/ErrorReport.h"
 
 namespace {
@@ -59,6 +60,7 @@ CUser::~CUser() {
     WaitForWorkers();
     m_pUserBook.reset();
     m_pTodayWords.reset();
+    CPathConfig::GetInstance().SetUserName(std::nullopt);  // nobody is signed in without a session
 }
 
 // ---- Events and cancel ----
@@ -94,8 +96,15 @@ void CUser::LoginCancel() {
 // ---- The signed-in user and the saved accounts ----
 
 void CUser::SetSignedInUser(const PrivateInfo& info) {
-    m_info = info;
+    SetUser(info);
     m_memoryWords.SetSignedInUser(info.id, info.IsOffline());
+}
+
+// The one place the signed-in user changes: the path configuration names
+// every folder after this user.
+void CUser::SetUser(const PrivateInfo& info) {
+    m_info = info;
+    CPathConfig::GetInstance().SetUserName(info.user);
 }
 
 void CUser::SetPasswordCheck(PasswordCheck check) {

@@ -148,6 +148,7 @@ public:
     // Takes the signed-in user (the login page, once the sign-in is done)
     // and tells the instant-word store whose words it stores and whether it
     // may ask the service.
+    // The path configuration names the folders after this user from now on.
     void SetSignedInUser(const PrivateInfo& info);
     // The login page, which hears the login's progress.
     void SetNotifyWindow(platform::HWND window) { m_hNotifyWnd = window; }
@@ -357,6 +358,7 @@ private:
     bool ParseUserBookThread(const SessionDownloadJob& job);
     void ResetUserBookRound(SessionDownloadJob& job);
 
+    void SetUser(const PrivateInfo& info);
     void OpenAll(const std::string& folder);
     void CloseAll() noexcept;
     std::string BookFile(const std::string& code) const;

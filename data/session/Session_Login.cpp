@@ -112,7 +112,7 @@ PrivateInfo CUser::Login(const std::string& user, const std::string& password) {
         info = GetUserInfoFromXML(user, reply);
         info.password = password;
         if (!IsPlainFileName(info.user)) info.user.clear();
-        m_info = info;
+        SetUser(info);
         if (info.user.empty()) {
             platform::SendMessage(m_hNotifyWnd, WM_SHADOWCLOSE);
             return info;

@@ -81,7 +81,6 @@ protected:
     SessionTest() : home_(lexmora_test::TestService::NewFolder()), env_("LEXMORA_HOME", home_.string()) {}
 
     void SetUp() override {
-        CPathConfig::GetInstance().SetUserNameSource([] { return std::string(kUser); });
         previousReporter_ = SetErrorReporter([this](const std::string& func, const std::string& text) {
             std::lock_guard lock(mutex_);
             reports_.push_back(func + " | " + text);
@@ -93,7 +92,6 @@ protected:
     void TearDown() override {
         CUser::DestroyInstance();
         SetErrorReporter(previousReporter_);
-        CPathConfig::GetInstance().SetUserNameSource(nullptr);
         std::error_code ignored;
         fs::remove_all(home_, ignored);
     }
@@ -748,6 +746,35 @@ TEST_F(SessionTest, CopyThenRemoveMovesWholeFilesAndKeepsBothWhenTheTargetIsTake
     for (const auto& entry : fs::directory_iterator(folder / "to")) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.bin", "b.bin", "link"}));  // no staged copy left behind
+}
+
+// ---- One signed-in user ----
+
+// Every folder of the user, whoever asks for it (the session, the textbook
+// object's own opening, the word store), is the session's user's.
+TEST_F(SessionTest, TheFoldersAreNamedAfterTheSessionsSignedInUser) {
+    PrivateInfo info = Pupil();
+    info.user = "xiaoming";
+    session_->SetSignedInUser(info);
+
+    const fs::path folder = home_ / "User" / "xiaoming";
+    EXPECT_EQ(fs::path(CPathConfig::GetInstance().GetUserDir()), folder / "");
+    EXPECT_EQ(fs::path(CPathConfig::GetInstance().GetBookFile("pep3a")), folder / "books" / "pep3a.bok");
+    fs::create_directories(folder);  // made by the sign-in
+    CUserBook snapshot;
+    tagUserBookInfo book;
+    CUserUnit unit;
+    snapshot.UpdateToDb(book, unit);  // opens userbook.db by itself
+    EXPECT_TRUE(fs::exists(folder / "userbook.db"));
+    session_->MemoryWords().OpenDb("User");
+    EXPECT_TRUE(fs::exists(folder / "UnfamiliarWordsInfo.db"));
+    EXPECT_FALSE(fs::exists(home_ / "User" / kUser));
+    EXPECT_FALSE(fs::exists(home_ / "User" / "guest"));
+
+    CUser::DestroyInstance();
+    session_ = CUser::GetInstance();
+    EXPECT_EQ(fs::path(CPathConfig::GetInstance().GetUserDir()), home_ / "User" / "guest" / "")
+        << "without a session nobody is signed in";
 }
 
 // ---- What reports carry ----

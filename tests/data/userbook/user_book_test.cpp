@@ -66,7 +66,7 @@ protected:
     CUserBookTest() : home_(NewHome()), env_("LEXMORA_HOME", home_.string()) {}
 
     void SetUp() override {
-        CPathConfig::GetInstance().SetUserNameSource([] { return std::string("pupil"); });
+        CPathConfig::GetInstance().SetUserName("pupil");
         fs::create_directories(UserDir() / "books");
         SetErrorReporter([this](const std::string& func, const std::string& text) {
             std::lock_guard lock(mutex_);
@@ -78,7 +78,7 @@ protected:
     void TearDown() override {
         db_.Close();
         SetErrorReporter({});
-        CPathConfig::GetInstance().SetUserNameSource(nullptr);
+        CPathConfig::GetInstance().SetUserName(std::nullopt);
         std::error_code ignored;
         fs::remove_all(home_, ignored);
     }

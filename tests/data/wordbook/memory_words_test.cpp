@@ -245,17 +245,17 @@ TEST_F(MemoryWordsTest, TheStoreOpensTheUsersBookByFolderWord) {
     const char* previous = std::getenv("LEXMORA_HOME");
     const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
     ::setenv("LEXMORA_HOME", folder_.c_str(), 1);
-    CPathConfig::GetInstance().SetUserNameSource([] { return std::string("pupil"); });
+    CPathConfig::GetInstance().SetUserName("pupil");
     fs::create_directories(folder_ / "User" / "pupil");
     CMemoryWords store;
 
     store.OpenDb("User");
     EXPECT_TRUE(fs::exists(folder_ / "User" / "pupil" / "UnfamiliarWordsInfo.db"));
     EXPECT_THROW(store.OpenDb("../elsewhere"), std::invalid_argument);
-    CPathConfig::GetInstance().SetUserNameSource([] { return std::string(".."); });
+    CPathConfig::GetInstance().SetUserName("..");
     EXPECT_THROW(store.OpenDb("temp"), std::invalid_argument);
 
-    CPathConfig::GetInstance().SetUserNameSource(nullptr);
+    CPathConfig::GetInstance().SetUserName(std::nullopt);
     if (saved) ::setenv("LEXMORA_HOME", saved->c_str(), 1);
     else ::unsetenv("LEXMORA_HOME");
 }
