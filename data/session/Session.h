@@ -353,9 +353,15 @@ private:
     bool ShouldLeave(const SessionDownloadJob& job);
 
     // Synchronisation (Session_Sync.cpp).
-    // False when the reply's state could not be stored (the failure is
-    // reported); true when it was stored or there was none to store.
-    bool ParseUserBookThread(const SessionDownloadJob& job);
+    enum class StateResult {
+        Failed,   // the reply's state could not be stored (reported)
+        Nothing,  // there was none to store, or it was not to be stored
+        Stored,
+    };
+    StateResult ParseUserBookThread(const SessionDownloadJob& job);
+    // A textbook state stored by a download that then ended without the
+    // textbook goes again, unless the textbook's file is there.
+    void DropStateWithoutFile(const SessionDownloadJob& job);
     void ResetUserBookRound(SessionDownloadJob& job);
 
     void SetUser(const PrivateInfo& info);

@@ -128,7 +128,8 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
         SendStatus(job.notify, "正在处理用户教材信息...");
         Event(SessionEvent::DownloadUserBook).Reset();
         if (!ShouldLeave(job)) {
-            const bool stateKept = ParseUserBookThread(job);
+            const StateResult state = ParseUserBookThread(job);
+            const bool stateKept = state != StateResult::Failed;
             CBook book;
             if (!ShouldLeave(job) && job.needContent) {
                 SendStatus(job.notify, "正在下载" + job.strings.bookName + "教材...");
@@ -146,6 +147,9 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
                                      : LoadUserBook(job.strings.bookCode, job.strings.exeDir, job.strings.folder,
                                                     job.strings.user, job.strings.id);
                 if (fits == 0) ResetUserBookRound(job);
+            }
+            if (state == StateResult::Stored && job.needContent && content != ContentResult::Stored) {
+                DropStateWithoutFile(job);
             }
         }
     } catch (...) {
@@ -179,6 +183,17 @@ void CUser::DownloadBookThread(SessionDownloadJob& job) {
     }
     if (job.needContent && !toldUnknown) TellNoTextbook(job, content);
     EndDownload(job);
+}
+
+// A stop, a cancel or a failure between the state and the content would
+// leave rows that name a textbook this computer does not have; the service
+// still holds the state, so nothing is lost by dropping them.
+void CUser::DropStateWithoutFile(const SessionDownloadJob& job) {
+    const tagUserStrings& s = job.strings;
+    if (!IsPlainFileName(s.user) || (s.folder != "User" && s.folder != "temp")) return;
+    std::error_code error;
+    if (fs::exists(s.exeDir + s.folder + "/" + s.user + "/books/" + BookFileName(s.bookCode), error)) return;
+    UserBook().DeleteBook(s.bookCode);
 }
 
 // A download that failed must not look like one that succeeded: the

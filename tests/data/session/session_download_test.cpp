@@ -296,6 +296,50 @@ TEST_F(DownloadTest, AStoppedDownloadKeepsNothingAndTheNextOneRuns) {
     EXPECT_FALSE(Units().empty());
 }
 
+// The state comes before the content: a download that ends between the two
+// must not leave state rows that name a textbook the computer does not have.
+struct EndCase {
+    const char* name;
+    enum { PageCancel, LoginCancel } how;
+};
+
+class DownloadEndedMidWay : public DownloadTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(DownloadEndedMidWay, LeavesNoStateWithoutItsTextbookFile) {
+    SignInAs(kUser, "1001");
+    service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3", service::Fault::Delay(std::chrono::milliseconds(200)));
+    bool ended = false;
+    window_.onMessage = [&](const lexmora_test::RecordedMessage& m) {
+        if (m.msg != WM_BOOK_DOWNLOAD_PROGRESS || ended) return;
+        ended = true;
+        if (GetParam().how == EndCase::PageCancel) {
+            session_->RemoveDownload(kBook);
+        } else {
+            session_->LoginCancel();
+        }
+    };
+    window_.messages.clear();
+    session_->DownLoadBook(CUser::ProgramFolder(), kUser, "1001", kBook);
+    if (GetParam().how == EndCase::PageCancel) {
+        ASSERT_TRUE(WaitForProgressDone());
+    } else {
+        // A cancelled download posts no end: it is over once it is no longer listed.
+        ASSERT_TRUE(loop_->RunUntil([&] { return ended && session_->IsNotDownloading(kBook) == 1; }, kLimit));
+    }
+    EXPECT_TRUE(ended);
+
+    EXPECT_FALSE(fs::exists(BookFile(kUser)));
+    EXPECT_TRUE(Units().empty());
+    std::vector<tagUserBookInfo> books;
+    session_->WithDb([&](CDBAccess& db) { db.GetUserBooks(books); });
+    for (const tagUserBookInfo& book : books) EXPECT_NE(book.code, kBook);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DownloadEndedMidWay,
+                         ::testing::Values(EndCase{"ThePagesCancel", EndCase::PageCancel},
+                                           EndCase{"ACancel", EndCase::LoginCancel}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(DownloadTest, TwoDownloadsAtOnceEachWriteTheirOwnTextbook) {
     SignInAs(kUser, "1001");
     window_.messages.clear();
