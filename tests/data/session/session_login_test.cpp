@@ -290,6 +290,48 @@ TEST_F(LoginTest, ASecondSignInWithTheSameVersionsFetchesNoContent) {
     EXPECT_EQ(FilesUnder(UserDir() / "books"), before);
 }
 
+// The content of a textbook comes again exactly when the catalogue holds
+// another version of it than the account's.
+struct VersionCase {
+    const char* name;
+    const char* localVersion;  // of pep4b in the catalogue before the sign-in; null: as fetched
+    bool fetched;
+};
+
+class LoginContentVersion : public LoginTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(LoginContentVersion, FetchesTheContentOnlyForAnotherVersion) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+    if (GetParam().localVersion) {
+        CDBAccess catalogue;
+        catalogue.OpenBookDb((UserDir() / "book.db").string());
+        catalogue.ExecDML("update bookinfo set ver=? where code='pep4b'", {std::string(GetParam().localVersion)});
+    }
+    service_->ClearRequests();
+
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+
+    const std::size_t words = service_.Data().FindTextbook("pep4b")->words.size();
+    EXPECT_EQ(service_.RequestsUnder("/files/sounds/pep4b/").size(), GetParam().fetched ? words : 0u);
+    EXPECT_LE(service_.RequestsUnder("/files/sounds/pep3a/").size(), 4u) << "only the account's words' sounds";
+    CDBAccess catalogue;
+    catalogue.OpenBookDb((UserDir() / "book.db").string());
+    std::vector<tagDownloadBookInfo> rows;
+    catalogue.GetCatalogue(rows);
+    for (const tagDownloadBookInfo& row : rows) {
+        EXPECT_EQ(row.ver, service_.Data().FindTextbook(row.code)->ver) << row.code;
+    }
+    EXPECT_EQ(ReadBook("pep4b")->m_words.size(), words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, LoginContentVersion,
+                         ::testing::Values(VersionCase{"TheSame", nullptr, false},
+                                           VersionCase{"AnOlderOne", "0", true},
+                                           VersionCase{"AnyOther", "1.0", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(LoginTest, AWrongPasswordStartsNoWorkAndTouchesNoFolder) {
     session_->Login(kUser, "wrong");
     EXPECT_TRUE(window_.Has(WM_SHADOWCLOSE));
