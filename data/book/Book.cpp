@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "data/book/BookText.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/ReplacementFile.h"
-#include "platform/Codepage.h"
 
 namespace {
 
@@ -50,10 +50,10 @@ using HeaderRecord = std::array<char, kHeaderSize>;
 using UnitRecord = std::array<char, kUnitSize>;
 using WordRecord = std::array<char, kWordSize>;
 
-// A text field: CP936, cut at a character boundary so that its NUL fits; the
-// record is zero already, which pads the rest.
+// A text field: CP936 with references for what it cannot hold, cut so that
+// its NUL fits; the record is zero already, which pads the rest.
 void PutText(char* record, Field field, const std::string& utf8) {
-    std::string bytes = platform::Utf8ToCp936(utf8, field.width - 1);
+    std::string bytes = BookTextBytes(utf8, field.width - 1);
     std::memcpy(record + field.offset, bytes.data(), bytes.size());
 }
 
@@ -67,7 +67,7 @@ std::string GetText(const char* record, Field field) {
     const char* begin = record + field.offset;
     const void* nul = std::memchr(begin, '\0', field.width);
     std::size_t length = nul ? static_cast<const char*>(nul) - begin : field.width;
-    return platform::Cp936ToUtf8(std::string_view(begin, length));
+    return BookTextFromBytes(std::string_view(begin, length));
 }
 
 std::int32_t GetInt32(const char* record, std::size_t offset) {
@@ -156,7 +156,7 @@ std::vector<const typename Map::mapped_type::element_type*> InFileOrder(const Ma
     std::vector<std::pair<std::string, const Record*>> keyed;
     keyed.reserve(map.size());
     for (const auto& [code, record] : map) {
-        keyed.emplace_back(platform::Utf8ToCp936(code, codeField.width - 1), record.get());
+        keyed.emplace_back(BookTextBytes(code, codeField.width - 1), record.get());
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
         return BookCodeLess{}(a.first, b.first);

@@ -216,6 +216,41 @@ TEST_F(BookFile, TextFieldsAreCp936CutAtACharacterBoundary) {
     EXPECT_EQ(Written(book), p.Bytes());
 }
 
+// Characters that code page 936 cannot hold are kept as numeric character
+// references, the form the service gives phonetics in and the pages decode;
+// a field is cut before a reference that does not fit, never inside it.
+TEST_F(BookFile, CharactersCp936CannotHoldBecomeCharacterReferences) {
+    CBook book;
+    tagWord& word = AddWord(book, "hello");
+    word.phoneme = "h\xC9\x99\xCB\x88l\xC9\x99\xCA\x8A";                      // həˈləʊ
+    word.chinese = "\xE4\xBD\xA0\xE5\xA5\xBD \xE2\x98\x83";                      // 你好 ☃
+    word.spell = std::string(45, 'a') + "\xC9\x99";                              // 45 + "&#601;" > 49
+    word.phonetic = std::string(46, 'x') + "&#240;";                          // a reference already: 52 > 51
+    word.profile = "A & B &#38 &#x259; \xF0\x9F\x98\x80";                          // 😀 above U+FFFF
+    AddUnit(book, "u1", "Unit 1", 1);
+
+    Packer p;
+    PackStart(p, {"", "", "", "", 1, "", ""});
+    PackUnit(p, "Unit 1", "u1", 1);
+    PackedWord packed = PlainWord("hello");
+    packed.phoneme = "h&#601;&#712;l&#601;&#650;";
+    packed.chinese = "\xC4\xE3\xBA\xC3 &#9731;";
+    packed.spell = std::string(45, 'a');
+    packed.phonetic = std::string(46, 'x');
+    packed.profile = "A & B &#38 &#x259; &#128512;";
+    PackWord(p, packed);
+    const std::string file = Written(book);
+    EXPECT_EQ(file, p.Bytes());
+
+    // Read back, the references stay as they are, so the file written again
+    // is the same file.
+    CBook again;
+    ASSERT_EQ(again.read(Save("again.bok", file)), 0) << again.LastError();
+    EXPECT_EQ(again.m_words.at("hello")->phoneme, "h&#601;&#712;l&#601;&#650;");
+    EXPECT_EQ(again.m_words.at("hello")->chinese, "\xE4\xBD\xA0\xE5\xA5\xBD &#9731;");
+    EXPECT_EQ(Written(again), file);
+}
+
 TEST_F(BookFile, RecordsAreWrittenInAscendingOrderOfTheirStoredCodes) {
     const std::string a = "\xE5\x95\x8A", yi = "\xE4\xB8\x80", zhong1 = "\xE4\xB8\xAD" "1";  // 啊 一 中1
     CBook book;
