@@ -38,6 +38,7 @@ ServiceRequest Record(const httplib::Request& request, std::string body) {
     }
     recorded.body = std::move(body);
     recorded.time = platform::CurrentClock().Now();
+    recorded.remotePort = request.remote_port;
     return recorded;
 }
 

@@ -315,6 +315,8 @@ public:
 
 private:
     struct LoginRun;
+    // Pronunciations on their way at once: the file server's answers overlap.
+    static constexpr std::size_t kSoundsInFlight = 4;
     enum class ContentResult { None, Stored, WriteFailed, Dropped };
 
     // Login work (Session_Login.cpp).

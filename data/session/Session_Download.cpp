@@ -14,6 +14,7 @@
 #include "data/book/BookContentReply.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/FileNames.h"
+#include "data/net/HttpConnections.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/Mp3Bytes.h"
 #include "data/net/ReplyFields.h"
@@ -121,6 +122,9 @@ int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, cons
 // ---- The textbook workers ----
 
 void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
+    // The login's run keeps its own; a download of the choice page keeps these.
+    HttpConnections connections;
+    HttpConnections::Use use(connections);
     AddDownload(job.strings.bookCode);
     ContentResult content = ContentResult::None;
     try {
@@ -160,6 +164,8 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
 }
 
 void CUser::DownloadBookThread(SessionDownloadJob& job) {
+    HttpConnections connections;
+    HttpConnections::Use use(connections);
     AddDownload(job.strings.bookCode);
     ContentResult content = ContentResult::None;
     bool toldUnknown = false;
@@ -242,27 +248,33 @@ CUser::ContentResult CUser::DownloadBookContentThread(const SessionDownloadJob& 
     return result;
 }
 
+// Word by word in code order, the stop checked before each; the next few
+// pronunciations are on their way meanwhile, so the file server's answers
+// overlap, and each word is still taken and told in its turn.
 void CUser::FetchSounds(const SessionDownloadJob& job, CBook& book) {
     const std::string fileServer = Settings::FileServerUrl();
     const bool guest = job.strings.id == "-1";
-    const int total = static_cast<int>(book.m_words.size());
-    std::vector<std::uint8_t> buffer;
-    int done = 0;
+    std::vector<tagWord*> words;
+    std::vector<std::string> urls;
     for (auto& [code, word] : book.m_words) {
-        if (ShouldLeave(job)) return;
-        if (!word->soundurl.empty()) {
-            const int size = HttpGetToMemory(SoundFetchUrl(fileServer, word->soundurl), buffer);
-            if (size > 0 && LooksLikeMp3(buffer, size)) {
-                word->soundlen = size;
-                word->sound.assign(buffer.begin(), buffer.begin() + size);
-            } else if (size > 0) {
-                ReportError(kContentFunc, "pronunciation of \"" + code + "\" is no MP3: stored without sound");
-            }
-        }
-        const int percent = ProgressPercent(++done, total);
-        if (percent == 100 && guest) return;
-        PostProgress(code, percent);
+        words.push_back(word.get());
+        urls.push_back(word->soundurl.empty() ? std::string() : SoundFetchUrl(fileServer, word->soundurl));
     }
+    const int total = static_cast<int>(words.size());
+    if (ShouldLeave(job)) return;
+    HttpGetAllToMemory(urls, kSoundsInFlight, [&](std::size_t i, int size, std::vector<std::uint8_t>& buffer) {
+        tagWord& word = *words[i];
+        if (size > 0 && LooksLikeMp3(buffer, size)) {
+            word.soundlen = size;
+            word.sound.assign(buffer.begin(), buffer.begin() + size);
+        } else if (size > 0) {
+            ReportError(kContentFunc, "pronunciation of \"" + word.code + "\" is no MP3: stored without sound");
+        }
+        const int percent = ProgressPercent(static_cast<int>(i) + 1, total);
+        if (percent == 100 && guest) return false;
+        PostProgress(word.code, percent);
+        return !ShouldLeave(job);
+    });
 }
 
 CUser::ContentResult CUser::StoreContent(const SessionDownloadJob& job, CBook& book) {

@@ -20,6 +20,7 @@
 #include "data/common/FileNames.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/net/HttpConnections.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/Mp3Bytes.h"
 #include "data/session/LoginReply.h"
@@ -195,6 +196,9 @@ void CUser::SendStatus(platform::HWND window, const std::string& text) {
 
 void CUser::AfterLoginThread(const std::shared_ptr<LoginRun>& run) {
     platform::SetEventOnExit ended(run->ended);
+    // Every request of the run, its helpers' included, keeps to these.
+    HttpConnections connections;
+    HttpConnections::Use use(connections);
     if (run->previous) {
         run->previous->ended.Wait();
         run->previous.reset();
@@ -269,17 +273,21 @@ void CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
         LoginWords words = ReadLoginWords(run.param.reply);
         ReportRefused(kWordsFunc, words.refused);
         const std::string fileServer = Settings::FileServerUrl();
-        std::vector<std::uint8_t> buffer;
+        std::vector<std::string> urls;
         for (const WordRecordPtr& word : words.words) {
-            if (IsCancelled(*run.token)) return;
-            if (word->soundurl.empty()) continue;
-            const int size = HttpGetToMemory(fileServer + word->soundurl, buffer);
+            urls.push_back(word->soundurl.empty() ? std::string() : fileServer + word->soundurl);
+        }
+        if (IsCancelled(*run.token)) return;
+        // In the words' order, a few on their way at a time.
+        HttpGetAllToMemory(urls, kSoundsInFlight, [&](std::size_t i, int size, std::vector<std::uint8_t>& buffer) {
+            WordRecord& word = *words.words[i];
             // An error page must not replace a stored pronunciation.
             if (size > 0 && LooksLikeMp3(buffer, size)) {
-                word->Size = size;
-                word->Sound.assign(buffer.begin(), buffer.begin() + size);
+                word.Size = size;
+                word.Sound.assign(buffer.begin(), buffer.begin() + size);
             }
-        }
+            return !IsCancelled(*run.token);
+        });
         if (IsCancelled(*run.token) || run.keepLocalWords || words.words.empty()) return;
         StoreLoginWords(run.UserDir("temp") + "/" + wordbook::kDatabaseFile, words.words, run.param.id);
     } catch (...) {
