@@ -38,6 +38,7 @@ ServiceRequest Record(const httplib::Request& request, std::string body) {
     }
     recorded.body = std::move(body);
     recorded.time = platform::CurrentClock().Now();
+    recorded.remotePort = request.remote_port;
     return recorded;
 }
 
@@ -89,6 +90,9 @@ bool LocalService::Start(const Options& options) {
     IgnoreBrokenPipes();
     auto server = std::make_unique<httplib::Server>();
     server->set_keep_alive_timeout(kKeepAliveSeconds);
+    // As web servers do: a reply's headers and body go out at once, so a
+    // client that keeps its connection open never waits for a delayed ACK.
+    server->set_tcp_nodelay(true);
     InstallHandlers(*server);
     const int port = Bind(*server, options.port);
     if (port <= 0) return false;

@@ -20,6 +20,7 @@ struct ServiceRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::time_t time = 0;
+    int remotePort = 0;  // the client's end of the connection: one port, one connection
 
     // First header of that name (case-insensitive); empty when there is none.
     std::string Header(std::string_view name) const;

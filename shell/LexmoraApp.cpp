@@ -21,7 +21,6 @@ void EndSession() {
 
 bool CLexmoraApp::InitInstance() {
     m_szExeDir = CPathConfig::GetInstance().GetDataDir();
-    CPathConfig::GetInstance().SetUserNameSource([this] { return SignedInUserName(); });
     {
         // Gone before the main window opens: both answer to the title "Quorvel".
         CLogin_Dlg login;
@@ -49,11 +48,6 @@ void CLexmoraApp::PublishIdentity() {
 ErrorReportIdentity CLexmoraApp::ReportIdentity() const {
     std::lock_guard lock(m_identityMutex);
     return m_identity;
-}
-
-std::string CLexmoraApp::SignedInUserName() const {
-    std::lock_guard lock(m_identityMutex);
-    return m_identity.userName.empty() ? std::string("guest") : m_identity.userName;
 }
 
 void CLexmoraApp::Reset() {

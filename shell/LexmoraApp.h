@@ -44,7 +44,6 @@ public:
     // configuration; called whenever m_info or m_szGuestId change.
     void PublishIdentity();
     ErrorReportIdentity ReportIdentity() const;
-    std::string SignedInUserName() const;
 
     // The main window that follows the login; the default is the
     // placeholder frame. Tests put a window of their own in place.

@@ -97,16 +97,12 @@ std::string CPathConfig::GetBookFile(const std::string& bookCode) {
     return GetUserDir() + "books/" + BookFileName(bookCode);
 }
 
-void CPathConfig::SetUserNameSource(std::function<std::string()> source) {
+void CPathConfig::SetUserName(std::optional<std::string> name) {
     std::lock_guard lock(mutex_);
-    userNameSource_ = std::move(source);
+    userName_ = std::move(name);
 }
 
 std::string CPathConfig::UserName() {
-    std::function<std::string()> source;
-    {
-        std::lock_guard lock(mutex_);
-        source = userNameSource_;
-    }
-    return source ? source() : std::string("guest");
+    std::lock_guard lock(mutex_);
+    return userName_.value_or("guest");
 }

@@ -12,8 +12,8 @@
 // Every folder text ends in "/". Names that become path components (the user
 // name, textbook codes) are checked to be plain file names first.
 
-#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class CPathConfig {
@@ -40,8 +40,10 @@ public:
     // The user's textbook file for a textbook code, checked first.
     std::string GetBookFile(const std::string& bookCode);
 
-    // The application sets where the signed-in user's name comes from.
-    void SetUserNameSource(std::function<std::string()> source);
+    // The signed-in user's name, set by the session whenever its user
+    // changes, so that every folder is the session's user's. Unset (the
+    // start, no session) names the guest's folders.
+    void SetUserName(std::optional<std::string> name);
 
     CPathConfig(const CPathConfig&) = delete;
     CPathConfig& operator=(const CPathConfig&) = delete;
@@ -52,5 +54,5 @@ private:
 
     std::mutex mutex_;
     std::string exeDir_;
-    std::function<std::string()> userNameSource_;
+    std::optional<std::string> userName_;
 };

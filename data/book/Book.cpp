@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
 
+#include "data/book/BookText.h"
 #include "data/common/ErrorReport.h"
-#include "platform/Codepage.h"
+#include "data/common/ReplacementFile.h"
 
 namespace {
 
@@ -50,10 +50,10 @@ using HeaderRecord = std::array<char, kHeaderSize>;
 using UnitRecord = std::array<char, kUnitSize>;
 using WordRecord = std::array<char, kWordSize>;
 
-// A text field: CP936, cut at a character boundary so that its NUL fits; the
-// record is zero already, which pads the rest.
+// A text field: CP936 with references for what it cannot hold, cut so that
+// its NUL fits; the record is zero already, which pads the rest.
 void PutText(char* record, Field field, const std::string& utf8) {
-    std::string bytes = platform::Utf8ToCp936(utf8, field.width - 1);
+    std::string bytes = BookTextBytes(utf8, field.width - 1);
     std::memcpy(record + field.offset, bytes.data(), bytes.size());
 }
 
@@ -67,7 +67,7 @@ std::string GetText(const char* record, Field field) {
     const char* begin = record + field.offset;
     const void* nul = std::memchr(begin, '\0', field.width);
     std::size_t length = nul ? static_cast<const char*>(nul) - begin : field.width;
-    return platform::Cp936ToUtf8(std::string_view(begin, length));
+    return BookTextFromBytes(std::string_view(begin, length));
 }
 
 std::int32_t GetInt32(const char* record, std::size_t offset) {
@@ -156,7 +156,7 @@ std::vector<const typename Map::mapped_type::element_type*> InFileOrder(const Ma
     std::vector<std::pair<std::string, const Record*>> keyed;
     keyed.reserve(map.size());
     for (const auto& [code, record] : map) {
-        keyed.emplace_back(platform::Utf8ToCp936(code, codeField.width - 1), record.get());
+        keyed.emplace_back(BookTextBytes(code, codeField.width - 1), record.get());
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
         return BookCodeLess{}(a.first, b.first);
@@ -172,84 +172,31 @@ std::system_error LastSystemError(const char* call) {
     return std::system_error(code, std::generic_category(), call);
 }
 
-// Buffered writes over write(2); large blocks such as sounds go straight out.
+// Buffered writes; large blocks such as sounds go straight out.
 class FileWriter {
 public:
-    explicit FileWriter(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+    explicit FileWriter(ReplacementFile& file) : file_(file) { buffer_.reserve(kBufferSize); }
 
     void Put(const void* data, std::size_t size) {
         const char* bytes = static_cast<const char*>(data);
         if (buffer_.size() + size > kBufferSize) Flush();
         if (size >= kBufferSize) {
-            WriteAll(bytes, size);
+            file_.Write(bytes, size);
         } else {
             buffer_.insert(buffer_.end(), bytes, bytes + size);
         }
     }
 
     void Flush() {
-        WriteAll(buffer_.data(), buffer_.size());
+        file_.Write(buffer_.data(), buffer_.size());
         buffer_.clear();
     }
 
 private:
     static constexpr std::size_t kBufferSize = 1 << 20;
 
-    void WriteAll(const char* data, std::size_t size) {
-        while (size > 0) {
-            ssize_t n = ::write(fd_, data, size);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw LastSystemError("write");
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-    }
-
-    int fd_;
+    ReplacementFile& file_;
     std::vector<char> buffer_;
-};
-
-// A new file beside the target that replaces it only when complete; removed
-// when abandoned, so a failed write leaves the older file as it was.
-class ReplacementFile {
-public:
-    explicit ReplacementFile(const std::string& target) : target_(target) {
-        static std::atomic<unsigned> counter{0};
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            path_ = target + "." + std::to_string(::getpid()) + "." +
-                    std::to_string(counter++) + ".tmp";
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) break;
-        }
-        created_ = fd_ >= 0;
-    }
-    ~ReplacementFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (created_ && !committed_) ::unlink(path_.c_str());
-    }
-    ReplacementFile(const ReplacementFile&) = delete;  // owns a descriptor and a file
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
-
-    // Makes the bytes durable before the rename, so that a crash leaves
-    // either the old file or the whole new one.
-    void Commit() {
-        if (::fsync(fd_) != 0) throw LastSystemError("fsync");
-        int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) throw LastSystemError("close");
-        if (::rename(path_.c_str(), target_.c_str()) != 0) throw LastSystemError("rename");
-        committed_ = true;
-    }
-
-private:
-    std::string target_;
-    std::string path_;
-    int fd_ = -1;
-    bool created_ = false;
-    bool committed_ = false;
 };
 
 void WriteBook(FileWriter& out, const CBook& book) {
@@ -480,21 +427,16 @@ void CBook::CopyFrom(const CBook& source) {
 
 int CBook::write(const std::string& path) {
     m_lastError.clear();
-    ReplacementFile file(path);
-    if (!file.IsOpen()) {
-        std::string reason = ErrnoText();
-        m_lastError = "cannot create textbook file " + path + ": " + reason;
-        return kCannotOpen;
-    }
     try {
-        FileWriter out(file.Fd());
+        ReplacementFile file(path);
+        FileWriter out(file);
         WriteBook(out, *this);
         file.Commit();
         return kOk;
     } catch (const std::exception& e) {
         m_lastError = "cannot write textbook file " + path + ": " + e.what();
     }
-    ReportError("CBook* CBook::GetBookFromFile", "从文件中获取教材出错");
+    ReportError("CBook* CBook::GetBookFromFile", "从文件中获取教材出错", m_lastError);
     return kCannotOpen;
 }
 
@@ -521,6 +463,6 @@ int CBook::read(const std::string& path) {
     } catch (const std::exception& e) {
         m_lastError = "textbook file " + path + " could not be read: " + e.what();
     }
-    ReportError("int CBook::read(CString strFileName)", "读取错误");
+    ReportError("int CBook::read(CString strFileName)", "读取错误", m_lastError);
     return kDamaged;
 }

@@ -89,8 +89,9 @@ public:
     void GetAllBook(std::vector<tagDownloadBookInfo>& books);
     void GetAllBook(std::map<std::string, std::string>& codeToName);
     // Replaces the catalogue row of the book's textbook with its header's
-    // values; a statement error is shown to the user. Returns true.
-    bool SaveToBookDb(const CBook& book);
+    // values; a statement error is shown to the user, or with statementError
+    // handed back to be shown by a caller that holds a lock. Returns true.
+    bool SaveToBookDb(const CBook& book, std::string* statementError = nullptr);
 
     std::string m_version = "0.1";  // the file's version text
     tagBookHeader m_header;

@@ -21,7 +21,7 @@ void CBook::GetAllBook(std::vector<tagDownloadBookInfo>& books) {
     try {
         m_db->GetCatalogue(books);
     } catch (...) {
-        ReportError("void CBook::GetAllBook(std::vector<tagDownloadBookInfo> &strBook)", "获取所有教材");
+        ReportCaught("void CBook::GetAllBook(std::vector<tagDownloadBookInfo> &strBook)", "获取所有教材");
     }
 }
 
@@ -29,18 +29,18 @@ void CBook::GetAllBook(std::map<std::string, std::string>& codeToName) {
     try {
         m_db->GetCatalogueNames(codeToName);
     } catch (...) {
-        ReportError("void CBook::GetAllBook(std::map<CString,CString> &strAllBook)", "获取所有教材");
+        ReportCaught("void CBook::GetAllBook(std::map<CString,CString> &strAllBook)", "获取所有教材");
     }
 }
 
-bool CBook::SaveToBookDb(const CBook& book) {
+bool CBook::SaveToBookDb(const CBook& book, std::string* statementError) {
     try {
         const tagBookHeader& h = book.m_header;
         tagDownloadBookInfo row{h.name, h.code, h.grade, h.pressname, h.typename_,
                                 std::to_string(h.unitcount), h.ver};
-        m_db->ReplaceCatalogueRow(row);  // a statement error is shown there
+        m_db->ReplaceCatalogueRow(row, statementError);  // a statement error is shown there or handed back
     } catch (...) {
-        ReportError("BOOL CBook::SaveToBookDb", "保存文件至数据库出错");
+        ReportCaught("BOOL CBook::SaveToBookDb", "保存文件至数据库出错");
     }
     return true;
 }

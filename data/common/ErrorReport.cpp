@@ -1,6 +1,7 @@
 #include "data/common/ErrorReport.h"
 
 #include <cstdio>
+#include <exception>
 #include <mutex>
 
 namespace {
@@ -28,6 +29,47 @@ void ReportError(const char* func, const char* text) {
         reporter(func ? func : "", text ? text : "");
     } catch (...) {
         // A report that fails is dropped: reporting must never add a failure.
+    }
+}
+
+void ReportError(const std::string& func, const std::string& text, const std::string& cause) {
+    try {
+        ReportError(func, cause.empty() ? text : text + ": " + cause);
+    } catch (...) {
+        // Not even the text could be built: nothing to report with.
+    }
+}
+
+std::string CaughtCause() {
+    try {
+        const std::exception_ptr caught = std::current_exception();
+        if (!caught) return {};
+        try {
+            std::rethrow_exception(caught);
+        } catch (const std::exception& error) {
+            return error.what();
+        } catch (...) {
+            return "unknown exception";
+        }
+    } catch (...) {
+        return {};
+    }
+}
+
+void ReportCaught(const std::string& func, const std::string& text) {
+    ReportError(func, text, CaughtCause());
+}
+
+void ReportCaught(const std::string& func, const std::string& text, const std::string& secret) {
+    try {
+        std::string cause = CaughtCause();
+        for (std::size_t at = secret.empty() ? std::string::npos : cause.find(secret); at != std::string::npos;
+             at = cause.find(secret, at + 3)) {
+            cause.replace(at, secret.size(), "***");
+        }
+        ReportError(func, text, cause);
+    } catch (...) {
+        ReportError(func, text);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Caught failures are reported, never thrown on: ReportError hands the
-// caller's function text and a short description to the installed reporter.
+// caller's function text and a short description to the installed reporter;
+// a report of a caught exception adds what the exception said (ReportCaught).
 // The program installs the reporter that posts the error record to the web
 // service; until then (and in tests that do not care) reports go to stderr.
 
@@ -14,6 +15,23 @@ void ReportError(const char* func, const char* text);
 inline void ReportError(const std::string& func, const std::string& text) {
     ReportError(func.c_str(), text.c_str());
 }
+
+// The cause of a failure goes after the report's own text: "text: cause".
+// An empty cause leaves the text as it is. Never throws.
+void ReportError(const std::string& func, const std::string& text, const std::string& cause);
+
+// Inside a catch block: what the exception being handled says, its what()
+// (a database error's "NAME[code]: message", a system error's call and
+// message), or "unknown exception" for anything else. Empty outside a catch
+// block. Never throws.
+std::string CaughtCause();
+
+// Inside a catch block: the report of the function's text with the cause of
+// the exception being handled. Never throws.
+void ReportCaught(const std::string& func, const std::string& text);
+// The same for a handler whose failure may quote a secret it holds (a typed
+// password): every occurrence of the secret in the cause becomes "***".
+void ReportCaught(const std::string& func, const std::string& text, const std::string& secret);
 
 // Installs a reporter and returns the previous one; an empty one restores stderr.
 ErrorReporter SetErrorReporter(ErrorReporter reporter);

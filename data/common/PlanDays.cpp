@@ -102,4 +102,16 @@ std::time_t NoonOfDayBefore(std::time_t t) {
     return std::mktime(&noon);
 }
 
+std::optional<std::string> PlanDaysProblem(std::string_view start, std::string_view end) {
+    const std::optional<DayNumber> first = start.empty() ? std::nullopt : ParseDay(start);
+    const std::optional<DayNumber> last = end.empty() ? std::nullopt : ParseDay(end);
+    if (!start.empty() && !first) return "plan start \"" + std::string(start) + "\" is no date";
+    if (!end.empty() && !last) return "plan end \"" + std::string(end) + "\" is no date";
+    if (first && last && *last - *first + 1 > kMaxPlanDays) {
+        return "a plan from " + std::string(start) + " to " + std::string(end) + " is longer than " +
+               std::to_string(kMaxPlanDays) + " days";
+    }
+    return std::nullopt;
+}
+
 }  // namespace plandays

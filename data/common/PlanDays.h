@@ -32,6 +32,15 @@ std::string DayText(DayNumber day);
 // that does not exist (2013-02-30) included.
 std::optional<DayNumber> ParseDay(std::string_view text);
 
+// The longest plan taken from outside: five years of school, both ends
+// included. The plan views walk a plan day by day.
+inline constexpr DayNumber kMaxPlanDays = 5 * 366;
+
+// Why a plan of these days cannot be taken, or nullopt when it can. An empty
+// day stands for no day (no plan, or half of one) and is allowed; a day that
+// is no date, or a plan longer than kMaxPlanDays, is refused.
+std::optional<std::string> PlanDaysProblem(std::string_view start, std::string_view end);
+
 // "%Y-%m-%d" of the local day of t.
 inline std::string LocalDayText(std::time_t t) {
     return DayText(LocalDay(t));

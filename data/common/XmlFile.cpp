@@ -1,6 +1,5 @@
 #include "data/common/XmlFile.h"
 
-#include <stdlib.h>
 #include <tinyxml.h>
 #include <unistd.h>
 
@@ -8,37 +7,34 @@
 #include <cstdio>
 #include <system_error>
 
+#include "data/common/ReplacementFile.h"
+
 namespace {
 
-// errno of a failed call, or EIO when the call left none.
 int LastErrno() { return errno != 0 ? errno : EIO; }
 
-// Prints the document into an open temporary file and closes it; the error
-// number of the first failure, or 0.
-int WriteAndClose(const TiXmlDocument& document, int fd) {
+// TinyXML prints to a stream; the stream gets a descriptor of its own, so
+// that closing it leaves the replacement's descriptor to the commit.
+void Print(const TiXmlDocument& document, const ReplacementFile& file) {
     errno = 0;
-    std::FILE* file = ::fdopen(fd, "w");
-    if (!file) {
+    const int fd = ::dup(file.Fd());
+    std::FILE* stream = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!stream) {
         const int error = LastErrno();
-        ::close(fd);
-        return error;
+        if (fd >= 0) ::close(fd);
+        throw std::system_error(error, std::generic_category(), "cannot write " + file.Target());
     }
+    errno = 0;
     int error = 0;
-    if (!document.SaveFile(file) || std::fflush(file) != 0 || ::fsync(fd) != 0) error = LastErrno();
-    if (std::fclose(file) != 0 && error == 0) error = LastErrno();
-    return error;
+    if (!document.SaveFile(stream) || std::fflush(stream) != 0) error = LastErrno();
+    if (std::fclose(stream) != 0 && error == 0) error = LastErrno();
+    if (error != 0) throw std::system_error(error, std::generic_category(), "cannot write " + file.Target());
 }
 
 }  // namespace
 
 void SaveXmlFileReplacing(const TiXmlDocument& document, const std::string& path) {
-    std::string temp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw std::system_error(LastErrno(), std::generic_category(), "cannot create a file beside " + path);
-    int error = WriteAndClose(document, fd);
-    if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = LastErrno();
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        throw std::system_error(error, std::generic_category(), "cannot write " + path);
-    }
+    ReplacementFile file(path);
+    Print(document, file);
+    file.Commit();
 }

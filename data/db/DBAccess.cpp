@@ -150,7 +150,7 @@ void CDBAccess::GetCatalogueNames(std::map<std::string, std::string>& names) {
 
 // Delete and insert commit together: an insert that fails must not leave
 // the textbook without its catalogue row.
-bool CDBAccess::ReplaceCatalogueRow(const tagDownloadBookInfo& book) {
+bool CDBAccess::ReplaceCatalogueRow(const tagDownloadBookInfo& book, std::string* statementError) {
     try {
         SqliteTransaction transaction(db_);
         db_.Exec(kDeleteCatalogueRow, {book.code});
@@ -159,7 +159,11 @@ bool CDBAccess::ReplaceCatalogueRow(const tagDownloadBookInfo& book) {
         transaction.Commit();
         return true;
     } catch (const SqliteError& error) {
-        ShowStatementError(error);
+        if (statementError) {
+            *statementError = error.what();
+        } else {
+            ShowStatementError(error);
+        }
         return false;
     }
 }

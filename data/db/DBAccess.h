@@ -137,8 +137,10 @@ public:
     void GetCatalogueNames(std::map<std::string, std::string>& names);
     // Replaces the rows of the book's code by one row of its values, in one
     // transaction. A database error is shown like ExecDML's, nothing is
-    // changed, and the result is false.
-    bool ReplaceCatalogueRow(const tagDownloadBookInfo& book);
+    // changed, and the result is false. With statementError, the error's
+    // text goes there instead of into a box, for a caller that holds a lock
+    // the box must not wait under; it shows it once the lock is free.
+    bool ReplaceCatalogueRow(const tagDownloadBookInfo& book, std::string* statementError = nullptr);
 
     // ---- Further named statements: one group per file DBAccess_<group>.cpp ----
 
@@ -206,9 +208,12 @@ public:
     int CreateBookPlan(const std::string& bookCode, std::time_t start, std::time_t end);
     // Moves the current textbook's open words from the first overdue day on
     // to the days from today to the plan's end, in one transaction; done
-    // words stay where they are. Nothing changes when there is no plan, no
-    // overdue word, or the plan has ended. True when words were moved; a
-    // failing write is shown and rolls the whole move back. Queries raise.
+    // words stay where they are. Once the plan has ended they go to as many
+    // days from today as the plan had from the first overdue day to its end
+    // (at least one), so no undone word stays on a past day; the plan's own
+    // days stay. Nothing changes when there is no plan or no overdue word.
+    // True when words were moved; a failing write is shown and rolls the
+    // whole move back. Queries raise.
     bool ReplanOverdue();
     // One entry per day of the current textbook's plan, start to end; empty
     // without a plan. A plan day text that is no date raises std::invalid_argument.

@@ -290,19 +290,32 @@ int CDBAccess::CreateBookPlan(const std::string& bookCode, std::time_t start, st
     }
 }
 
+namespace {
+
+// The days of a re-plan from today: the days left in the plan while it
+// lasts, so that no word is moved past its end, where the plan view would no
+// longer show it. Once it has ended, as many days as the plan had from the
+// first overdue day to its end, and at least one, so that no undone word
+// stays on a past day.
+int ReplanDays(plandays::DayNumber today, plandays::DayNumber firstOverdue, plandays::DayNumber last) {
+    const plandays::DayNumber days = last >= today ? last - today + 1
+                                                   : std::max<plandays::DayNumber>(1, last - firstOverdue);
+    return static_cast<int>(std::min<plandays::DayNumber>(days, plandays::kMaxPlanDays));
+}
+
+}  // namespace
+
 // The open words from the first overdue day on are spread again over the
-// days left in the plan, today first. Words already done keep their day and
-// their tick, and no word is moved past the plan's end, where the plan view
-// would no longer show it.
+// days of ReplanDays, today first. Words already done keep their day and
+// their tick.
 bool CDBAccess::ReplanOverdue() {
     const plandays::DayNumber today = plandays::LocalDay(platform::CurrentClock().Now());
     std::string code, start, end, from;
     if (!GetCurrentBookCode(code) || !GetBookPlanDates(code, start, end)) return false;
     if (start.empty() || end.empty()) return false;
     const plandays::DayNumber last = PlanDayOrThrow(end);
-    if (last < today || !GetFirstOverdueDate(code, plandays::DayText(today), from)) return false;
-    const int days =
-        static_cast<int>(std::min<plandays::DayNumber>(last - today + 1, std::numeric_limits<int>::max()));
+    if (!GetFirstOverdueDate(code, plandays::DayText(today), from)) return false;
+    const int days = ReplanDays(today, PlanDayOrThrow(from), last);
     const int perDay = WordsPerDay(GetOpenTaskCount(code, from), days);
     try {
         SqliteTransaction transaction(db_);

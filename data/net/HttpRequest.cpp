@@ -1,18 +1,18 @@
 #include "data/net/HttpRequest.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "data/app/Settings.h"
+#include "data/common/ReplacementFile.h"
+#include "data/net/HttpConnections.h"
 
 namespace {
 
@@ -102,6 +102,8 @@ CurlHandle NewHandle(const std::string& url, const HttpTimeouts& timeouts, const
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent);
     curl_easy_setopt(h, CURLOPT_NOPROXY, NoProxyList().c_str());
     LimitProtocols(h);
+    // A run's requests take the connections it keeps open (HttpConnections.h).
+    if (CURLSH* share = HttpConnections::OfThisThread()) curl_easy_setopt(h, CURLOPT_SHARE, share);
     return handle;
 }
 
@@ -256,32 +258,16 @@ int Download(const std::string& url, std::vector<std::uint8_t>& buffer) {
     return static_cast<int>(sink.total);
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-std::string TemporaryNameFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
-// Writes the bytes beside path and renames them over it once they are on disk.
+// Writes the bytes beside path and puts them in its place once they are on disk.
 bool ReplaceFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    const std::string temporary = TemporaryNameFor(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    try {
+        ReplacementFile file(path);
+        file.Write(data, size);
+        file.Commit();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 bool IsUnreserved(char c) {
@@ -321,6 +307,125 @@ bool CHttpRequest::Post(const std::string& url, const std::string& body, std::st
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+namespace {
+
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+// One download of HttpGetAllToMemory, kept where its sink may point at it.
+struct Transfer {
+    std::vector<std::uint8_t> buffer;
+    CurlHandle handle;
+    std::unique_ptr<MemorySink> sink;
+    bool done = false;
+    int size = -1;
+};
+
+// The downloads of HttpGetAllToMemory that have started and not yet been
+// heard, by index. Every handle leaves the multi handle before it goes.
+class Transfers {
+public:
+    explicit Transfers(CURLM* multi) : multi_(multi) {}
+    ~Transfers() {
+        for (auto& [index, transfer] : started_) Forget(*transfer);
+    }
+    Transfers(const Transfers&) = delete;
+    Transfers& operator=(const Transfers&) = delete;
+
+    void Start(std::size_t index, const std::string& url) {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->done = true;  // unless it can be sent
+        if (!url.empty()) Send(*transfer, url);
+        started_.emplace(index, std::move(transfer));
+    }
+
+    // The download of that index once it is done, else null.
+    std::unique_ptr<Transfer> TakeIfDone(std::size_t index) {
+        const auto it = started_.find(index);
+        if (it == started_.end() || !it->second->done) return nullptr;
+        std::unique_ptr<Transfer> transfer = std::move(it->second);
+        started_.erase(it);
+        Forget(*transfer);
+        return transfer;
+    }
+
+    // Lets the transfers run until one ends or a short while has passed.
+    void Run() {
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        bool ended = false;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            if (!transfer) continue;
+            const bool complete = message->data.result == CURLE_OK && !transfer->sink->notFound &&
+                                  ResponseStatus(transfer->handle.get()) != 404;
+            transfer->size = complete ? static_cast<int>(transfer->sink->total) : -1;
+            transfer->done = true;
+            ended = true;
+        }
+        if (!ended && running > 0) curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+    }
+
+private:
+    void Send(Transfer& transfer, const std::string& url) {
+        transfer.handle = NewHandle(url, HttpTimeouts::FromSettings(), kDownloadAgent);
+        if (!transfer.handle) return;
+        CURL* h = transfer.handle.get();
+        FollowRedirects(h);
+        transfer.buffer.assign(kBufferStep, 0);
+        transfer.sink = std::make_unique<MemorySink>(MemorySink{h, transfer.buffer});
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, ReceiveDownload);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, transfer.sink.get());
+        curl_easy_setopt(h, CURLOPT_PRIVATE, &transfer);
+        if (curl_multi_add_handle(multi_, h) != CURLM_OK) {
+            transfer.handle.reset();
+            return;
+        }
+        transfer.done = false;
+    }
+
+    void Forget(Transfer& transfer) {
+        if (transfer.handle) curl_multi_remove_handle(multi_, transfer.handle.get());
+    }
+
+    CURLM* multi_;
+    std::map<std::size_t, std::unique_ptr<Transfer>> started_;
+};
+
+// One after the other, when no multi handle can be had.
+void GetEachToMemory(const std::vector<std::string>& urls, const DownloadResult& onResult) {
+    std::vector<std::uint8_t> buffer;
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        const int size = urls[i].empty() ? -1 : HttpGetToMemory(urls[i], buffer);
+        if (size < 0) buffer.clear();
+        if (!onResult(i, size, buffer)) return;
+    }
+}
+
+}  // namespace
+
+void HttpGetAllToMemory(const std::vector<std::string>& urls, std::size_t inFlight, const DownloadResult& onResult) {
+    std::unique_ptr<CURLM, MultiDeleter> multi(CurlReady() ? curl_multi_init() : nullptr);
+    if (!multi) return GetEachToMemory(urls, onResult);
+    Transfers transfers(multi.get());
+    inFlight = std::max<std::size_t>(1, inFlight);
+    std::size_t started = 0;
+    for (std::size_t next = 0; next < urls.size();) {
+        for (; started < urls.size() && started < next + inFlight; ++started) transfers.Start(started, urls[started]);
+        if (std::unique_ptr<Transfer> done = transfers.TakeIfDone(next)) {
+            if (done->size < 0) done->buffer.clear();
+            if (!onResult(next, done->size, done->buffer)) return;
+            ++next;
+            continue;
+        }
+        transfers.Run();
     }
 }
 

@@ -5,7 +5,9 @@
 // dead or silent server ends in a failure, never in a hang. Nothing here throws.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,18 @@ private:
 // the first bytes of buffer. The buffer starts at 5096 bytes and grows in steps
 // of 5096, so its size is the allocated size, not the body's length.
 int HttpGetToMemory(const std::string& url, std::vector<std::uint8_t>& buffer);
+
+// Hears one download of HttpGetAllToMemory: its index among the addresses,
+// HttpGetToMemory's result and buffer. False ends the fetching.
+using DownloadResult = std::function<bool(std::size_t index, int size, std::vector<std::uint8_t>& bytes)>;
+
+// Downloads every address as HttpGetToMemory does, up to `inFlight` at a
+// time, so that a server's answers overlap; an empty address makes no
+// request and gives -1. onResult hears them in the order of the addresses,
+// whichever arrives first; when it returns false, the downloads still going
+// are dropped and nothing more is started. Raises only what onResult raises
+// (and std::bad_alloc).
+void HttpGetAllToMemory(const std::vector<std::string>& urls, std::size_t inFlight, const DownloadResult& onResult);
 
 // Downloads into the file at path and returns the number of bytes written, or
 // -1. A failed download leaves the file as it was; an empty body gives -1 and

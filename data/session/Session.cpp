@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "data/app/PathConfig.h"
 #include "data/common/ErrorReport.h"
-#include "platform/UiLoop.h"
 
 namespace {
 
@@ -28,22 +28,6 @@ bool SameSecret(const std::string& a, const std::string& b) {
 bool ClearPasswordMatches(const tagAccountInfo& account, const std::string& typed) {
     return SameSecret(account.PWD, typed);
 }
-
-// Counts a worker as ended and wakes the window thread, which may be
-// waiting for the last worker to end.
-class WorkerExit {
-public:
-    explicit WorkerExit(std::atomic<int>& running) : running_(running) {}
-    ~WorkerExit() {
-        --running_;
-        if (const auto loop = platform::UiLoop::Active()) loop->Wake();
-    }
-    WorkerExit(const WorkerExit&) = delete;
-    WorkerExit& operator=(const WorkerExit&) = delete;
-
-private:
-    std::atomic<int>& running_;
-};
 
 }  // namespace
 
@@ -76,6 +60,7 @@ CUser::~CUser() {
     WaitForWorkers();
     m_pUserBook.reset();
     m_pTodayWords.reset();
+    CPathConfig::GetInstance().SetUserName(std::nullopt);  // nobody is signed in without a session
 }
 
 // ---- Events and cancel ----
@@ -104,15 +89,22 @@ void CUser::LoginCancel() {
     try {
         SignalCancel();
     } catch (...) {
-        ReportError("void CUser::LoginCancel()", "LoginCancel()");
+        ReportCaught("void CUser::LoginCancel()", "LoginCancel()");
     }
 }
 
 // ---- The signed-in user and the saved accounts ----
 
 void CUser::SetSignedInUser(const PrivateInfo& info) {
-    m_info = info;
+    SetUser(info);
     m_memoryWords.SetSignedInUser(info.id, info.IsOffline());
+}
+
+// The one place the signed-in user changes: the path configuration names
+// every folder after this user.
+void CUser::SetUser(const PrivateInfo& info) {
+    m_info = info;
+    CPathConfig::GetInstance().SetUserName(info.user);
 }
 
 void CUser::SetPasswordCheck(PasswordCheck check) {
@@ -129,7 +121,7 @@ int CUser::FindAccount(const std::string& user, const std::string& password) {
             if (account.USER == user && m_passwordCheck(account, password)) return i;
         }
     } catch (...) {
-        ReportError("int CUser::FindAccount", "FindAccount");
+        ReportCaught("int CUser::FindAccount", "FindAccount", password);
     }
     return -1;
 }
@@ -140,16 +132,16 @@ void CUser::StartWorker(std::string name, std::function<void()> fn) {
     std::lock_guard lock(m_workersMutex);
     ForgetEndedWorkersLocked();
     platform::Worker& worker = m_workers.emplace_back(std::move(name));
-    ++m_runningWorkers;
+    m_runningWorkers.Starting();
     try {
         worker.Start(
             [this, fn = std::move(fn)] {
-                WorkerExit exit(m_runningWorkers);
+                RunningWorkers::Run run(m_runningWorkers);
                 fn();
             },
             platform::ThreadPriority::Lowest);
     } catch (...) {
-        --m_runningWorkers;
+        m_runningWorkers.Ended();
         m_workers.pop_back();
         throw;
     }
@@ -165,8 +157,7 @@ void CUser::ForgetEndedWorkersLocked() {
 }
 
 void CUser::WaitForWorkers() {
-    const auto loop = platform::UiLoop::Active();
-    if (loop && loop->IsUiThread()) loop->RunUntil([this] { return m_runningWorkers == 0; });
+    m_runningWorkers.WaitKeepingTheUiLoop();
     // A worker may start a helper until it ends, so take turns until none is left.
     for (;;) {
         std::list<platform::Worker> workers;

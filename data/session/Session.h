@@ -3,20 +3,41 @@
 // the user's open databases and the objects through which every window
 // reaches the learning data: the session's textbook object, the
 // unfamiliar-word book, today's review list and the instant-word store. It
-// also carries the state of the background work of the login and of
-// textbook downloads: their parameters, flags, the list of running
-// downloads, the windows that hear of them, five named events and the
-// worker threads themselves.
+// also runs the background work of the login and of textbook downloads.
+//
+// The background work, in short:
+//  - Runs. A login run (StartLoginThread) is one worker, "login": wait for
+//    the previous login run -> bring back what a killed run left in "temp"
+//    -> move "User" to "temp" -> send caches left unsent -> the account's
+//    unfamiliar words -> every textbook of the account -> move back ->
+//    WM_LOGINDONE. A download run (DownLoadBook) is one worker per textbook:
+//    state, content and pronunciations for a registered user, content for a
+//    guest, then progress 101. Each run has its own parameters and token.
+//  - Who may cancel, and how. LoginCancel (any thread) cancels every run
+//    going on: its token says so, the five events are set so that waiters
+//    wake, and each run ends at its next checkpoint keeping nothing new. A
+//    new login cancels the previous login run and waits for its end before
+//    it touches a folder. StopDownload (window thread) stops every download
+//    going on: what it fetched is dropped with the textbook's per-user rows.
+//    RemoveDownload(code) (the choice page) ends that textbook's download at
+//    its next checkpoint. The destructor cancels and joins every worker.
+//  - Which events order the helpers. The helpers of a run run one after
+//    another on the run's own thread, and each still sets its named event
+//    when it ends: "unfamiliarwords" after the account's words,
+//    "downloaduserbook" after a textbook state, "downloadbook" after the
+//    content, "downloadbookterminate" after each textbook; "downloadfile" is
+//    set by a cancel only. So nothing writes while a connection closes or a
+//    folder moves.
 //
 // Threads: created and destroyed on the window thread. The workers share
 // the session's connection to userbook.db and its textbook object with the
 // window thread: the connection and the catalogue of the session's textbook
-// (and the opening and closing of both) are reached only under the
-// session's lock (WithDb, WithBook); CUserBook and CMemoryWords guard their
-// own connections. Nobody shows a message box or sends a window message
-// while holding the session's lock. The flags are atomic; the parameters are
-// handed from one worker to the next in the order the named events give.
-// The destructor cancels the background work and joins every worker first.
+// (and the opening and closing of both, and the login's close-move-open of
+// the user's folder) are reached only under the session's lock (WithDb,
+// WithBook); CUserBook and CMemoryWords guard their own connections, and the
+// session's lock is taken before the textbook object's. Nobody shows a
+// message box or sends a window message while holding the session's lock.
+// The flags are atomic.
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +51,7 @@
 #include <vector>
 
 #include "data/common/PrivateInfo.h"
+#include "data/common/RunningWorkers.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
 #include "data/userbook/UserBook.h"
@@ -96,6 +118,9 @@ struct SessionDownloadJob {
     bool keepLocalState = false;  // an unsent textbook-state cache: the local state stays
     std::shared_ptr<SessionRunToken> token;
     platform::HWND notify = 0;    // receives the status texts
+    // A download of the choice page: its progress window hears
+    // WM_BOOK_DOWNLOAD_FAILED when the download brought no textbook.
+    bool tellFailure = false;
 };
 
 class CUser {
@@ -123,6 +148,7 @@ public:
     // Takes the signed-in user (the login page, once the sign-in is done)
     // and tells the instant-word store whose words it stores and whether it
     // may ask the service.
+    // The path configuration names the folders after this user from now on.
     void SetSignedInUser(const PrivateInfo& info);
     // The login page, which hears the login's progress.
     void SetNotifyWindow(platform::HWND window) { m_hNotifyWnd = window; }
@@ -158,6 +184,8 @@ public:
     // and book.db (the catalogue) in the user's folder of that word, making
     // the folder when missing. Nothing while they are open. A failure is
     // reported and leaves all of them closed, so the next call tries again.
+    // "User" is refused (reported) while a login run has the user's data in
+    // "temp"; otherwise what a killed login left in "temp" comes back first.
     void OpenUserDbs(const std::string& folderWord);
     // The same for a given user: workers name their run's user rather than
     // read the signed-in user, which the window thread may change.
@@ -287,6 +315,8 @@ public:
 
 private:
     struct LoginRun;
+    // Pronunciations on their way at once: the file server's answers overlap.
+    static constexpr std::size_t kSoundsInFlight = 4;
     enum class ContentResult { None, Stored, WriteFailed, Dropped };
 
     // Login work (Session_Login.cpp).
@@ -295,7 +325,11 @@ private:
     void UploadPendingCaches(LoginRun& run);
     void DownloadUnfamiliarWordsThread(const LoginRun& run);
     void FetchLoginBooks(const LoginRun& run);
-    void QuitLoginDlg(const LoginRun& run, bool tellPage);
+    void QuitLoginDlg(LoginRun& run, bool tellPage);
+    // Moves back what a login killed with the process left in the "temp"
+    // copy of a user's folder; files whose names the user's folder holds
+    // too go to a hidden ".kept-<time>" folder of it (reported), never lost.
+    static void BringBackUnfinishedLogin(const std::string& userDir, const std::string& tempDir);
     bool IsCancelled(const SessionRunToken& token) const { return token.cancelled || m_bCancel; }
     // Clears the shared cancel flag for a new run; a cancel it still held
     // goes to the runs that are going on.
@@ -313,16 +347,26 @@ private:
     int StateFitsContent(const std::string& code, const CBook& content);
     void FetchSounds(const SessionDownloadJob& job, CBook& book);
     ContentResult StoreContent(const SessionDownloadJob& job, CBook& book);
+    // WM_BOOK_DOWNLOAD_FAILED for a download that ends without its
+    // textbook although nobody stopped it.
+    void TellNoTextbook(const SessionDownloadJob& job, ContentResult content);
     void EndDownload(const SessionDownloadJob& job);
     bool IsListed(const std::string& code);
     bool ShouldLeave(const SessionDownloadJob& job);
 
     // Synchronisation (Session_Sync.cpp).
-    // False when the reply's state could not be stored (the failure is
-    // reported); true when it was stored or there was none to store.
-    bool ParseUserBookThread(const SessionDownloadJob& job);
+    enum class StateResult {
+        Failed,   // the reply's state could not be stored (reported)
+        Nothing,  // there was none to store, or it was not to be stored
+        Stored,
+    };
+    StateResult ParseUserBookThread(const SessionDownloadJob& job);
+    // A textbook state stored by a download that then ended without the
+    // textbook goes again, unless the textbook's file is there.
+    void DropStateWithoutFile(const SessionDownloadJob& job);
     void ResetUserBookRound(SessionDownloadJob& job);
 
+    void SetUser(const PrivateInfo& info);
     void OpenAll(const std::string& folder);
     void CloseAll() noexcept;
     std::string BookFile(const std::string& code) const;
@@ -333,17 +377,14 @@ private:
     void WaitForWorkers();
 
     std::atomic<int> m_bDbOpen{0};
-    tagLoginParam m_loginParam;
+    // The login page of the latest login: hears a download's status texts.
     std::atomic<platform::HWND> m_hLoginNotifyWnd{0};
-    tagUserStrings m_strings;
-    std::atomic<int> m_needContent{0};
     std::atomic<platform::HWND> m_hNotifyWnd{0};
     // Codes of the textbooks whose download runs; a code may stand twice.
     std::vector<std::string> m_downloading;
     std::mutex m_downloadingMutex;  // guards m_downloading
     CHttpRequest m_http;
     std::atomic<int> m_bCancel{0};
-    std::atomic<int> m_bKeepRunning{1};
     std::atomic<int> m_bFinished{0};
     std::string m_strDownCount;
     const tagAccountTable* m_pAccounts = nullptr;
@@ -360,7 +401,7 @@ private:
 
     std::mutex m_workersMutex;  // guards m_workers
     std::list<platform::Worker> m_workers;
-    std::atomic<int> m_runningWorkers{0};
+    RunningWorkers m_runningWorkers;
 
     // Runs of background work that are going on, for a cancel or a stop.
     std::mutex m_tokensMutex;

@@ -32,7 +32,7 @@ std::string CUser::UserFolder(const std::string& folderWord) const {
 }
 
 std::string CUser::UserFolder(const std::string& folderWord, const std::string& user) const {
-    if (!IsFolderWord(folderWord)) throw std::invalid_argument("no user folder \"" + folderWord + "\"");
+    if (!IsFolderWord(folderWord)) throw std::invalid_argument("the folder word is neither \"User\" nor \"temp\"");
     if (!IsPlainFileName(user)) throw std::invalid_argument("the user name is no plain folder name");
     return ProgramFolder() + folderWord + "/" + user + "/";
 }
@@ -52,13 +52,18 @@ void CUser::OpenUserDbs(const std::string& folderWord, const std::string& user) 
     if (m_bDbOpen) return;
     try {
         const std::string folder = UserFolder(folderWord, user);
+        if (folderWord == "User") {
+            // Opening now would make empty databases beside the data the login moved away.
+            if (IsLoginRunning()) throw std::runtime_error("the login work has the user's data in \"temp\"");
+            BringBackUnfinishedLogin(folder, UserFolder("temp", user));
+        }
         std::filesystem::create_directories(folder);
         OpenAll(folder);
         m_bDbOpen = 1;
     } catch (...) {
         // All or none: a half-open session would read one folder and write another.
         CloseAll();
-        ReportError(kCurrentBookFunc, kCurrentBookText);
+        ReportCaught(kCurrentBookFunc, kCurrentBookText);
     }
 }
 
@@ -85,7 +90,7 @@ void CUser::CloseDb() {
         CloseAll();
         m_bDbOpen = 0;
     } catch (...) {
-        ReportError("void CUser::CloseDb()", "CloseDb()");
+        ReportCaught("void CUser::CloseDb()", "CloseDb()");
     }
 }
 
@@ -100,7 +105,7 @@ std::unique_ptr<CUserBook> CUser::GetCurrentBook() {
         // A file that cannot be read leaves the content empty.
         if (found && !book->Info().code.empty()) book->ReadContent(BookFile(book->Info().code));
     } catch (...) {
-        ReportError(kCurrentBookFunc, kCurrentBookText);
+        ReportCaught(kCurrentBookFunc, kCurrentBookText);
     }
     return book;
 }
@@ -109,7 +114,7 @@ void CUser::SetCurrentBook(const std::string& code) {
     try {
         m_pUserBook->SetCurrentBook(code);
     } catch (...) {
-        ReportError("void CUser::SetCurrentBook", "SetCurrentBook");
+        ReportCaught("void CUser::SetCurrentBook", "SetCurrentBook");
     }
 }
 
@@ -117,7 +122,7 @@ void CUser::GetAllBook(std::map<std::string, std::string>& books) {
     try {
         WithBook([&](CBook& book) { book.GetAllBook(books); });
     } catch (...) {
-        ReportError("void CUser::GetAllBook", "GetAllBook");
+        ReportCaught("void CUser::GetAllBook", "GetAllBook");
     }
 }
 
@@ -126,7 +131,7 @@ int CUser::GenerateTodayWords() {
         m_pTodayWords.reset();
         m_pTodayWords = m_unfamiliar.getTodayWords();
     } catch (...) {
-        ReportError("void CUser::GenerateTodayWords", "GenerateTodayWords");
+        ReportCaught("void CUser::GenerateTodayWords", "GenerateTodayWords");
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "data/book/BookContentReply.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/FileNames.h"
+#include "data/net/HttpConnections.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/Mp3Bytes.h"
 #include "data/net/ReplyFields.h"
@@ -77,7 +78,6 @@ void CUser::PostProgress(const std::string& text, std::int64_t percent) {
 }
 
 void CUser::StopDownload() {
-    m_bKeepRunning = 0;
     ForEachToken([](SessionRunToken& token) { token.stopped = true; });
 }
 
@@ -95,17 +95,16 @@ int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, cons
             platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
             return 0;
         }
-        m_strings.folder = "User";
-        m_strings.exeDir = exeDir;
-        m_strings.user = user;
-        m_strings.bookCode = code;
-        m_strings.id = id;
-        m_needContent = 1;
         m_bFinished = 0;
         BeginRun();
         auto job = std::make_shared<SessionDownloadJob>();
-        job->strings = m_strings;
+        job->strings.folder = "User";
+        job->strings.exeDir = exeDir;
+        job->strings.user = user;
+        job->strings.bookCode = code;
+        job->strings.id = id;
         job->needContent = true;
+        job->tellFailure = true;
         job->token = NewToken();
         job->notify = m_hLoginNotifyWnd;
         if (!IsGuestId(id)) {
@@ -115,7 +114,7 @@ int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, cons
             StartWorker("download " + code, [this, job] { DownloadBookThread(*job); });
         }
     } catch (...) {
-        ReportError("BOOL CUser::DownLoadBook", "DownLoadBook");
+        ReportCaught("BOOL CUser::DownLoadBook", "DownLoadBook");
     }
     return 0;
 }
@@ -123,14 +122,18 @@ int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, cons
 // ---- The textbook workers ----
 
 void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
+    // The login's run keeps its own; a download of the choice page keeps these.
+    HttpConnections connections;
+    HttpConnections::Use use(connections);
     AddDownload(job.strings.bookCode);
+    ContentResult content = ContentResult::None;
     try {
         job.strings.reply = m_http.Get(BookRequest(job.strings, true));
         SendStatus(job.notify, "正在处理用户教材信息...");
         Event(SessionEvent::DownloadUserBook).Reset();
         if (!ShouldLeave(job)) {
-            const bool stateKept = ParseUserBookThread(job);
-            ContentResult content = ContentResult::None;
+            const StateResult state = ParseUserBookThread(job);
+            const bool stateKept = state != StateResult::Failed;
             CBook book;
             if (!ShouldLeave(job) && job.needContent) {
                 SendStatus(job.notify, "正在下载" + job.strings.bookName + "教材...");
@@ -149,32 +152,61 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
                                                     job.strings.user, job.strings.id);
                 if (fits == 0) ResetUserBookRound(job);
             }
+            if (state == StateResult::Stored && job.needContent && content != ContentResult::Stored) {
+                DropStateWithoutFile(job);
+            }
         }
     } catch (...) {
-        ReportError(kUserBookFunc, "DownloadUserBookThread");
+        ReportCaught(kUserBookFunc, "DownloadUserBookThread");
     }
+    if (job.needContent) TellNoTextbook(job, content);
     EndDownload(job);
 }
 
 void CUser::DownloadBookThread(SessionDownloadJob& job) {
+    HttpConnections connections;
+    HttpConnections::Use use(connections);
     AddDownload(job.strings.bookCode);
+    ContentResult content = ContentResult::None;
+    bool toldUnknown = false;
     try {
         job.strings.reply = m_http.Get(BookRequest(job.strings, false));
         if (job.strings.reply.find(kGuestUnknown) != std::string::npos) {
             platform::ShowMessageBox("教材下载出现异常 User matching query does not exist");
             platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
+            toldUnknown = true;
         } else if (job.needContent && !ShouldLeave(job)) {
             Event(SessionEvent::DownloadBook).Reset();
             CBook book;
-            if (DownloadBookContentThread(job, book) == ContentResult::Stored) {
+            content = DownloadBookContentThread(job, book);
+            if (content == ContentResult::Stored) {
                 SaveDownloadedBook(job.strings.bookCode, job.strings.exeDir, job.strings.folder, job.strings.user,
                                    job.strings.id);
             }
         }
     } catch (...) {
-        ReportError("UINT CUser::DownloadBookThread(LPVOID)", "DownloadBookThread");
+        ReportCaught("UINT CUser::DownloadBookThread(LPVOID)", "DownloadBookThread");
     }
+    if (job.needContent && !toldUnknown) TellNoTextbook(job, content);
     EndDownload(job);
+}
+
+// A stop, a cancel or a failure between the state and the content would
+// leave rows that name a textbook this computer does not have; the service
+// still holds the state, so nothing is lost by dropping them.
+void CUser::DropStateWithoutFile(const SessionDownloadJob& job) {
+    const tagUserStrings& s = job.strings;
+    if (!IsPlainFileName(s.user) || (s.folder != "User" && s.folder != "temp")) return;
+    std::error_code error;
+    if (fs::exists(s.exeDir + s.folder + "/" + s.user + "/books/" + BookFileName(s.bookCode), error)) return;
+    UserBook().DeleteBook(s.bookCode);
+}
+
+// A download that failed must not look like one that succeeded: the
+// progress window ends with Cancel on this message, before 101 arrives.
+void CUser::TellNoTextbook(const SessionDownloadJob& job, ContentResult content) {
+    if (!job.tellFailure || content == ContentResult::Stored || ShouldLeave(job)) return;
+    platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
 }
 
 void CUser::EndDownload(const SessionDownloadJob& job) {
@@ -210,34 +242,39 @@ CUser::ContentResult CUser::DownloadBookContentThread(const SessionDownloadJob& 
             }
         }
     } catch (...) {
-        ReportError(kContentFunc, "DownloadBookContentThread");
+        ReportCaught(kContentFunc, "DownloadBookContentThread");
         if (result == ContentResult::None) result = ContentResult::WriteFailed;
     }
-    m_bKeepRunning = 1;
     return result;
 }
 
+// Word by word in code order, the stop checked before each; the next few
+// pronunciations are on their way meanwhile, so the file server's answers
+// overlap, and each word is still taken and told in its turn.
 void CUser::FetchSounds(const SessionDownloadJob& job, CBook& book) {
     const std::string fileServer = Settings::FileServerUrl();
     const bool guest = job.strings.id == "-1";
-    const int total = static_cast<int>(book.m_words.size());
-    std::vector<std::uint8_t> buffer;
-    int done = 0;
+    std::vector<tagWord*> words;
+    std::vector<std::string> urls;
     for (auto& [code, word] : book.m_words) {
-        if (ShouldLeave(job)) return;
-        if (!word->soundurl.empty()) {
-            const int size = HttpGetToMemory(SoundFetchUrl(fileServer, word->soundurl), buffer);
-            if (size > 0 && LooksLikeMp3(buffer, size)) {
-                word->soundlen = size;
-                word->sound.assign(buffer.begin(), buffer.begin() + size);
-            } else if (size > 0) {
-                ReportError(kContentFunc, "pronunciation of \"" + code + "\" is no MP3: stored without sound");
-            }
-        }
-        const int percent = ProgressPercent(++done, total);
-        if (percent == 100 && guest) return;
-        PostProgress(code, percent);
+        words.push_back(word.get());
+        urls.push_back(word->soundurl.empty() ? std::string() : SoundFetchUrl(fileServer, word->soundurl));
     }
+    const int total = static_cast<int>(words.size());
+    if (ShouldLeave(job)) return;
+    HttpGetAllToMemory(urls, kSoundsInFlight, [&](std::size_t i, int size, std::vector<std::uint8_t>& buffer) {
+        tagWord& word = *words[i];
+        if (size > 0 && LooksLikeMp3(buffer, size)) {
+            word.soundlen = size;
+            word.sound.assign(buffer.begin(), buffer.begin() + size);
+        } else if (size > 0) {
+            ReportError(kContentFunc, "pronunciation of \"" + word.code + "\" is no MP3: stored without sound");
+        }
+        const int percent = ProgressPercent(static_cast<int>(i) + 1, total);
+        if (percent == 100 && guest) return false;
+        PostProgress(word.code, percent);
+        return !ShouldLeave(job);
+    });
 }
 
 CUser::ContentResult CUser::StoreContent(const SessionDownloadJob& job, CBook& book) {
@@ -253,7 +290,11 @@ CUser::ContentResult CUser::StoreContent(const SessionDownloadJob& job, CBook& b
         ReportError(kContentFunc, "textbook file \"" + s.bookCode + "\" not written: " + book.LastError());
         return ContentResult::WriteFailed;
     }
-    WithBook([&](CBook& session) { session.SaveToBookDb(book); });
+    std::string catalogueError;
+    WithBook([&](CBook& session) { session.SaveToBookDb(book, &catalogueError); });
+    // Shown once the lock is free: the box waits for the window thread, which
+    // may itself be waiting for the session's lock.
+    if (!catalogueError.empty()) platform::ShowMessageBox(catalogueError, platform::kDefaultCaption, platform::MB_OK);
     return ContentResult::Stored;
 }
 
@@ -285,6 +326,6 @@ void CUser::SaveDownloadedBook(const std::string& code, const std::string& exeDi
             }
         });
     } catch (...) {
-        ReportError("void CUser::SaveDownloadedBook", "SaveDownloadedBook");
+        ReportCaught("void CUser::SaveDownloadedBook", "SaveDownloadedBook");
     }
 }

@@ -6,13 +6,16 @@
 #include <system_error>
 
 #include "data/common/ErrorReport.h"
+#include "data/common/TimeText.h"
 #include "data/session/FolderFiles.h"
 #include "data/session/Session.h"
+#include "platform/Clock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kAfterLoginFunc = "UINT CUser::AfterLoginThread(LPVOID)";
 constexpr const char* kFolderFunc = "void CUser::SetEventSignal()";
 constexpr const char* kFolderText = "SetEventSignal()";
 
@@ -32,17 +35,49 @@ bool SeparateDataFolders(const std::string& from, const std::string& to) {
            !sessionfolders::IsInside(from, to) && !sessionfolders::IsInside(to, from);
 }
 
+bool HasFiles(const fs::path& folder) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_directory(error)) return true;
+    }
+    return false;
+}
+
+// A hidden folder of the user's folder, named for now, for files that a
+// killed run left in "temp" and whose names the user's folder holds too.
+fs::path KeptFolder(const std::string& userDir) {
+    std::string stamp = FormatTime(platform::CurrentClock().Now());
+    for (char& c : stamp) {
+        if (c == ' ' || c == ':') c = '-';
+    }
+    fs::path folder = fs::path(userDir) / (".kept-" + stamp);
+    for (int n = 2; fs::exists(folder); ++n) folder = fs::path(userDir) / (".kept-" + stamp + "-" + std::to_string(n));
+    return folder;
+}
+
 }  // namespace
+
+void CUser::BringBackUnfinishedLogin(const std::string& userDir, const std::string& tempDir) {
+    if (!HasFiles(tempDir)) return;
+    fs::create_directories(userDir);
+    MoveFolderFiles(tempDir, userDir);
+    if (!HasFiles(tempDir)) return;
+    // Both copies hold such a file: neither is thrown away.
+    const fs::path kept = KeptFolder(userDir);
+    fs::create_directories(kept);
+    MoveFolderFiles(tempDir, kept.string());
+    ReportError(kAfterLoginFunc, "files of an unfinished login kept in " + kept.filename().string());
+}
 
 int CUser::DeleteFolderFiles(const std::string& folder) {
     try {
         if (!InDataFolder(folder)) {
-            ReportError(kFolderFunc, kFolderText);
+            ReportError(kFolderFunc, kFolderText, "the folder is not inside the data folder");
             return 0;
         }
         return sessionfolders::DeleteFiles(folder) ? 1 : 0;
     } catch (...) {
-        ReportError(kFolderFunc, kFolderText);
+        ReportCaught(kFolderFunc, kFolderText);
         return 0;
     }
 }
@@ -50,14 +85,19 @@ int CUser::DeleteFolderFiles(const std::string& folder) {
 int CUser::MoveFolderFiles(const std::string& from, const std::string& to) {
     try {
         if (!SeparateDataFolders(from, to)) {
-            ReportError(kFolderFunc, kFolderText);
+            ReportError(kFolderFunc, kFolderText, "the folders are not two separate folders of the data folder");
             return -1;
         }
         const int stayed = sessionfolders::MoveFiles(from, to);
-        if (stayed > 0) ReportError(kFolderFunc, kFolderText);  // files kept apart are never silent
+        // Files kept apart are never silent.
+        if (stayed > 0) {
+            ReportError(kFolderFunc, kFolderText,
+                        std::to_string(stayed) + " files stayed: their names are taken at the target or they "
+                                                 "could not be moved");
+        }
         return stayed;
     } catch (...) {
-        ReportError(kFolderFunc, kFolderText);
+        ReportCaught(kFolderFunc, kFolderText);
         return -1;
     }
 }

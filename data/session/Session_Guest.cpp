@@ -61,7 +61,7 @@ void CUser::GetDownloadPeopleCount() {
         if (reply.empty()) return;
         if (const std::optional<std::string> count = ReadDownCount(reply)) m_strDownCount = *count;
     } catch (...) {
-        ReportError(kDownCountFunc, kDownCountText);
+        ReportCaught(kDownCountFunc, kDownCountText);
     }
 }
 

@@ -10,6 +10,7 @@
 // closes or a folder moves; each still sets its named event when it ends.
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "data/common/FileNames.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/net/HttpConnections.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/Mp3Bytes.h"
 #include "data/session/LoginReply.h"
@@ -40,6 +42,7 @@ struct CUser::LoginRun {
     bool keepLocalWords = false;
     std::shared_ptr<LoginRun> previous;  // waited for, then let go
     platform::ManualResetEvent ended;    // set on every way out of the run
+    std::atomic<bool> dataBack{false};   // the user's data is back in "User"
     std::string UserDir(const char* word) const { return param.exeDir + word + "/" + param.user; }
 };
 
@@ -50,26 +53,6 @@ constexpr const char* kAfterLoginFunc = "UINT CUser::AfterLoginThread(LPVOID)";
 constexpr const char* kWordsFunc = "UINT CUser::DownloadUnfamiliarWordsThread(LPVOID)";
 
 std::string TimeColumn(std::time_t t) { return t == -1 ? std::string() : FormatTime(t); }
-
-bool HasFiles(const fs::path& folder) {
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (!it->is_directory(error)) return true;
-    }
-    return false;
-}
-
-// A hidden folder of the user's folder, named for now, for files that a
-// killed run left in "temp" and whose names the user's folder holds too.
-fs::path KeptFolder(const std::string& userDir) {
-    std::string stamp = FormatTime(platform::CurrentClock().Now());
-    for (char& c : stamp) {
-        if (c == ' ' || c == ':') c = '-';
-    }
-    fs::path folder = fs::path(userDir) / (".kept-" + stamp);
-    for (int n = 2; fs::exists(folder); ++n) folder = fs::path(userDir) / (".kept-" + stamp + "-" + std::to_string(n));
-    return folder;
-}
 
 // The account's words as the service sent them: a word already in the book
 // takes every sent value but keeps its local study count, and keeps its
@@ -130,14 +113,14 @@ PrivateInfo CUser::Login(const std::string& user, const std::string& password) {
         info = GetUserInfoFromXML(user, reply);
         info.password = password;
         if (!IsPlainFileName(info.user)) info.user.clear();
-        m_info = info;
+        SetUser(info);
         if (info.user.empty()) {
             platform::SendMessage(m_hNotifyWnd, WM_SHADOWCLOSE);
             return info;
         }
         StartLoginThread(reply, info.user, info.id);
     } catch (...) {
-        ReportError(kLoginFunc, "Login");
+        ReportCaught(kLoginFunc, "Login", password);
         // No login work runs, so nothing will ever end it: the page is told now.
         if (!info.user.empty()) platform::SendMessage(m_hNotifyWnd, WM_SHADOWCLOSE);
         info = {};
@@ -151,7 +134,7 @@ PrivateInfo CUser::GetUserInfoFromXML(const std::string& user, const std::string
         if (read.downCount) m_strDownCount = *read.downCount;
         return read.info;
     } catch (...) {
-        ReportError("PrivateInfo CUser::GetUserInfoFromXML", "GetUserInfoFromXML");
+        ReportCaught("PrivateInfo CUser::GetUserInfoFromXML", "GetUserInfoFromXML");
         return {};
     }
 }
@@ -168,7 +151,6 @@ void CUser::StartLoginThread(const std::string& reply, const std::string& user, 
         run->token = NewToken();
         m_loginRun = run;
     }
-    m_loginParam = run->param;
     m_hLoginNotifyWnd = run->notify;
     try {
         StartWorker("login", [this, run] { AfterLoginThread(run); });
@@ -182,7 +164,7 @@ void CUser::StartLoginThread(const std::string& reply, const std::string& user, 
 
 bool CUser::IsLoginRunning() const {
     std::lock_guard lock(m_loginRunMutex);
-    return m_loginRun && !m_loginRun->ended.IsSet();
+    return m_loginRun && !m_loginRun->ended.IsSet() && !m_loginRun->dataBack;
 }
 
 // ---- Runs and their tokens ----
@@ -214,6 +196,9 @@ void CUser::SendStatus(platform::HWND window, const std::string& text) {
 
 void CUser::AfterLoginThread(const std::shared_ptr<LoginRun>& run) {
     platform::SetEventOnExit ended(run->ended);
+    // Every request of the run, its helpers' included, keeps to these.
+    HttpConnections connections;
+    HttpConnections::Use use(connections);
     if (run->previous) {
         run->previous->ended.Wait();
         run->previous.reset();
@@ -231,7 +216,7 @@ void CUser::AfterLoginThread(const std::shared_ptr<LoginRun>& run) {
             if (!IsCancelled(*run->token)) FetchLoginBooks(*run);
         }
     } catch (...) {
-        ReportError(kAfterLoginFunc, "AfterLoginThread");
+        ReportCaught(kAfterLoginFunc, "AfterLoginThread");
     }
     QuitLoginDlg(*run, !IsCancelled(*run->token));
 }
@@ -244,17 +229,11 @@ bool CUser::PrepareLoginFolders(const LoginRun& run) {
     const std::string tempDir = run.UserDir("temp");
     fs::create_directories(userDir);
     fs::create_directories(tempDir);
+    // Close, move and open under the session's lock: a window that opens the
+    // databases meanwhile would make empty ones in the folder just emptied.
+    std::lock_guard lock(m_dbMutex);
     CloseDb();
-    if (HasFiles(tempDir)) {
-        MoveFolderFiles(tempDir, userDir);
-        if (HasFiles(tempDir)) {
-            // Both copies hold such a file: neither is thrown away.
-            const fs::path kept = KeptFolder(userDir);
-            fs::create_directories(kept);
-            MoveFolderFiles(tempDir, kept.string());
-            ReportError(kAfterLoginFunc, "files of an unfinished login kept in " + kept.filename().string());
-        }
-    }
+    BringBackUnfinishedLogin(userDir, tempDir);
     if (MoveFolderFiles(userDir, tempDir) != 0) {
         // The run would work on a split copy: everything goes back instead.
         MoveFolderFiles(tempDir, userDir);
@@ -278,8 +257,10 @@ void CUser::UploadPendingCaches(LoginRun& run) {
     if (fs::exists(wordCache)) {
         // Sent or not, the local book is the newest: the reply's words are older.
         run.keepLocalWords = true;
-        if (wordbook::UploadCacheFile(wordCache, tempDir + wordbook::kDatabaseFile, m_http) !=
-            wordbook::UploadResult::Accepted) {
+        const wordbook::UploadResult sent =
+            wordbook::UploadCacheFile(wordCache, tempDir + wordbook::kDatabaseFile, m_http);
+        // A failed purge is reported where it happened; the book is kept either way.
+        if (sent == wordbook::UploadResult::NoFile || sent == wordbook::UploadResult::Refused) {
             ReportError(kAfterLoginFunc, "word book not sent: the local book is kept");
         }
     }
@@ -292,21 +273,25 @@ void CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
         LoginWords words = ReadLoginWords(run.param.reply);
         ReportRefused(kWordsFunc, words.refused);
         const std::string fileServer = Settings::FileServerUrl();
-        std::vector<std::uint8_t> buffer;
+        std::vector<std::string> urls;
         for (const WordRecordPtr& word : words.words) {
-            if (IsCancelled(*run.token)) return;
-            if (word->soundurl.empty()) continue;
-            const int size = HttpGetToMemory(fileServer + word->soundurl, buffer);
+            urls.push_back(word->soundurl.empty() ? std::string() : fileServer + word->soundurl);
+        }
+        if (IsCancelled(*run.token)) return;
+        // In the words' order, a few on their way at a time.
+        HttpGetAllToMemory(urls, kSoundsInFlight, [&](std::size_t i, int size, std::vector<std::uint8_t>& buffer) {
+            WordRecord& word = *words.words[i];
             // An error page must not replace a stored pronunciation.
             if (size > 0 && LooksLikeMp3(buffer, size)) {
-                word->Size = size;
-                word->Sound.assign(buffer.begin(), buffer.begin() + size);
+                word.Size = size;
+                word.Sound.assign(buffer.begin(), buffer.begin() + size);
             }
-        }
+            return !IsCancelled(*run.token);
+        });
         if (IsCancelled(*run.token) || run.keepLocalWords || words.words.empty()) return;
         StoreLoginWords(run.UserDir("temp") + "/" + wordbook::kDatabaseFile, words.words, run.param.id);
     } catch (...) {
-        ReportError(kWordsFunc, "DownloadUnfamiliarWordsThread");
+        ReportCaught(kWordsFunc, "DownloadUnfamiliarWordsThread");
     }
 }
 
@@ -324,21 +309,24 @@ void CUser::FetchLoginBooks(const LoginRun& run) {
         job.keepLocalState = run.keepLocalBookState;
         job.token = run.token;
         job.notify = run.notify;
-        m_needContent = job.needContent ? 1 : 0;
         Event(SessionEvent::DownloadBookTerminate).Reset();
         DownloadUserBookThread(job);
         if (IsCancelled(*run.token)) return;
     }
 }
 
-void CUser::QuitLoginDlg(const LoginRun& run, bool tellPage) {
+void CUser::QuitLoginDlg(LoginRun& run, bool tellPage) {
     try {
+        std::lock_guard lock(m_dbMutex);  // as in PrepareLoginFolders
         CloseDb();
         const std::string userDir = run.UserDir("User");
         fs::create_directories(userDir);
         MoveFolderFiles(run.UserDir("temp"), userDir);
+        run.dataBack = true;
     } catch (...) {
-        ReportError("void CUser::QuitLoginDlg()", "QuitLoginDlg");
+        ReportCaught("void CUser::QuitLoginDlg()", "QuitLoginDlg");
     }
+    // Whatever stayed in "temp" is brought back by the next opening.
+    run.dataBack = true;
     if (tellPage) platform::PostMessage(run.notify, WM_LOGINDONE);
 }

@@ -18,7 +18,7 @@ constexpr const char* kParseFunc = "UINT CUser::ParseUserBookThread(LPVOID)";
 
 }  // namespace
 
-bool CUser::ParseUserBookThread(const SessionDownloadJob& job) {
+CUser::StateResult CUser::ParseUserBookThread(const SessionDownloadJob& job) {
     platform::SetEventOnExit done(Event(SessionEvent::DownloadUserBook));
     try {
         SendStatus(job.notify, "正在解析XML文档，提取用户教材信息....");
@@ -31,12 +31,14 @@ bool CUser::ParseUserBookThread(const SessionDownloadJob& job) {
                                         job.strings.bookCode + "\": not stored");
             return true;
         });
-        if (states.stopped || ShouldLeave(job) || job.keepLocalState || states.books.empty()) return true;
-        return UserBook().SaveUnitsTransaction(states.books);
+        if (states.stopped || ShouldLeave(job) || job.keepLocalState || states.books.empty()) {
+            return StateResult::Nothing;
+        }
+        return UserBook().SaveUnitsTransaction(states.books) ? StateResult::Stored : StateResult::Failed;
     } catch (...) {
-        ReportError(kParseFunc, "ParseUserBookThread");
+        ReportCaught(kParseFunc, "ParseUserBookThread");
     }
-    return false;
+    return StateResult::Failed;
 }
 
 int CUser::LoadUserBook(const std::string& code, const std::string& exeDir, const std::string& folder,

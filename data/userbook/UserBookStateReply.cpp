@@ -3,8 +3,10 @@
 #include <tinyxml.h>
 
 #include <memory>
+#include <optional>
 
 #include "data/common/FileNames.h"
+#include "data/common/PlanDays.h"
 #include "data/common/TextConvert.h"
 #include "data/common/TimeText.h"
 #include "data/net/ReplyFields.h"
@@ -56,6 +58,18 @@ tagUserBook ReadBook(const TiXmlElement& element) {
     return book;
 }
 
+// Why the book's or one of its units' plan cannot be taken; nullopt when
+// every plan can.
+std::optional<std::string> PlanProblemOf(const tagUserBook& book) {
+    if (auto problem = plandays::PlanDaysProblem(book.startdate, book.enddate)) return problem;
+    for (const auto& [code, unit] : book.units) {
+        if (auto problem = plandays::PlanDaysProblem(unit->startdate, unit->enddate)) {
+            return "unit \"" + code + "\": " + *problem;
+        }
+    }
+    return std::nullopt;
+}
+
 // False when reading should end.
 bool ReadBooksOf(const TiXmlElement& top, const std::function<bool()>& stop, UserBookStates& result) {
     for (const TiXmlElement* b = top.FirstChildElement("book"); b; b = b->NextSiblingElement("book")) {
@@ -69,6 +83,10 @@ bool ReadBooksOf(const TiXmlElement& top, const std::function<bool()>& stop, Use
             book = ReadBook(*b);
         } catch (const BadTimeText& error) {
             result.refused.push_back("textbook state \"" + code + "\": " + error.what());
+            continue;
+        }
+        if (const std::optional<std::string> problem = PlanProblemOf(book)) {
+            result.refused.push_back("textbook state \"" + code + "\": " + *problem);
             continue;
         }
         if (stop && stop()) {

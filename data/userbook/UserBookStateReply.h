@@ -20,9 +20,10 @@ struct UserBookStates {
 
 // Reads every <book> child of every top-level element; a top-level <error>
 // ends the reading after its children. Missing values are empty texts, 0
-// numbers and -1 times. A book whose code is empty or no plain name, or one
-// with a date that is no time, is refused whole: storing a part of a state
-// would lose the rest. stop, when given, is asked after each book; when it
+// numbers and -1 times. A book whose code is empty or no plain name, one
+// with a date that is no time, and one whose own plan or a unit's plan has a
+// day that is no date or is longer than plandays::kMaxPlanDays, is refused
+// whole: storing a part of a state would lose the rest. stop, when given, is asked after each book; when it
 // says true the book just read is dropped and reading ends.
 UserBookStates ReadUserBookStates(const std::string& reply, const std::function<bool()>& stop = {});
 

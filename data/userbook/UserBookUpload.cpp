@@ -8,6 +8,7 @@
 
 #include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/TextHelpers.h"
 #include "data/net/HttpRequest.h"
 
 namespace {
@@ -31,7 +32,7 @@ bool UploadUserBookCache(CHttpRequest& http, const std::string& cachePath) {
         const std::optional<std::string> body = ReadWholeFile(cachePath);
         if (!body) return false;
         std::string reply;
-        if (!http.Post(Settings::ServiceUrl() + kUpdateUserBookPath, *body, reply)) return false;
+        if (!http.Post(Settings::ServiceUrl() + kUpdateUserBookPath, JoinTrimmedLines(*body), reply)) return false;
         if (reply.find(kAccepted) == std::string::npos) return false;
         std::error_code error;
         std::filesystem::remove(cachePath, error);
@@ -41,7 +42,7 @@ bool UploadUserBookCache(CHttpRequest& http, const std::string& cachePath) {
         }
         return true;
     } catch (...) {
-        ReportError(kUploadFunc, kUploadText);
+        ReportCaught(kUploadFunc, kUploadText);
         return false;
     }
 }

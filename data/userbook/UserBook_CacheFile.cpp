@@ -101,8 +101,9 @@ void BuildDocument(TiXmlDocument& doc, const std::string& userId, const std::vec
     for (const CachedBook& book : books) AppendBook(*root, book);
 }
 
+// Inside the catch block of the failure.
 void ReportWriteFailure(int errorNumber) {
-    ReportError(kWriteFunc, "error=" + std::to_string(errorNumber));
+    ReportCaught(kWriteFunc, "error=" + std::to_string(errorNumber));
 }
 
 }  // namespace
@@ -119,6 +120,6 @@ void CUserBook::WriteUserBookCacheFile(const std::string& cachePath, const std::
     } catch (const std::system_error& error) {
         ReportWriteFailure(error.code().value());
     } catch (...) {
-        ReportError(kWriteFunc, kWriteText);
+        ReportCaught(kWriteFunc, kWriteText);
     }
 }

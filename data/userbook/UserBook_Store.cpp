@@ -22,7 +22,14 @@ constexpr const char* kDeleteWordsOfBook =
 constexpr const char* kDeleteUnitsOfBook = "delete from UnitInfo where bookcode=?";
 constexpr const char* kInsertBookRow = "insert into BookInfo values(?,?,?,?,?,?)";
 constexpr const char* kDeleteUnitRowOfBook = "delete from UnitInfo where code=? and bookcode=?";
-constexpr const char* kDeleteUnitRow = "delete from UnitInfo where code=?";
+// Word rows name their unit but not their textbook: the rows of a unit code
+// that another textbook has too belong to both, so a received state of one
+// textbook deletes only the rows of the units it alone has.
+constexpr const char* kDeleteWordsOfOwnUnits =
+    "delete from WordInfo where unitcode in (select code from UnitInfo where bookcode=?1 "
+    "and code not in (select code from UnitInfo where bookcode<>?1))";
+constexpr const char* kCountUnitOfOtherBooks = "select count(*) from UnitInfo where code=? and bookcode<>?";
+constexpr const char* kDeleteWordOfUnit = "delete from WordInfo where unitcode=? and code=?";
 constexpr const char* kInsertUnitRow = "insert into UnitInfo values(?,?,?,?,?,?,?,?,?)";
 constexpr const char* kDeleteWordRow = "delete from WordInfo where code=? and unitcode=?";
 constexpr const char* kDeleteWordsOfUnit = "delete from WordInfo where unitcode=?";
@@ -90,7 +97,7 @@ bool CUserBook::RunWrite(const char* func, const char* text, const std::function
         } catch (const SqliteError& error) {
             statementError = error;
         } catch (...) {
-            ReportError(func, text);
+            ReportCaught(func, text);
             return false;
         }
     }
@@ -166,16 +173,23 @@ bool CUserBook::SaveUnitsTransaction(const std::map<std::string, tagUserBook>& b
 }
 
 // The units go under the record's textbook code, whatever their own bookcode
-// says; their words lose their plan days.
+// says; their words lose their plan days. Another textbook's unit of the same
+// code keeps its row and its words; of such a shared unit only the received
+// words' rows are replaced.
 void CUserBook::SaveUnitsLocked(const tagUserBook& book) {
     SaveUserBook_BookInfo(static_cast<const tagUserBookInfo&>(book));
     // Words of units the new state no longer has would linger without a unit.
-    Exec(kDeleteWordsOfBook, {book.code});
+    Exec(kDeleteWordsOfOwnUnits, {book.code});
     Exec(kDeleteUnitsOfBook, {book.code});
     for (const auto& [code, unit] : book.units) {
-        Exec(kDeleteUnitRow, {unit->code});
+        const bool shared = m_db.Query(kCountUnitOfOtherBooks, {unit->code, book.code}).GetIntField(0) > 0;
+        Exec(kDeleteUnitRowOfBook, {unit->code, book.code});
         Exec(kInsertUnitRow, UnitRow(book.code, *unit, unit->startdate, unit->enddate));
-        Exec(kDeleteWordsOfUnit, {unit->code});
+        if (shared) {
+            for (const tagUnitWord& word : unit->words) Exec(kDeleteWordOfUnit, {unit->code, word.code});
+        } else {
+            Exec(kDeleteWordsOfUnit, {unit->code});
+        }
         for (const tagUnitWord& word : unit->words) Exec(kInsertWordRow, {word.code, word.nState, unit->code});
     }
 }
@@ -187,7 +201,7 @@ int CUserBook::UpdateToDb(const tagUserBookInfo& book, const CUserUnit& unit) {
         OpenUserBookDbIfClosed();
         SaveUserBook_BookInfo(book, unit);
     } catch (...) {
-        ReportError(kUpdateToDbFunc, "更新本次学习信息到数据库出错");
+        ReportCaught(kUpdateToDbFunc, "更新本次学习信息到数据库出错");
     }
     return 0;
 }

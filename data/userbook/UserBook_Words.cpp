@@ -43,7 +43,7 @@ Result Reported(const char* func, const char* text, Result fallback, Fn&& fn) {
     try {
         return fn();
     } catch (...) {
-        ReportError(func, text);
+        ReportCaught(func, text);
         return fallback;
     }
 }

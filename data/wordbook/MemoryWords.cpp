@@ -7,6 +7,7 @@
 
 #include "data/app/PathConfig.h"
 #include "data/app/Settings.h"
+#include "data/common/ErrorReport.h"
 #include "data/wordbook/HardCountReply.h"
 #include "data/wordbook/WordBookFailure.h"
 #include "data/wordbook/WordBookStore.h"
@@ -129,15 +130,16 @@ int CMemoryWords::AddWords() {
 WordRecordList CMemoryWords::StoreAll(bool inTransaction) {
     std::lock_guard lock(dbMutex_);
     try {
+        std::string cause;
         if (!inTransaction) {
-            WordRecordList failed = StoreAllLocked();
-            if (!failed.empty()) ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+            WordRecordList failed = StoreAllLocked(cause);
+            if (!failed.empty()) ReportError(kHardCountFunc, kHardCountFailed, cause);
             return failed;
         }
         SqliteTransaction transaction = m_db.ScopedTransaction();
-        WordRecordList failed = StoreAllLocked();
+        WordRecordList failed = StoreAllLocked(cause);
         transaction.Commit();  // the words stored before a failure stay stored
-        if (!failed.empty()) ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
+        if (!failed.empty()) ReportError(kHardCountFunc, kHardCountFailed, cause);
         return failed;
     } catch (...) {
         ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
@@ -146,12 +148,13 @@ WordRecordList CMemoryWords::StoreAll(bool inTransaction) {
 }
 
 // A word that cannot be stored does not keep the others out of the book.
-WordRecordList CMemoryWords::StoreAllLocked() {
+WordRecordList CMemoryWords::StoreAllLocked(std::string& firstCause) {
     WordRecordList failed;
     for (const WordRecordPtr& word : m_words) {
         try {
             memorywords::StoreWord(m_db, *word, 1, user_.id);
         } catch (...) {
+            if (failed.empty()) firstCause = "\"" + word->Code + "\": " + CaughtCause();
             failed.push_back(word);
         }
     }
@@ -234,16 +237,25 @@ void CMemoryWords::FinishSession(bool askHardCounts) {
     if (!askHardCounts || codes.empty()) return;
     ForgetEndedWorkers();
     platform::Worker& worker = workers_.emplace_back("hard counts");
+    running_.Starting();
     try {
-        worker.Start([this, codes = std::move(codes), user = user_] { FetchHardCounts(codes, user); },
-                     platform::ThreadPriority::Lowest);
+        worker.Start(
+            [this, codes = std::move(codes), user = user_] {
+                RunningWorkers::Run run(running_);
+                FetchHardCounts(codes, user);
+            },
+            platform::ThreadPriority::Lowest);
     } catch (...) {
+        running_.Ended();
         workers_.pop_back();
         ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
     }
 }
 
+// A worker showing a statement error waits for the window thread, so the
+// window thread keeps its loop running until the workers are done.
 void CMemoryWords::WaitForHardCounts() {
+    running_.WaitKeepingTheUiLoop();
     for (platform::Worker& worker : workers_) worker.Join();
     workers_.clear();
 }

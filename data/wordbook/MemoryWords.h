@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "data/common/RunningWorkers.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
 #include "data/wordbook/WordBookTable.h"
@@ -77,7 +78,8 @@ public:
     // never race the words they belong to; then empties the list of every
     // word that was stored (one that could not be is kept for the next store).
     void FinishSession(bool askHardCounts);
-    // Blocks until every difficulty worker has ended.
+    // Blocks until every difficulty worker has ended; on the window thread
+    // the UI loop goes on meanwhile, so a worker's message box is answered.
     void WaitForHardCounts();
 
     // Empties the list (the study window, when a session ends).
@@ -92,8 +94,9 @@ private:
 
     // Stores every listed word; returns those that could not be stored.
     WordRecordList StoreAll(bool inTransaction);
-    // The words that could not be stored; the others are stored.
-    WordRecordList StoreAllLocked();
+    // The words that could not be stored, the others being stored; what
+    // went wrong with the first of them goes to firstCause.
+    WordRecordList StoreAllLocked(std::string& firstCause);
     // Fetches and stores the counts of these codes; safe on any thread.
     void FetchHardCounts(const std::vector<std::string>& codes, const User& user);
     void SetHardCounts(const std::vector<std::string>& codes, int count);
@@ -108,6 +111,7 @@ private:
     // the window thread, whose handlers may reach the store again.
     mutable std::recursive_mutex dbMutex_;
     CDBAccess m_db;
+    RunningWorkers running_;
     // Last: the workers are joined before the connection they use closes.
     std::list<platform::Worker> workers_;
 };

@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include "data/app/Settings.h"
+#include "data/common/ErrorReport.h"
+#include "data/common/TextHelpers.h"
 #include "data/common/TimeText.h"
 #include "data/common/XmlFile.h"
 #include "data/db/DBAccess.h"
@@ -21,6 +23,8 @@ namespace wordbook {
 namespace {
 
 constexpr const char* kResultOk = "<result>ok</result>";
+constexpr const char* kPurgeFunc = "void CUnfamiliarWords::UpdateCacheOfServer";
+constexpr const char* kPurgeText = "the service took the cache, but its gone words could not be removed";
 constexpr const char* kGoneFlag = "2";
 
 // "none" for a time the book does not hold: -1 is how an empty text loads.
@@ -96,8 +100,9 @@ std::vector<std::string> GoneCodesOf(const std::string& cacheText) {
 }
 
 UploadResult UploadCacheFile(const std::string& cachePath, const std::string& databasePath, CHttpRequest& http) {
-    std::string body;
-    if (!ReadWholeFile(cachePath, body)) return UploadResult::NoFile;
+    std::string text;
+    if (!ReadWholeFile(cachePath, text)) return UploadResult::NoFile;
+    const std::string body = JoinTrimmedLines(text);
     std::string reply;
     if (!http.Post(Settings::ServiceUrl() + kUploadPath, body, reply)) return UploadResult::Refused;
     if (reply.find(kResultOk) == std::string::npos) return UploadResult::Refused;
@@ -105,7 +110,12 @@ UploadResult UploadCacheFile(const std::string& cachePath, const std::string& da
     // repeat it, and the rows it carried as gone may go now.
     std::error_code ignored;
     std::filesystem::remove(cachePath, ignored);
-    PurgeCarriedDeletions(databasePath, GoneCodesOf(body));
+    try {
+        PurgeCarriedDeletions(databasePath, GoneCodesOf(body));
+    } catch (...) {
+        ReportCaught(kPurgeFunc, kPurgeText);
+        return UploadResult::PurgeFailed;
+    }
     return UploadResult::Accepted;
 }
 

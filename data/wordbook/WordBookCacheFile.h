@@ -29,12 +29,19 @@ enum class UploadResult {
     NoFile,    // the file cannot be read: nothing was sent
     Refused,   // no answer, a status outside 200-299, or no ok in the reply: all kept
     Accepted,  // the file was deleted and the deletions it carried purged
+    // The service took the file (it is deleted), but the deletions it carried
+    // could not be purged (reported): those rows stay gone and go with the
+    // next cache again.
+    PurgeFailed,
 };
 
-// Sends the cache file's bytes unchanged. When the service accepts it, the
+// Sends the cache file's lines, each trimmed of blanks at both ends and
+// joined without line breaks (the bytes otherwise unchanged). When the
+// service accepts it, the
 // file is deleted and the book's gone rows of the codes that the file carried
 // as gone are purged; a word deleted after the file was written stays for the
-// next upload. Never retries. Throws on a failure of the book or the file.
+// next upload. Never retries. A purge that fails is reported and gives
+// PurgeFailed. Throws on other failures of the book or the file.
 UploadResult UploadCacheFile(const std::string& cachePath, const std::string& databasePath, CHttpRequest& http);
 
 // The codes of the word elements that a cache text carries as gone (nflag 2);

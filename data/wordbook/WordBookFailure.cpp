@@ -9,8 +9,8 @@
 
 namespace {
 
-// A database error carries SQLite's code; other failures have no number of
-// their own, so their text goes along to say what happened.
+// A database error carries SQLite's code and a system error its errno; other
+// failures have no number of their own.
 std::string ErrorNumberText() {
     try {
         throw;
@@ -18,8 +18,6 @@ std::string ErrorNumberText() {
         return "error=" + std::to_string(error.Code());
     } catch (const std::system_error& error) {
         return "error=" + std::to_string(error.code().value());
-    } catch (const std::exception& error) {
-        return std::string("error=-1 ") + error.what();
     } catch (...) {
         return "error=-1";
     }
@@ -27,12 +25,13 @@ std::string ErrorNumberText() {
 
 }  // namespace
 
+// The operation's text, or the error number, and then what was caught.
 void ReportWordBookFailure(const char* func, const char* fixedText) {
     try {
         if (fixedText != nullptr) {
-            ReportError(func, fixedText);
+            ReportCaught(func, fixedText);
         } else if (std::current_exception()) {
-            ReportError(func, ErrorNumberText().c_str());
+            ReportCaught(func, ErrorNumberText());
         } else {
             ReportError(func, "error=-1");
         }

@@ -129,13 +129,10 @@ int SaveInterval(CDBAccess& db, const WordRecord& record) {
                                       FormatTime(record.AddDate), record.Code});
 }
 
-int PurgeDeleted(CDBAccess& db, const std::vector<std::string>& codes) {
-    int purged = 0;
-    for (const std::string& code : codes) {
-        const int changed = db.ExecDML(kPurgeDeleted, {code});
-        if (changed > 0) purged += changed;
-    }
-    return purged;
+// A query cursor steps its statement once when it is made, which runs the
+// delete; unlike ExecDML it lets the error out.
+void PurgeDeleted(CDBAccess& db, const std::vector<std::string>& codes) {
+    for (const std::string& code : codes) db.Query(kPurgeDeleted, {code});
 }
 
 }  // namespace wordbook

@@ -72,6 +72,8 @@ int MarkDeleted(CDBAccess& db, const std::string& code);
 // State, NextReviewDate and AddDate of the record.
 int SaveInterval(CDBAccess& db, const WordRecord& record);
 // Removes the rows of these codes that are still marked gone (Flag 2).
-int PurgeDeleted(CDBAccess& db, const std::vector<std::string>& codes);
+// Raises SqliteError instead of showing it: a purge that failed must not
+// count as done.
+void PurgeDeleted(CDBAccess& db, const std::vector<std::string>& codes);
 
 }  // namespace wordbook

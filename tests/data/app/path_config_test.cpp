@@ -16,7 +16,7 @@ using testsupport::ScopedEnv;
 
 class PathConfigTest : public ::testing::Test {
 protected:
-    void TearDown() override { paths.SetUserNameSource(nullptr); }
+    void TearDown() override { paths.SetUserName(std::nullopt); }
     CPathConfig& paths = CPathConfig::GetInstance();
 };
 
@@ -77,17 +77,15 @@ TEST(SkinLookup, AFileNamedLikeTheSkinIsNoSkin) {
 TEST_F(PathConfigTest, DataFolderFollowsLexmoraHome) {
     ScopedEnv home("LEXMORA_HOME", "/srv/lexmora-data");
     EXPECT_EQ(paths.GetDataDir(), "/srv/lexmora-data/");
-    paths.SetUserNameSource([] { return std::string("guest"); });
-    EXPECT_EQ(paths.GetUserDir(), "/srv/lexmora-data/User/guest/");
+    EXPECT_EQ(paths.GetUserDir(), "/srv/lexmora-data/User/guest/") << "nobody signed in: the guest's";
     EXPECT_EQ(paths.GetUserTempDir(), "/srv/lexmora-data/temp/guest/");
 }
 
 TEST_F(PathConfigTest, UserFolderIsNamedAfterTheSignedInUser) {
     ScopedEnv home("LEXMORA_HOME", "/d");
-    std::string name = "pupil01";
-    paths.SetUserNameSource([&] { return name; });
+    paths.SetUserName("pupil01");
     EXPECT_EQ(paths.GetUserDir(), "/d/User/pupil01/");
-    name = "\xE5\xB0\x8F\xE6\x98\x8E";  // a Chinese user name is a plain name too
+    paths.SetUserName("\xE5\xB0\x8F\xE6\x98\x8E");  // a Chinese user name is a plain name too
     EXPECT_EQ(paths.GetUserDir(), "/d/User/\xE5\xB0\x8F\xE6\x98\x8E/");
     EXPECT_EQ(paths.GetBookFile("pep7a"), "/d/User/\xE5\xB0\x8F\xE6\x98\x8E/books/pep7a.bok");
 }
@@ -95,10 +93,10 @@ TEST_F(PathConfigTest, UserFolderIsNamedAfterTheSignedInUser) {
 TEST_F(PathConfigTest, NamesThatLeaveTheirFolderAreRefused) {
     ScopedEnv home("LEXMORA_HOME", "/d");
     for (const char* bad : {"..", "../x", "a/b", ""}) {
-        paths.SetUserNameSource([bad] { return std::string(bad); });
+        paths.SetUserName(bad);
         EXPECT_THROW(paths.GetUserDir(), std::invalid_argument) << bad;
     }
-    paths.SetUserNameSource([] { return std::string("ok"); });
+    paths.SetUserName("ok");
     EXPECT_THROW(paths.GetBookFile("../../etc/passwd"), std::invalid_argument);
 }
 

@@ -105,8 +105,10 @@ TEST_F(BookCatalogue, FailuresOnAClosedCatalogueAreReportedOrShown) {
     EXPECT_EQ(rows.size(), 1u);
     EXPECT_EQ(names.size(), 1u);
     EXPECT_EQ(reports_, (std::vector<std::string>{
-        "void CBook::GetAllBook(std::vector<tagDownloadBookInfo> &strBook) | 获取所有教材",
-        "void CBook::GetAllBook(std::map<CString,CString> &strAllBook) | 获取所有教材"}));
+        "void CBook::GetAllBook(std::vector<tagDownloadBookInfo> &strBook) | 获取所有教材: "
+        "CPPSQLITE_ERROR[1000]: Database not open",
+        "void CBook::GetAllBook(std::map<CString,CString> &strAllBook) | 获取所有教材: "
+        "CPPSQLITE_ERROR[1000]: Database not open"}));
 
     CBook book;
     SetHeader(book, "PEP7A", "English 7A", 4, "1");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/common/ErrorReport.h"
+#include "tests/common/FileSizeLimit.h"
 
 namespace {
 
@@ -213,6 +214,41 @@ TEST_F(BookFile, TextFieldsAreCp936CutAtACharacterBoundary) {
     packed.spell = std::string(49, 's');
     PackWord(p, packed);
     EXPECT_EQ(Written(book), p.Bytes());
+}
+
+// Characters that code page 936 cannot hold are kept as numeric character
+// references, the form the service gives phonetics in and the pages decode;
+// a field is cut before a reference that does not fit, never inside it.
+TEST_F(BookFile, CharactersCp936CannotHoldBecomeCharacterReferences) {
+    CBook book;
+    tagWord& word = AddWord(book, "hello");
+    word.phoneme = "h\xC9\x99\xCB\x88l\xC9\x99\xCA\x8A";                      // həˈləʊ
+    word.chinese = "\xE4\xBD\xA0\xE5\xA5\xBD \xE2\x98\x83";                      // 你好 ☃
+    word.spell = std::string(45, 'a') + "\xC9\x99";                              // 45 + "&#601;" > 49
+    word.phonetic = std::string(46, 'x') + "&#240;";                          // a reference already: 52 > 51
+    word.profile = "A & B &#38 &#x259; \xF0\x9F\x98\x80";                          // 😀 above U+FFFF
+    AddUnit(book, "u1", "Unit 1", 1);
+
+    Packer p;
+    PackStart(p, {"", "", "", "", 1, "", ""});
+    PackUnit(p, "Unit 1", "u1", 1);
+    PackedWord packed = PlainWord("hello");
+    packed.phoneme = "h&#601;&#712;l&#601;&#650;";
+    packed.chinese = "\xC4\xE3\xBA\xC3 &#9731;";
+    packed.spell = std::string(45, 'a');
+    packed.phonetic = std::string(46, 'x');
+    packed.profile = "A & B &#38 &#x259; &#128512;";
+    PackWord(p, packed);
+    const std::string file = Written(book);
+    EXPECT_EQ(file, p.Bytes());
+
+    // Read back, the references stay as they are, so the file written again
+    // is the same file.
+    CBook again;
+    ASSERT_EQ(again.read(Save("again.bok", file)), 0) << again.LastError();
+    EXPECT_EQ(again.m_words.at("hello")->phoneme, "h&#601;&#712;l&#601;&#650;");
+    EXPECT_EQ(again.m_words.at("hello")->chinese, "\xE4\xBD\xA0\xE5\xA5\xBD &#9731;");
+    EXPECT_EQ(Written(again), file);
 }
 
 TEST_F(BookFile, RecordsAreWrittenInAscendingOrderOfTheirStoredCodes) {
@@ -431,7 +467,8 @@ TEST_F(BookFile, DamagedFilesAreRefusedWithTheirProblemNamed) {
         EXPECT_EQ(book.m_units.size(), c.units);
         EXPECT_EQ(book.m_words.size(), c.words);
         for (const auto& [code, word] : book.m_words) EXPECT_EQ(word->sound.size(), 1000u) << code;
-        EXPECT_EQ(reports_, std::vector<std::string>{"int CBook::read(CString strFileName) | 读取错误"});
+        EXPECT_EQ(reports_,
+                  std::vector<std::string>{"int CBook::read(CString strFileName) | 读取错误: " + book.LastError()});
     }
 }
 
@@ -496,29 +533,6 @@ TEST_F(BookFile, WriteIntoAMissingFolderGivesMinusOne) {
     EXPECT_FALSE(fs::exists(PathOf("no such folder")));
 }
 
-// Lets no file grow beyond `bytes`, the way a full disk would stop a write.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{bytes, saved_.rlim_max};
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
-
 TEST_F(BookFile, FailedWriteKeepsTheOlderFile) {
     std::string path = PathOf("kept.bok");
     CBook small;
@@ -528,12 +542,12 @@ TEST_F(BookFile, FailedWriteKeepsTheOlderFile) {
     CBook big;
     FillTwoUnitBook(big);
     {
-        FileSizeLimit limit(4096);
+        testsupport::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.ok());
         EXPECT_EQ(big.write(path), -1);
     }
     EXPECT_NE(big.LastError().find("cannot write"), std::string::npos) << big.LastError();
-    EXPECT_EQ(reports_, std::vector<std::string>{"CBook* CBook::GetBookFromFile | 从文件中获取教材出错"});
+    EXPECT_EQ(reports_, std::vector<std::string>{"CBook* CBook::GetBookFromFile | 从文件中获取教材出错: " + big.LastError()});
     EXPECT_EQ(Load(path), older);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
         << "no half-written file is left behind";

@@ -93,4 +93,24 @@ TEST(AnsiConversion, IsTheIdentityOnUtf8Systems) {
     EXPECT_EQ(Utf8ToAnsi(""), "");
 }
 
+struct JoinCase {
+    const char* name;
+    const char* text;
+    const char* joined;
+};
+
+class JoinTrimmedLinesTest : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinTrimmedLinesTest, StripsBlanksAtBothEndsOfEachLineAndJoinsThem) {
+    EXPECT_EQ(JoinTrimmedLines(GetParam().text), GetParam().joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JoinTrimmedLinesTest,
+    ::testing::Values(JoinCase{"Indented", "<a>\n    <b x=\"1 2\"> t </b>  \n</a>\n", "<a><b x=\"1 2\"> t </b></a>"},
+                      JoinCase{"NoLastLineFeed", "  a  \n  b", "ab"},
+                      JoinCase{"OnlyBlanksAreStripped", "\t<a>\t\n<b>\r\n", "\t<a>\t<b>\r"},
+                      JoinCase{"EmptyLines", "\n\n  \n", ""}, JoinCase{"Empty", "", ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 }  // namespace

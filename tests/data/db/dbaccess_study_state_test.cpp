@@ -490,7 +490,6 @@ TEST_F(StudyStateReplan, NothingChangesWithoutSomethingToMove) {
     };
     const Case cases[] = {
         {"every open word is on or after today", [] {}, LocalTime(2013, 5, 6, 20)},
-        {"the plan has ended", [] {}, LocalTime(2013, 5, 16, 8)},
         {"no current textbook", [this] { db.ExecDML("update BookInfo set iscurrent=0"); }, LocalTime(2013, 5, 9)},
         {"no plan", [this] { db.ExecDML("update BookInfo set startdate='', enddate=''"); }, LocalTime(2013, 5, 9)},
         {"every overdue word is done",
@@ -506,6 +505,51 @@ TEST_F(StudyStateReplan, NothingChangesWithoutSomethingToMove) {
         const std::vector<WordRow> before = AllWords();
         EXPECT_FALSE(db.ReplanOverdue());
         EXPECT_EQ(AllWords(), before);
+    }
+    EXPECT_TRUE(boxes->Requests().empty());
+}
+
+// After the plan's end no undone word may stay on a past day: the open words
+// from the first overdue day go to as many days from today as the plan had
+// from that day to its end (at least one); the plan's own days stay.
+TEST_F(StudyStateReplan, AfterThePlansEndTheOpenWordsStillMoveToDaysFromToday) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        int days;     // of the re-plan, from 05-20
+        int firstDay; // words on 05-20
+    };
+    const Case cases[] = {
+        // 48 open words from 05-06: 9 days (05-06 to 05-15), 5 a day, the rest on the last.
+        {"overdue since the plan's first day", [this] { TickDay8(); }, 9, 5},
+        // Only the last day's 8 words are open: one day, today.
+        {"only the last day is open",
+         [this] { db.ExecDML("update WordInfo set task_status=1 where study_date<'2013-05-15'"); }, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(db.CreateBookPlan("B1", LocalTime(2013, 5, 6), LocalTime(2013, 5, 15)), 10);
+        db.ExecDML("update WordInfo set task_status=0");
+        c.setUp();
+        const std::vector<WordRow> before = BookWords("B1");
+        SetNow(LocalTime(2013, 5, 20, 9));
+
+        ASSERT_TRUE(db.ReplanOverdue());
+
+        const std::vector<WordRow> after = BookWords("B1");
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (before[i].task == 1) {
+                EXPECT_EQ(after[i], before[i]) << "a done word keeps its day";
+                continue;
+            }
+            EXPECT_GE(after[i].day, May2013(20)) << after[i].code;
+            EXPECT_LE(after[i].day, May2013(20 + c.days - 1)) << after[i].code;
+        }
+        EXPECT_EQ(WordsOn(May2013(20)), c.firstDay);
+        std::string overdue;
+        EXPECT_FALSE(db.GetFirstOverdueDate("B1", May2013(20), overdue)) << overdue;
+        EXPECT_EQ(PlanOf("B1"), std::make_pair(std::string("2013-05-06"), std::string("2013-05-15")));
     }
     EXPECT_TRUE(boxes->Requests().empty());
 }

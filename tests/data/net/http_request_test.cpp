@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "data/app/Settings.h"
+#include "data/net/HttpConnections.h"
 #include "tests/common/Files.h"
 #include "tests/data/service_fixture.h"
 
@@ -91,6 +93,121 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DownloadBuffer,
                          ::testing::Values(BufferCase{1, 5096}, BufferCase{5095, 5096}, BufferCase{5096, 10192},
                                            BufferCase{5097, 10192}, BufferCase{20480, 25480},
                                            BufferCase{100000, 101920}));
+
+// ---- connections kept by a run ---------------------------------------------
+
+std::set<int> PortsOf(const std::vector<service::ServiceRequest>& requests) {
+    std::set<int> ports;
+    for (const auto& request : requests) ports.insert(request.remotePort);
+    return ports;
+}
+
+TEST_F(ServiceTest, ARunsRequestsShareItsConnectionsOthersOpenTheirOwn) {
+    service_.PutFile("a.mp3", "sound");
+    const std::string file = service_->FileUrl() + "/a.mp3";
+    const std::string page = service_->BaseUrl() + "/page";
+    std::vector<std::uint8_t> buffer;
+
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(HttpGetToMemory(file, buffer), 5);
+    EXPECT_EQ(PortsOf(service_->Requests()).size(), 3u) << "without a run, a connection per request";
+
+    service_->ClearRequests();
+    {
+        HttpConnections connections;
+        HttpConnections::Use use(connections);
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(HttpGetToMemory(file, buffer), 5);
+        CHttpRequest().Get(page);
+        std::string reply;
+        CHttpRequest().Post(page, "body", reply);
+        HttpConnections inner;  // a helper's own run on the same thread
+        HttpConnections::Use nested(inner);
+        ASSERT_EQ(HttpGetToMemory(file, buffer), 5);
+    }
+    EXPECT_EQ(service_->Requests().size(), 7u);
+    // The local service ends a connection after five requests.
+    EXPECT_EQ(PortsOf(service_->Requests()).size(), 2u) << "the run's connections are used again";
+
+    service_->ClearRequests();
+    ASSERT_EQ(HttpGetToMemory(file, buffer), 5);
+    ASSERT_EQ(HttpGetToMemory(file, buffer), 5);
+    EXPECT_EQ(PortsOf(service_->Requests()).size(), 2u) << "the run's connections went with it";
+}
+
+// ---- several downloads at once ------------------------------------------------
+
+class DownloadAll : public ServiceTest {
+protected:
+    struct Heard {
+        std::size_t index;
+        int size;
+        std::string bytes;
+    };
+
+    std::vector<Heard> FetchAll(const std::vector<std::string>& urls, std::size_t inFlight,
+                                std::size_t stopAfter = SIZE_MAX) {
+        std::vector<Heard> heard;
+        HttpGetAllToMemory(urls, inFlight, [&](std::size_t index, int size, std::vector<std::uint8_t>& bytes) {
+            heard.push_back({index, size, size > 0 ? std::string(bytes.begin(), bytes.begin() + size) : ""});
+            return heard.size() < stopAfter;
+        });
+        return heard;
+    }
+    std::string File(const std::string& name) const { return service_->FileUrl() + "/" + name; }
+};
+
+// The first answer is the slowest, yet every result is heard in the order
+// of the addresses, each as HttpGetToMemory would give it.
+TEST_F(DownloadAll, HearsEveryResultInTheOrderOfTheAddresses) {
+    for (const char* name : {"a", "b", "c", "d", "e"}) service_.PutFile(std::string(name) + ".mp3", name + std::string(3, '!'));
+    service_->SetFault("/files/a.mp3", Fault::Delay(200ms));
+    service_->SetFault("/files/err.mp3", Fault::Answer(500, "oops"));
+    const std::vector<std::string> urls = {File("a.mp3"), File("b.mp3"), File("missing.mp3"), "", File("err.mp3"),
+                                           File("c.mp3"), File("d.mp3"), File("e.mp3")};
+    std::vector<Heard> heard;
+    const auto took = TimeOf([&] { heard = FetchAll(urls, 4); });
+
+    ASSERT_EQ(heard.size(), urls.size());
+    const std::vector<std::pair<int, std::string>> expected = {{4, "a!!!"}, {4, "b!!!"}, {-1, ""}, {-1, ""},
+                                                               {4, "oops"}, {4, "c!!!"}, {4, "d!!!"}, {4, "e!!!"}};
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].index, i);
+        EXPECT_EQ(std::make_pair(heard[i].size, heard[i].bytes), expected[i]) << i;
+    }
+    EXPECT_EQ(service_->RequestsTo("/files/b.mp3").size(), 1u);
+    EXPECT_LT(took, 2s);
+}
+
+TEST_F(DownloadAll, NoMoreThanTheGivenNumberAreUnderWayAtOnce) {
+    std::vector<std::string> urls;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "s" + std::to_string(i) + ".mp3";
+        service_.PutFile(name, "x");
+        service_->SetFault("/files/" + name, Fault::Delay(150ms));
+        urls.push_back(File(name));
+    }
+    // Six answers of 150 ms, two at a time: three rounds.
+    const auto took = TimeOf([&] { EXPECT_EQ(FetchAll(urls, 2).size(), 6u); });
+    EXPECT_GE(took, 400ms);
+}
+
+TEST_F(DownloadAll, AnAnswerOfFalseEndsTheFetching) {
+    std::vector<std::string> urls;
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "w" + std::to_string(i) + ".mp3";
+        service_.PutFile(name, "x");
+        urls.push_back(File(name));
+    }
+    const std::vector<Heard> heard = FetchAll(urls, 3, 2);
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_LE(service_->Requests().size(), 5u) << "nothing is started after the stop";
+}
+
+TEST_F(DownloadAll, ADeadServerGivesMinusOneForEach) {
+    const std::string dead = "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()) + "/x.mp3";
+    const std::vector<Heard> heard = FetchAll({dead, dead, dead}, 2);
+    ASSERT_EQ(heard.size(), 3u);
+    for (const Heard& h : heard) EXPECT_EQ(h.size, -1);
+}
 
 // ---- download to a file -----------------------------------------------------
 

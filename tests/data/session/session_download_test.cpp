@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "data/book/BookContentReply.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
+#include "tests/common/Watchdog.h"
 #include "tests/data/session_service_fixture.h"
 
 namespace {
@@ -126,6 +128,17 @@ protected:
 
     std::vector<std::int64_t> Percents() { return window_.Numbers(WM_BOOK_DOWNLOAD_PROGRESS); }
 
+    // The window heard that the download brought no textbook, and then, as
+    // after every download, the progress's end.
+    bool ToldFailedBeforeTheEnd() const {
+        bool failed = false;
+        for (const auto& m : window_.messages) {
+            if (m.msg == WM_BOOK_DOWNLOAD_FAILED) failed = true;
+            if (m.msg == WM_BOOK_DOWNLOAD_PROGRESS && m.number == kDownloadDone) return failed;
+        }
+        return false;
+    }
+
     int ResetRequests() {
         int n = 0;
         for (const auto& r : service_->RequestsTo("/getbook/")) n += r.params.count("reset_type") ? 1 : 0;
@@ -166,6 +179,7 @@ TEST_F(DownloadTest, AGuestGetsTheTextbookWithProgressAndAFreshState) {
     }
     EXPECT_EQ(stateWords, words);
     EXPECT_EQ(Catalogue(), std::vector<std::string>{kBook});
+    EXPECT_FALSE(window_.Has(WM_BOOK_DOWNLOAD_FAILED));
 }
 
 TEST_F(DownloadTest, ARegisteredUserGetsTheTextbookWithTheServicesState) {
@@ -180,6 +194,7 @@ TEST_F(DownloadTest, ARegisteredUserGetsTheTextbookWithTheServicesState) {
     ASSERT_EQ(book.read(BookFile(kUser).string()), CBook::kOk);
     EXPECT_EQ(Units().size(), book.m_units.size());
     EXPECT_EQ(ResetRequests(), 0);  // the state fits the file
+    EXPECT_FALSE(window_.Has(WM_BOOK_DOWNLOAD_FAILED));
 }
 
 TEST_F(DownloadTest, AGuestTheServiceDoesNotKnowIsToldSo) {
@@ -222,6 +237,7 @@ TEST_P(DownloadFailure, EndsWithoutATextbookAndKeepsTheUsersData) {
     ASSERT_TRUE(Download(kUser, "1001"));
 
     EXPECT_EQ(Percents(), std::vector<std::int64_t>{kDownloadDone});
+    EXPECT_TRUE(ToldFailedBeforeTheEnd());
     EXPECT_FALSE(fs::exists(BookFile(kUser)));
     EXPECT_EQ(FilesUnder(UserDir() / "books"), before);
     EXPECT_EQ(Units("pep3a").size(), stateBefore.size());
@@ -268,6 +284,7 @@ TEST_F(DownloadTest, AStoppedDownloadKeepsNothingAndTheNextOneRuns) {
     };
     ASSERT_TRUE(Download(kUser, "1001"));
     EXPECT_TRUE(stopped);
+    EXPECT_FALSE(window_.Has(WM_BOOK_DOWNLOAD_FAILED)) << "a stop is the pupil's, no failure";
     EXPECT_FALSE(fs::exists(BookFile(kUser)));
     EXPECT_TRUE(Units().empty());  // the per-user rows went too
     EXPECT_TRUE(Catalogue().empty());
@@ -278,6 +295,50 @@ TEST_F(DownloadTest, AStoppedDownloadKeepsNothingAndTheNextOneRuns) {
     EXPECT_TRUE(fs::exists(BookFile(kUser)));
     EXPECT_FALSE(Units().empty());
 }
+
+// The state comes before the content: a download that ends between the two
+// must not leave state rows that name a textbook the computer does not have.
+struct EndCase {
+    const char* name;
+    enum { PageCancel, LoginCancel } how;
+};
+
+class DownloadEndedMidWay : public DownloadTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(DownloadEndedMidWay, LeavesNoStateWithoutItsTextbookFile) {
+    SignInAs(kUser, "1001");
+    service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3", service::Fault::Delay(std::chrono::milliseconds(200)));
+    bool ended = false;
+    window_.onMessage = [&](const lexmora_test::RecordedMessage& m) {
+        if (m.msg != WM_BOOK_DOWNLOAD_PROGRESS || ended) return;
+        ended = true;
+        if (GetParam().how == EndCase::PageCancel) {
+            session_->RemoveDownload(kBook);
+        } else {
+            session_->LoginCancel();
+        }
+    };
+    window_.messages.clear();
+    session_->DownLoadBook(CUser::ProgramFolder(), kUser, "1001", kBook);
+    if (GetParam().how == EndCase::PageCancel) {
+        ASSERT_TRUE(WaitForProgressDone());
+    } else {
+        // A cancelled download posts no end: it is over once it is no longer listed.
+        ASSERT_TRUE(loop_->RunUntil([&] { return ended && session_->IsNotDownloading(kBook) == 1; }, kLimit));
+    }
+    EXPECT_TRUE(ended);
+
+    EXPECT_FALSE(fs::exists(BookFile(kUser)));
+    EXPECT_TRUE(Units().empty());
+    std::vector<tagUserBookInfo> books;
+    session_->WithDb([&](CDBAccess& db) { db.GetUserBooks(books); });
+    for (const tagUserBookInfo& book : books) EXPECT_NE(book.code, kBook);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DownloadEndedMidWay,
+                         ::testing::Values(EndCase{"ThePagesCancel", EndCase::PageCancel},
+                                           EndCase{"ACancel", EndCase::LoginCancel}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DownloadTest, TwoDownloadsAtOnceEachWriteTheirOwnTextbook) {
     SignInAs(kUser, "1001");
@@ -309,6 +370,7 @@ TEST_F(DownloadTest, ContentOfAnotherTextbookIsNeverStoredUnderTheCodeAskedFor) 
     EXPECT_FALSE(fs::exists(BookFile("guest", "wy7a")));
     EXPECT_FALSE(fs::exists(BookFile("guest", "pep3a")));
     EXPECT_TRUE(Catalogue().empty());
+    EXPECT_TRUE(ToldFailedBeforeTheEnd());
 }
 
 TEST_F(DownloadTest, ATextbookFileThatCannotBeWrittenIsNotCataloguedAndResetsNothing) {
@@ -319,6 +381,32 @@ TEST_F(DownloadTest, ATextbookFileThatCannotBeWrittenIsNotCataloguedAndResetsNot
     EXPECT_TRUE(Catalogue().empty());
     EXPECT_EQ(ResetRequests(), 0);
     EXPECT_FALSE(Reports().empty());
+    EXPECT_TRUE(ToldFailedBeforeTheEnd());
+}
+
+// The box of a catalogue statement error waits for the window thread, which
+// may itself be waiting for the session's lock.
+TEST_F(DownloadTest, TheCataloguesMessageBoxComesAfterTheSessionsLockIsFree) {
+    testsupport::Watchdog watchdog;
+    SignInAs(kUser, "1001");
+    {
+        CDBAccess catalogue;
+        catalogue.OpenBookDb((UserDir() / "book.db").string());
+        catalogue.ExecDML("create trigger full before insert on bookinfo begin select raise(abort, 'catalogue full'); end");
+    }
+    std::size_t booksSeenByTheBox = 99;
+    boxes_->SetResponder([&](const platform::MessageBoxRequest&) {
+        std::map<std::string, std::string> names;
+        session_->GetAllBook(names);  // takes the session's lock
+        booksSeenByTheBox = names.size();
+        return platform::IDOK;
+    });
+    ASSERT_TRUE(Download(kUser, "1001"));
+
+    ASSERT_EQ(boxes_->Requests().size(), 1u);
+    EXPECT_NE(boxes_->Requests()[0].text.find("catalogue full"), std::string::npos);
+    EXPECT_EQ(booksSeenByTheBox, 0u);
+    boxes_->Clear();
 }
 
 TEST_F(DownloadTest, ACodeThatIsNoPlainNameIsRefused) {

@@ -182,7 +182,8 @@ TEST_F(GuestTest, DownloadCountFromTheReply) {
         const auto reports = Reports();
         if (c.reported) {
             ASSERT_EQ(reports.size(), before + 1);
-            EXPECT_EQ(reports.back(), "void CUser::GetDownloadPeopleCount() | GetDownloadPeopleCount()");
+            EXPECT_EQ(reports.back(), "void CUser::GetDownloadPeopleCount() | GetDownloadPeopleCount(): "
+                                      "download count reply is no XML document");
         } else {
             EXPECT_EQ(reports.size(), before);
         }

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +290,48 @@ TEST_F(LoginTest, ASecondSignInWithTheSameVersionsFetchesNoContent) {
     EXPECT_EQ(FilesUnder(UserDir() / "books"), before);
 }
 
+// The content of a textbook comes again exactly when the catalogue holds
+// another version of it than the account's.
+struct VersionCase {
+    const char* name;
+    const char* localVersion;  // of pep4b in the catalogue before the sign-in; null: as fetched
+    bool fetched;
+};
+
+class LoginContentVersion : public LoginTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(LoginContentVersion, FetchesTheContentOnlyForAnotherVersion) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+    if (GetParam().localVersion) {
+        CDBAccess catalogue;
+        catalogue.OpenBookDb((UserDir() / "book.db").string());
+        catalogue.ExecDML("update bookinfo set ver=? where code='pep4b'", {std::string(GetParam().localVersion)});
+    }
+    service_->ClearRequests();
+
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+
+    const std::size_t words = service_.Data().FindTextbook("pep4b")->words.size();
+    EXPECT_EQ(service_.RequestsUnder("/files/sounds/pep4b/").size(), GetParam().fetched ? words : 0u);
+    EXPECT_LE(service_.RequestsUnder("/files/sounds/pep3a/").size(), 4u) << "only the account's words' sounds";
+    CDBAccess catalogue;
+    catalogue.OpenBookDb((UserDir() / "book.db").string());
+    std::vector<tagDownloadBookInfo> rows;
+    catalogue.GetCatalogue(rows);
+    for (const tagDownloadBookInfo& row : rows) {
+        EXPECT_EQ(row.ver, service_.Data().FindTextbook(row.code)->ver) << row.code;
+    }
+    EXPECT_EQ(ReadBook("pep4b")->m_words.size(), words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, LoginContentVersion,
+                         ::testing::Values(VersionCase{"TheSame", nullptr, false},
+                                           VersionCase{"AnOlderOne", "0", true},
+                                           VersionCase{"AnyOther", "1.0", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(LoginTest, AWrongPasswordStartsNoWorkAndTouchesNoFolder) {
     session_->Login(kUser, "wrong");
     EXPECT_TRUE(window_.Has(WM_SHADOWCLOSE));
@@ -397,6 +441,61 @@ TEST_F(LoginTest, FilesLeftInTempByAnEarlierRunAreBroughtBackNeverDeleted) {
     }
     EXPECT_TRUE(kept);
     EXPECT_TRUE(FileNamesUnder(TempDir()).empty());
+}
+
+// ---- The user's databases while the login work moves the folder ----
+
+TEST_F(LoginTest, OpeningTheDatabasesDuringTheLoginNeverMakesEmptyOnesInUser) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+    FinishSignIn(Pupil());
+    const auto before = FilesUnder(UserDir());
+
+    // A window that keeps asking for the databases, as pages do, while the
+    // login work closes them, moves the folder and opens them again.
+    std::atomic<bool> signedIn{false};
+    std::thread window([&] {
+        while (!signedIn) session_->OpenUserDbs("User");
+    });
+    const bool done = SignIn() && WaitForLoginEnd();
+    signedIn = true;
+    window.join();
+    ASSERT_TRUE(done);
+
+    EXPECT_TRUE(FileNamesUnder(TempDir()).empty()) << "a file could not go back: an empty one took its name";
+    const auto after = FilesUnder(UserDir());
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(after.count(name)) << name;
+    session_->CloseDb();
+    session_->OpenUserDbs("User");
+    std::map<std::string, std::string> catalogue;
+    session_->GetAllBook(catalogue);
+    EXPECT_EQ(catalogue.size(), 2u) << "the catalogue is the user's, not an empty new one";
+}
+
+TEST_F(LoginTest, AnOfflineStartAfterAKilledLoginBringsTheDataBackFirst) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+    const auto before = FilesUnder(UserDir());
+    // What a login killed with the process leaves: the user's files in "temp".
+    ASSERT_EQ(CUser::MoveFolderFiles(UserDir().string(), TempDir().string()), 0);
+    ASSERT_TRUE(FilesUnder(UserDir()).empty());
+
+    PrivateInfo offline = Pupil();
+    offline.offline = 1;
+    session_->SetSignedInUser(offline);
+    session_->OpenUserDbs("User");
+
+    ASSERT_TRUE(session_->IsDbOpen());
+    EXPECT_TRUE(FileNamesUnder(TempDir()).empty());
+    EXPECT_EQ(FilesUnder(UserDir()).size(), before.size());
+    for (const auto& [name, bytes] : before) {
+        if (name.ends_with(".bok")) {
+            EXPECT_EQ(FilesUnder(UserDir())[name], bytes) << name;
+        }
+    }
+    std::map<std::string, std::string> catalogue;
+    session_->GetAllBook(catalogue);
+    EXPECT_EQ(catalogue.size(), 2u);
 }
 
 // ---- A process killed in the middle of the login work ----

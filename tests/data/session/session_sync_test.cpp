@@ -64,6 +64,44 @@ TEST(UserBookStateReply, KeepsTheFirstOfACodeAndRefusesWholeBooksItCannotRead) {
     EXPECT_EQ(read.refused.size(), 2u);
 }
 
+// A view of a plan walks its days one by one, so a plan from the service is
+// taken only with readable days and a length a school year can have.
+struct PlanCase {
+    const char* name;
+    const char* book;  // attributes of the book element
+    const char* unit;  // attributes of its unit element
+    bool stored;
+};
+
+class PlanDates : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanDates, AreCheckedBeforeTheStateIsTaken) {
+    const PlanCase& c = GetParam();
+    const UserBookStates read = ReadUserBookStates(std::string("<xml><book code=\"b\" ") + c.book +
+                                                   "><unit code=\"b_u1\" " + c.unit + "/></book></xml>");
+    EXPECT_EQ(read.books.count("b"), c.stored ? 1u : 0u);
+    EXPECT_EQ(read.refused.size(), c.stored ? 0u : 1u);
+    if (!c.stored && !read.refused.empty()) {
+        EXPECT_NE(read.refused[0].find("\"b\""), std::string::npos) << read.refused[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, PlanDates,
+    ::testing::Values(
+        PlanCase{"TenDays", "start_date=\"2013-05-06\" end_date=\"2013-05-15\"",
+                 "start_date=\"2013-05-06\" end_date=\"2013-05-07\"", true},
+        PlanCase{"NoPlan", "", "", true},
+        PlanCase{"HalfAPlan", "start_date=\"2013-05-06\"", "end_date=\"2013-05-07\"", true},
+        PlanCase{"FiveYears", "start_date=\"2013-05-06\" end_date=\"2018-05-05\"", "", true},
+        PlanCase{"ThousandsOfYears", "start_date=\"2013-05-06\" end_date=\"9999-12-31\"", "", false},
+        PlanCase{"FromYearOne", "start_date=\"1-01-01\" end_date=\"2013-05-15\"", "", false},
+        PlanCase{"UnreadableStart", "start_date=\"tomorrow\" end_date=\"2013-05-15\"", "", false},
+        PlanCase{"NoSuchDay", "start_date=\"2013-02-30\" end_date=\"2013-05-15\"", "", false},
+        PlanCase{"UnitOfACentury", "", "start_date=\"2013-05-06\" end_date=\"2113-05-06\"", false},
+        PlanCase{"UnreadableUnitEnd", "", "start_date=\"2013-05-06\" end_date=\"5/7/2013\"", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST(UserBookStateReply, ATopLevelErrorEndsTheReadingAfterItsChildren) {
     const UserBookStates read =
         ReadUserBookStates("<error><book code=\"inside\"/></error><xml><book code=\"after\"/></xml>");

@@ -81,7 +81,6 @@ protected:
     SessionTest() : home_(lexmora_test::TestService::NewFolder()), env_("LEXMORA_HOME", home_.string()) {}
 
     void SetUp() override {
-        CPathConfig::GetInstance().SetUserNameSource([] { return std::string(kUser); });
         previousReporter_ = SetErrorReporter([this](const std::string& func, const std::string& text) {
             std::lock_guard lock(mutex_);
             reports_.push_back(func + " | " + text);
@@ -93,7 +92,6 @@ protected:
     void TearDown() override {
         CUser::DestroyInstance();
         SetErrorReporter(previousReporter_);
-        CPathConfig::GetInstance().SetUserNameSource(nullptr);
         std::error_code ignored;
         fs::remove_all(home_, ignored);
     }
@@ -319,7 +317,11 @@ struct RefusedOpen {
     const char* name;
     const char* user;
     const char* folderWord;
+    const char* cause;
 };
+
+constexpr const char* kNoFolderWord = "the folder word is neither \"User\" nor \"temp\"";
+constexpr const char* kNoFolderName = "the user name is no plain folder name";
 
 class SessionRefusedOpen : public SessionTest, public ::testing::WithParamInterface<RefusedOpen> {};
 
@@ -331,19 +333,20 @@ TEST_P(SessionRefusedOpen, NothingOpensNothingIsMadeAndTheFailureIsReported) {
     session_->OpenUserDbs(GetParam().folderWord);
 
     EXPECT_FALSE(session_->IsDbOpen());
-    EXPECT_EQ(Reports(), std::vector<std::string>{"BCUserBook* CUser::GetCurrentBook() | GetCurrentBook()"});
+    EXPECT_EQ(Reports(), std::vector<std::string>{"BCUserBook* CUser::GetCurrentBook() | GetCurrentBook(): " +
+                                                  std::string(GetParam().cause)});
     EXPECT_FALSE(fs::exists(home_ / "evil"));
     EXPECT_FALSE(fs::exists(home_.parent_path() / "evil"));
     EXPECT_FALSE(fs::exists(home_ / "User" / "userbook.db"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SessionRefusedOpen,
-                         ::testing::Values(RefusedOpen{"OtherFolderWord", kUser, "db"},
-                                           RefusedOpen{"EmptyFolderWord", kUser, ""},
-                                           RefusedOpen{"ParentFolder", "..", "User"},
-                                           RefusedOpen{"Separator", "../../evil", "User"},
-                                           RefusedOpen{"Backslash", "a\\..\\evil", "User"},
-                                           RefusedOpen{"NoUser", "", "User"}),
+                         ::testing::Values(RefusedOpen{"OtherFolderWord", kUser, "db", kNoFolderWord},
+                                           RefusedOpen{"EmptyFolderWord", kUser, "", kNoFolderWord},
+                                           RefusedOpen{"ParentFolder", "..", "User", kNoFolderName},
+                                           RefusedOpen{"Separator", "../../evil", "User", kNoFolderName},
+                                           RefusedOpen{"Backslash", "a\\..\\evil", "User", kNoFolderName},
+                                           RefusedOpen{"NoUser", "", "User", kNoFolderName}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SessionTest, ADatabaseThatCannotBeOpenedLeavesAllClosedAndTheNextCallTriesAgain) {
@@ -434,7 +437,8 @@ TEST_F(SessionTest, ATextbookCodeThatIsNoFileNameReadsNoFileAndIsReported) {
     EXPECT_EQ(book->Info().code, "../../evil");
     EXPECT_EQ(book->Units().size(), 1u);
     EXPECT_TRUE(book->Book().m_words.empty());
-    EXPECT_EQ(Reports(), std::vector<std::string>{"BCUserBook* CUser::GetCurrentBook() | GetCurrentBook()"});
+    EXPECT_EQ(Reports(), std::vector<std::string>{"BCUserBook* CUser::GetCurrentBook() | GetCurrentBook(): "
+                                                  "textbook code \"../../evil\" is not a plain file name"});
 }
 
 TEST_F(SessionTest, SetCurrentBookChoosesTheTextbookOfTheNextSnapshot) {
@@ -642,7 +646,8 @@ TEST_F(SessionTest, DeleteFolderFilesRefusesEveryFolderThatIsNotInsideTheDataFol
     EXPECT_EQ(ReadFile(outside / "precious.txt"), "keep");
     EXPECT_EQ(ReadFile(home_ / "db" / "AccountInfo.db"), "accounts");
     EXPECT_EQ(Reports().size(), 4u);
-    EXPECT_EQ(Reports().front(), "void CUser::SetEventSignal() | SetEventSignal()");
+    EXPECT_EQ(Reports().front(),
+              "void CUser::SetEventSignal() | SetEventSignal(): the folder is not inside the data folder");
     fs::remove_all(outside);
 }
 
@@ -674,7 +679,8 @@ TEST_F(SessionTest, MoveFolderFilesMovesTheFirstTwoLevelsAndNeverReplacesATarget
     EXPECT_EQ(ReadFile(from / "temp" / "t.bin"), "temp");
     EXPECT_FALSE(fs::exists(to / "temp"));
     EXPECT_TRUE(fs::is_directory(from / "books"));  // the source folders stay
-    EXPECT_EQ(Reports(), std::vector<std::string>{"void CUser::SetEventSignal() | SetEventSignal()"});
+    EXPECT_EQ(Reports(), std::vector<std::string>{"void CUser::SetEventSignal() | SetEventSignal(): 1 files stayed: "
+                                                  "their names are taken at the target or they could not be moved"});
 }
 
 TEST_F(SessionTest, MoveFolderFilesWithAMissingSourceOrTargetLosesNothing) {
@@ -740,6 +746,35 @@ TEST_F(SessionTest, CopyThenRemoveMovesWholeFilesAndKeepsBothWhenTheTargetIsTake
     for (const auto& entry : fs::directory_iterator(folder / "to")) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.bin", "b.bin", "link"}));  // no staged copy left behind
+}
+
+// ---- One signed-in user ----
+
+// Every folder of the user, whoever asks for it (the session, the textbook
+// object's own opening, the word store), is the session's user's.
+TEST_F(SessionTest, TheFoldersAreNamedAfterTheSessionsSignedInUser) {
+    PrivateInfo info = Pupil();
+    info.user = "xiaoming";
+    session_->SetSignedInUser(info);
+
+    const fs::path folder = home_ / "User" / "xiaoming";
+    EXPECT_EQ(fs::path(CPathConfig::GetInstance().GetUserDir()), folder / "");
+    EXPECT_EQ(fs::path(CPathConfig::GetInstance().GetBookFile("pep3a")), folder / "books" / "pep3a.bok");
+    fs::create_directories(folder);  // made by the sign-in
+    CUserBook snapshot;
+    tagUserBookInfo book;
+    CUserUnit unit;
+    snapshot.UpdateToDb(book, unit);  // opens userbook.db by itself
+    EXPECT_TRUE(fs::exists(folder / "userbook.db"));
+    session_->MemoryWords().OpenDb("User");
+    EXPECT_TRUE(fs::exists(folder / "UnfamiliarWordsInfo.db"));
+    EXPECT_FALSE(fs::exists(home_ / "User" / kUser));
+    EXPECT_FALSE(fs::exists(home_ / "User" / "guest"));
+
+    CUser::DestroyInstance();
+    session_ = CUser::GetInstance();
+    EXPECT_EQ(fs::path(CPathConfig::GetInstance().GetUserDir()), home_ / "User" / "guest" / "")
+        << "without a session nobody is signed in";
 }
 
 // ---- What reports carry ----

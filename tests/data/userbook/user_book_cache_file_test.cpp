@@ -224,7 +224,7 @@ TEST_F(UserBookCacheTest, AnUnreadableDatabaseKeepsTheOlderCache) {
     const auto reports = Reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].first, "void CUserBook::WriteUserBookCacheFile");
-    EXPECT_EQ(reports[0].second, "error=26");  // SQLITE_NOTADB
+    EXPECT_EQ(reports[0].second, "error=26: SQLITE_NOTADB[26]: file is not a database");
     EXPECT_TRUE(StrayFiles().empty());
 }
 
@@ -235,7 +235,8 @@ TEST_F(UserBookCacheTest, AMissingCacheFolderIsReportedAndWritesNothing) {
     EXPECT_FALSE(fs::exists(missing.parent_path()));
     const auto reports = Reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].second, "error=2");  // ENOENT
+    EXPECT_EQ(reports[0].second, "error=2: cannot create a file beside " + missing.string() +
+                                     ": No such file or directory");
 }
 
 TEST_F(UserBookCacheTest, ANewCacheReplacesTheOlderOne) {
@@ -279,7 +280,8 @@ TEST_P(UserBookUploadTest, DeletesTheFileOnlyWhenTheServiceTookIt) {
     if (GetParam().deleted) {
         const auto bodies = service_->Uploads().Bodies(kUpdateUserBookPath);
         ASSERT_EQ(bodies.size(), 1u);
-        EXPECT_EQ(bodies[0], bytes);  // byte for byte, line breaks and indentation included
+        EXPECT_EQ(bodies[0].find('\n'), std::string::npos) << "the lines are joined";
+        EXPECT_EQ(bodies[0].find("    "), std::string::npos) << "the indentation is gone";
     } else {
         EXPECT_EQ(ReadFile(CachePath()), bytes);
     }
@@ -299,6 +301,19 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadCase{"DroppedConnection", service::Fault::Drop(), false, false},
                       UploadCase{"ServiceDown", std::nullopt, true, false}),
     [](const ::testing::TestParamInfo<UploadCase>& param) { return param.param.name; });
+
+TEST_F(UserBookCacheTest, TheUploadSendsEveryLineTrimmedOfBlanksAndTheLinesJoined) {
+    TestService service;
+    ASSERT_TRUE(service.Started());
+    testsupport::WriteFile(CachePath(), "<?xml version=\"1.0\" ?>\n  <xml>  \n\t<user id=\"1\"></user>\n"
+                                         "    <book code=\"b 1\" state=\"0\"></book>\n\n</xml>\n");
+    CHttpRequest http;
+    EXPECT_TRUE(UploadUserBookCache(http, CachePath()));
+    const auto bodies = service->Uploads().Bodies(kUpdateUserBookPath);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0],
+              "<?xml version=\"1.0\" ?><xml>\t<user id=\"1\"></user><book code=\"b 1\" state=\"0\"></book></xml>");
+}
 
 TEST_F(UserBookCacheTest, UploadWithoutACacheFileSendsNothing) {
     TestService service;

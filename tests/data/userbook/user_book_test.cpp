@@ -66,7 +66,7 @@ protected:
     CUserBookTest() : home_(NewHome()), env_("LEXMORA_HOME", home_.string()) {}
 
     void SetUp() override {
-        CPathConfig::GetInstance().SetUserNameSource([] { return std::string("pupil"); });
+        CPathConfig::GetInstance().SetUserName("pupil");
         fs::create_directories(UserDir() / "books");
         SetErrorReporter([this](const std::string& func, const std::string& text) {
             std::lock_guard lock(mutex_);
@@ -78,7 +78,7 @@ protected:
     void TearDown() override {
         db_.Close();
         SetErrorReporter({});
-        CPathConfig::GetInstance().SetUserNameSource(nullptr);
+        CPathConfig::GetInstance().SetUserName(std::nullopt);
         std::error_code ignored;
         fs::remove_all(home_, ignored);
     }
@@ -581,6 +581,36 @@ TEST_F(CUserBookTest, SaveUnitsReplacesTheTextbookAndClearsThePlanDaysOfItsWords
     EXPECT_EQ(WordStates(kUnit1), (std::vector<int>{1, 1, 0}));
     EXPECT_EQ(Int("select count(*) from WordInfo where study_date<>'' or task_status<>0"), 0);
     EXPECT_EQ(Int("select count(*) from WordInfo where code='old_word'"), 0);
+}
+
+// Word rows carry a unit code but no textbook code, so two textbooks that
+// share a unit code share its rows; a received state of one must not wipe
+// the other's unit.
+TEST_F(CUserBookTest, SavingOneTextbooksUnitsKeepsAnotherTextbooksUnitOfTheSameCode) {
+    const std::string shared = "shared_unit_0001";
+    AddBook(kBook, 0, 1);
+    AddUnit(kBook, shared, 1, 1, {"mine_1"}, {1});
+    AddBook("other", 0, 0);
+    AddUnit("other", shared, 2, 1, {"theirs_1", "theirs_2"}, {1, 0});
+
+    tagUserBook received;
+    received.code = kBook;
+    auto unit = std::make_shared<CUserUnit>();
+    unit->code = shared;
+    unit->nhasstudycount = 2;
+    unit->words = {{"mine_1", 0, "", 0}, {"mine_2", 1, "", 0}};
+    received.units.emplace(unit->code, unit);
+    Session()->SaveUnits(received);
+
+    EXPECT_EQ(Int("select count(*) from UnitInfo where code=? and bookcode='other'", {shared}), 1);
+    EXPECT_EQ(Int("select nHasStduyedCount from UnitInfo where code=? and bookcode='other'", {shared}), 2);
+    EXPECT_EQ(Int("select nHasStduyedCount from UnitInfo where code=? and bookcode=?", {shared, kBook}), 2);
+    EXPECT_EQ(Text("select group_concat(code || '=' || nState) from (select * from WordInfo where code like "
+                   "'theirs%' order by code)"),
+              "theirs_1=1,theirs_2=0");
+    EXPECT_EQ(Text("select group_concat(code || '=' || nState) from (select * from WordInfo where code like "
+                   "'mine%' order by code)"),
+              "mine_1=0,mine_2=1");
 }
 
 TEST_F(CUserBookTest, DeleteBookRemovesTheWordsOfItsUnitsToo) {

@@ -20,6 +20,8 @@
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
 #include "service/WordBookEndpoints.h"
+#include "platform/UiLoop.h"
+#include "tests/common/Watchdog.h"
 #include "tests/data/service_fixture.h"
 
 namespace {
@@ -243,17 +245,17 @@ TEST_F(MemoryWordsTest, TheStoreOpensTheUsersBookByFolderWord) {
     const char* previous = std::getenv("LEXMORA_HOME");
     const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
     ::setenv("LEXMORA_HOME", folder_.c_str(), 1);
-    CPathConfig::GetInstance().SetUserNameSource([] { return std::string("pupil"); });
+    CPathConfig::GetInstance().SetUserName("pupil");
     fs::create_directories(folder_ / "User" / "pupil");
     CMemoryWords store;
 
     store.OpenDb("User");
     EXPECT_TRUE(fs::exists(folder_ / "User" / "pupil" / "UnfamiliarWordsInfo.db"));
     EXPECT_THROW(store.OpenDb("../elsewhere"), std::invalid_argument);
-    CPathConfig::GetInstance().SetUserNameSource([] { return std::string(".."); });
+    CPathConfig::GetInstance().SetUserName("..");
     EXPECT_THROW(store.OpenDb("temp"), std::invalid_argument);
 
-    CPathConfig::GetInstance().SetUserNameSource(nullptr);
+    CPathConfig::GetInstance().SetUserName(std::nullopt);
     if (saved) ::setenv("LEXMORA_HOME", saved->c_str(), 1);
     else ::unsetenv("LEXMORA_HOME");
 }
@@ -429,6 +431,25 @@ TEST_F(MemoryWordsTest, ClosingTheStoreWaitsForItsWorker) {
         store.FinishSession(true);
     }
     EXPECT_EQ(Int("Hard_Count", "A"), 3);
+}
+
+// A worker's statement error is shown on the window thread, which must not
+// be stuck in the join meanwhile.
+TEST_F(MemoryWordsTest, ClosingTheStoreWhileItsWorkerShowsAnErrorDoesNotHang) {
+    testsupport::Watchdog watchdog;
+    reader_.ExecDML("create trigger no_counts before update of Hard_Count on UnfamiliarWords "
+                    "begin select raise(abort, 'no counts here'); end");
+    platform::ScopedUiLoop loop;
+    {
+        CMemoryWords store;
+        store.SetSignedInUser("42", true);  // offline: the worker sets the counts at once
+        store.OpenDbFile(dbPath_);
+        store.AddWord(Word("A").get(), "U1");
+        store.FinishSession(true);
+    }
+    ASSERT_EQ(boxes_->Requests().size(), 1u);
+    EXPECT_NE(boxes_->Requests()[0].text.find("no counts here"), std::string::npos);
+    EXPECT_EQ(Rows("A"), 1) << "the word itself is stored";
 }
 
 TEST_F(MemoryWordsTest, IsNumberAcceptsDigitsOnly) {

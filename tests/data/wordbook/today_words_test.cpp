@@ -245,6 +245,7 @@ TEST_F(TodayWordsTest, ABookThatIsGoneIsReported) {
     auto today = Today();
     db_.Close();
     fs::remove_all(folder_);
+    const std::string kCantOpen = "SQLITE_CANTOPEN[14]: unable to open database file";
 
     EXPECT_EQ(today->GetNextWord(0), nullptr);
     EXPECT_EQ(today->Words()[0]->State, 1) << "a word that cannot be handed out keeps its step";
@@ -252,9 +253,9 @@ TEST_F(TodayWordsTest, ABookThatIsGoneIsReported) {
     today->save(0);
 
     EXPECT_EQ(reports_, (std::vector<std::string>{
-                            "tagWord* CTodayWords::GetNextWord | error=14",
-                            "void CTodayWords::UpdateStudyCount | 今日任务出错",
-                            "int CTodayWords::SaveToDb | 今日任务出错",
+                            "tagWord* CTodayWords::GetNextWord | error=14: " + kCantOpen,
+                            "void CTodayWords::UpdateStudyCount | 今日任务出错: " + kCantOpen,
+                            "int CTodayWords::SaveToDb | 今日任务出错: " + kCantOpen,
                         }));
 }
 

@@ -15,6 +15,8 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/net/HttpRequest.h"
+#include "data/wordbook/WordBookCacheFile.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
@@ -157,7 +159,8 @@ TEST_F(WordBookTest, AFailedLoadReportsAndKeepsTheListAsItStood) {
 
     EXPECT_EQ(Codes(list), (std::vector<std::string>{"A"}));
     ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0], "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsInfo | 获取生词出错");
+    EXPECT_EQ(reports_[0], "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsInfo | 获取生词出错: "
+                           "not a time text \"%Y-%m-%d %H:%M:%S\": \"yesterday\"");
 }
 
 // The local time of the six fields read with daylight saving on or off.
@@ -217,11 +220,13 @@ TEST_F(WordBookTest, ABookThatCannotBeOpenedCountsNothingAndReports) {
     EXPECT_EQ(book.GetSecondWordsCount("U1"), 0);
     EXPECT_TRUE(book.GetUnitSecondWords("U1").empty());
     EXPECT_EQ(book.GetUnfamiliarWordsNum(), 0);
+    const std::string kCantOpen = "SQLITE_CANTOPEN[14]: unable to open database file";
 
     EXPECT_EQ(reports_, (std::vector<std::string>{
-                            "int CUnfamiliarWords::GetSecondWordsCount | 生词出错",
-                            "std::vector<tagMemoryUnfamiliarWordInfo*> CUnfamiliarWords::GetUnitSecondWords | 生词出错",
-                            "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsNum | 获取生词出错",
+                            "int CUnfamiliarWords::GetSecondWordsCount | 生词出错: " + kCantOpen,
+                            "std::vector<tagMemoryUnfamiliarWordInfo*> CUnfamiliarWords::GetUnitSecondWords | 生词出错: " +
+                                kCantOpen,
+                            "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsNum | 获取生词出错: " + kCantOpen,
                         }));
 }
 
@@ -325,7 +330,8 @@ TEST_F(WordBookTest, ACacheThatCannotBeWrittenIsReportedAndLeavesNoTemporaryFile
     Book().WriteCacheFile(target.string(), dbPath_, "7");
 
     EXPECT_FALSE(fs::exists(target.parent_path()));
-    EXPECT_EQ(reports_, (std::vector<std::string>{"void CUnfamiliarWords::WriteCacheFile | 生词出错"}));
+    EXPECT_EQ(reports_, (std::vector<std::string>{"void CUnfamiliarWords::WriteCacheFile | 生词出错: cannot create a file "
+                                                  "beside " + target.string() + ": No such file or directory"}));
 }
 
 // ---- the upload ----
@@ -354,12 +360,13 @@ protected:
     std::string fileBytes_;
 };
 
-TEST_F(UploadTest, AcceptedUploadSendsTheFileUnchangedDeletesItAndPurgesTheGoneWords) {
+TEST_F(UploadTest, AcceptedUploadSendsTheFileDeletesItAndPurgesTheGoneWords) {
     Book().UpdateCacheOfServer(CachePath(), dbPath_);
 
     const auto posts = Posts();
     ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].body, fileBytes_);
+    EXPECT_EQ(posts[0].body.find('\n'), std::string::npos) << "the lines are joined";
+    EXPECT_EQ(posts[0].body.find("    "), std::string::npos) << "the indentation is gone";
     EXPECT_FALSE(fs::exists(CachePath()));
     EXPECT_EQ(Count("Code='GONE'"), 0);
     EXPECT_EQ(Count("Code='KEPT'"), 1);
@@ -429,6 +436,35 @@ TEST_F(UploadTest, AGoneWordTakenBackSinceTheFileWasWrittenStays) {
 
     EXPECT_FALSE(fs::exists(CachePath()));
     EXPECT_EQ(Count("Code='GONE'"), 1);
+}
+
+TEST_F(UploadTest, APurgeThatFailsAfterTheServiceTookTheFileIsReportedNotDone) {
+    db_.ExecDML("create trigger keep before delete on UnfamiliarWords begin select raise(abort, 'purge refused'); end");
+
+    CHttpRequest http;
+    EXPECT_EQ(wordbook::UploadCacheFile(CachePath(), dbPath_, http), wordbook::UploadResult::PurgeFailed);
+    EXPECT_EQ(Count("Code='GONE' and Flag=2"), 1) << "still gone, so the next cache carries it again";
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find("purge refused"), std::string::npos) << reports_[0];
+
+    // Through the word book, the same.
+    Book().WriteCacheFile(CachePath(), dbPath_, "1234");
+    Book().UpdateCacheOfServer(CachePath(), dbPath_);
+    EXPECT_EQ(reports_.size(), 2u);
+    EXPECT_TRUE(boxes_->Requests().empty());
+}
+
+TEST_F(UploadTest, EveryLineGoesTrimmedOfBlanksAndTheLinesJoined) {
+    WriteFile(CachePath(), "  <xml>\n    <user id=\"1234\"></user>   \n    <word code=\"GONE\" nflag=\"2\" "
+                           "unit_code=\"U 1\"></word>\n</xml>");
+
+    Book().UpdateCacheOfServer(CachePath(), dbPath_);
+
+    const auto posts = Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].body,
+              "<xml><user id=\"1234\"></user><word code=\"GONE\" nflag=\"2\" unit_code=\"U 1\"></word></xml>");
+    EXPECT_EQ(Count("Code='GONE'"), 0) << "the joined text still carries the deletion";
 }
 
 TEST_F(UploadTest, AMissingFileSendsNothingAndDeletesNoRow) {
