@@ -14,3 +14,31 @@ inline constexpr unsigned WM_CLOSELOGIN = platform::WM_USER + 1005;
 inline constexpr unsigned WM_CLOSEPAGE = platform::WM_USER + 1008;
 // To the main window: end and start again with the login page.
 inline constexpr unsigned WM_SWITCHUSER = platform::WM_USER + 1029;
+
+// ---- Messages between the learning pages and the main window ----
+
+// To the main window: a word's new state. wParam = the word code, lParam = 3
+// (known, answered right) or 2 (forgotten, answered wrong). Sent.
+inline constexpr unsigned WM_WORD_RESULT = platform::WM_USER + 9;
+// To the main window: chart this unit's plan. wParam = the unit code. Sent.
+inline constexpr unsigned WM_SHOWUNITPLAN = platform::WM_USER + 10;
+// To the main window: redraw the plan view's background. Posted.
+inline constexpr unsigned WM_REDRAWPLAN = platform::WM_USER + 11;
+// To the textbook page: show this textbook. wParam = the textbook code, empty for none.
+inline constexpr unsigned WM_SET_CURRENT_BOOK = platform::WM_USER + 1007;
+// To the main window: open the textbook choice. Posted.
+inline constexpr unsigned WM_OPEN_BOOK_SELECT = platform::WM_USER + 1009;
+// To the main window: a study, test or feedback window opens / has closed:
+// disable / enable the main window's parts. Posted.
+inline constexpr unsigned WM_DISABLE_MAIN_CONTROLS = platform::WM_USER + 1016;
+inline constexpr unsigned WM_ENABLE_MAIN_CONTROLS = platform::WM_USER + 1037;
+// To the textbook page: start the current unit's second study.
+inline constexpr unsigned WM_START_SECOND_STUDY = platform::WM_USER + 1017;
+// To the textbook page: recompute and show the current unit's counters and state.
+inline constexpr unsigned WM_UPDATE_UNIT_INFO = platform::WM_USER + 1025;
+// To today's review page: rebuild the list.
+inline constexpr unsigned WM_REFRESH_TODAY_WORDS = platform::WM_USER + 1027;
+// To the textbook page: move the unit tabs to the current unit with its mark.
+inline constexpr unsigned WM_SELECT_UNIT_TAB = platform::WM_USER + 1031;
+// To the textbook page: show the current unit's tips again.
+inline constexpr unsigned WM_REFRESH_BOOK_TIPS = platform::WM_USER + 1038;

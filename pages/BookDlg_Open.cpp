@@ -1,0 +1,64 @@
+// CBookDlg: the windows the learning path opens (first and second study,
+// the unit tests) and the registration. Each runs modally; the page learns
+// what changed from the messages they send back.
+
+#include "data/session/Session.h"
+#include "pages/BookDlg.h"
+#include "pages/LearningPath.h"
+#include "pages/Reported.h"
+#include "pages/StudyDlg.h"
+
+std::unique_ptr<CUserBook> CBookDlg::SnapshotOfCurrentUnit() const {
+    std::unique_ptr<CUserBook> book = CUser::GetInstance()->GetCurrentBook();
+    book->SetCurrentUnitCode(m_unitCode);
+    return book;
+}
+
+void CBookDlg::OnFirstStudy() {
+    pages::Reported("HRESULT CBookDlg::OnFirstStudy", "单词初记学习按钮出错", [&] {
+        // One snapshot serves both the count and the window: counting changes nothing.
+        const std::unique_ptr<CUserBook> book = SnapshotOfCurrentUnit();
+        const std::shared_ptr<CUserUnit> unit = book->CurrentUnit();
+        const int unstudied = unit ? pages::UnstudiedCount(*unit) : 0;
+        CStudyDlg study(Handle());
+        if (unstudied == 0) {
+            study.review(book.get());
+        } else {
+            study.Study(book.get());
+        }
+        study.SetParentWnd(Handle());
+        study.SetNotifyWnd(m_hMainWnd);
+        study.DoModal();
+    });
+}
+
+void CBookDlg::OnSecondStudy() {
+    pages::Reported("HRESULT CBookDlg::OnSecondStudy", "单词熟记学习按钮出错", [&] {
+        // A copy of the list: it shares the page's records, which stay the page's.
+        CUnfamiliarWords words;
+        words.SetWords(m_secondWords);
+        CStudyDlg study(Handle());
+        study.studySecondWords(&words);
+        study.SetParentWnd(Handle());
+        study.SetNotifyWnd(m_hMainWnd);
+        study.DoModal();
+    });
+}
+
+void CBookDlg::OnTestChinese() {
+    pages::Reported("HRESULT CBookDlg::OnTestChinese", "默写过关按钮出错", [&] { RunUnitTest(UnitTestKind::Written); });
+}
+
+void CBookDlg::OnTestSound() {
+    pages::Reported("HRESULT CBookDlg::OnTestSound", "听写过关按钮出错", [&] { RunUnitTest(UnitTestKind::Dictation); });
+}
+
+void CBookDlg::RunUnitTest(UnitTestKind kind) {
+    if (!m_runUnitTest) return;
+    const std::unique_ptr<CUserBook> book = SnapshotOfCurrentUnit();
+    m_runUnitTest(kind, *book, Handle());
+}
+
+void CBookDlg::OnRegister() {
+    if (m_runRegistration) m_runRegistration(m_hMainWnd);
+}

@@ -1,0 +1,83 @@
+// CStudyDlg: the pupil's answers ("REMEMBER", "UNREMEMBER"), checking the
+// typed spelling ("COMMIT", Enter), the pronunciation ("PLAY") and the two
+// timers.
+
+#include "data/session/Session.h"
+#include "pages/Reported.h"
+#include "pages/StudyDlg.h"
+#include "platform/UiLoop.h"
+
+void CStudyDlg::MarkUnitWordStudied() {
+    m_pStudyWords->UpdateWordnState();
+    if (m_unstudiedLeft > 0) --m_unstudiedLeft;
+}
+
+void CStudyDlg::OnButtonTest() {
+    pages::Reported("HRESULT CStudyDlg::OnButtonTest", "学习记住了按钮出错", [&] {
+        // Before the first word and after the last there is nothing to answer.
+        if (!m_pCurWord || m_ended) return;
+        platform::KillTimer(Handle(), kHideWordTimer);
+        if (m_mode == StudyMode::FirstStudy && !m_repeat) {
+            ++m_studiedCount;
+            MarkUnitWordStudied();
+        }
+        if (m_mode == StudyMode::TodayWords) m_pTodayWords->Save();
+        if (IsUnitMode() && !m_repeat) SendResult(3);
+        PopNextWord();
+    });
+}
+
+void CStudyDlg::OnButtonUnRemember() {
+    pages::Reported("HRESULT CStudyDlg::OnButtonUnRemember", "学习没记住按钮出错", [&] {
+        if (!m_pCurWord || m_ended) return;
+        platform::KillTimer(Handle(), kHideWordTimer);
+        if (IsUnitMode() && !m_repeat) {
+            SendResult(2);
+            CUser::GetInstance()->MemoryWords().AddWord(m_pCurWord, m_pStudyWords->GetCurrentUnitCode());
+        }
+        if (m_mode == StudyMode::FirstStudy && !m_repeat) {
+            ++m_studiedCount;
+            MarkUnitWordStudied();
+        }
+        if (m_mode == StudyMode::TodayWords) m_pTodayWords->Save();
+        PopNextWord();
+    });
+}
+
+void CStudyDlg::OnButtonCommit() {
+    pages::Reported("HRESULT CStudyDlg::OnButtonCommit", "学习提交按钮出错", [&] { Commit(); });
+}
+
+// A wrong spelling is answered with the word's pronunciation.
+void CStudyDlg::Commit() {
+    if (!m_pCurWord || m_ended) return;
+    const std::optional<std::string> right = CallScript("commit");
+    platform::KillTimer(Handle(), kHideWordTimer);
+    if (right && *right == "false") PlayCurrentWord();
+}
+
+void CStudyDlg::OnEnterButton() {
+    pages::Reported("void CStudyDlg::OnEnterButton", "学习界面回车键", [&] {
+        if (!m_pCurWord || m_ended) return;
+        CallScript("removeCursor");
+        Commit();
+    });
+}
+
+void CStudyDlg::OnButtonPlay() {
+    pages::Reported("HRESULT CStudyDlg::OnButtonPlay", "学习播放按钮出错", [&] {
+        if (!m_pCurWord || m_ended) return;
+        CallScript("ShowWord");
+        platform::SetTimer(Handle(), kHideWordTimer, kHideWordTimerMs);
+        PlayCurrentWord();
+    });
+}
+
+void CStudyDlg::OnTimer(unsigned id) {
+    if (m_ended) return;
+    if (id == kCommitTimer) {
+        CallScript("commit2");
+    } else if (id == kHideWordTimer) {
+        CallScript("HideWord");
+    }
+}
