@@ -128,7 +128,7 @@ private:
     // still comes and keeps its places.
     const tagWord* NextUnstudiedWord();
     const tagWord* NextIndexedWord();
-    void ReportMissingWord(int position) const;
+    void ReportMissingWord() const;
     void MoveUnitPosition();
     static std::string UnitCodeOfSource(CStudyWords* source);
 

@@ -94,7 +94,7 @@ const tagWord* CStudyDlg::NextUnstudiedWord() {
         if (word || m_unstudiedLeft <= 0 || !m_hasContent) return word;
         // The unit lists a word the textbook file does not hold. It is
         // passed as studied, so the next answer marks the word it belongs to.
-        ReportMissingWord(m_unitPos);
+        ReportMissingWord();
         MarkUnitWordStudied();
         MoveUnitPosition();
     }
@@ -106,14 +106,14 @@ const tagWord* CStudyDlg::NextIndexedWord() {
         const int index = m_nextIndex++;
         const tagWord* word = m_pStudyWords->GetNextWord(index);
         if (word || index >= m_unitWordCount || !m_hasContent) return word;
-        ReportMissingWord(index + 1);
+        ReportMissingWord();
         MoveUnitPosition();
     }
 }
 
-void CStudyDlg::ReportMissingWord(int position) const {
+void CStudyDlg::ReportMissingWord() const {
     ReportError("void CStudyDlg::PopNextWord",
-                "教材文件中没有本单元第" + std::to_string(position) + "个单词，已跳过");
+                "教材文件中没有本单元的一个单词，已跳过: " + UnitCodeOfSource(m_pStudyWords));
 }
 
 void CStudyDlg::MoveUnitPosition() {
