@@ -87,6 +87,10 @@ public:
     // The word on the page; null before the first and after the last.
     const tagWord* CurrentWord() const { return m_pCurWord; }
     bool IsRepeat() const { return m_repeat != 0; }
+    // A word is being shown: its script calls are under way. Each waits for
+    // the page in a nested loop, so the pupil's clicks may arrive meanwhile;
+    // they are dropped rather than answer a word that is not on the page yet.
+    bool IsBusy() const { return m_busy; }
     int StudiedCount() const { return m_studiedCount; }
     // The nested second study while it runs (it follows a first study or
     // review whose unit has second-study words); null otherwise.
@@ -102,6 +106,21 @@ protected:
 private:
     bool IsUnitMode() const { return m_mode == StudyMode::FirstStudy || m_mode == StudyMode::Review; }
     bool IsListMode() const { return m_mode == StudyMode::UnfamiliarWords || m_mode == StudyMode::SecondStudy; }
+    // Whether a click may act: a word is on the page, the session goes on
+    // and no other step is under way.
+    bool CanAnswer() const { return m_pCurWord && !m_ended && !m_busy; }
+
+    // Marks the window busy for one step.
+    class BusyStep {
+    public:
+        explicit BusyStep(bool& busy) : busy_(busy) { busy_ = true; }
+        ~BusyStep() { busy_ = false; }
+        BusyStep(const BusyStep&) = delete;
+        BusyStep& operator=(const BusyStep&) = delete;
+
+    private:
+        bool& busy_;
+    };
 
     // ---- Words (StudyDlg.cpp) ----
     // The word on the page is also the last word shown; an owned word is
@@ -180,5 +199,6 @@ private:
     bool m_filled = false;
     // Set once the session has ended one way or another; later clicks do nothing.
     bool m_ended = false;
+    bool m_busy = false;
     CStudyDlg* m_secondStudy = nullptr;
 };

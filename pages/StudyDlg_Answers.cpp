@@ -15,7 +15,8 @@ void CStudyDlg::MarkUnitWordStudied() {
 void CStudyDlg::OnButtonTest() {
     pages::Reported("HRESULT CStudyDlg::OnButtonTest", "学习记住了按钮出错", [&] {
         // Before the first word and after the last there is nothing to answer.
-        if (!m_pCurWord || m_ended) return;
+        if (!CanAnswer()) return;
+        BusyStep step(m_busy);
         platform::KillTimer(Handle(), kHideWordTimer);
         if (m_mode == StudyMode::FirstStudy && !m_repeat) {
             ++m_studiedCount;
@@ -29,7 +30,8 @@ void CStudyDlg::OnButtonTest() {
 
 void CStudyDlg::OnButtonUnRemember() {
     pages::Reported("HRESULT CStudyDlg::OnButtonUnRemember", "学习没记住按钮出错", [&] {
-        if (!m_pCurWord || m_ended) return;
+        if (!CanAnswer()) return;
+        BusyStep step(m_busy);
         platform::KillTimer(Handle(), kHideWordTimer);
         if (IsUnitMode() && !m_repeat) {
             SendResult(2);
@@ -50,7 +52,8 @@ void CStudyDlg::OnButtonCommit() {
 
 // A wrong spelling is answered with the word's pronunciation.
 void CStudyDlg::Commit() {
-    if (!m_pCurWord || m_ended) return;
+    if (!CanAnswer()) return;
+    BusyStep step(m_busy);
     const std::optional<std::string> right = CallScript("commit");
     platform::KillTimer(Handle(), kHideWordTimer);
     if (right && *right == "false") PlayCurrentWord();
@@ -58,23 +61,29 @@ void CStudyDlg::Commit() {
 
 void CStudyDlg::OnEnterButton() {
     pages::Reported("void CStudyDlg::OnEnterButton", "学习界面回车键", [&] {
-        if (!m_pCurWord || m_ended) return;
-        CallScript("removeCursor");
+        if (!CanAnswer()) return;
+        {
+            BusyStep step(m_busy);
+            CallScript("removeCursor");
+        }
         Commit();
     });
 }
 
 void CStudyDlg::OnButtonPlay() {
     pages::Reported("HRESULT CStudyDlg::OnButtonPlay", "学习播放按钮出错", [&] {
-        if (!m_pCurWord || m_ended) return;
+        if (!CanAnswer()) return;
+        BusyStep step(m_busy);
         CallScript("ShowWord");
         platform::SetTimer(Handle(), kHideWordTimer, kHideWordTimerMs);
         PlayCurrentWord();
     });
 }
 
+// The timers' calls may meet the pupil's clicks (each call waits for the
+// page); they only look at the page, so a click is not held back for them.
 void CStudyDlg::OnTimer(unsigned id) {
-    if (m_ended) return;
+    if (m_ended || m_busy) return;
     if (id == kCommitTimer) {
         CallScript("commit2");
     } else if (id == kHideWordTimer) {

@@ -113,7 +113,7 @@ void CStudyDlg::RunSecondStudy(WordRecordList secondWords) {
 }
 
 void CStudyDlg::OnButtonClose() {
-    if (m_ended) return;
+    if (m_ended || m_busy) return;
     m_ended = true;
     PostToMain(WM_ENABLE_MAIN_CONTROLS);
     ShowWindow(false);

@@ -41,6 +41,7 @@ void CStudyDlg::FillFirstWord() {
     }
     if (!GetPage() || !GetPage()->IsDocumentReady()) return;
     m_filled = true;
+    BusyStep step(m_busy);
 
     switch (m_mode) {
         case StudyMode::FirstStudy:

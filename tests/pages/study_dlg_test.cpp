@@ -197,6 +197,32 @@ TEST_F(StudyDlgTest, TheFirstWordIsTakenOncePerWindow) {
     EXPECT_EQ(QueryInt("userbook.db", "select nHasStduyedCount from UnitInfo where code=?", {kUnit1}), 2);
 }
 
+TEST_F(StudyDlgTest, AClickWhileAWordIsBeingShownIsDropped) {
+    AddTextbook({{kUnit1, "Unit 1", {0, 0, 0}}});
+    CStudyDlg study;
+    Prepare(study, StudyMode::FirstStudy);
+    RunModal(study, [&] {
+        // The page's answer to a script call comes in a nested loop, in which
+        // the pupil's next click may already arrive.
+        int clicks = 0;
+        PageOf(study).DefineFunction("setInfo", [&](const Args&) -> std::optional<std::string> {
+            if (clicks++ < 2) {
+                EXPECT_TRUE(study.IsBusy());
+                PageOf(study).ClickElement("REMEMBER");
+            }
+            return "";
+        });
+        PageOf(study).FinishLoad();
+        EXPECT_EQ(Shown(study), "word11");
+        PageOf(study).ClickElement("REMEMBER");
+        EXPECT_EQ(Shown(study), "word21");
+        EXPECT_FALSE(study.IsBusy());
+        Click(study, "CLOSE");
+    });
+    EXPECT_EQ(main_.Count(WM_WORD_RESULT), 1);
+    EXPECT_EQ(QueryInt("log.db", "select WordCount from StudyLog"), 1);
+}
+
 TEST_F(StudyDlgTest, AClickBeforeTheFirstWordDoesNothing) {
     AddTextbook({{kUnit1, "Unit 1", {0, 0}}});
     CStudyDlg study;
