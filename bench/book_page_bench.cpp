@@ -1,0 +1,197 @@
+// Opening the textbook page of a 1,000-word textbook (20 units, 20 KB of
+// MP3 per word): the textbook page gets its textbook and fills its page from
+// a fresh snapshot and the unfamiliar-word book, next to a bare read of the
+// same textbook file. The page is a FakePage, so what is measured is the
+// program's own work, not the browser's. Aim: at most 1.5 times the read.
+// The files live in $BOOK_BENCH_DIR, else the system's temporary folder.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "data/app/PathConfig.h"
+#include "data/book/Book.h"
+#include "data/db/DBAccess.h"
+#include "data/session/Session.h"
+#include "pages/BookDlg.h"
+#include "platform/FakePage.h"
+#include "platform/MessageBox.h"
+#include "platform/UiLoop.h"
+#include "shell/SkinFolder.h"
+#include "shell/WindowMessages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUnits = 20;
+constexpr int kWordsPerUnit = 50;
+constexpr std::size_t kSoundBytes = 20 * 1024;
+constexpr const char* kBook = "pep7a";
+
+std::string Numbered(const std::string& prefix, int number) {
+    std::string text = prefix;
+    text += number < 10 ? "0" : "";
+    text += std::to_string(number);
+    return text;
+}
+
+// A pupil's data folder with the textbook, its study state and its file.
+class BenchHome {
+public:
+    BenchHome() {
+        const char* base = std::getenv("BOOK_BENCH_DIR");
+        std::string pattern = ((base ? fs::path(base) : fs::temp_directory_path()) / "book_page_bench.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        root_ = pattern;
+        ::setenv("LEXMORA_HOME", (root_.string() + "/").c_str(), 1);
+        fs::create_directories(root_ / "skin" / "html");
+        fs::create_directories(UserDir() / "books");
+        skin_ = std::make_unique<shell::ScopedSkinFolder>((root_ / "skin").string() + "/");
+        Write();
+    }
+    ~BenchHome() {
+        skin_.reset();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    BenchHome(const BenchHome&) = delete;
+    BenchHome& operator=(const BenchHome&) = delete;
+
+    fs::path UserDir() const { return root_ / "User" / "pupil"; }
+    std::string BookFile() const { return (UserDir() / "books" / (std::string(kBook) + ".bok")).string(); }
+
+private:
+    void Write() {
+        CDBAccess db;
+        db.OpenUserBookDb((UserDir() / "userbook.db").string());
+        CBook book;
+        book.m_header.code = kBook;
+        book.m_header.name = "英语七年级上册";
+        SqliteTransaction transaction = db.ScopedTransaction();
+        db.ExecDML("insert into BookInfo values(?,1,1,'','','')", {kBook});
+        for (int u = 1; u <= kUnits; ++u) {
+            const std::string unit = Numbered("pep7a_unit_000", u);
+            db.ExecDML("insert into UnitInfo values(?,0,0,0,'','',?,'','')", {unit, kBook});
+            auto fileUnit = std::make_unique<tagBookUnit>();
+            fileUnit->code = unit;
+            fileUnit->name = "Unit " + std::to_string(u);
+            fileUnit->wordcount = kWordsPerUnit;
+            book.m_units.emplace(unit, std::move(fileUnit));
+            for (int w = 1; w <= kWordsPerUnit; ++w) {
+                auto word = std::make_unique<tagWord>();
+                word->code = Numbered(unit + "_", w);
+                word->spell = "word" + std::to_string(u * 100 + w);
+                word->phonetic = "[w&#604;:d]";
+                word->chinese = "n. 单词";
+                word->sound.assign(kSoundBytes, static_cast<std::uint8_t>(w));
+                word->soundlen = static_cast<std::int32_t>(kSoundBytes);
+                db.ExecDML("insert into WordInfo values(?,0,?,'',0)", {word->code, unit});
+                book.m_words.emplace(word->code, std::move(word));
+            }
+        }
+        transaction.Commit();
+        if (book.write(BookFile()) != CBook::kOk) std::abort();
+    }
+
+    fs::path root_;
+    std::unique_ptr<shell::ScopedSkinFolder> skin_;
+};
+
+BenchHome& Home() {
+    static BenchHome home;
+    return home;
+}
+
+void SignIn() {
+    CPathConfig::GetInstance().SetUserNameSource([] { return std::string("pupil"); });
+    PrivateInfo info;
+    info.user = "pupil";
+    info.id = "1001";
+    info.offline = 1;
+    CUser* session = CUser::GetInstance();
+    session->SetSignedInUser(info);
+    session->OpenUserDbs("User");
+    session->MemoryWords().OpenDb("User");
+}
+
+void BM_ReadTextbookFile(benchmark::State& state) {
+    const std::string file = Home().BookFile();
+    for (auto _ : state) {
+        CBook book;
+        if (book.read(file) != CBook::kOk) {
+            state.SkipWithError("the textbook file could not be read");
+            return;
+        }
+        benchmark::DoNotOptimize(book.m_words.size());
+    }
+}
+BENCHMARK(BM_ReadTextbookFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The main window's part and the page's: the textbook is set, its page
+// completes and is filled.
+void BM_OpenTextbookPage(benchmark::State& state) {
+    Home();
+    platform::MessageWindow main("Quorvel");
+    for (auto _ : state) {
+        CBookDlg page(main.Handle());
+        page.Create();
+        page.SetMainWnd(main.Handle());
+        platform::SendMessage(page.Handle(), WM_SET_CURRENT_BOOK, std::string(kBook));
+        auto& fake = dynamic_cast<platform::FakePage&>(*page.GetPage());
+        fake.FinishLoad();
+        if (page.CurrentUnitCode().empty()) {
+            state.SkipWithError("the page was not filled");
+            return;
+        }
+        state.PauseTiming();
+        page.DestroyWindow();
+        platform::UiLoop::Current().RunPending();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenTextbookPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto page = times_.find("BM_OpenTextbookPage");
+        const auto read = times_.find("BM_ReadTextbookFile");
+        if (page != times_.end() && read != times_.end() && read->second > 0) {
+            std::printf("textbook page / textbook file read: %.2fx (aim: at most 1.5x)\n", page->second / read->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    platform::ScopedMessageBoxRecorder boxes;  // a database error would otherwise wait for an answer
+    Home();
+    SignIn();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    CUser::DestroyInstance();
+    benchmark::Shutdown();
+    return 0;
+}

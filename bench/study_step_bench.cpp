@@ -1,0 +1,225 @@
+// One study step in the real study window: from the pupil's click on
+// "REMEMBER" in the page to the next word shown (its position, meaning,
+// spelling, answer box and caret, each a script call into the page), next
+// to one script call into the same page. A step of the first study
+// makes four script calls, each a round trip to the page's process, so the
+// step costs about four round trips and a click. Compare with the bare
+// WebKitGTK evaluate of script_call_bench, run in the same session.
+// Run it on a display: scripts/with-xvfb build/bench/study_step_bench
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "data/app/PathConfig.h"
+#include "data/book/Book.h"
+#include "data/db/DBAccess.h"
+#include "data/session/Session.h"
+#include "pages/StudyDlg.h"
+#include "platform/MessageBox.h"
+#include "platform/UiLoop.h"
+#include "platform/gtk/GtkDisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kWords = 6000;  // more than a run's steps
+constexpr const char* kBook = "pep7a";
+constexpr const char* kUnit = "pep7a_unit_00001";
+constexpr const char* kArgument = "apple 苹果 /ˈæp.əl/";
+
+// A pupil's data folder with one long unit, nothing of it studied.
+class BenchHome {
+public:
+    BenchHome() {
+        std::string pattern = (fs::temp_directory_path() / "study_step_bench.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        root_ = pattern;
+        ::setenv("LEXMORA_HOME", (root_.string() + "/").c_str(), 1);
+        const fs::path user = root_ / "User" / "pupil";
+        fs::create_directories(user / "books");
+        CDBAccess db;
+        db.OpenUserBookDb((user / "userbook.db").string());
+        CBook book;
+        book.m_header.code = kBook;
+        book.m_header.name = "英语七年级上册";
+        auto unit = std::make_unique<tagBookUnit>();
+        unit->code = kUnit;
+        unit->name = "Unit 1";
+        unit->wordcount = kWords;
+        book.m_units.emplace(kUnit, std::move(unit));
+        SqliteTransaction transaction = db.ScopedTransaction();
+        db.ExecDML("insert into BookInfo values(?,0,1,'','','')", {kBook});
+        db.ExecDML("insert into UnitInfo values(?,0,0,0,'','',?,'','')", {kUnit, kBook});
+        for (int i = 0; i < kWords; ++i) {
+            auto word = std::make_unique<tagWord>();
+            word->code = "pep7a_w" + std::to_string(10000 + i);  // within the file's code width
+            word->spell = "word" + std::to_string(i);
+            word->phonetic = "[w&#604;:d]";
+            word->chinese = "n. 单词<br>v. 说";
+            db.ExecDML("insert into WordInfo values(?,0,?,'',0)", {word->code, kUnit});
+            book.m_words.emplace(word->code, std::move(word));
+        }
+        transaction.Commit();
+        if (book.write((user / "books" / (std::string(kBook) + ".bok")).string()) != CBook::kOk) std::abort();
+    }
+    ~BenchHome() {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+    BenchHome(const BenchHome&) = delete;
+    BenchHome& operator=(const BenchHome&) = delete;
+
+private:
+    fs::path root_;
+};
+
+CStudyDlg* g_study = nullptr;
+
+void BM_PageScriptCall(benchmark::State& state) {
+    for (auto _ : state) {
+        if (g_study->CallScript("String", kArgument) != kArgument) {
+            state.SkipWithError("the script call failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_PageScriptCall)->UseRealTime()->MinTime(2.0);
+
+// The time is the page's own: from the click on "REMEMBER" to the moment
+// the next word's answer box gets its caret, the last of the step's calls.
+// The page clicks the button itself (a timeout scheduled by the host), so no
+// host call is inside the time.
+constexpr const char* kStepProbe = R"JS(
+(function () {
+  if (window.benchProbe) return 1;
+  window.benchProbe = { clicked: 0, last: -1 };
+  const setCaret = window.setCaretPosition;
+  window.setCaretPosition = function () {
+    setCaret();
+    if (benchProbe.clicked) { benchProbe.last = performance.now() - benchProbe.clicked; benchProbe.clicked = 0; }
+  };
+  return 1;
+})()
+)JS";
+constexpr const char* kClick =
+    "setTimeout(function(){benchProbe.last=-1;benchProbe.clicked=performance.now();"
+    "document.getElementById('REMEMBER').click();},0);1";
+
+void BM_StudyStep(benchmark::State& state) {
+    CStudyDlg& study = *g_study;
+    platform::UiLoop& loop = platform::UiLoop::Current();
+    study.CallScript("eval", std::string(kStepProbe));
+    for (auto _ : state) {
+        const tagWord* before = study.CurrentWord();
+        if (!before) {
+            state.SkipWithError("the unit ran out of words");
+            return;
+        }
+        study.CallScript("eval", std::string(kClick));
+        if (!loop.RunUntil([&] { return study.CurrentWord() != before && !study.IsBusy(); }, 10s)) {
+            state.SkipWithError("no next word");
+            return;
+        }
+        const double ms = std::atof(study.CallScript("eval", std::string("String(benchProbe.last)")).value_or("-1").c_str());
+        if (ms < 0) {
+            state.SkipWithError("the page saw no step");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_StudyStep)->UseManualTime()->MinTime(2.0);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto step = times_.find("BM_StudyStep");
+        const auto call = times_.find("BM_PageScriptCall");
+        if (step != times_.end() && call != times_.end() && call->second > 0) {
+            std::printf("study step / one script call into the page: %.2fx\n", step->second / call->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+// Runs the benchmarks once the study window shows its first word, from
+// inside its modal loop, then ends it.
+class Runner : public platform::MessageWindow {
+public:
+    Runner(CStudyDlg& study, RatioReporter& reporter) : study_(study), reporter_(reporter) {
+        platform::SetTimer(Handle(), 1, 50);
+    }
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param&, const platform::Param&) override {
+        if (msg != platform::WM_TIMER || started_ || !study_.CurrentWord() || study_.IsBusy()) return 0;
+        started_ = true;
+        platform::KillTimer(Handle(), 1);
+        benchmark::RunSpecifiedBenchmarks(&reporter_);
+        study_.EndDialog(platform::IDOK);
+        return 0;
+    }
+
+private:
+    CStudyDlg& study_;
+    RatioReporter& reporter_;
+    bool started_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!platform::gtk::StartGtkDisplay()) {
+        std::fprintf(stderr, "study_step_bench: no display; run it through scripts/with-xvfb\n");
+        return 1;
+    }
+    platform::ScopedMessageBoxRecorder boxes;
+    {
+        BenchHome home;
+        CPathConfig::GetInstance().SetUserNameSource([] { return std::string("pupil"); });
+        PrivateInfo info;
+        info.user = "pupil";
+        info.id = "1001";
+        info.offline = 1;
+        CUser* session = CUser::GetInstance();
+        session->SetSignedInUser(info);
+        session->OpenUserDbs("User");
+        session->MemoryWords().OpenDb("User");
+
+        std::unique_ptr<CUserBook> book = session->GetCurrentBook();
+        book->SetCurrentUnitCode(kUnit);
+        platform::MessageWindow notify("bench notify");
+        CStudyDlg study;
+        study.Study(book.get());
+        study.SetNotifyWnd(notify.Handle());
+        g_study = &study;
+        RatioReporter reporter;
+        Runner runner(study, reporter);
+        study.DoModal();
+        g_study = nullptr;
+        CUser::DestroyInstance();
+    }
+    benchmark::Shutdown();
+    return 0;
+}
