@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,7 @@ struct StepCase {
     const char* step;
     const char* secondShown;
 };
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class BookUnitStep : public BookDlgTest, public ::testing::WithParamInterface<StepCase> {};
 
@@ -223,7 +225,7 @@ const StepCase kStepCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Units, BookUnitStep, ::testing::ValuesIn(kStepCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BookDlgTest, AStudyWindowsReportRecomputesTheUnit) {
     AddUsualTextbook();
@@ -334,7 +336,9 @@ TEST_F(BookDlgTest, APlanOfNDaysEndsNMinusOneDaysAfterToday) {
         EXPECT_EQ(QueryText("userbook.db", "select startdate from UnitInfo where code=?", {kUnit1}), "2013-05-07");
         EXPECT_EQ(QueryText("userbook.db", "select enddate from UnitInfo where code=?", {kUnit1}), c.end);
         EXPECT_EQ(NamesSince(mark), c.tips);
-        if (c.days > 0) EXPECT_EQ(Since(mark, "InitDays")[0], (Args{std::to_string(c.days)}));
+        if (c.days > 0) {
+            EXPECT_EQ(Since(mark, "InitDays")[0], (Args{std::to_string(c.days)}));
+        }
         EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_SHOWUNITPLAN}));
     }
     // A unit with a plan shows it when its tab is clicked.
@@ -386,6 +390,7 @@ struct ListCase {
     bool withSounds;
     std::size_t plays;
 };
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 class BookWordList : public BookDlgTest, public ::testing::WithParamInterface<ListCase> {};
 
@@ -414,7 +419,7 @@ const ListCase kListCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sounds, BookWordList, ::testing::ValuesIn(kListCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BookDlgTest, AWordTheTextbookFileLacksIsLeftOutOfTheListInItsPlace) {
     AddTextbook({{kUnit1, "Unit 1", {0, 0, 0}, 0, {2}}});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -17,6 +18,7 @@ struct StepCase {
     UnitCounters counters;
     UnitStep step;
 };
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class UnitStepTest : public ::testing::TestWithParam<StepCase> {};
 
@@ -35,7 +37,7 @@ const StepCase kStepCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Units, UnitStepTest, ::testing::ValuesIn(kStepCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(UnitStepScript, NamesThePagesFunctions) {
     EXPECT_STREQ(pages::UnitStepScript(UnitStep::FirstStudy), "firstStudy");
@@ -46,7 +48,11 @@ TEST(UnitStepScript, NamesThePagesFunctions) {
 
 TEST(UnitCounts, CountStudiedAndUnstudiedWords) {
     CUserUnit unit;
-    unit.words = {{"a", 1}, {"b", 0}, {"c", -1}, {"d", 2}};
+    for (const int state : {1, 0, -1, 2}) {
+        tagUnitWord word;
+        word.nState = state;
+        unit.words.push_back(word);
+    }
     EXPECT_EQ(pages::WordCount(unit), 4);
     EXPECT_EQ(pages::StudiedCount(unit), 2);
     EXPECT_EQ(pages::UnstudiedCount(unit), 2);

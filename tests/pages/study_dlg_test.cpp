@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ struct FirstWordCase {
     Args title;   // setDlgTitle or setDlgTitle3
     std::string spell;
 };
+void PrintTo(const FirstWordCase& c, std::ostream* os) { *os << c.name; }
 
 class StudyFirstWord : public StudyDlgTest, public ::testing::WithParamInterface<FirstWordCase> {};
 
@@ -143,7 +145,7 @@ const FirstWordCase kFirstWordCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, StudyFirstWord, ::testing::ValuesIn(kFirstWordCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StudyDlgTest, TheWordGoesToThePageWithoutMarkupOfTheMeaning) {
     AddTextbook({{kUnit1, "Unit 1", {0, 0}}});
@@ -244,6 +246,7 @@ struct EmptyCase {
     StudyMode mode;
     const char* message;
 };
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
 
 class StudyEmptyList : public StudyDlgTest, public ::testing::WithParamInterface<EmptyCase> {};
 
@@ -272,7 +275,7 @@ const EmptyCase kEmptyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, StudyEmptyList, ::testing::ValuesIn(kEmptyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---- The seconds ladder of the instant words ----
 
@@ -494,6 +497,7 @@ struct CloseCase {
     std::vector<unsigned> toOpener;
     int logRows;
 };
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class StudyClose : public StudyDlgTest, public ::testing::WithParamInterface<CloseCase> {};
 
@@ -522,7 +526,7 @@ const CloseCase kCloseCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Modes, StudyClose, ::testing::ValuesIn(kCloseCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StudyDlgTest, AWindowWithoutOpenerOrNotifyWindowTellsThemNothing) {
     AddTextbook({{kUnit1, "Unit 1", {0, 0}}});
@@ -669,6 +673,7 @@ struct CommitCase {
     bool withSound;
     std::size_t plays;
 };
+void PrintTo(const CommitCase& c, std::ostream* os) { *os << c.name; }
 
 class StudyCommit : public StudyDlgTest, public ::testing::WithParamInterface<CommitCase> {};
 
@@ -699,7 +704,7 @@ const CommitCase kCommitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, StudyCommit, ::testing::ValuesIn(kCommitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(StudyDlgTest, EscAndTheRightButtonAreSwallowedAndEndNothing) {
     AddTextbook({{kUnit1, "Unit 1", {0}}});
