@@ -464,6 +464,28 @@ TEST_F(StudyDlgTest, ThreeSecondStudyWordsLeadIntoTheNestedSecondStudy) {
     EXPECT_EQ(session_->MemoryWords().GetCount(), 0);
 }
 
+TEST_F(StudyDlgTest, ThreeSecondStudyWordsAndCancelEndTheStudyThere) {
+    AddTextbook({{kUnit1, "Unit 1", {0, 0, 0}}});
+    boxes_->QueueAnswer(platform::IDCANCEL);
+    CStudyDlg study;
+    Prepare(study, StudyMode::FirstStudy);
+    const std::int64_t result = RunModal(study, [&] {
+        PageOf(study).FinishLoad();
+        for (int i = 0; i < 3; ++i) Click(study, "UNREMEMBER");
+        EXPECT_EQ(study.SecondStudyWindow(), nullptr);
+    });
+    loop_->RunPending();
+    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"你有3个生词需要熟记，是否开始生词熟记？"}));
+    EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db", "select count(*) from UnfamiliarWords where nSign=0"), 3);
+    EXPECT_EQ(opener_.Messages(), (std::vector<unsigned>{WM_UPDATE_UNIT_INFO}));
+    // The results are sent, the parts' messages posted.
+    EXPECT_EQ(main_.Count(WM_WORD_RESULT), 3);
+    EXPECT_EQ(main_.Count(WM_DISABLE_MAIN_CONTROLS), 1);
+    EXPECT_EQ(main_.Messages().back(), WM_ENABLE_MAIN_CONTROLS);
+    EXPECT_EQ(session_->MemoryWords().GetCount(), 0);
+}
+
 TEST_F(StudyDlgTest, AnEarlyCloseStoresWhatWasStudied) {
     AddTextbook({{kUnit1, "Unit 1", std::vector<int>(6, 0)}});
     CStudyDlg study;
