@@ -7,6 +7,7 @@
 #include "pages/LearningPath.h"
 #include "pages/Reported.h"
 #include "pages/StudyDlg.h"
+#include "shell/RegisterDlg.h"
 
 std::unique_ptr<CUserBook> CBookDlg::SnapshotOfCurrentUnit() const {
     std::unique_ptr<CUserBook> book = CUser::GetInstance()->GetCurrentBook();
@@ -60,5 +61,13 @@ void CBookDlg::RunUnitTest(UnitTestKind kind) {
 }
 
 void CBookDlg::OnRegister() {
-    if (m_runRegistration) m_runRegistration(m_hMainWnd);
+    if (m_runRegistration) {
+        m_runRegistration(m_hMainWnd);
+        return;
+    }
+    // The frame tells the main window when the pupil goes on to sign in.
+    CRegisterDlg registration;
+    registration.SetNotifyWindow(m_hMainWnd);
+    registration.SetOffsetMode(1);
+    registration.DoModal();
 }
