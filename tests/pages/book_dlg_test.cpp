@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "pages/StudyDlg.h"
+#include "platform/Display.h"
 #include "platform/InputMessages.h"
+#include "shell/RegisterDlg.h"
 #include "shell/WindowMessages.h"
 #include "tests/pages/pages_fixture.h"
 
@@ -582,6 +584,23 @@ TEST_F(BookDlgTest, TextbookChoiceAndRegistrationGoThroughTheMainWindow) {
     Page().ClickElement("REGISTER");
     Page().ClickElement("REGISTERBTN");
     EXPECT_EQ(registrations, (std::vector<platform::HWND>{main_.Handle(), main_.Handle()}));
+}
+
+TEST_F(BookDlgTest, TheRegisterLinkOpensTheRegistrationFrameOffsetAndToldOfTheMainWindow) {
+    AddUsualTextbook();
+    Open();
+    bool opened = false;
+    driver_.Post([&] {
+        auto* frame = dynamic_cast<CRegisterDlg*>(platform::WindowFromHandle(platform::FindWindow("注册")));
+        ASSERT_NE(frame, nullptr);
+        opened = true;
+        const platform::Rect area = platform::CurrentDisplay().WorkArea();
+        EXPECT_EQ(frame->GetWindowRect().x, area.x + (area.width - CRegisterDlg::kWidth) / 2 + 100);
+        platform::PostMessage(frame->Handle(), platform::WM_CLOSE);
+    });
+    Page().ClickElement("REGISTERBTN");
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(platform::FindWindow("注册"), 0u);
 }
 
 TEST_F(BookDlgTest, WithoutAMainWindowNothingMeantForItReachesThePage) {
