@@ -110,7 +110,6 @@ BenchHome& Home() {
 }
 
 void SignIn() {
-    CPathConfig::GetInstance().SetUserNameSource([] { return std::string("pupil"); });
     PrivateInfo info;
     info.user = "pupil";
     info.id = "1001";

@@ -197,7 +197,6 @@ int main(int argc, char** argv) {
     platform::ScopedMessageBoxRecorder boxes;
     {
         BenchHome home;
-        CPathConfig::GetInstance().SetUserNameSource([] { return std::string("pupil"); });
         PrivateInfo info;
         info.user = "pupil";
         info.id = "1001";

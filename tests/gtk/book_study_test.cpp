@@ -153,7 +153,6 @@ protected:
         std::ofstream(data / "accounts.xml", std::ios::binary | std::ios::trunc) << kAccounts;
         service_ = std::make_unique<lexmora_test::SampleService>(data);
         ASSERT_TRUE(service_->Started());
-        CPathConfig::GetInstance().SetUserNameSource([] { return CUser::GetInstance()->Info().user; });
         ASSERT_TRUE(frame_.Create());
         frame_.ShowWindow(true);
         ASSERT_TRUE(platform::gtk::WaitUntilDrawn(frame_, 5s));
@@ -162,7 +161,6 @@ protected:
     void TearDown() override {
         book_.DestroyWindow();
         CUser::DestroyInstance();
-        CPathConfig::GetInstance().SetUserNameSource(nullptr);
         std::error_code ignored;
         fs::remove_all(home_, ignored);
     }

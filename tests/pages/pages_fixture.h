@@ -167,14 +167,12 @@ protected:
             std::lock_guard lock(reportsMutex_);
             reports_.push_back(func + " | " + text);
         });
-        CPathConfig::GetInstance().SetUserNameSource([] { return CUser::GetInstance()->Info().user; });
         SignIn(false);
         fs::create_directories(UserDir() / "books");
     }
 
     void TearDown() override {
         CUser::DestroyInstance();
-        CPathConfig::GetInstance().SetUserNameSource(nullptr);
         SetErrorReporter(previousReporter_);
     }
 
