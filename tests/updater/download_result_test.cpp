@@ -1,6 +1,8 @@
 // One download as the dialog shows it: the result of each kind of reply,
 // the size and received texts, and the progress display on its ticks.
 
+#include <gmock/gmock.h>
+
 #include "platform/Clock.h"
 #include "tests/updater/updater_fixture.h"
 
@@ -175,7 +177,9 @@ TEST_F(ProgressTickTest, ATemporaryFileThatCannotBeWrittenEndsTheDownloadAsFaile
     fs::remove(temporary);
     fs::create_directories(temporary);
     Advance(500);
-    EXPECT_EQ(Status(), "当前文件下载失败");
+    // The pass goes on at once without the deleted task, so the next status
+    // may already have replaced this one.
+    EXPECT_THAT(view_.StatusHistory(), testing::Contains("当前文件下载失败"));
     EXPECT_EQ(dialog_->FindTask(2), nullptr);  // the running task is deleted
     server_.Release("/kestrana/file.dat");
     ASSERT_TRUE(RunUntilSettled());
