@@ -26,6 +26,8 @@ inline constexpr unsigned WM_SHOWUNITPLAN = platform::WM_USER + 10;
 inline constexpr unsigned WM_REDRAWPLAN = platform::WM_USER + 11;
 // To the textbook page: show this textbook. wParam = the textbook code, empty for none.
 inline constexpr unsigned WM_SET_CURRENT_BOOK = platform::WM_USER + 1007;
+// To the main window: show the textbook page (the tab parts stay). Sent.
+inline constexpr unsigned WM_SHOWBOOKPAGE = platform::WM_USER + 1013;
 // To the main window: open the textbook choice. Posted.
 inline constexpr unsigned WM_OPEN_BOOK_SELECT = platform::WM_USER + 1009;
 // To the main window: a study, test or feedback window opens / has closed:

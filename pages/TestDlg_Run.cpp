@@ -1,0 +1,193 @@
+// CTestDlg: the run of a test, from the first word to the end of the test.
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+#include "data/session/Session.h"
+#include "data/userbook/UserBook.h"
+#include "pages/ReportedCall.h"
+#include "pages/TestDlg.h"
+#include "platform/MessageBox.h"
+#include "platform/UiLoop.h"
+#include "shell/WindowMessages.h"
+
+namespace {
+
+constexpr const char* kDictationResultPage = "TestSoundResult.html";
+constexpr const char* kWritingResultPage = "TestChineseResult.html";
+
+constexpr const char* kNoDictationWords = "该单元单词数为0，请测验下个单元或学习其它内容。";
+constexpr const char* kNoWritingWords = "该单元单词数为0，请测验下个课程或学习其它内容。";
+
+constexpr std::int64_t kWordRight = 3;
+constexpr std::int64_t kWordWrong = 2;
+
+// The signed-in user's id as a number; -1 (a guest's) when it is none.
+int SignedInUserId() {
+    const std::string& id = CUser::GetInstance()->Info().id;
+    int value = -1;
+    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
+    return error == std::errc() && end == id.data() + id.size() ? value : -1;
+}
+
+}  // namespace
+
+// ---- The document ----
+
+void CTestDlg::OnDocumentComplete(const std::string&) {
+    pages::ReportedCall("void  CTestDlg::OnDocumentComplete", "加载测验界面出错", [&] {
+        if (!GetPage() || !GetPage()->IsDocumentReady()) return;
+        if (phase_ == kResult) return FillResultPage();
+        AnnounceListCount();
+        StartRun();
+    });
+}
+
+// The list tests announce as many words as they will ask.
+void CTestDlg::AnnounceListCount() {
+    switch (Source()) {
+    case TestSource::Unit:
+        return;
+    case TestSource::TodayWords:
+        CUser::GetInstance()->GenerateTodayWords();
+        break;
+    case TestSource::UnfamiliarWords:
+        break;
+    }
+    listCount_ = total_ = words_.ListCount();
+}
+
+// ---- The first word ----
+
+// Also the "TESTSOUND" and "TESTCHINESE" clicks: the word at the current
+// index is shown again, counted once all the same.
+void CTestDlg::StartRun() {
+    if (phase_ != kTesting) return;
+    int announced = listCount_;
+    if (IsUnitTest()) {
+        LoadTextbookFacts();
+        announced = total_ = unitWordCount_;
+    }
+    current_ = words_.At(wordIndex_);
+    if (!current_) {
+        platform::ShowMessageBox(kind_ == TestKind::Dictation ? kNoDictationWords : kNoWritingWords);
+        PostToMain(WM_ENABLE_MAIN_CONTROLS);
+        Finish(platform::IDOK);
+        return;
+    }
+    answerState_ = kAnswering;
+    CallScript("setWordsNum", announced);
+    tally_.Asked(wordIndex_);
+    position_ = wordIndex_ + 1;  // where the pupil is in the list, also when shown again
+    CallScript("setNowPos", position_);
+    CallScript("setWrongCount", tally_.WrongCount());
+    if (kind_ == TestKind::Dictation) {
+        CallScript("setInfo", current_->spell);
+        CallScript("add_textbox_btn", current_->spell);
+        CallScript("setCaretPosition");
+        CallScript("initT", total_);
+        platform::SetTimer(Handle(), kPlayTimer, kPlayDelayMs);
+    } else {
+        CallScript("setInfo", current_->spell, current_->chinese);
+        CallScript("setCaretPosition");
+        CallScript("add_textbox_btn", current_->spell);
+        CallScript("initT", total_);
+    }
+}
+
+// One snapshot of the current textbook per test: a snapshot reads the whole
+// textbook file, sounds and all, which every word would otherwise repeat.
+void CTestDlg::LoadTextbookFacts() {
+    if (textbookLoaded_) return;
+    textbookLoaded_ = true;
+    const std::unique_ptr<CUserBook> book = CUser::GetInstance()->GetCurrentBook();
+    bookCode_ = book->Book().m_header.code;
+    if (!IsUnitTest()) return;
+    if (const auto unit = book->FindUnit(UnitCode())) {
+        unitWordCount_ = static_cast<int>(unit->words.size());
+    } else if (words_.Unit()) {
+        unitWordCount_ = words_.Unit()->getTestWordCount();  // a unit the new snapshot lacks
+    }
+}
+
+// ---- Answers ----
+
+void CTestDlg::Commit() {
+    if (phase_ != kTesting || answerState_ == kEnded || !current_) return;
+    const std::optional<std::string> verdict = CallScript("test");
+    // A page that could not judge the answer has not judged it wrong.
+    if (verdict != "true" && verdict != "false") return;
+    if (*verdict == "true") {
+        if (IsUnitTest()) SendToMain(WM_WORD_RESULT, current_->code, kWordRight);
+        CallScript("goToNext");
+        Next();
+        return;
+    }
+    answerState_ = kAnsweredWrong;
+    if (IsUnitTest()) CUser::GetInstance()->MemoryWords().AddWord(current_, UnitCode());
+    tally_.Wrong(wordIndex_, *current_, GetElementValue(kAnswerBox).value_or(""));
+    if (IsUnitTest()) SendToMain(WM_WORD_RESULT, current_->code, kWordWrong);
+}
+
+// A word passed over counts as asked and not as wrong.
+void CTestDlg::Next() {
+    if (phase_ != kTesting || answerState_ == kEnded || !current_) return;
+    answerState_ = kAnswering;
+    LoadTextbookFacts();
+    const std::string code = current_->code;
+    CUser::GetInstance()->WithDb([&](CDBAccess& db) { db.SetWordTaskDone(code, bookCode_, todayText_); });
+    ++wordIndex_;
+    current_ = words_.At(wordIndex_);
+    if (!current_) return EndOfTest();
+    tally_.Asked(wordIndex_);
+    ++position_;
+    ShowWord();
+}
+
+void CTestDlg::ShowWord() {
+    if (kind_ == TestKind::Dictation) {
+        CallScript("setInfo", current_->spell);
+        CallScript("add_textbox_btn", current_->spell);
+        CallScript("setCaretPosition");
+        CallScript("setNowPos", position_);
+        CallScript("setWrongCount", tally_.WrongCount());
+        platform::SetTimer(Handle(), kPlayTimer, kPlayDelayMs);
+    } else {
+        CallScript("setNowPos", position_);
+        CallScript("setWrongCount", tally_.WrongCount());
+        CallScript("setInfo", current_->spell, current_->chinese);
+        CallScript("add_textbox_btn", current_->spell);
+        CallScript("setCaretPosition");
+    }
+}
+
+void CTestDlg::PlayCurrentWord() {
+    if (!current_ || current_->soundlen == 0 || current_->sound.empty()) return;
+    const auto size = std::min<std::size_t>(current_->sound.size(), static_cast<std::size_t>(std::max(0, current_->soundlen)));
+    player_.SaveMp3(current_->sound.data(), static_cast<std::int64_t>(size));
+    player_.Mp3ToWav();
+    player_.PlayWav();
+}
+
+// ---- The end ----
+
+void CTestDlg::EndOfTest() {
+    answerState_ = kEnded;
+    platform::KillTimer(Handle(), kPlayTimer);
+    mark_ = tally_.Mark();
+    if (IsUnitTest()) StoreUnitResult();
+    phase_ = kResult;
+    NavigateLocal(kind_ == TestKind::Dictation ? kDictationResultPage : kWritingResultPage);
+}
+
+// The wrong words into the book first, then the textbook page hears of the
+// test, then the log row and the unit's mark, then the page looks again.
+void CTestDlg::StoreUnitResult() {
+    StoreInstantWords();
+    SendToBook(WM_UPDATE_UNIT_INFO);
+    SendToBook(WM_SELECT_UNIT_TAB);
+    words_.Unit()->TestComplete(SignedInUserId(), startTime_, ElapsedSeconds(), mark_);
+    CUser::GetInstance()->UserBook().SetScore(UnitCode(), mark_);
+    SendToBook(WM_REFRESH_BOOK_TIPS);
+}
