@@ -1,0 +1,303 @@
+// Unit tests as a pupil takes them: a signed-in session (the local service in
+// this process, a textbook of ten fruit words and one of five), the test
+// window over the textbook page with the real pages of the skin, answers
+// typed with the keyboard, Enter and clicks through xdotool, the mark on the
+// result page and in the databases. Screenshots of the tests and of their
+// result pages are left under artifacts/tests/.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/app/PathConfig.h"
+#include "data/db/DBAccess.h"
+#include "data/session/Session.h"
+#include "data/userbook/UserBook.h"
+#include "pages/TestDlg.h"
+#include "platform/RecordingSoundOutput.h"
+#include "platform/gtk/DisplayProbe.h"
+#include "shell/WindowMessages.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempDir.h"
+#include "tests/data/session_service_fixture.h"
+#include "tests/gtk/gtk_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using lexmora_test::ClickAt;
+using lexmora_test::WaitFor;
+using lexmora_test::Xdotool;
+
+constexpr const char* kUser = "pupil";
+constexpr const char* kPassword = "lexmora";
+constexpr const char* kFruitUnit = "fruit_unit_00001";  // ten words
+constexpr const char* kColourUnit = "fruit_unit_00002";  // five words
+
+struct SampleWord {
+    const char* spell;
+    const char* chinese;
+};
+
+const std::vector<SampleWord> kFruits = {{"apple", "n. 苹果"},  {"banana", "n. 香蕉"}, {"orange", "n. 橙子"},
+                                         {"pear", "n. 梨"},     {"grape", "n. 葡萄"},  {"lemon", "n. 柠檬"},
+                                         {"peach", "n. 桃子"},  {"melon", "n. 甜瓜"},  {"cherry", "n. 樱桃"},
+                                         {"mango", "n. 芒果"}};
+const std::vector<SampleWord> kColours = {{"red", "adj. 红色的"},   {"green", "adj. 绿色的"}, {"blue", "adj. 蓝色的"},
+                                          {"yellow", "adj. 黄色的"}, {"white", "adj. 白色的"}};
+
+std::string WordCode(const std::string& unit, std::size_t i) {
+    return unit + "_" + (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+}
+
+// The local service's data set: the pupil owns the fruit textbook, every word
+// of it first-studied, so both units wait for their test. The recordings are
+// the sample textbook's.
+void WriteDataSet(const fs::path& folder) {
+    std::ostringstream book;
+    book << "<book_content ver=\"1\" name=\"水果和颜色\" code=\"fruit\" grade=\"三年级\" pressname=\"示例出版社\" "
+            "typename=\"同步教材\" unitcount=\"2\">\n";
+    std::ostringstream units;
+    const auto unit = [&](const char* code, const char* name, const std::vector<SampleWord>& words) {
+        book << "  <unit code=\"" << code << "\" wordcount=\"" << words.size() << "\">\n    <name>" << name
+             << "</name>\n";
+        units << "      <unit code=\"" << code << "\" nhasstudycount=\"" << words.size()
+              << "\" nstate=\"2\" nscore=\"0\" test_date=\"\" last_study_date=\"2027-03-04 18:30:00\" "
+                 "start_date=\"\" end_date=\"\">\n";
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            book << "    <word code=\"" << WordCode(code, i) << "\" spell=\"" << words[i].spell
+                 << "\" pronunciation=\"" << words[i].spell << "\" phonetic=\"\" phoneme=\"\" chinese=\""
+                 << words[i].chinese << "\" profile=\"\" soundurl=\"/sounds/pep3a/pep3a_unit_0000" << (i % 3 + 1)
+                 << "_0" << (i % 5 + 1) << ".mp3\"/>\n";
+            units << "        <word nstate=\"1\">" << WordCode(code, i) << "</word>\n";
+        }
+        book << "  </unit>\n";
+        units << "      </unit>\n";
+    };
+    unit(kFruitUnit, "Unit 1 Fruit", kFruits);
+    unit(kColourUnit, "Unit 2 Colours", kColours);
+    book << "</book_content>\n";
+    testsupport::WriteFile(folder / "books" / "fruit.xml", book.str());
+    testsupport::WriteFile(
+        folder / "accounts.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<accounts>\n"
+        "  <guest user=\"guest\" password=\"wafer\" id=\"-1\" nickname=\"游客\" type=\"0\" downcount=\"7\" />\n"
+        "  <account user=\"pupil\" password=\"lexmora\" id=\"1001\" nickname=\"小明\" type=\"1\">\n"
+        "    <book code=\"fruit\" state=\"1\" iscurrent=\"1\" last_study_date=\"2027-03-04 18:30:00\" "
+        "start_date=\"\" end_date=\"\">\n" +
+            units.str() + "    </book>\n  </account>\n</accounts>\n");
+    fs::create_symlink(service::SampleFilesFolder(), folder / "files");
+}
+
+class TestWindowOnDisplay : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { WriteDataSet(DataSet()); }
+    static const fs::path& DataSet() {
+        static const testsupport::TempDir folder("lexmora-testdlg-data");
+        return folder.Path();
+    }
+
+    TestWindowOnDisplay() : env_("LEXMORA_HOME", home_.Path().string() + "/") {}
+
+    void SetUp() override {
+        ASSERT_TRUE(service_.Started());
+        CPathConfig::GetInstance().SetUserNameSource([] { return std::string(kUser); });
+        mainWindow_.SetWindowText("Quorvel");
+        session_ = CUser::GetInstance();
+        session_->SetNotifyWindow(loginPage_.Handle());
+        session_->Login(kUser, kPassword);
+        ASSERT_TRUE(WaitFor([&] { return loginPage_.Has(WM_LOGINDONE); }, 60s)) << "the login work did not end";
+        PrivateInfo info;
+        info.user = kUser;
+        info.password = kPassword;
+        info.id = "1001";
+        info.type = 1;
+        session_->SetSignedInUser(info);
+        session_->OpenUserDbs("User");
+        ASSERT_TRUE(session_->IsDbOpen());
+        session_->MemoryWords().OpenDb("User");
+        ASSERT_EQ(session_->GetCurrentBook()->Info().code, "fruit");
+    }
+
+    void TearDown() override {
+        CUser::DestroyInstance();
+        CPathConfig::GetInstance().SetUserNameSource(nullptr);
+    }
+
+    // The window over the textbook page, as "THIRDTESTSOUND" and
+    // "THIRDREMEMBER" open it; the pupil plays it from inside its modal run.
+    std::int64_t RunTest(TestKind kind, const std::string& unit, const std::function<void(CTestDlg&)>& pupil) {
+        snapshot_ = session_->GetCurrentBook();
+        snapshot_->SetCurrentUnitCode(unit);
+        CTestDlg dlg(bookPage_.Handle());
+        if (kind == TestKind::Dictation) {
+            dlg.TestSound(snapshot_.get());
+        } else {
+            dlg.TestChinese(snapshot_.get());
+        }
+        dlg.SetBookWnd(bookPage_.Handle());
+        lexmora_test::RecordingWindow driver;
+        driver.onMessage = [&](const lexmora_test::RecordedMessage&) {
+            pupil(dlg);
+            if (!dlg.EndResult()) {
+                ADD_FAILURE() << "the test window was still open";
+                dlg.EndDialog(platform::IDCANCEL);
+            }
+        };
+        platform::PostMessage(driver.Handle(), platform::WM_USER);
+        return dlg.DoModal();
+    }
+
+    // ---- The pupil's eyes and hands ----
+
+    static std::string Eval(CTestDlg& dlg, const std::string& expression) {
+        return dlg.CallScript("eval", expression).value_or("<failed>");
+    }
+    static std::string TextOf(CTestDlg& dlg, const std::string& id) {
+        return Eval(dlg, "document.getElementById('" + id + "').textContent");
+    }
+    static bool PageShows(CTestDlg& dlg, const std::string& page) {
+        return dlg.GetPage() && dlg.GetPage()->IsDocumentReady() &&
+               dlg.GetPage()->CurrentUrl() == CDHtmlDialog::LocalPageUrl(page);
+    }
+    static bool ClickOn(CTestDlg& dlg, const std::string& id) {
+        std::istringstream at(Eval(dlg, "(function () { const r = document.getElementById('" + id +
+                                            "').getBoundingClientRect(); return Math.round(r.left + r.width / 2) + ' ' "
+                                            "+ Math.round(r.top + r.height / 2); })()"));
+        int x = 0;
+        int y = 0;
+        if (!(at >> x >> y)) return false;
+        const platform::Rect window = dlg.GetWindowRect();
+        return ClickAt(window.x + x, window.y + y);
+    }
+    // Types the answer into the answer box and presses Enter, as a pupil does.
+    static bool AnswerWith(CTestDlg& dlg, const std::string& text) {
+        if (!ClickOn(dlg, CTestDlg::kAnswerBox)) return false;
+        platform::gtk::RunFor(150ms);
+        if (!text.empty() && !lexmora_test::TypeText(text)) return false;
+        return WaitFor([&] { return Eval(dlg, "document.getElementById('TEXTBOX').value") == text; }) &&
+               Xdotool({"key", "Return"});
+    }
+    static void Screenshot(CTestDlg& dlg, const std::string& name) {
+        const fs::path folder = lexmora_test::ArtifactFolder() / "tests";
+        fs::create_directories(folder);
+        platform::gtk::RunFor(400ms);
+        EXPECT_TRUE(platform::gtk::SaveScreenshot(dlg, (folder / name).string()));
+    }
+
+    int UnitScore(const std::string& unit) {
+        CDBAccess db;
+        db.OpenUserBookDb((home_.Path() / "User" / kUser / "userbook.db").string());
+        return db.Query("select nScore from UnitInfo where code=?", {unit}).GetIntField(0);
+    }
+    int TestLogRows(const std::string& unit) {
+        CDBAccess db;
+        db.OpenLogDb((home_.Path() / "User" / kUser / "log.db").string());
+        return db.Query("select count(*) from TestLog where UnitCode=?", {unit}).GetIntField(0);
+    }
+
+    testsupport::TempDir home_{"lexmora-testdlg-home"};
+    testsupport::ScopedEnv env_;
+    lexmora_test::SampleService service_{DataSet()};
+    std::shared_ptr<platform::RecordingSoundOutput> sound_ = std::make_shared<platform::RecordingSoundOutput>();
+    platform::ScopedSoundOutput scopedSound_{sound_};
+    lexmora_test::RecordingWindow loginPage_;
+    lexmora_test::RecordingWindow mainWindow_;
+    lexmora_test::RecordingWindow bookPage_;
+    CUser* session_ = nullptr;
+    std::unique_ptr<CUserBook> snapshot_;
+};
+
+TEST_F(TestWindowOnDisplay, ADictationOfTenWordsWithOneWrongGivesNinetyAndPassesTheUnit) {
+    const std::int64_t result = RunTest(TestKind::Dictation, kFruitUnit, [&](CTestDlg& dlg) {
+        ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestSound.htm") && TextOf(dlg, "wordsNum") == "10"; }, 10s));
+        for (std::size_t i = 0; i < kFruits.size(); ++i) {
+            SCOPED_TRACE(kFruits[i].spell);
+            // The word is heard a second after it shows.
+            ASSERT_TRUE(WaitFor([&] { return sound_->PlayCount() >= i + 1; }, 5s));
+            ASSERT_EQ(TextOf(dlg, "nowPos"), std::to_string(i + 1));
+            if (i == 3) {
+                ASSERT_TRUE(AnswerWith(dlg, "paer"));
+                ASSERT_TRUE(WaitFor([&] { return dlg.GetAnswerState() == CTestDlg::kAnsweredWrong; }));
+                EXPECT_EQ(TextOf(dlg, "verdict"), "不对哦，正确拼写是 pear。按回车键继续");
+                EXPECT_EQ(TextOf(dlg, "wrongCount"), "1") << "the page counts the wrong word at once";
+                Screenshot(dlg, "dictation_wrong.png");
+                ASSERT_TRUE(Xdotool({"key", "Return"}));
+            } else {
+                // Typed as a pupil might: in capitals and with a blank after it.
+                ASSERT_TRUE(AnswerWith(dlg, i == 5 ? "LEMON " : kFruits[i].spell));
+                if (i == 2) {
+                    ASSERT_TRUE(WaitFor([&] { return dlg.Position() == 4; }));
+                    EXPECT_EQ(TextOf(dlg, "verdict"), "上一个答对了：orange");
+                    Screenshot(dlg, "dictation.png");
+                }
+            }
+            ASSERT_TRUE(WaitFor([&] { return dlg.Position() == static_cast<int>(i) + 2 ||
+                                             dlg.GetPhase() == CTestDlg::kResult; }));
+        }
+        ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestSoundResult.html") && TextOf(dlg, "testMark") == "90"; },
+                            10s));
+        EXPECT_EQ(TextOf(dlg, "wordsNum"), "10");
+        EXPECT_EQ(TextOf(dlg, "wrongNum"), "1");
+        EXPECT_EQ(TextOf(dlg, "verdict"), "恭喜过关！");
+        EXPECT_EQ(TextOf(dlg, "rows"), "pearpaern. 梨");
+        EXPECT_EQ(Eval(dlg, "String(document.getElementById('SECONDSTUDY').hidden)"), "false");
+        Screenshot(dlg, "dictation_result.png");
+        ASSERT_TRUE(ClickOn(dlg, "GOTIT"));
+        ASSERT_TRUE(WaitFor([&] { return dlg.EndResult().has_value(); }));
+    });
+
+    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(UnitScore(kFruitUnit), 90);
+    EXPECT_EQ(TestLogRows(kFruitUnit), 1);
+    const std::unique_ptr<CUserBook> after = session_->GetCurrentBook();
+    ASSERT_NE(after->FindUnit(kFruitUnit), nullptr);
+    EXPECT_TRUE(IsUnitPassed(*after->FindUnit(kFruitUnit))) << "90 passes";
+    EXPECT_EQ(session_->Unfamiliar().GetSecondWordsCount(kFruitUnit), 1) << "the wrong word waits for its second study";
+    EXPECT_GE(bookPage_.Count(WM_REFRESH_BOOK_TIPS), 1);
+    EXPECT_TRUE(bookPage_.IsWindowEnabled());
+    EXPECT_TRUE(WaitFor([&] { return mainWindow_.Count(WM_ENABLE_MAIN_CONTROLS) == 1; })) << "posted as it closed";
+    EXPECT_EQ(mainWindow_.Count(WM_DISABLE_MAIN_CONTROLS), 1);
+}
+
+TEST_F(TestWindowOnDisplay, AWrittenTestOfFiveWordsWithOneWrongGivesEightyAndTheUnitWaitsForAnother) {
+    const std::int64_t result = RunTest(TestKind::Writing, kColourUnit, [&](CTestDlg& dlg) {
+        ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestChinese.htm") && TextOf(dlg, "wordsNum") == "5"; }, 10s));
+        for (std::size_t i = 0; i < kColours.size(); ++i) {
+            SCOPED_TRACE(kColours[i].spell);
+            ASSERT_EQ(TextOf(dlg, "meaning"), kColours[i].chinese) << "the meaning is what the pupil sees";
+            if (i == 1) {
+                ASSERT_TRUE(ClickOn(dlg, CTestDlg::kAnswerBox));
+                ASSERT_TRUE(lexmora_test::TypeText("gre"));
+                Screenshot(dlg, "writing.png");
+                ASSERT_TRUE(Xdotool({"key", "Return"}));
+                ASSERT_TRUE(WaitFor([&] { return dlg.GetAnswerState() == CTestDlg::kAnsweredWrong; }));
+                ASSERT_TRUE(ClickOn(dlg, "NEXT"));
+            } else {
+                ASSERT_TRUE(AnswerWith(dlg, kColours[i].spell));
+            }
+            ASSERT_TRUE(WaitFor([&] { return dlg.Position() == static_cast<int>(i) + 2 ||
+                                             dlg.GetPhase() == CTestDlg::kResult; }));
+        }
+        ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestChineseResult.html") && TextOf(dlg, "testMark") == "80"; },
+                            10s));
+        EXPECT_EQ(TextOf(dlg, "verdict"), "还没过关，90 分才能过关，再试一次吧。");
+        EXPECT_EQ(TextOf(dlg, "rows"), "greengreadj. 绿色的");
+        Screenshot(dlg, "writing_result.png");
+        ASSERT_TRUE(ClickOn(dlg, "CLOSE"));
+        ASSERT_TRUE(WaitFor([&] { return dlg.EndResult().has_value(); }));
+    });
+
+    EXPECT_EQ(result, platform::IDOK);
+    EXPECT_EQ(UnitScore(kColourUnit), 80);
+    const std::unique_ptr<CUserBook> after = session_->GetCurrentBook();
+    EXPECT_FALSE(IsUnitPassed(*after->FindUnit(kColourUnit)));
+    EXPECT_TRUE(WaitFor([&] { return mainWindow_.Count(WM_ENABLE_MAIN_CONTROLS) == 1; })) << "posted as it closed";
+}
+
+}  // namespace
