@@ -89,7 +89,7 @@ void CTestDlg::StartRun() {
         CallScript("initT", total_);
         platform::SetTimer(Handle(), kPlayTimer, kPlayDelayMs);
     } else {
-        CallScript("setInfo", current_->spell, current_->chinese);
+        CallScript("setInfo", current_->spell, MeaningAsShown(*current_));
         CallScript("setCaretPosition");
         CallScript("add_textbox_btn", current_->spell);
         CallScript("initT", total_);
@@ -156,7 +156,7 @@ void CTestDlg::ShowWord() {
     } else {
         CallScript("setNowPos", position_);
         CallScript("setWrongCount", tally_.WrongCount());
-        CallScript("setInfo", current_->spell, current_->chinese);
+        CallScript("setInfo", current_->spell, MeaningAsShown(*current_));
         CallScript("add_textbox_btn", current_->spell);
         CallScript("setCaretPosition");
     }

@@ -5,6 +5,12 @@
 
 #include "data/common/TextHelpers.h"
 
+std::string MeaningAsShown(const tagWord& word) {
+    std::string meaning = word.chinese;
+    ReplaceAll(meaning, "<br>", "");
+    return meaning;
+}
+
 int TestMark(int asked, int wrong) {
     if (asked <= 0) return 0;
     const int right = asked - std::clamp(wrong, 0, asked);
@@ -23,8 +29,6 @@ void TestTally::Wrong(int index, const tagWord& word, std::string typed) {
         wrongAnswers_[found->second].typed = std::move(typed);
         return;
     }
-    std::string meaning = word.chinese;
-    ReplaceAll(meaning, "<br>", "");
     wrongByIndex_.emplace(index, wrongAnswers_.size());
-    wrongAnswers_.push_back({word.code, word.spell, std::move(meaning), std::move(typed)});
+    wrongAnswers_.push_back({word.code, word.spell, MeaningAsShown(word), std::move(typed)});
 }

@@ -80,6 +80,9 @@ TEST_P(TestDlgKinds, EveryNextWordIsShownAndTheResultPageOfTheKindFollowsTheLast
     EXPECT_EQ(dlg.GetAnswerState(), CTestDlg::kEnded);
     EXPECT_EQ(Page().Navigations().back(), CDHtmlDialog::LocalPageUrl(GetParam().resultPage));
     EXPECT_EQ(Page().CallsOf("setNowPos").back(), Args{"10"}) << "never beyond the last word";
+    if (GetParam().kind == TestKind::Writing) {
+        EXPECT_EQ(Page().CallsOf("setInfo")[6], (Args{"peach", "n. 桃子adj. 桃色的"})) << "senses run together";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
