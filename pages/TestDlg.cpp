@@ -154,31 +154,35 @@ bool CTestDlg::PreTranslateMessage(unsigned msg, unsigned key) {
 
 void CTestDlg::OnEnterButton() {
     pages::ReportedCall("void CTestDlg::OnEnterButton", "回车键响应出错", [&] {
-        if (answerState_ == kAnswering) {
-            Commit();
-        } else if (answerState_ == kAnsweredWrong) {
-            CallScript("next");
-            Next();
-        }
+        OneAnswerAtATime([&] {
+            if (answerState_ == kAnswering) {
+                Commit();
+            } else if (answerState_ == kAnsweredWrong) {
+                CallScript("next");
+                Next();
+            }
+        });
     });
 }
 
 // ---- Test page buttons ----
 
 void CTestDlg::OnButtonCommit() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonCommit", "测验提交出错", [&] { Commit(); });
+    pages::ReportedCall("HRESULT CTestDlg::OnButtonCommit", "测验提交出错", [&] { OneAnswerAtATime([&] { Commit(); }); });
 }
 
 void CTestDlg::OnButtonNext() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonNext", "测验下一个出错", [&] { Next(); });
+    pages::ReportedCall("HRESULT CTestDlg::OnButtonNext", "测验下一个出错", [&] { OneAnswerAtATime([&] { Next(); }); });
 }
 
 void CTestDlg::OnButtonTestSound() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonTestSound", "加载听写测验界面出错", [&] { StartRun(); });
+    pages::ReportedCall("HRESULT CTestDlg::OnButtonTestSound", "加载听写测验界面出错",
+                        [&] { OneAnswerAtATime([&] { StartRun(); }); });
 }
 
 void CTestDlg::OnButtonTestChinese() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonTestChinese", "加载默写测验界面出错", [&] { StartRun(); });
+    pages::ReportedCall("HRESULT CTestDlg::OnButtonTestChinese", "加载默写测验界面出错",
+                        [&] { OneAnswerAtATime([&] { StartRun(); }); });
 }
 
 void CTestDlg::OnButtonPlay() {

@@ -123,6 +123,20 @@ private:
     void FillResultPage();
 
     // ---- Shared steps (TestDlg.cpp) ----
+    // Runs an answering step (commit, next, Enter, showing the word again)
+    // unless one is under way: a script call waits for the page in a nested
+    // loop, where the pupil's next key is handled, and a second Enter there
+    // would skip a word.
+    template <typename F>
+    void OneAnswerAtATime(F&& step) {
+        if (answering_) return;
+        answering_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{answering_};
+        step();
+    }
     // Ends the modal run with result and remembers it.
     void Finish(std::int64_t result);
     void PostToMain(unsigned msg);
@@ -155,4 +169,5 @@ private:
     std::string bookCode_;
     int unitWordCount_ = 0;
     std::optional<std::int64_t> endResult_;
+    bool answering_ = false;
 };

@@ -116,8 +116,9 @@ void CTestDlg::LoadTextbookFacts() {
 void CTestDlg::Commit() {
     if (phase_ != kTesting || answerState_ == kEnded || !current_) return;
     const std::optional<std::string> verdict = CallScript("test");
-    // A page that could not judge the answer has not judged it wrong.
-    if (verdict != "true" && verdict != "false") return;
+    // A page that could not judge the answer has not judged it wrong; a
+    // window closed while the page judged takes no answer.
+    if ((verdict != "true" && verdict != "false") || endResult_) return;
     if (*verdict == "true") {
         if (IsUnitTest()) SendToMain(WM_WORD_RESULT, current_->code, kWordRight);
         CallScript("goToNext");
@@ -132,7 +133,7 @@ void CTestDlg::Commit() {
 
 // A word passed over counts as asked and not as wrong.
 void CTestDlg::Next() {
-    if (phase_ != kTesting || answerState_ == kEnded || !current_) return;
+    if (phase_ != kTesting || answerState_ == kEnded || !current_ || endResult_) return;
     answerState_ = kAnswering;
     LoadTextbookFacts();
     const std::string code = current_->code;

@@ -170,6 +170,41 @@ TEST_F(TestDlgTest, APageThatCannotJudgeTheAnswerChangesNothing) {
     EXPECT_EQ(dlg.Tally().WrongCount(), 0);
 }
 
+// What the pupil does while the page judges an answer reaches the window in
+// the nested loop of the script call.
+struct WhileJudging {
+    const char* name;
+    const char* event;  // "Enter" or an element id
+    int positionAfter;
+    bool ended;
+};
+void PrintTo(const WhileJudging& c, std::ostream* out) { *out << c.name; }
+
+class TestDlgWhileJudging : public TestDlgTest, public ::testing::WithParamInterface<WhileJudging> {};
+
+TEST_P(TestDlgWhileJudging, TakesOneAnswerAtATime) {
+    CTestDlg& dlg = OpenUnitTest(TestKind::Writing);
+    Page().DefineFunction("test", [this](const Args&) -> std::optional<std::string> {
+        if (std::string(GetParam().event) == "Enter") {
+            Enter();
+        } else {
+            Click(GetParam().event);
+        }
+        return "true";
+    });
+    Answer("apple");
+    EXPECT_EQ(dlg.Position(), GetParam().positionAfter);
+    EXPECT_EQ(dlg.EndResult().has_value(), GetParam().ended);
+    EXPECT_EQ(dlg.Tally().AskedCount(), GetParam().positionAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, TestDlgWhileJudging,
+                         ::testing::Values(WhileJudging{"SecondEnter", "Enter", 2, false},
+                                           WhileJudging{"Next", "NEXT", 2, false},
+                                           WhileJudging{"Commit", "COMMIT", 2, false},
+                                           WhileJudging{"Close", "CLOSE", 1, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // ---- Pronunciations ----
 
 TEST_F(TestDlgTest, ADictationPlaysEachWordOnceASecondAfterItShowsAndPlayPlaysItAgain) {
