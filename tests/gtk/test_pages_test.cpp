@@ -48,6 +48,47 @@ protected:
     SkinPage page;
 };
 
+struct PageFace {
+    const char* page;
+    std::vector<std::string> functions;
+    std::vector<std::string> ids;
+};
+
+const std::vector<PageFace>& Faces() {
+    static const std::vector<std::string> testFunctions = {"setWordsNum", "setNowPos", "setWrongCount", "setInfo",
+                                                           "add_textbox_btn", "setCaretPosition", "initT", "test",
+                                                           "goToNext", "next"};
+    static const std::vector<std::string> resultFunctions = {"show_result", "setWordsNum", "setWrongNum",
+                                                             "setTimeMin", "setTimeSec", "setTestMark", "isPass",
+                                                             "hideSecondBtn", "showFullMarks"};
+    static const std::vector<std::string> resultIds = {"CLOSE", "GOTIT", "SECONDSTUDY", "GOTOWORDPAGE", "TULVEXWANG"};
+    static const std::vector<PageFace> faces = {
+        {"TestSound.htm", testFunctions, {"CLOSE", "COMMIT", "NEXT", "TESTSOUND", "PLAY", "TEXTBOX"}},
+        {"TestChinese.htm", testFunctions, {"CLOSE", "COMMIT", "NEXT", "TESTCHINESE", "PLAY", "TEXTBOX"}},
+        {"TestSoundResult.html", resultFunctions, resultIds},
+        {"TestChineseResult.html", resultFunctions, resultIds},
+    };
+    return faces;
+}
+
+// Every function the test window calls and every element it answers is on its page.
+TEST(TestPagesFace, EachPageHasWhatTheWindowCallsAndAnswers) {
+    for (const PageFace& face : Faces()) {
+        SCOPED_TRACE(face.page);
+        SkinPage page;
+        ASSERT_TRUE(page.Create());
+        page.NavigateLocal(face.page);
+        ASSERT_TRUE(WaitFor([&] { return page.completed > 0; }, 10s));
+        for (const std::string& name : face.functions) {
+            EXPECT_EQ(page.Eval("typeof window['" + name + "']"), "function") << name;
+        }
+        for (const std::string& id : face.ids) {
+            EXPECT_EQ(page.Eval("String(document.getElementById('" + id + "') !== null)"), "true") << id;
+        }
+        EXPECT_EQ(page.Eval("document.documentElement.lang"), "zh-CN");
+    }
+}
+
 struct Judgement {
     const char* spelling;
     const char* typed;
