@@ -281,3 +281,14 @@ std::string CTestDlg::UnitCode() const {
 int CTestDlg::ElapsedSeconds() const {
     return static_cast<int>(platform::CurrentClock().Now() - startTime_);
 }
+
+std::int64_t RunUnitTest(TestKind kind, CStudyWords& unit, platform::HWND bookPage) {
+    CTestDlg test(bookPage);
+    if (kind == TestKind::Dictation) {
+        test.TestSound(&unit);
+    } else {
+        test.TestChinese(&unit);
+    }
+    test.SetBookWnd(bookPage);
+    return test.DoModal();
+}

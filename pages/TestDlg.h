@@ -171,3 +171,8 @@ private:
     std::optional<std::int64_t> endResult_;
     bool answering_ = false;
 };
+
+// The textbook page's unit test ("THIRDTESTSOUND", "THIRDREMEMBER"): the test
+// window over the page, on the page's snapshot with its unit chosen, the page
+// as its book window. Returns the window's end result once it has closed.
+std::int64_t RunUnitTest(TestKind kind, CStudyWords& unit, platform::HWND bookPage);

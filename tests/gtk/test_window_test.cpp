@@ -134,23 +134,18 @@ protected:
     std::int64_t RunTest(TestKind kind, const std::string& unit, const std::function<void(CTestDlg&)>& pupil) {
         snapshot_ = session_->GetCurrentBook();
         snapshot_->SetCurrentUnitCode(unit);
-        CTestDlg dlg(bookPage_.Handle());
-        if (kind == TestKind::Dictation) {
-            dlg.TestSound(snapshot_.get());
-        } else {
-            dlg.TestChinese(snapshot_.get());
-        }
-        dlg.SetBookWnd(bookPage_.Handle());
         lexmora_test::RecordingWindow driver;
         driver.onMessage = [&](const lexmora_test::RecordedMessage&) {
-            pupil(dlg);
-            if (!dlg.EndResult()) {
+            auto* dlg = dynamic_cast<CTestDlg*>(platform::WindowFromHandle(platform::FindWindow("TestDlg")));
+            ASSERT_NE(dlg, nullptr) << "no test window";
+            pupil(*dlg);
+            if (!dlg->EndResult()) {
                 ADD_FAILURE() << "the test window was still open";
-                dlg.EndDialog(platform::IDCANCEL);
+                dlg->EndDialog(platform::IDCANCEL);
             }
         };
         platform::PostMessage(driver.Handle(), platform::WM_USER);
-        return dlg.DoModal();
+        return RunUnitTest(kind, *snapshot_, bookPage_.Handle());
     }
 
     // ---- The pupil's eyes and hands ----
