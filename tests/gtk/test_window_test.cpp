@@ -106,7 +106,6 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(service_.Started());
-        CPathConfig::GetInstance().SetUserNameSource([] { return std::string(kUser); });
         mainWindow_.SetWindowText("Quorvel");
         session_ = CUser::GetInstance();
         session_->SetNotifyWindow(loginPage_.Handle());
@@ -126,7 +125,6 @@ protected:
 
     void TearDown() override {
         CUser::DestroyInstance();
-        CPathConfig::GetInstance().SetUserNameSource(nullptr);
     }
 
     // The window over the textbook page, as "THIRDTESTSOUND" and

@@ -173,7 +173,6 @@ public:
     TestDlgTest() : env_("LEXMORA_HOME", home_.Path().string() + "/") {}
 
     void SetUp() override {
-        CPathConfig::GetInstance().SetUserNameSource([] { return std::string(kUser); });
         previousReporter_ = SetErrorReporter(
             [this](const std::string& func, const std::string& text) { reports.push_back(func + " | " + text); });
         session = CUser::GetInstance();
@@ -188,7 +187,6 @@ public:
         dialog.reset();
         CUser::DestroyInstance();
         SetErrorReporter(previousReporter_);
-        CPathConfig::GetInstance().SetUserNameSource(nullptr);
     }
 
     // ---- The data ----
