@@ -9,7 +9,7 @@
 #include "data/app/Settings.h"
 #include "data/common/PlanDays.h"
 #include "data/session/Session.h"
-#include "pages/ReportedCall.h"
+#include "pages/Reported.h"
 #include "platform/Clock.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
@@ -89,7 +89,7 @@ int CTestDlg::testChineseUnfamiliarWords(CUnfamiliarWords* unfamiliar) {
 }
 
 int CTestDlg::Prepare(TestWords words, TestKind kind, const char* func, const char* text) {
-    pages::ReportedCall(func, text, [&] {
+    pages::Reported(func, text, [&] {
         words_ = std::move(words);
         kind_ = kind;
     });
@@ -139,7 +139,7 @@ void CTestDlg::OnNavigationFailed(const std::string&, const std::string& error) 
 
 bool CTestDlg::PreTranslateMessage(unsigned msg, unsigned key) {
     bool swallowed = false;
-    pages::ReportedCall("BOOL CTestDlg::PreTranslateMessage", "键盘响应出错", [&] {
+    pages::Reported("BOOL CTestDlg::PreTranslateMessage", "键盘响应出错", [&] {
         if (msg == platform::WM_RBUTTONDOWN || msg == platform::WM_RBUTTONDBLCLK) {
             swallowed = true;
         } else if (msg == platform::WM_KEYDOWN && key == platform::VK_ESCAPE) {
@@ -153,7 +153,7 @@ bool CTestDlg::PreTranslateMessage(unsigned msg, unsigned key) {
 }
 
 void CTestDlg::OnEnterButton() {
-    pages::ReportedCall("void CTestDlg::OnEnterButton", "回车键响应出错", [&] {
+    pages::Reported("void CTestDlg::OnEnterButton", "回车键响应出错", [&] {
         OneAnswerAtATime([&] {
             if (answerState_ == kAnswering) {
                 Commit();
@@ -168,29 +168,29 @@ void CTestDlg::OnEnterButton() {
 // ---- Test page buttons ----
 
 void CTestDlg::OnButtonCommit() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonCommit", "测验提交出错", [&] { OneAnswerAtATime([&] { Commit(); }); });
+    pages::Reported("HRESULT CTestDlg::OnButtonCommit", "测验提交出错", [&] { OneAnswerAtATime([&] { Commit(); }); });
 }
 
 void CTestDlg::OnButtonNext() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonNext", "测验下一个出错", [&] { OneAnswerAtATime([&] { Next(); }); });
+    pages::Reported("HRESULT CTestDlg::OnButtonNext", "测验下一个出错", [&] { OneAnswerAtATime([&] { Next(); }); });
 }
 
 void CTestDlg::OnButtonTestSound() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonTestSound", "加载听写测验界面出错",
+    pages::Reported("HRESULT CTestDlg::OnButtonTestSound", "加载听写测验界面出错",
                         [&] { OneAnswerAtATime([&] { StartRun(); }); });
 }
 
 void CTestDlg::OnButtonTestChinese() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonTestChinese", "加载默写测验界面出错",
+    pages::Reported("HRESULT CTestDlg::OnButtonTestChinese", "加载默写测验界面出错",
                         [&] { OneAnswerAtATime([&] { StartRun(); }); });
 }
 
 void CTestDlg::OnButtonPlay() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonPlay", "测验播放按钮出错", [&] { PlayCurrentWord(); });
+    pages::Reported("HRESULT CTestDlg::OnButtonPlay", "测验播放按钮出错", [&] { PlayCurrentWord(); });
 }
 
 void CTestDlg::ButtonPlay() {
-    pages::ReportedCall("void CTestDlg::ButtonPlay", "听写播放出错", [&] { PlayCurrentWord(); });
+    pages::Reported("void CTestDlg::ButtonPlay", "听写播放出错", [&] { PlayCurrentWord(); });
 }
 
 void CTestDlg::OnTimer(unsigned id) {
@@ -202,7 +202,7 @@ void CTestDlg::OnTimer(unsigned id) {
 // ---- Ways out ----
 
 void CTestDlg::OnButtonCancel() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonCancel", "点击测验关闭按钮出错", [&] {
+    pages::Reported("HRESULT CTestDlg::OnButtonCancel", "点击测验关闭按钮出错", [&] {
         PostToMain(WM_ENABLE_MAIN_CONTROLS);
         // A unit test closed before its end keeps its wrong words; the list
         // tests add none.
@@ -214,7 +214,7 @@ void CTestDlg::OnButtonCancel() {
 }
 
 void CTestDlg::OnButtonOk() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
+    pages::Reported("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
         PostToMain(WM_ENABLE_MAIN_CONTROLS);
         SendToBook(WM_UPDATE_UNIT_INFO);
         SendToBook(WM_SELECT_UNIT_TAB);
@@ -223,7 +223,7 @@ void CTestDlg::OnButtonOk() {
 }
 
 void CTestDlg::OnButtonGotoWordPage() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
+    pages::Reported("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
         PostToMain(WM_ENABLE_MAIN_CONTROLS);
         // The main window switches its tabs; the opener is one of its pages.
         SendToMain(WM_SHOWBOOKPAGE, {}, {});
@@ -233,7 +233,7 @@ void CTestDlg::OnButtonGotoWordPage() {
 }
 
 void CTestDlg::OnButtonHomeSite() {
-    pages::ReportedCall("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
+    pages::Reported("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
         CBrowserPath().Open(Settings::MakerSiteUrl());
         PostToMain(WM_ENABLE_MAIN_CONTROLS);
         Finish(platform::IDOK);
@@ -243,7 +243,7 @@ void CTestDlg::OnButtonHomeSite() {
 // The second study runs from the textbook page, after this window has gone
 // from the screen; that study window gives the main window its parts back.
 void CTestDlg::OnSecondStudy() {
-    pages::ReportedCall("HRESULT CTestDlg::OnSecondStudy", "点击测验结果中熟记出错", [&] {
+    pages::Reported("HRESULT CTestDlg::OnSecondStudy", "点击测验结果中熟记出错", [&] {
         ShowWindow(false);
         Finish(platform::IDOK);
         if (GetParent() != 0) platform::SendMessage(GetParent(), WM_START_SECOND_STUDY);
@@ -282,7 +282,7 @@ int CTestDlg::ElapsedSeconds() const {
     return static_cast<int>(platform::CurrentClock().Now() - startTime_);
 }
 
-std::int64_t RunUnitTest(TestKind kind, CStudyWords& unit, platform::HWND bookPage) {
+std::int64_t RunUnitTestWindow(TestKind kind, CStudyWords& unit, platform::HWND bookPage) {
     CTestDlg test(bookPage);
     if (kind == TestKind::Dictation) {
         test.TestSound(&unit);

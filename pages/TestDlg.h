@@ -75,6 +75,9 @@ public:
     int Mark() const { return mark_; }
     // The number of words given to the page at the start.
     int Total() const { return total_; }
+    // True while a step of the test (showing a word, judging an answer,
+    // moving on) waits for its page.
+    bool IsBusy() const { return answering_; }
     // The result the window ended with (IDOK, IDCANCEL), once it has.
     std::optional<std::int64_t> EndResult() const { return endResult_; }
 
@@ -175,4 +178,4 @@ private:
 // The textbook page's unit test ("THIRDTESTSOUND", "THIRDREMEMBER"): the test
 // window over the page, on the page's snapshot with its unit chosen, the page
 // as its book window. Returns the window's end result once it has closed.
-std::int64_t RunUnitTest(TestKind kind, CStudyWords& unit, platform::HWND bookPage);
+std::int64_t RunUnitTestWindow(TestKind kind, CStudyWords& unit, platform::HWND bookPage);

@@ -6,7 +6,8 @@
 
 #include "data/session/Session.h"
 #include "data/userbook/UserBook.h"
-#include "pages/ReportedCall.h"
+#include "pages/LearningPath.h"
+#include "pages/Reported.h"
 #include "pages/TestDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
@@ -36,11 +37,13 @@ int SignedInUserId() {
 // ---- The document ----
 
 void CTestDlg::OnDocumentComplete(const std::string&) {
-    pages::ReportedCall("void  CTestDlg::OnDocumentComplete", "加载测验界面出错", [&] {
+    pages::Reported("void  CTestDlg::OnDocumentComplete", "加载测验界面出错", [&] {
         if (!GetPage() || !GetPage()->IsDocumentReady()) return;
         if (phase_ == kResult) return FillResultPage();
-        AnnounceListCount();
-        StartRun();
+        OneAnswerAtATime([&] {
+            AnnounceListCount();
+            StartRun();
+        });
     });
 }
 
@@ -89,7 +92,7 @@ void CTestDlg::StartRun() {
         CallScript("initT", total_);
         platform::SetTimer(Handle(), kPlayTimer, kPlayDelayMs);
     } else {
-        CallScript("setInfo", current_->spell, MeaningAsShown(*current_));
+        CallScript("setInfo", current_->spell, pages::MeaningWithoutBreaks(current_->chinese));
         CallScript("setCaretPosition");
         CallScript("add_textbox_btn", current_->spell);
         CallScript("initT", total_);
@@ -157,7 +160,7 @@ void CTestDlg::ShowWord() {
     } else {
         CallScript("setNowPos", position_);
         CallScript("setWrongCount", tally_.WrongCount());
-        CallScript("setInfo", current_->spell, MeaningAsShown(*current_));
+        CallScript("setInfo", current_->spell, pages::MeaningWithoutBreaks(current_->chinese));
         CallScript("add_textbox_btn", current_->spell);
         CallScript("setCaretPosition");
     }

@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "data/common/TextHelpers.h"
-
-std::string MeaningAsShown(const tagWord& word) {
-    std::string meaning = word.chinese;
-    ReplaceAll(meaning, "<br>", "");
-    return meaning;
-}
+#include "pages/LearningPath.h"
 
 int TestMark(int asked, int wrong) {
     if (asked <= 0) return 0;
@@ -30,5 +24,5 @@ void TestTally::Wrong(int index, const tagWord& word, std::string typed) {
         return;
     }
     wrongByIndex_.emplace(index, wrongAnswers_.size());
-    wrongAnswers_.push_back({word.code, word.spell, MeaningAsShown(word), std::move(typed)});
+    wrongAnswers_.push_back({word.code, word.spell, pages::MeaningWithoutBreaks(word.chinese), std::move(typed)});
 }

@@ -18,9 +18,6 @@ struct WrongAnswer {
     std::string typed;    // what the pupil typed the last time it was committed
 };
 
-// A word's meaning as the test pages show it: its "<br>"s removed.
-std::string MeaningAsShown(const tagWord& word);
-
 // The percent of the asked words answered right, rounded down: 9 of 10 is
 // 90. Never below 0 nor above 100; 0 when nothing was asked.
 int TestMark(int asked, int wrong);

@@ -1,13 +1,18 @@
 // Unit tests as a pupil takes them: a signed-in session (the local service in
-// this process, a textbook of ten fruit words and one of five), the test
-// window over the textbook page with the real pages of the skin, answers
-// typed with the keyboard, Enter and clicks through xdotool, the mark on the
-// result page and in the databases. Screenshots of the tests and of their
-// result pages are left under artifacts/tests/.
+// this process, a textbook with a unit of ten fruit words and one of five
+// colours, every word first-studied), the textbook page in a stand-in of the
+// main window, its test buttons opening the test window with the real pages
+// of the skin, answers typed with the keyboard, Enter and clicks through
+// xdotool, the mark on the result page, in the databases and on the
+// textbook page, whose learning path moves on. Screenshots of the tests, of
+// their result pages and of the textbook page are left under
+// artifacts/tests/.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,9 +22,11 @@
 #include "data/db/DBAccess.h"
 #include "data/session/Session.h"
 #include "data/userbook/UserBook.h"
+#include "pages/BookDlg.h"
 #include "pages/TestDlg.h"
 #include "platform/RecordingSoundOutput.h"
 #include "platform/gtk/DisplayProbe.h"
+#include "shell/CommonDlg.h"
 #include "shell/WindowMessages.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
@@ -34,6 +41,8 @@ using lexmora_test::ClickAt;
 using lexmora_test::WaitFor;
 using lexmora_test::Xdotool;
 
+constexpr platform::Rect kMain{40, 30, 802, 502};
+constexpr platform::Rect kPage{6, 85, 584, 388};  // the textbook page in the main window
 constexpr const char* kUser = "pupil";
 constexpr const char* kPassword = "lexmora";
 constexpr const char* kFruitUnit = "fruit_unit_00001";  // ten words
@@ -94,6 +103,58 @@ void WriteDataSet(const fs::path& folder) {
     fs::create_symlink(service::SampleFilesFolder(), folder / "files");
 }
 
+// The main window's stand-in: the frame the textbook page sits in, titled
+// as the main window, keeping what the learning windows tell it.
+class MainFrame : public CCommonDlg {
+public:
+    MainFrame() : CCommonDlg(0, "Quorvel") {}
+    bool OnInitDialog() override {
+        CCommonDlg::OnInitDialog();
+        SetWindowText("Quorvel");
+        SetBkImage("bg1.png");
+        DrawFrame(kMain.x, kMain.y, kMain.width, kMain.height);
+        return true;
+    }
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override {
+        if (msg == WM_DISABLE_MAIN_CONTROLS || msg == WM_ENABLE_MAIN_CONTROLS || msg == WM_WORD_RESULT ||
+            msg == WM_REDRAWPLAN) {
+            heard.push_back(msg);
+            return 0;
+        }
+        return CCommonDlg::OnMessage(msg, wParam, lParam);
+    }
+    int Count(unsigned msg) const { return static_cast<int>(std::count(heard.begin(), heard.end(), msg)); }
+    std::vector<unsigned> heard;
+};
+
+// The pupil in front of the test window: once it is up and its page ready,
+// plays it from inside its modal run.
+class Pupil : public platform::MessageWindow {
+public:
+    explicit Pupil(std::function<void(CTestDlg&)> play) : play_(std::move(play)) {
+        platform::SetTimer(Handle(), 1, 50);
+    }
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param&, const platform::Param&) override {
+        if (msg != platform::WM_TIMER || done) return 0;
+        auto* dlg = dynamic_cast<CTestDlg*>(platform::WindowFromHandle(platform::FindWindow("TestDlg")));
+        if (!dlg || !dlg->GetPage() || !dlg->GetPage()->IsDocumentReady() || !dlg->CurrentWord() || dlg->IsBusy()) {
+            return 0;
+        }
+        platform::KillTimer(Handle(), 1);
+        done = true;
+        play_(*dlg);
+        if (!dlg->EndResult()) {
+            ADD_FAILURE() << "the test window was still open";
+            dlg->EndDialog(platform::IDCANCEL);
+        }
+        return 0;
+    }
+    bool done = false;
+
+private:
+    std::function<void(CTestDlg&)> play_;
+};
+
 class TestWindowOnDisplay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { WriteDataSet(DataSet()); }
@@ -106,49 +167,63 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(service_.Started());
-        mainWindow_.SetWindowText("Quorvel");
+        ASSERT_TRUE(frame_.Create());
+        frame_.ShowWindow(true);
+        ASSERT_TRUE(platform::gtk::WaitUntilDrawn(frame_, 5s));
         session_ = CUser::GetInstance();
         session_->SetNotifyWindow(loginPage_.Handle());
-        session_->Login(kUser, kPassword);
+        const PrivateInfo info = session_->Login(kUser, kPassword);
+        ASSERT_EQ(info.user, kUser);
         ASSERT_TRUE(WaitFor([&] { return loginPage_.Has(WM_LOGINDONE); }, 60s)) << "the login work did not end";
-        PrivateInfo info;
-        info.user = kUser;
-        info.password = kPassword;
-        info.id = "1001";
-        info.type = 1;
+        ASSERT_TRUE(WaitFor([&] { return !session_->IsLoginRunning(); }, 60s));
         session_->SetSignedInUser(info);
         session_->OpenUserDbs("User");
         ASSERT_TRUE(session_->IsDbOpen());
         session_->MemoryWords().OpenDb("User");
-        ASSERT_EQ(session_->GetCurrentBook()->Info().code, "fruit");
+
+        // The textbook page as the main window makes it, its unit tests the test window.
+        ASSERT_TRUE(book_.Create(frame_.Handle()));
+        book_.MoveWindow(kPage.x, kPage.y, kPage.width, kPage.height);
+        book_.SetMainWnd(frame_.Handle());
+        book_.SetUnitTestRunner([](CBookDlg::UnitTestKind kind, CUserBook& unit, platform::HWND page) {
+            RunUnitTestWindow(kind == CBookDlg::UnitTestKind::Dictation ? TestKind::Dictation : TestKind::Writing, unit,
+                              page);
+        });
+        book_.ShowWindow(true);
+        platform::SendMessage(book_.Handle(), WM_SET_CURRENT_BOOK, "fruit");
+        ASSERT_TRUE(WaitFor([&] { return frame_.Count(WM_REDRAWPLAN) > 0; }, 10s));
     }
 
     void TearDown() override {
+        book_.DestroyWindow();
         CUser::DestroyInstance();
     }
 
-    // The window over the textbook page, as "THIRDTESTSOUND" and
-    // "THIRDREMEMBER" open it; the pupil plays it from inside its modal run.
-    std::int64_t RunTest(TestKind kind, const std::string& unit, const std::function<void(CTestDlg&)>& pupil) {
-        snapshot_ = session_->GetCurrentBook();
-        snapshot_->SetCurrentUnitCode(unit);
-        lexmora_test::RecordingWindow driver;
-        driver.onMessage = [&](const lexmora_test::RecordedMessage&) {
-            auto* dlg = dynamic_cast<CTestDlg*>(platform::WindowFromHandle(platform::FindWindow("TestDlg")));
-            ASSERT_NE(dlg, nullptr) << "no test window";
-            pupil(*dlg);
-            if (!dlg->EndResult()) {
-                ADD_FAILURE() << "the test window was still open";
-                dlg->EndDialog(platform::IDCANCEL);
-            }
-        };
-        platform::PostMessage(driver.Handle(), platform::WM_USER);
-        return RunUnitTest(kind, *snapshot_, bookPage_.Handle());
+    // Clicks the textbook page's button and lets the pupil take the test it opens.
+    void TakeTest(const std::string& button, std::function<void(CTestDlg&)> play) {
+        Pupil pupil(std::move(play));
+        ASSERT_TRUE(ClickInBook("#" + button));
+        ASSERT_TRUE(WaitFor([&] { return pupil.done && platform::FindWindow("TestDlg") == 0; }, 120s));
+    }
+
+    // What the textbook page shows of the chosen unit: its mark and due step.
+    std::string BookText(const std::string& id) { return Eval(book_, "document.getElementById('" + id + "').textContent"); }
+    std::string DueStep() {
+        return Eval(book_, "(function () { const s = document.querySelector('.step.current'); return s ? s.id : ''; })()");
+    }
+    bool ClickInBook(const std::string& selector) {
+        std::istringstream at(Eval(book_, "(function () { const r = document.querySelector('" + selector +
+                                             "').getBoundingClientRect(); return Math.round(r.left + r.width / 2) + ' ' "
+                                             "+ Math.round(r.top + r.height / 2); })()"));
+        int x = 0;
+        int y = 0;
+        if (!(at >> x >> y)) return false;
+        return ClickAt(kMain.x + kPage.x + x, kMain.y + kPage.y + y);
     }
 
     // ---- The pupil's eyes and hands ----
 
-    static std::string Eval(CTestDlg& dlg, const std::string& expression) {
+    static std::string Eval(CDHtmlDialog& dlg, const std::string& expression) {
         return dlg.CallScript("eval", expression).value_or("<failed>");
     }
     static std::string TextOf(CTestDlg& dlg, const std::string& id) {
@@ -176,7 +251,7 @@ protected:
         return WaitFor([&] { return Eval(dlg, "document.getElementById('TEXTBOX').value") == text; }) &&
                Xdotool({"key", "Return"});
     }
-    static void Screenshot(CTestDlg& dlg, const std::string& name) {
+    static void Screenshot(const platform::MessageWindow& dlg, const std::string& name) {
         const fs::path folder = lexmora_test::ArtifactFolder() / "tests";
         fs::create_directories(folder);
         platform::gtk::RunFor(400ms);
@@ -199,15 +274,16 @@ protected:
     lexmora_test::SampleService service_{DataSet()};
     std::shared_ptr<platform::RecordingSoundOutput> sound_ = std::make_shared<platform::RecordingSoundOutput>();
     platform::ScopedSoundOutput scopedSound_{sound_};
+    platform::ScopedMessageBoxRecorder boxes_;
     lexmora_test::RecordingWindow loginPage_;
-    lexmora_test::RecordingWindow mainWindow_;
-    lexmora_test::RecordingWindow bookPage_;
+    MainFrame frame_;
+    CBookDlg book_;
     CUser* session_ = nullptr;
-    std::unique_ptr<CUserBook> snapshot_;
 };
 
-TEST_F(TestWindowOnDisplay, ADictationOfTenWordsWithOneWrongGivesNinetyAndPassesTheUnit) {
-    const std::int64_t result = RunTest(TestKind::Dictation, kFruitUnit, [&](CTestDlg& dlg) {
+TEST_F(TestWindowOnDisplay, ADictationOfTenWordsWithOneWrongGivesNinetyAndTheWrongWordComesNext) {
+    EXPECT_EQ(DueStep(), "stepTest") << "every word is studied: the unit waits for its test";
+    TakeTest("THIRDTESTSOUND", [&](CTestDlg& dlg) {
         ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestSound.htm") && TextOf(dlg, "wordsNum") == "10"; }, 10s));
         for (std::size_t i = 0; i < kFruits.size(); ++i) {
             SCOPED_TRACE(kFruits[i].spell);
@@ -245,52 +321,62 @@ TEST_F(TestWindowOnDisplay, ADictationOfTenWordsWithOneWrongGivesNinetyAndPasses
         ASSERT_TRUE(WaitFor([&] { return dlg.EndResult().has_value(); }));
     });
 
-    EXPECT_EQ(result, platform::IDOK);
+    // The mark is kept and passes; the word answered wrong waits for its
+    // second study, which is now the unit's step.
     EXPECT_EQ(UnitScore(kFruitUnit), 90);
     EXPECT_EQ(TestLogRows(kFruitUnit), 1);
     const std::unique_ptr<CUserBook> after = session_->GetCurrentBook();
     ASSERT_NE(after->FindUnit(kFruitUnit), nullptr);
     EXPECT_TRUE(IsUnitPassed(*after->FindUnit(kFruitUnit))) << "90 passes";
-    EXPECT_EQ(session_->Unfamiliar().GetSecondWordsCount(kFruitUnit), 1) << "the wrong word waits for its second study";
-    EXPECT_GE(bookPage_.Count(WM_REFRESH_BOOK_TIPS), 1);
-    EXPECT_TRUE(bookPage_.IsWindowEnabled());
-    EXPECT_TRUE(WaitFor([&] { return mainWindow_.Count(WM_ENABLE_MAIN_CONTROLS) == 1; })) << "posted as it closed";
-    EXPECT_EQ(mainWindow_.Count(WM_DISABLE_MAIN_CONTROLS), 1);
+    ASSERT_TRUE(WaitFor([&] { return BookText("testResult") == "90分"; }));
+    EXPECT_EQ(DueStep(), "stepSecond");
+    EXPECT_EQ(BookText("secondCount"), "1");
+    EXPECT_TRUE(book_.IsWindowEnabled());
+    EXPECT_TRUE(WaitFor([&] { return frame_.Count(WM_ENABLE_MAIN_CONTROLS) == 1; })) << "posted as it closed";
+    EXPECT_EQ(frame_.Count(WM_DISABLE_MAIN_CONTROLS), 1);
+    EXPECT_EQ(frame_.Count(WM_WORD_RESULT), 10);
+    EXPECT_TRUE(boxes_->Requests().empty());
+    Screenshot(frame_, "textbook_after_dictation.png");
 }
 
-TEST_F(TestWindowOnDisplay, AWrittenTestOfFiveWordsWithOneWrongGivesEightyAndTheUnitWaitsForAnother) {
-    const std::int64_t result = RunTest(TestKind::Writing, kColourUnit, [&](CTestDlg& dlg) {
+TEST_F(TestWindowOnDisplay, AWrittenTestOfTheSecondUnitAllRightPassesItAndThePathEnds) {
+    ASSERT_TRUE(ClickInBook(std::string(".unit-tab[data-code=\"") + kColourUnit + "\"]"));
+    ASSERT_TRUE(WaitFor([&] { return BookText("wordCount") == "5"; }));
+    EXPECT_EQ(DueStep(), "stepTest");
+    TakeTest("THIRDREMEMBER", [&](CTestDlg& dlg) {
         ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestChinese.htm") && TextOf(dlg, "wordsNum") == "5"; }, 10s));
         for (std::size_t i = 0; i < kColours.size(); ++i) {
             SCOPED_TRACE(kColours[i].spell);
             ASSERT_EQ(TextOf(dlg, "meaning"), kColours[i].chinese) << "the meaning is what the pupil sees";
             if (i == 1) {
                 ASSERT_TRUE(ClickOn(dlg, CTestDlg::kAnswerBox));
-                ASSERT_TRUE(lexmora_test::TypeText("gre"));
+                platform::gtk::RunFor(150ms);
+                ASSERT_TRUE(lexmora_test::TypeText("Green"));
                 Screenshot(dlg, "writing.png");
-                ASSERT_TRUE(Xdotool({"key", "Return"}));
-                ASSERT_TRUE(WaitFor([&] { return dlg.GetAnswerState() == CTestDlg::kAnsweredWrong; }));
-                ASSERT_TRUE(ClickOn(dlg, "NEXT"));
+                ASSERT_TRUE(ClickOn(dlg, "COMMIT"));
             } else {
                 ASSERT_TRUE(AnswerWith(dlg, kColours[i].spell));
             }
             ASSERT_TRUE(WaitFor([&] { return dlg.Position() == static_cast<int>(i) + 2 ||
                                              dlg.GetPhase() == CTestDlg::kResult; }));
         }
-        ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestChineseResult.html") && TextOf(dlg, "testMark") == "80"; },
-                            10s));
-        EXPECT_EQ(TextOf(dlg, "verdict"), "还没过关，90 分才能过关，再试一次吧。");
-        EXPECT_EQ(TextOf(dlg, "rows"), "greengreadj. 绿色的");
+        ASSERT_TRUE(
+            WaitFor([&] { return PageShows(dlg, "TestChineseResult.html") && TextOf(dlg, "testMark") == "100"; }, 10s));
+        EXPECT_EQ(TextOf(dlg, "verdict"), "恭喜过关！");
+        EXPECT_EQ(Eval(dlg, "String(document.getElementById('fullMarks').hidden)"), "false");
+        EXPECT_EQ(Eval(dlg, "String(document.getElementById('SECONDSTUDY').hidden)"), "true");
         Screenshot(dlg, "writing_result.png");
-        ASSERT_TRUE(ClickOn(dlg, "CLOSE"));
+        ASSERT_TRUE(ClickOn(dlg, "GOTIT"));
         ASSERT_TRUE(WaitFor([&] { return dlg.EndResult().has_value(); }));
     });
 
-    EXPECT_EQ(result, platform::IDOK);
-    EXPECT_EQ(UnitScore(kColourUnit), 80);
-    const std::unique_ptr<CUserBook> after = session_->GetCurrentBook();
-    EXPECT_FALSE(IsUnitPassed(*after->FindUnit(kColourUnit)));
-    EXPECT_TRUE(WaitFor([&] { return mainWindow_.Count(WM_ENABLE_MAIN_CONTROLS) == 1; })) << "posted as it closed";
+    EXPECT_EQ(UnitScore(kColourUnit), 100);
+    ASSERT_TRUE(WaitFor([&] { return BookText("testResult") == "100分"; }));
+    EXPECT_EQ(DueStep(), "stepPassed");
+    EXPECT_EQ(BookText("passedBadge"), "已过关");
+    EXPECT_TRUE(WaitFor([&] { return frame_.Count(WM_ENABLE_MAIN_CONTROLS) == 1; })) << "posted as it closed";
+    EXPECT_TRUE(boxes_->Requests().empty());
+    Screenshot(frame_, "textbook_after_writing.png");
 }
 
 }  // namespace

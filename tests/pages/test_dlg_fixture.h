@@ -43,7 +43,9 @@
 #include "tests/common/TempDir.h"
 #include "tests/shell/skin_fixture.h"
 
-namespace lexmora_test {
+namespace testdlg_test {
+
+using lexmora_test::TempSkin;
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
@@ -330,4 +332,4 @@ private:
     ErrorReporter previousReporter_;
 };
 
-}  // namespace lexmora_test
+}  // namespace testdlg_test

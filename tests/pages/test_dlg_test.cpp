@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace lexmora_test;
+using namespace testdlg_test;
 using platform::FakePage;
 
 constexpr unsigned kShownMsgs[] = {WM_DISABLE_MAIN_CONTROLS};
@@ -437,7 +437,7 @@ TEST_P(TestDlgWaysOut, EachResultButtonEndsTheWindowAndTellsWhoNeedsToKnow) {
         EXPECT_TRUE(hiddenWhenSecondStudyStarted);
     }
     if (std::string(GetParam().id) == "TULVEXWANG") {
-        EXPECT_TRUE(lexmora_test::WaitForFile(opened));
+        EXPECT_TRUE(testdlg_test::WaitForFile(opened));
         EXPECT_EQ(testsupport::ReadFile(opened), "http://127.0.0.1:9/site\n");
     }
     EXPECT_EQ(TestLogRows(), 1) << "the test had ended: nothing more is logged";
