@@ -5,11 +5,15 @@
 
 #include "data/session/Session.h"
 #include "pages/Reported.h"
+#include "pages/TestDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "shell/WindowMessages.h"
 
 CBookDlg::CBookDlg(platform::HWND parent) : CDHtmlDialog(parent, kTitle) {
+    m_runUnitTest = [](UnitTestKind kind, CUserBook& book, platform::HWND bookWindow) {
+        RunUnitTestWindow(kind == UnitTestKind::Dictation ? TestKind::Dictation : TestKind::Writing, book, bookWindow);
+    };
     AddClickHandler("DOWNLOAD", &CBookDlg::OnChangeBook);
     AddClickHandler("CHANGEBOOK", &CBookDlg::OnChangeBook);
     AddClickHandler("ButtonOK", &CBookDlg::OnButtonOK);

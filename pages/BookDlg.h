@@ -35,11 +35,11 @@ public:
     enum class UnitTestKind { Written, Dictation };
     // The windows of other pages that this page opens, each run modally and
     // returning when it closes. The test window gets a fresh snapshot with
-    // the current unit chosen and this page as its book window; the textbook
-    // choice the page rectangle and the main window as owner. Until their
-    // owners put them in place those clicks open nothing. The registration
-    // frame (CRegisterDlg, told of the main window) opens unless a runner
-    // stands in for it.
+    // the current unit chosen and this page as its book window (CTestDlg
+    // unless a runner stands in for it); the textbook choice the page
+    // rectangle and the main window as owner (nothing until its owner puts
+    // it in place). The registration frame (CRegisterDlg, told of the main
+    // window) opens unless a runner stands in for it.
     using UnitTestRunner = std::function<void(UnitTestKind kind, CUserBook& book, platform::HWND bookWindow)>;
     using BookChoiceRunner = std::function<void(const platform::Rect& pageRect, platform::HWND owner)>;
     using RegistrationRunner = std::function<void(platform::HWND notify)>;

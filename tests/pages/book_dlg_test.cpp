@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pages/StudyDlg.h"
@@ -558,6 +561,29 @@ TEST_F(BookDlgTest, TheUnitTestsGetASnapshotOfTheCurrentUnit) {
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], std::make_pair(CBookDlg::UnitTestKind::Written, std::string(kUnit2)));
     EXPECT_EQ(opened[1], std::make_pair(CBookDlg::UnitTestKind::Dictation, std::string(kUnit2)));
+}
+
+// Without a runner of its owner's, a unit test opens the test window itself.
+TEST_F(BookDlgTest, AUnitTestOpensTheTestWindowByDefault) {
+    AddUsualTextbook();
+    Open();
+    ClickTab(kUnit2);
+    std::atomic<bool> opened{false};
+    // The test window runs modally; a worker closes it as a pupil would.
+    std::thread closer([&] {
+        for (int i = 0; i < 500 && !opened; ++i) {
+            if (const platform::HWND window = platform::FindWindow("TestDlg")) {
+                opened = true;
+                platform::SendMessage(window, WM_CLOSEPAGE);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    Page().ClickElement("THIRDTESTSOUND");
+    closer.join();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(platform::FindWindow("TestDlg"), 0u);
 }
 
 TEST_F(BookDlgTest, TextbookChoiceAndRegistrationGoThroughTheMainWindow) {
