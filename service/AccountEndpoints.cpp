@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "service/LocalService.h"
+#include "service/XmlText.h"
 
 namespace service {
 
@@ -85,7 +86,8 @@ ServiceReply XmlReply(const TiXmlDocument& document, int status) {
 
 ServiceReply Refusal(const std::string& why, int status) {
     TiXmlDocument document;
-    AddElement(StartDocument(document), "error", why);
+    // The reason often quotes the request (a query value, an uploaded value).
+    AddElement(StartDocument(document), "error", XmlSafeText(why));
     return XmlReply(document, status);
 }
 

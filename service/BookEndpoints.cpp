@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/net/ReplyXml.h"
 #include "service/AccountEndpoints.h"
 #include "service/LocalService.h"
 
@@ -102,12 +103,16 @@ struct ParsedUpload {
     std::vector<BookUpload> books;
 };
 
-// Nothing when the body is no <xml> with a <user id> and coded <book>s.
-std::optional<ParsedUpload> ParseUpload(const std::string& body) {
+// Nothing when the body is no <xml> with a <user id> and coded <book>s; why
+// says so when the XML check refused it.
+std::optional<ParsedUpload> ParseUpload(const std::string& body, std::string& why) {
     TiXmlDocument document;
-    document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (const ReplyXmlResult parsed = ParseReplyXml(body, ReplyKind::Upload, document); !parsed) {
+        why = parsed.why;
+        return std::nullopt;
+    }
     const TiXmlElement* root = document.RootElement();
-    if (document.Error() || !root || root->ValueStr() != "xml") return std::nullopt;
+    if (!root || root->ValueStr() != "xml") return std::nullopt;
     const TiXmlElement* user = root->FirstChildElement("user");
     const char* userId = user ? user->Attribute("id") : nullptr;
     if (!userId || !*userId) return std::nullopt;
@@ -136,8 +141,9 @@ ServiceHandler GetBookHandler(std::shared_ptr<SampleData> data) {
 ServiceHandler UpdateUserBookHandler(LocalService& service, std::shared_ptr<SampleData> data) {
     return [&service, data = std::move(data)](const ServiceRequest& request) {
         if (request.method != "POST") return ServiceReply{200, "", "text/xml; charset=utf-8"};
-        const std::optional<ParsedUpload> upload = ParseUpload(request.body);
-        if (!upload) return Refusal("not a textbook state", 400);
+        std::string why;
+        const std::optional<ParsedUpload> upload = ParseUpload(request.body, why);
+        if (!upload) return Refusal(why.empty() ? "not a textbook state" : "not a textbook state: " + why, 400);
         const UploadOutcome outcome = data->MergeUpload(upload->userId, upload->books);
         if (outcome.kind == UploadOutcome::Kind::UnknownUser) return Refusal(kUserUnknown);
         if (outcome.kind == UploadOutcome::Kind::Malformed) return Refusal("malformed value: " + outcome.why, 400);

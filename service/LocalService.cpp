@@ -5,8 +5,10 @@
 #include <csignal>
 
 #include "platform/Clock.h"
+#include "service/ConnectionThreads.h"
 #include "service/HangUp.h"
 #include "service/SampleData.h"
+#include "service/XmlText.h"
 
 namespace service {
 
@@ -45,6 +47,18 @@ ServiceRequest Record(const httplib::Request& request, std::string body) {
 void Write(httplib::Response& response, const ServiceReply& reply) {
     response.status = reply.status;
     response.set_content(reply.body, reply.contentType);
+}
+
+// The error texts the service adds itself; the reason may quote the request.
+ServiceReply ErrorReply(int status, const std::string& why) {
+    return {status, "<error>" + XmlEscapedText(why) + "</error>", kXml};
+}
+
+// The part of a body that was not read stays in the connection: it must not
+// be taken for the next request.
+void WriteAndClose(httplib::Response& response, const ServiceReply& reply) {
+    Write(response, reply);
+    response.set_header("Connection", "close");
 }
 
 // Promises twice the bytes it sends, then closes: a reply cut off mid-body.
@@ -93,6 +107,12 @@ bool LocalService::Start(const Options& options) {
     // As web servers do: a reply's headers and body go out at once, so a
     // client that keeps its connection open never waits for a delayed ACK.
     server->set_tcp_nodelay(true);
+    server->set_read_timeout(options.readTimeout);
+    server->set_write_timeout(options.writeTimeout);
+    server->set_payload_max_length(options.maxBodyBytes);
+    server->new_task_queue = [threads = options.maxConnections] { return new ConnectionThreads(threads); };
+    log_.SetLimits(options.logLimits);
+    uploads_.SetLimits(options.logLimits);
     InstallHandlers(*server);
     const int port = Bind(*server, options.port);
     if (port <= 0) return false;
@@ -101,6 +121,7 @@ bool LocalService::Start(const Options& options) {
         port_ = port;
         stopping_ = false;
         filePrefix_ = options.filePrefix;
+        maxBodyBytes_ = options.maxBodyBytes;
     }
     if (!options.fileRoot.empty()) RoutePrefix(options.filePrefix + "/", FileHandler(options.fileRoot, options.filePrefix));
     server_ = std::move(server);
@@ -154,19 +175,45 @@ void LocalService::InstallHandlers(httplib::Server& server) {
         Serve(request, response, request.body);
     });
     // Bodies are read here, not by the library, which would refuse form-labelled
-    // bodies above 8 KB and parse them as form fields.
-    server.Post(".*", [this](const httplib::Request& request, httplib::Response& response,
-                             const httplib::ContentReader& reader) {
-        std::string body;
-        reader([&body](const char* data, size_t length) {
-            body.append(data, length);
-            return true;
-        });
-        Serve(request, response, std::move(body));
-    });
+    // bodies above 8 KB and parse them as form fields, and would take a
+    // chunked body of any length whole.
+    const auto withReader = [this](const httplib::Request& request, httplib::Response& response,
+                                   const httplib::ContentReader& reader) {
+        ServeWithReader(request, response, reader);
+    };
+    server.Post(".*", withReader);
+    server.Put(".*", withReader);
+    server.Patch(".*", withReader);
+    server.Delete(".*", withReader);
     server.Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
         Serve(request, response, request.body);
     });
+}
+
+void LocalService::ServeWithReader(const httplib::Request& request, httplib::Response& response,
+                                   const httplib::ContentReader& reader) {
+    const std::size_t limit = [this] {
+        std::lock_guard lock(mutex_);
+        return maxBodyBytes_;
+    }();
+    std::string body;
+    bool tooLarge = false;
+    const bool whole = reader([&](const char* data, size_t length) {
+        if (length > limit - body.size()) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(data, length);
+        return true;
+    });
+    if (whole) return Serve(request, response, std::move(body));
+    // The library itself refuses a body whose announced length is too large (413).
+    if (tooLarge || response.status == 413) {
+        log_.Add(Record(request, {}));
+        return WriteAndClose(response, ErrorReply(413, "the body is larger than " + std::to_string(limit) + " bytes"));
+    }
+    log_.Add(Record(request, {}));
+    WriteAndClose(response, ErrorReply(400, "the body did not arrive whole"));
 }
 
 void LocalService::Serve(const httplib::Request& request, httplib::Response& response, std::string body) {
@@ -178,9 +225,9 @@ void LocalService::Serve(const httplib::Request& request, httplib::Response& res
     try {
         Write(response, Dispatch(recorded));
     } catch (const std::exception& error) {
-        Write(response, {500, std::string("<error>") + error.what() + "</error>", kXml});
+        Write(response, ErrorReply(500, error.what()));
     } catch (...) {
-        Write(response, {500, "<error>handler failed</error>", kXml});
+        Write(response, ErrorReply(500, "handler failed"));
     }
 }
 

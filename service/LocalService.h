@@ -2,14 +2,20 @@
 // The local web service: stands in for the maker's web service, file server
 // and sites, in tests (in-process, on a free port) and in the demo (its own
 // program). It listens on 127.0.0.1 only, on a thread of its own, and hands
-// requests to handlers registered by path; it keeps a log of every request
-// and can play faults on a path (an error answer, a delay, a hang-up).
+// requests to handlers registered by path; it keeps a log of the requests
+// (the newest, within limits) and can play faults on a path (an error
+// answer, a delay, a hang-up). A body larger than the limit is answered 413
+// and never kept; a client that stops sending or reading is dropped after
+// the read or write time-out; every connection has a thread of its own, up
+// to a limit, so slow clients never keep others waiting.
 // All members are safe from any thread; Start and Stop from one at a time.
 // The upload endpoints come with it; the others are added on it:
 // RegisterAccountEndpoints and RegisterBookEndpoints with a data set
 // (SampleData.h), RegisterWordBookEndpoints.
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "service/Faults.h"
+#include "service/HistoryLimits.h"
 #include "service/RequestLog.h"
 #include "service/ServiceTypes.h"
 #include "service/StaticFiles.h"
@@ -26,6 +33,7 @@
 
 namespace httplib {
 class Server;
+class ContentReader;
 struct Request;
 struct Response;
 }  // namespace httplib
@@ -43,6 +51,11 @@ public:
         // when empty.
         std::filesystem::path fileRoot = SampleFilesFolder();
         std::string filePrefix = "/files";
+        std::size_t maxBodyBytes = 16u * 1024 * 1024;
+        std::chrono::milliseconds readTimeout{5000};   // a client silent this long is dropped
+        std::chrono::milliseconds writeTimeout{5000};  // a client that reads nothing this long is dropped
+        std::size_t maxConnections = 256;              // served at once; more wait for a thread
+        HistoryLimits logLimits;                       // the request log and the upload store
     };
 
     LocalService();
@@ -79,6 +92,8 @@ public:
 
 private:
     void Serve(const httplib::Request& request, httplib::Response& response, std::string body);
+    void ServeWithReader(const httplib::Request& request, httplib::Response& response,
+                         const httplib::ContentReader& reader);
     ServiceReply Dispatch(const ServiceRequest& request) const;
     ServiceHandler FindHandler(const std::string& path) const;
     // False when the service stops during the wait.
@@ -90,6 +105,7 @@ private:
     std::map<std::string, ServiceHandler> routes_;
     std::map<std::string, ServiceHandler> prefixRoutes_;
     std::string filePrefix_;
+    std::size_t maxBodyBytes_ = 0;
     int port_ = 0;
     bool stopping_ = false;
     std::condition_variable wake_;

@@ -1,17 +1,21 @@
 #pragma once
-// Every request the local service received, in order of arrival. Written by
-// the service's worker threads, read by tests from any thread.
+// The requests the local service received, in order of arrival, newest kept
+// within its limits (HistoryLimits.h). Written by the service's worker
+// threads, read by tests from any thread.
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "service/HistoryLimits.h"
 #include "service/ServiceTypes.h"
 
 namespace service {
 
 class RequestLog {
 public:
+    void SetLimits(const HistoryLimits& limits);
     void Add(ServiceRequest request);
     std::vector<ServiceRequest> All() const;
     // The requests to one path, in order of arrival.
@@ -19,8 +23,12 @@ public:
     void Clear();
 
 private:
+    void Trim();  // with the lock held
+
     mutable std::mutex mutex_;
-    std::vector<ServiceRequest> requests_;
+    HistoryLimits limits_;
+    std::deque<ServiceRequest> requests_;
+    std::size_t bodyBytes_ = 0;
 };
 
 }  // namespace service

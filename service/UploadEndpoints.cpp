@@ -2,20 +2,39 @@
 
 namespace service {
 
+void UploadStore::SetLimits(const HistoryLimits& limits) {
+    std::lock_guard lock(mutex_);
+    limits_ = limits;
+    Trim();
+}
+
 void UploadStore::Add(const std::string& path, std::string body) {
     std::lock_guard lock(mutex_);
-    bodies_[path].push_back(std::move(body));
+    bodyBytes_ += body.size();
+    bodies_.emplace_back(path, std::move(body));
+    Trim();
+}
+
+void UploadStore::Trim() {
+    while (!bodies_.empty() && (bodies_.size() > limits_.maxEntries || bodyBytes_ > limits_.maxBodyBytes)) {
+        bodyBytes_ -= bodies_.front().second.size();
+        bodies_.pop_front();
+    }
 }
 
 std::vector<std::string> UploadStore::Bodies(const std::string& path) const {
     std::lock_guard lock(mutex_);
-    const auto it = bodies_.find(path);
-    return it == bodies_.end() ? std::vector<std::string>() : it->second;
+    std::vector<std::string> bodies;
+    for (const auto& [at, body] : bodies_) {
+        if (at == path) bodies.push_back(body);
+    }
+    return bodies;
 }
 
 void UploadStore::Clear() {
     std::lock_guard lock(mutex_);
     bodies_.clear();
+    bodyBytes_ = 0;
 }
 
 ServiceHandler StoringHandler(UploadStore& store) {

@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "data/net/ReplyXml.h"
 #include "service/LocalService.h"
+#include "service/XmlText.h"
 
 namespace service {
 
@@ -18,14 +20,18 @@ ServiceReply Xml(int status, std::string body) {
 }
 
 ServiceReply Refusal(const std::string& why) {
-    return Xml(400, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><error>" + why + "</error></xml>");
+    return Xml(400, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><error>" + XmlEscapedText(why) + "</error></xml>");
 }
 
-// The root element when the body is an XML document rooted at <xml>.
-const TiXmlElement* XmlRoot(TiXmlDocument& document, const std::string& body) {
-    document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
+// The root element when the body is an XML document rooted at <xml>; else
+// nothing, with why saying what the body is not.
+const TiXmlElement* XmlRoot(TiXmlDocument& document, const std::string& body, std::string& why) {
+    if (const ReplyXmlResult parsed = ParseReplyXml(body, ReplyKind::Upload, document); !parsed) {
+        why = parsed.why;
+        return nullptr;
+    }
     const TiXmlElement* root = document.RootElement();
-    if (document.Error() || root == nullptr || root->ValueStr() != "xml") return nullptr;
+    if (root == nullptr || root->ValueStr() != "xml") return nullptr;
     return root;
 }
 
@@ -85,10 +91,11 @@ ServiceHandler UnfamiliarWordsUploadHandler(LocalService& service, std::shared_p
     return [&service, counts = std::move(counts)](const ServiceRequest& request) {
         if (request.method != "POST") return Xml(200, "");
         TiXmlDocument document;
-        const TiXmlElement* root = XmlRoot(document, request.body);
+        std::string why;
+        const TiXmlElement* root = XmlRoot(document, request.body, why);
         const TiXmlElement* user = root ? root->FirstChildElement("user") : nullptr;
         const char* userId = user ? user->Attribute("id") : nullptr;
-        if (userId == nullptr) return Refusal("not an unfamiliar-word book");
+        if (userId == nullptr) return Refusal(why.empty() ? "not an unfamiliar-word book" : "not an unfamiliar-word book: " + why);
         for (const std::string& code : WordCodes(*root, true)) counts->AddHardUser(code, userId);
         service.Uploads().Add(request.path, request.body);
         return Xml(200, kResultOk);
@@ -99,8 +106,9 @@ ServiceHandler WordHardCountHandler(std::shared_ptr<WordHardCounts> counts) {
     return [counts = std::move(counts)](const ServiceRequest& request) {
         if (request.method != "POST") return Xml(200, "");
         TiXmlDocument document;
-        const TiXmlElement* root = XmlRoot(document, request.body);
-        if (root == nullptr) return Refusal("not a word list");
+        std::string why;
+        const TiXmlElement* root = XmlRoot(document, request.body, why);
+        if (root == nullptr) return Refusal(why.empty() ? "not a word list" : "not a word list: " + why);
         return Xml(200, CountsReply(WordCodes(*root, false), *counts));
     };
 }

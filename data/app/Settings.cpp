@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kKeyCount = static_cast<std::size_t>(Setting::SiteJumpSecret) + 1;
+constexpr std::size_t kKeyCount = static_cast<std::size_t>(Setting::MaxReplyBytes) + 1;
 
 struct Entry {
     const char* environment;
@@ -27,6 +27,7 @@ constexpr std::array<Entry, kKeyCount> kEntries{{
     {"LEXMORA_HTTP_TIMEOUT", "60"},
     {"LEXMORA_GUEST_PASSWORD", "wafer"},
     {"LEXMORA_SITE_JUMP_SECRET", "lexmorakey"},
+    {"LEXMORA_MAX_REPLY_BYTES", "16777216"},
 }};
 
 std::size_t Index(Setting key) { return static_cast<std::size_t>(key); }
@@ -93,6 +94,18 @@ std::string Settings::Get(Setting key) {
 std::chrono::milliseconds Settings::HttpConnectTimeout() { return Timeout(Setting::HttpConnectTimeout); }
 
 std::chrono::milliseconds Settings::HttpTimeout() { return Timeout(Setting::HttpTimeout); }
+
+std::size_t Settings::MaxReplyBytes() {
+    const auto parse = [](const std::string& text) -> std::optional<std::size_t> {
+        std::size_t bytes = 0;
+        const char* end = text.data() + text.size();
+        auto [ptr, ec] = std::from_chars(text.data(), end, bytes);
+        if (ec != std::errc() || ptr != end || bytes == 0) return std::nullopt;
+        return bytes;
+    };
+    if (auto bytes = parse(Get(Setting::MaxReplyBytes))) return *bytes;
+    return *parse(kEntries[Index(Setting::MaxReplyBytes)].defaultValue);
+}
 
 void Settings::Override(Setting key, std::string value) {
     auto& overrides = CodeOverrides();

@@ -6,6 +6,7 @@
 // tests point the program at an in-process service. Safe from any thread.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,7 @@ enum class Setting {
     HttpTimeout,         // LEXMORA_HTTP_TIMEOUT, seconds for a whole transfer
     GuestPassword,       // LEXMORA_GUEST_PASSWORD: the guest account's password
     SiteJumpSecret,      // LEXMORA_SITE_JUMP_SECRET: word shared with the maker site
+    MaxReplyBytes,       // LEXMORA_MAX_REPLY_BYTES: the largest text reply taken from the service
 };
 
 class Settings {
@@ -41,6 +43,10 @@ public:
     // the default, so no request can wait for ever.
     static std::chrono::milliseconds HttpConnectTimeout();
     static std::chrono::milliseconds HttpTimeout();
+
+    // Always positive: a value that is not a positive whole number of bytes
+    // gives the default (16 MB, many times the largest textbook).
+    static std::size_t MaxReplyBytes();
 
     // The value in force: the code override, else the environment, else the default.
     static std::string Get(Setting key);

@@ -409,6 +409,11 @@ std::string ErrnoText() { return std::strerror(errno); }
 
 }  // namespace
 
+std::string BookFileCode(std::string_view code) {
+    static_assert(unit::code.width == word::code.width, "one stored form for both kinds of code");
+    return platform::Utf8ToCp936(code, word::code.width - 1);
+}
+
 void CBook::Clear() {
     m_words.clear();
     m_units.clear();

@@ -47,6 +47,10 @@ struct BookCodeLess {
     }
 };
 
+// A unit's or a word's code as the textbook file keeps it (CP936, cut to its
+// field): the reader keys its maps by this form.
+std::string BookFileCode(std::string_view code);
+
 using BookUnitMap = std::map<std::string, std::unique_ptr<tagBookUnit>, BookCodeLess>;
 using BookWordMap = std::map<std::string, std::unique_ptr<tagWord>, BookCodeLess>;
 

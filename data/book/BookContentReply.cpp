@@ -3,10 +3,13 @@
 #include <tinyxml.h>
 
 #include <memory>
+#include <set>
 
 #include "data/common/TextConvert.h"
 #include "data/common/TextHelpers.h"
 #include "data/net/ReplyFields.h"
+#include "data/net/ReplyXml.h"
+#include "platform/Codepage.h"
 
 namespace {
 
@@ -23,25 +26,29 @@ std::string Trimmed(const char* text) {
     return value.substr(first, value.find_last_not_of(blanks) - first + 1);
 }
 
+// Values are converted one by one rather than the whole reply at once, which
+// would hold a second copy of a large reply.
+std::string Text(const TiXmlElement& element, const char* name) { return Utf8ToAnsi(ReplyAttr(element, name)); }
+
 void ReadHeader(const TiXmlElement& content, CBook& book) {
-    book.m_header.ver = ReplyAttr(content, "ver");
-    book.m_header.name = ReplyAttr(content, "name");
-    book.m_header.code = ReplyAttr(content, "code");
-    book.m_header.grade = ReplyAttr(content, "grade");
-    book.m_header.pressname = ReplyAttr(content, "pressname");
-    book.m_header.typename_ = ReplyAttr(content, "typename");
+    book.m_header.ver = Text(content, "ver");
+    book.m_header.name = Text(content, "name");
+    book.m_header.code = Text(content, "code");
+    book.m_header.grade = Text(content, "grade");
+    book.m_header.pressname = Text(content, "pressname");
+    book.m_header.typename_ = Text(content, "typename");
 }
 
 std::unique_ptr<tagWord> ReadWord(const TiXmlElement& element, BookContent& result) {
     auto word = std::make_unique<tagWord>();
-    word->code = ReplyAttr(element, "code");
-    word->spell = ReplyAttr(element, "spell");
-    word->pronunciation = ReplyAttr(element, "pronunciation");
-    word->phonetic = ReplyAttr(element, "phonetic");
-    word->phoneme = ReplyAttr(element, "phoneme");
-    word->chinese = ReplyAttr(element, "chinese");
-    word->profile = ReplyAttr(element, "profile");
-    word->soundurl = ReplyAttr(element, "soundurl");
+    word->code = Text(element, "code");
+    word->spell = Text(element, "spell");
+    word->pronunciation = Text(element, "pronunciation");
+    word->phonetic = Text(element, "phonetic");
+    word->phoneme = Text(element, "phoneme");
+    word->chinese = Text(element, "chinese");
+    word->profile = Text(element, "profile");
+    word->soundurl = Text(element, "soundurl");
     if (!word->soundurl.empty() && !IsFileServerPath(word->soundurl)) {
         result.refused.push_back("word \"" + word->code + "\": soundurl is no file-server path");
         word->soundurl.clear();
@@ -49,24 +56,43 @@ std::unique_ptr<tagWord> ReadWord(const TiXmlElement& element, BookContent& resu
     return word;
 }
 
-void ReadUnit(const TiXmlElement& element, CBook& book, BookContent& result) {
+// The codes met so far, in the form the textbook file keeps them: two codes
+// of one stored form would come back from the file as one.
+struct SeenCodes {
+    std::set<std::string> units;
+    std::set<std::string> words;
+};
+
+void ReadUnit(const TiXmlElement& element, CBook& book, SeenCodes& seen, BookContent& result) {
     auto unit = std::make_unique<tagBookUnit>();
     const TiXmlElement* name = element.FirstChildElement("name");
-    unit->name = name ? Trimmed(name->GetText()) : "";
-    unit->code = ReplyAttr(element, "code");
-    unit->wordcount = ReplyNumber(element.Attribute("wordcount"));
+    unit->name = name ? Utf8ToAnsi(Trimmed(name->GetText())) : "";
+    unit->code = Text(element, "code");
     if (unit->code.empty()) {
         result.refused.push_back("a unit without a code");
         return;
     }
+    if (!seen.units.insert(BookFileCode(unit->code)).second) {
+        result.refused.push_back("unit \"" + unit->code + "\" met again: left out with its words");
+        return;
+    }
+    // The count is the unit's words as read, whatever the reply announces:
+    // the file's reader takes as many words as the units count together.
+    unit->wordcount = 0;
     for (const TiXmlElement* w = element.FirstChildElement("word"); w; w = w->NextSiblingElement("word")) {
         std::unique_ptr<tagWord> word = ReadWord(*w, result);
         if (word->code.empty()) {
             result.refused.push_back("a word without a code in unit \"" + unit->code + "\"");
             continue;
         }
+        if (!seen.words.insert(BookFileCode(word->code)).second) {
+            result.refused.push_back("word \"" + word->code + "\" met again in unit \"" + unit->code +
+                                     "\": left out");
+            continue;
+        }
         const std::string code = word->code;
         book.m_words.emplace(code, std::move(word));
+        ++unit->wordcount;
     }
     const std::string code = unit->code;
     book.m_units.emplace(code, std::move(unit));
@@ -82,18 +108,42 @@ std::string PrepareBookReply(std::string reply) {
 BookContent ReadBookContent(const std::string& preparedReply, CBook& book) {
     BookContent result;
     TiXmlDocument document;
-    document.Parse(Utf8ToAnsi(preparedReply).c_str(), nullptr, TIXML_ENCODING_UTF8);
-    const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    if (const ReplyXmlResult parsed = ParseReplyXml(preparedReply, ReplyKind::Textbook, document); !parsed) {
+        // An empty reply is a request that failed, which its caller tells.
+        if (!preparedReply.empty()) result.refused.push_back("textbook reply refused: " + parsed.why);
+        return result;
+    }
+    const TiXmlElement* root = document.RootElement();
     const TiXmlElement* content = root ? root->FirstChildElement("book_content") : nullptr;
     if (!content) return result;
     result.found = true;
     ReadHeader(*content, book);
+    SeenCodes seen;
     for (const TiXmlElement* unit = content->FirstChildElement("unit"); unit;
          unit = unit->NextSiblingElement("unit")) {
-        ReadUnit(*unit, book, result);
+        ReadUnit(*unit, book, seen, result);
     }
     book.m_header.unitcount = static_cast<std::int32_t>(book.m_units.size());
     return result;
+}
+
+std::string BookReadBackFault(const CBook& book) {
+    std::int64_t counted = 0;
+    std::set<std::string> units;
+    for (const auto& [code, unit] : book.m_units) {
+        if (unit->wordcount < 0) return "unit \"" + code + "\" counts " + std::to_string(unit->wordcount) + " words";
+        counted += unit->wordcount;
+        if (!units.insert(BookFileCode(code)).second) return "unit code \"" + code + "\" is another's in the file";
+    }
+    if (counted != static_cast<std::int64_t>(book.m_words.size())) {
+        return "the units count " + std::to_string(counted) + " words but the textbook has " +
+               std::to_string(book.m_words.size());
+    }
+    std::set<std::string> words;
+    for (const auto& [code, word] : book.m_words) {
+        if (!words.insert(BookFileCode(code)).second) return "word code \"" + code + "\" is another's in the file";
+    }
+    return {};
 }
 
 std::string SoundFetchUrl(const std::string& fileServerBase, const std::string& soundurl) {

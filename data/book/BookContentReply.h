@@ -18,11 +18,19 @@ struct BookContent {
 };
 
 // Reads the root's first <book_content> into book (which should be empty):
-// header, units and words; a code met again keeps its first record; the
-// unit count is the number of units read. A unit or word whose code is
-// empty is refused; a word whose soundurl is no file-server path keeps no
-// soundurl, so nothing is fetched for it.
+// header, units and words. What is read is what the textbook file can give
+// back: a unit or word whose code is empty, or whose code (in the file's form,
+// BookFileCode) was met before, is refused, a unit with its words; a unit's
+// word count is the number of its words read, whatever the reply says; the
+// unit count is the number of units read. A word whose soundurl is no
+// file-server path keeps no soundurl, so nothing is fetched for it. A reply
+// that the XML check refuses (ReplyXml.h) gives nothing and says why.
 BookContent ReadBookContent(const std::string& preparedReply, CBook& book);
+
+// Empty when the textbook would come back from its file as it is in memory:
+// the units' word counts add up to its words and no two unit codes or word
+// codes share a form in the file. Else what is wrong.
+std::string BookReadBackFault(const CBook& book);
 
 // The address of a word's pronunciation: file-server base + soundurl, with a
 // "?" five characters from the end and the four after it turned into ".mp3".

@@ -112,30 +112,55 @@ void FollowRedirects(CURL* handle) {
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
 }
 
-size_t AppendToString(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
-
-void CollectBody(CURL* handle, std::string& body) {
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToString);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-}
 
 struct TextReply {
     bool answered = false;  // an HTTP answer arrived in full
     long status = 0;
     std::string body;
+    CURL* handle = nullptr;
+    std::size_t cap = 0;   // a longer body ends the transfer
+    bool reserved = false;
 };
+
+// The body grows only up to the cap; when the length is announced the text
+// is made that size at once, so it never holds twice the reply.
+size_t AppendToReply(char* data, size_t size, size_t count, void* target) {
+    auto& reply = *static_cast<TextReply*>(target);
+    const std::size_t n = size * count;
+    if (n > reply.cap - reply.body.size()) return 0;  // returning less makes curl abort
+    try {
+        if (!reply.reserved) {
+            reply.reserved = true;
+            curl_off_t announced = -1;
+            curl_easy_getinfo(reply.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            if (announced > 0 && static_cast<std::uint64_t>(announced) <= reply.cap) {
+                reply.body.reserve(static_cast<std::size_t>(announced));
+            }
+        }
+        reply.body.append(data, n);
+    } catch (...) {  // no memory for the text
+        return 0;
+    }
+    return n;
+}
+
+// A reply longer than the cap is refused: by its announced length before its
+// body arrives, otherwise as soon as it grows past the cap.
+void CollectBody(CURL* handle, TextReply& reply) {
+    reply.handle = handle;
+    reply.cap = Settings::MaxReplyBytes();
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(reply.cap));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToReply);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
+}
 
 TextReply FetchText(const std::string& url, const HttpTimeouts& timeouts) {
     TextReply reply;
     CurlHandle handle = NewHandle(url, timeouts, kServiceAgent);
     if (!handle) return reply;
     FollowRedirects(handle.get());
-    CollectBody(handle.get(), reply.body);
+    CollectBody(handle.get(), reply);
     reply.answered = curl_easy_perform(handle.get()) == CURLE_OK;
     reply.status = ResponseStatus(handle.get());
     return reply;
@@ -188,7 +213,7 @@ TextReply SendPost(const std::string& url, const std::string& body, const HttpTi
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    CollectBody(h, reply.body);
+    CollectBody(h, reply);
     reply.answered = curl_easy_perform(h) == CURLE_OK;
     reply.status = ResponseStatus(h);
     return reply;

@@ -31,6 +31,8 @@ public:
 
     // The reply body with every line feed removed (carriage returns stay) when
     // the status is 200-299; otherwise, and on any failure, an empty text.
+    // A reply longer than Settings::MaxReplyBytes() is a failure, ended as
+    // soon as it is known to be longer (Post's reply too).
     std::string Get(const char* url);
     std::string Get(const std::string& url) { return Get(url.c_str()); }
 

@@ -11,13 +11,21 @@
 #include "data/common/TextConvert.h"
 #include "data/common/TimeText.h"
 #include "data/net/ReplyFields.h"
+#include "data/net/ReplyXml.h"
 
 namespace {
 
-bool Parse(TiXmlDocument& document, const std::string& reply) {
-    document.Parse(reply.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    return !document.Error() && document.RootElement() != nullptr;
+// False for a reply that is refused or has no root; why is said for a reply
+// that came but was refused (an empty one is a failed request, told by its caller).
+bool Parse(TiXmlDocument& document, const std::string& reply, std::vector<std::string>& refused) {
+    if (const ReplyXmlResult parsed = ParseReplyXml(reply, ReplyKind::Login, document); !parsed) {
+        if (!reply.empty()) refused.push_back("login reply refused: " + parsed.why);
+        return false;
+    }
+    return document.RootElement() != nullptr;
 }
+
+std::string Text(const TiXmlElement& element, const char* name) { return Utf8ToAnsi(ReplyAttr(element, name)); }
 
 void ReadUserElement(const TiXmlElement& user, const std::string& typedUser, LoginUser& result) {
     result.info.id = ReplyAttr(user, "id");
@@ -44,12 +52,12 @@ void ReadXmlElement(const TiXmlElement& xml, const std::string& typedUser, Login
 WordRecordPtr ReadWord(const TiXmlElement& word) {
     auto record = std::make_shared<WordRecord>();
     record->Code = ReplyAttr(word, "code");
-    record->Spell = ReplyAttr(word, "spell");
-    record->Pronunciation = ReplyAttr(word, "pronunciation");
-    record->phonetic = ReplyAttr(word, "phonetic");
-    record->Phoneme = ReplyAttr(word, "phoneme");
-    record->Chinese = ReplyAttr(word, "chinese");
-    record->Profile = ReplyAttr(word, "profile");
+    record->Spell = Text(word, "spell");
+    record->Pronunciation = Text(word, "pronunciation");
+    record->phonetic = Text(word, "phonetic");
+    record->Phoneme = Text(word, "phoneme");
+    record->Chinese = Text(word, "chinese");
+    record->Profile = Text(word, "profile");
     record->State = ReplyNumberAttr(word, "nstate");
     record->Flag = ReplyNumberAttr(word, "nFlag");
     record->AddDate = ParseTime(ReplyAttr(word, "tAddDateTime"));
@@ -67,7 +75,7 @@ WordRecordPtr ReadWord(const TiXmlElement& word) {
 LoginUser ReadLoginUser(const std::string& typedUser, const std::string& reply) {
     LoginUser result;
     TiXmlDocument document;
-    if (!Parse(document, reply)) return result;
+    if (!Parse(document, reply, result.refused)) return result;
     for (const TiXmlElement* xml = document.FirstChildElement("xml"); xml; xml = xml->NextSiblingElement("xml")) {
         ReadXmlElement(*xml, typedUser, result);
     }
@@ -77,7 +85,7 @@ LoginUser ReadLoginUser(const std::string& typedUser, const std::string& reply) 
 LoginBooks ReadLoginBooks(const std::string& reply) {
     LoginBooks result;
     TiXmlDocument document;
-    if (!Parse(document, reply)) return result;
+    if (!Parse(document, reply, result.refused)) return result;
     for (const TiXmlElement* xml = document.FirstChildElement("xml"); xml; xml = xml->NextSiblingElement("xml")) {
         for (const TiXmlElement* books = xml->FirstChildElement("books"); books;
              books = books->NextSiblingElement("books")) {
@@ -99,7 +107,7 @@ LoginBooks ReadLoginBooks(const std::string& reply) {
 LoginWords ReadLoginWords(const std::string& reply) {
     LoginWords result;
     TiXmlDocument document;
-    if (!Parse(document, Utf8ToAnsi(reply))) return result;
+    if (!Parse(document, reply, result.refused)) return result;
     const TiXmlElement* words = document.RootElement()->FirstChildElement("words");
     if (!words) return result;
     for (const TiXmlElement* word = words->FirstChildElement("word"); word; word = word->NextSiblingElement("word")) {

@@ -1,7 +1,8 @@
 #pragma once
 // Readers of the service's login reply: the signed-in user, the account's
 // textbooks and its unfamiliar words. Pure functions of the reply text; any
-// thread. Values that would reach a file name or a request (textbook codes,
+// thread. Each reads the reply through the XML check of ReplyXml.h, and a
+// reply refused there gives nothing but the reason in refused. Values that would reach a file name or a request (textbook codes,
 // pronunciation paths) are checked here, and what is refused is named in the
 // result so that the caller can report it.
 
@@ -19,6 +20,7 @@ struct LoginUser {
     // names a user, else empty. The password is left to the caller.
     PrivateInfo info;
     std::optional<std::string> downCount;  // the service's textbook download count
+    std::vector<std::string> refused;      // why the reply was not read (ReplyXml.h)
 };
 
 // Reads every top-level <xml>: its <user> and <downcount> children in order;

@@ -283,6 +283,11 @@ CUser::ContentResult CUser::StoreContent(const SessionDownloadJob& job, CBook& b
         ReportError(kContentFunc, "no user folder for the textbook");
         return ContentResult::WriteFailed;
     }
+    // A file that would not read back as this textbook is not written at all.
+    if (const std::string fault = BookReadBackFault(book); !fault.empty()) {
+        ReportError(kContentFunc, "textbook file \"" + s.bookCode + "\" not written: " + fault);
+        return ContentResult::WriteFailed;
+    }
     const std::string folder = s.exeDir + s.folder + "/" + s.user + "/books";
     fs::create_directories(folder);
     if (book.write(folder + "/" + BookFileName(s.bookCode)) != CBook::kOk) {

@@ -13,6 +13,7 @@
 #include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
 #include "data/net/HttpRequest.h"
+#include "data/net/ReplyXml.h"
 #include "data/session/Session.h"
 
 namespace {
@@ -33,9 +34,11 @@ bool IsRegistered(const PrivateInfo& info) { return info.id != kGuestId && info.
 // there is none. Throws std::runtime_error for a reply that is no document.
 std::optional<std::string> ReadDownCount(const std::string& reply) {
     TiXmlDocument document;
-    document.Parse(reply.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (const ReplyXmlResult parsed = ParseReplyXml(reply, ReplyKind::DownCount, document); !parsed) {
+        throw std::runtime_error("download count reply refused: " + parsed.why);
+    }
     const TiXmlElement* root = document.RootElement();
-    if (document.Error() || !root) throw std::runtime_error("download count reply is no XML document");
+    if (!root) throw std::runtime_error("download count reply is no XML document");
     std::optional<std::string> count;
     for (const TiXmlElement* e = root->FirstChildElement("downcount"); e; e = e->NextSiblingElement("downcount")) {
         count = e->GetText() ? e->GetText() : "";

@@ -131,6 +131,7 @@ PrivateInfo CUser::Login(const std::string& user, const std::string& password) {
 PrivateInfo CUser::GetUserInfoFromXML(const std::string& user, const std::string& reply) {
     try {
         LoginUser read = ReadLoginUser(user, reply);
+        ReportRefused("PrivateInfo CUser::GetUserInfoFromXML", read.refused);
         if (read.downCount) m_strDownCount = *read.downCount;
         return read.info;
     } catch (...) {

@@ -10,6 +10,7 @@
 #include "data/common/TextConvert.h"
 #include "data/common/TimeText.h"
 #include "data/net/ReplyFields.h"
+#include "data/net/ReplyXml.h"
 
 namespace {
 
@@ -103,8 +104,11 @@ bool ReadBooksOf(const TiXmlElement& top, const std::function<bool()>& stop, Use
 UserBookStates ReadUserBookStates(const std::string& reply, const std::function<bool()>& stop) {
     UserBookStates result;
     TiXmlDocument document;
-    document.Parse(Utf8ToAnsi(reply).c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error()) return result;
+    if (const ReplyXmlResult parsed = ParseReplyXml(reply, ReplyKind::Textbook, document); !parsed) {
+        // An empty reply is a request that failed, which its caller tells.
+        if (!reply.empty()) result.refused.push_back("textbook state reply refused: " + parsed.why);
+        return result;
+    }
     for (const TiXmlElement* top = document.FirstChildElement(); top; top = top->NextSiblingElement()) {
         if (!ReadBooksOf(*top, stop, result)) break;
         if (top->ValueStr() == "error") break;

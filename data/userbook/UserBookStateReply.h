@@ -23,8 +23,10 @@ struct UserBookStates {
 // numbers and -1 times. A book whose code is empty or no plain name, one
 // with a date that is no time, and one whose own plan or a unit's plan has a
 // day that is no date or is longer than plandays::kMaxPlanDays, is refused
-// whole: storing a part of a state would lose the rest. stop, when given, is asked after each book; when it
-// says true the book just read is dropped and reading ends.
+// whole: storing a part of a state would lose the rest. stop, when given, is
+// asked after each book; when it says true the book just read is dropped and
+// reading ends. A reply that the XML check refuses (ReplyXml.h) gives no book
+// and says why in refused.
 UserBookStates ReadUserBookStates(const std::string& reply, const std::function<bool()>& stop = {});
 
 // 1 when the units and their words fit the textbook's content: for content

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "data/net/ReplyXml.h"
+
 namespace hardcount {
 
 namespace {
@@ -46,10 +48,13 @@ std::string RequestBody(const std::vector<std::string>& codes) {
     return body;
 }
 
-std::optional<std::vector<WordCount>> ParseReply(const std::string& reply) {
+std::optional<std::vector<WordCount>> ParseReply(const std::string& reply, std::string* overLimit) {
     TiXmlDocument document;
-    document.Parse(reply.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    if (document.Error() || document.FirstChild() == nullptr) return std::nullopt;
+    const ReplyXmlResult parsed = ParseReplyXml(reply, ReplyKind::HardCounts, document);
+    if (!parsed || document.FirstChild() == nullptr) {
+        if (overLimit && parsed.overLimit) *overLimit = parsed.why;
+        return std::nullopt;
+    }
     std::vector<WordCount> counts;
     for (const TiXmlElement* xml = document.FirstChildElement("xml"); xml; xml = xml->NextSiblingElement("xml")) {
         ReadWords(*xml, counts);

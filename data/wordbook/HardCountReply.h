@@ -25,9 +25,11 @@ struct WordCount {
 std::string RequestBody(const std::vector<std::string>& codes);
 
 // The counts of a reply, in its order; nullopt when the reply is no XML
-// document. A word element without a hard_count gives nothing (the stored
-// count stays); a value that is not a number from 1 to kMaxCount gives 1.
-std::optional<std::vector<WordCount>> ParseReply(const std::string& reply);
+// document or the XML check refuses it (ReplyXml.h). A reply refused for
+// being larger, deeper or wider than any real one says why in overLimit when
+// given. A word element without a hard_count gives nothing (the stored count
+// stays); a value that is not a number from 1 to kMaxCount gives 1.
+std::optional<std::vector<WordCount>> ParseReply(const std::string& reply, std::string* overLimit = nullptr);
 
 // True when every character is a decimal digit; true for an empty text.
 bool IsNumber(const std::string& text);

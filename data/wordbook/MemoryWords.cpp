@@ -198,8 +198,14 @@ void CMemoryWords::FetchHardCounts(const std::vector<std::string>& codes, const 
         if (!http.Post(Settings::ServiceUrl() + hardcount::kRequestPath, hardcount::RequestBody(codes), reply)) {
             return SetHardCounts(codes, 1);
         }
-        const auto counts = hardcount::ParseReply(reply);
-        if (!counts) return;  // no XML: the stored counts stay
+        // No XML: the stored counts stay, unreported; a reply past every
+        // limit is no slip of the service and is told.
+        std::string overLimit;
+        const auto counts = hardcount::ParseReply(reply, &overLimit);
+        if (!counts) {
+            if (!overLimit.empty()) ReportError(kHardCountFunc, "difficulty counts refused: " + overLimit);
+            return;
+        }
         for (const hardcount::WordCount& word : *counts) SetHardCount(word.code, word.count);
     } catch (...) {
         ReportWordBookFailure(kHardCountFunc, kHardCountFailed);

@@ -16,6 +16,7 @@
 #include "data/common/XmlFile.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
+#include "data/net/ReplyXml.h"
 #include "data/wordbook/WordBookTable.h"
 
 namespace wordbook {
@@ -87,10 +88,10 @@ void WriteCacheFile(const std::string& path, const std::vector<tagMemoryUnfamili
 
 std::vector<std::string> GoneCodesOf(const std::string& cacheText) {
     TiXmlDocument document;
-    document.Parse(cacheText.c_str(), nullptr, TIXML_ENCODING_UTF8);
     std::vector<std::string> codes;
+    if (!ParseReplyXml(cacheText, ReplyKind::CacheFile, document)) return codes;
     const TiXmlElement* root = document.RootElement();
-    if (document.Error() || root == nullptr || root->ValueStr() != "xml") return codes;
+    if (root == nullptr || root->ValueStr() != "xml") return codes;
     for (const TiXmlElement* word = root->FirstChildElement("word"); word; word = word->NextSiblingElement("word")) {
         const char* code = word->Attribute("code");
         const char* flag = word->Attribute("nflag");

@@ -45,7 +45,7 @@ enum class UploadResult {
 UploadResult UploadCacheFile(const std::string& cachePath, const std::string& databasePath, CHttpRequest& http);
 
 // The codes of the word elements that a cache text carries as gone (nflag 2);
-// none for a text that is no cache.
+// none for a text that is no cache or that the XML check refuses (ReplyXml.h).
 std::vector<std::string> GoneCodesOf(const std::string& cacheText);
 
 }  // namespace wordbook

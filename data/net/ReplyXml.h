@@ -1,0 +1,47 @@
+#pragma once
+// The one way from text that comes from outside (service replies, uploads to
+// the local service, the program's cache files) into the XML reader. The text
+// is checked before it is parsed: its size against the limit of its kind, then
+// its shape (XmlShape.h: whole UTF-8, nesting depth, attributes per element,
+// character references). A text refused is never parsed, and the result says
+// what was wrong where. Pure functions; any thread.
+
+#include <cstddef>
+#include <string>
+
+#include "data/net/XmlShape.h"
+
+class TiXmlDocument;
+
+struct XmlLimits {
+    std::size_t maxBytes;
+    XmlShapeLimits shape;
+};
+
+// What a text is, and so how large it may be.
+enum class ReplyKind {
+    Login,       // sign-in: user, textbooks and unfamiliar words (the reply cap)
+    Textbook,    // a textbook's content with the user's state (the reply cap)
+    HardCounts,  // word difficulty counts (4 MB)
+    DownCount,   // the guest account's download count (1 MB)
+    CacheFile,   // a cache file of the program's own (the reply cap)
+    Upload,      // a cache upload to the local service (16 MB)
+};
+
+// The limits of a kind; the reply cap is Settings::MaxReplyBytes() at the time of the call.
+XmlLimits LimitsOf(ReplyKind kind);
+
+struct ReplyXmlResult {
+    bool parsed = false;
+    // Refused for its size, its depth or an element's attributes: more than
+    // any real reply holds. Otherwise a refused text is malformed.
+    bool overLimit = false;
+    std::string why;  // empty when parsed
+
+    explicit operator bool() const { return parsed; }
+};
+
+// Parses text into document (emptied first) when it passes the checks and the
+// reader finds no error; otherwise the document is left empty.
+ReplyXmlResult ParseReplyXml(const std::string& text, ReplyKind kind, TiXmlDocument& document);
+ReplyXmlResult ParseReplyXml(const std::string& text, const XmlLimits& limits, TiXmlDocument& document);
