@@ -56,7 +56,7 @@ TEST(BookContentReply, ReadsTheFirstTextbookWithItsUnitsAndWords) {
     EXPECT_TRUE(book.m_words.at("b_u1_2")->soundurl.empty());
     // The bad sound path, and the word and the unit met again, are each told.
     ASSERT_EQ(read.refused.size(), 3u);
-    EXPECT_NE(read.refused[1].find("\"b_u1_1\" met again"), std::string::npos) << read.refused[1];
+    EXPECT_NE(read.refused[0].find("\"b_u1_1\" met again"), std::string::npos) << read.refused[0];
     EXPECT_NE(read.refused[2].find("\"b_u1\" met again"), std::string::npos) << read.refused[2];
 }
 
