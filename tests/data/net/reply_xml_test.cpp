@@ -1,0 +1,222 @@
+// The checked way into the XML reader: what passes, what is refused and why,
+// and that whatever passes never takes the reader deeper or wider than the
+// limits, even where the reader's own reading of the text is odd.
+
+#include "data/net/ReplyXml.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/app/Settings.h"
+
+namespace {
+
+using Kind = XmlShapeFault::Kind;
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+std::string Nested(std::size_t depth) { return Repeat("<a>", depth) + Repeat("</a>", depth); }
+
+// Depth and widest element of a parsed document, walked without recursion.
+std::pair<std::size_t, std::size_t> DepthAndWidth(const TiXmlDocument& document) {
+    std::size_t deepest = 0, widest = 0;
+    std::vector<std::pair<const TiXmlNode*, std::size_t>> stack{{&document, 0}};
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+            if (const TiXmlElement* element = child->ToElement()) {
+                std::size_t attributes = 0;
+                for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) ++attributes;
+                widest = std::max(widest, attributes);
+                deepest = std::max(deepest, depth + 1);
+                stack.emplace_back(child, depth + 1);
+            }
+        }
+    }
+    return {deepest, widest};
+}
+
+constexpr XmlShapeLimits kDefault{};
+
+// ---- What real replies look like passes ----
+
+TEST(XmlShape, RepliesAsTheServiceAndTheCachesWriteThemPass) {
+    const std::vector<std::string> texts = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><xml><user id=\"7\" nickname=\"\xE5\xB0\x8F\xE6\x98\x8E\"></user>"
+        "<downcount>12</downcount></xml>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<xml>\n  <word code=\"A\" hard_count=\"3\"></word>\n</xml>\n",
+        "<xml><book_content code=\"b\"><unit code=\"u\"><name> Unit 1 </name><word code=\"w\" phonetic=\"[&amp;#240;is]\" "
+        "chinese=\"&#36825;&#x4E2A;\"/></unit></book_content></xml>",
+        "\xEF\xBB\xBF<xml a='single &quot;quoted&quot;' b=\"a > b &lt; c\"/>",
+        "<!DOCTYPE xml><!-- a comment with <tags> --><xml><![CDATA[ <not><markup> ]]></xml>",
+        "<xml>a lone & stays</xml>",
+        "<\xE8\xAF\x8D \xE5\x90\x8D=\"1\"></\xE8\xAF\x8D>",  // names in Chinese
+        "<xml/>trailing text the reader never reads <a",
+        "<r>" + Nested(30) + "</r>",
+    };
+    for (const std::string& text : texts) {
+        const XmlShapeFault fault = CheckXmlShape(text, kDefault);
+        EXPECT_FALSE(fault) << text << "\n" << fault.what;
+        TiXmlDocument document;
+        EXPECT_TRUE(ParseReplyXml(text, XmlLimits{1 << 20, kDefault}, document)) << text;
+    }
+}
+
+// ---- What is refused, and why ----
+
+struct RefusedCase {
+    const char* name;
+    std::string text;
+    Kind kind;
+    const char* says;
+};
+
+class XmlShapeRefuses : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(XmlShapeRefuses, WithTheReason) {
+    const RefusedCase& c = GetParam();
+    const XmlShapeFault fault = CheckXmlShape(c.text, kDefault);
+    EXPECT_EQ(fault.kind, c.kind) << fault.what;
+    EXPECT_NE(fault.what.find(c.says), std::string::npos) << fault.what;
+    EXPECT_NE(fault.what.find(" at byte "), std::string::npos) << fault.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, XmlShapeRefuses,
+    ::testing::Values(
+        RefusedCase{"NestedDeeperThanTheLimit", Nested(33), Kind::OverLimit, "nested deeper than 32"},
+        RefusedCase{"FortyThousandLevels", Nested(40000), Kind::OverLimit, "nested deeper than 32"},
+        RefusedCase{"DeepWithoutEndTags", Repeat("<a>", 100), Kind::OverLimit, "nested deeper"},
+        RefusedCase{"TooManyAttributes", "<a" + Repeat(" x=\"1\"", 65) + "/>", Kind::OverLimit,
+                    "more than 64 attributes"},
+        // The reader compares each attribute with all before it: 33 s for these.
+        RefusedCase{"HundredThousandAttributes", "<a" + Repeat(" x=\"1\"", 100000) + "/>", Kind::OverLimit,
+                    "more than 64 attributes"},
+        RefusedCase{"EndsInsideAUtf8Sequence", "<xml><book code=\"abc\" name=\"\xE8", Kind::Malformed,
+                    "ends inside a UTF-8 sequence"},
+        RefusedCase{"StrayContinuationByte", "<xml>\x80</xml>", Kind::Malformed, "no UTF-8"},
+        RefusedCase{"OverlongSlash", "<xml>\xC0\xAF</xml>", Kind::Malformed, "no UTF-8"},
+        RefusedCase{"Surrogate", "<xml>\xED\xA0\x80</xml>", Kind::Malformed, "no UTF-8"},
+        RefusedCase{"LeadByteBeforeAQuote", "<a x=\"\xE8\"/>", Kind::Malformed, "no UTF-8"},
+        RefusedCase{"ReferenceWithoutSemicolon", "<a>&#12</a>", Kind::Malformed, "malformed character reference"},
+        // The reader would search the rest of the text for a ";" at each one.
+        RefusedCase{"ReferencesWithoutTheirEnds", "<a>" + Repeat("&#1", 300000) + ";</a>", Kind::Malformed,
+                    "malformed character reference"},
+        RefusedCase{"ReferenceThatJumpsOverMarkup", "<a><a>&#</a></a>&#5;</a>", Kind::Malformed,
+                    "malformed character reference"},
+        RefusedCase{"UppercaseHexMark", "<a>&#X41;</a>", Kind::Malformed, "malformed character reference"},
+        RefusedCase{"ReferenceToASurrogate", "<a>&#xD800;</a>", Kind::Malformed, "no Unicode character"},
+        RefusedCase{"ReferenceAboveUnicode", "<a v=\"&#1114112;\"/>", Kind::Malformed, "no Unicode character"},
+        RefusedCase{"UnquotedValue", "<a x=1/>", Kind::Malformed, "not quoted"},
+        RefusedCase{"AttributesWithoutBlank", "<a x=\"1\"y=\"2\"/>", Kind::Malformed, "blank expected"},
+        RefusedCase{"DeclarationValueWithAQuoteOfTheReader", "<?xml a=\"x version='\" ?><r/>", Kind::Malformed,
+                    "unexpected character"},
+        RefusedCase{"DeclarationWithoutItsEnd", "<?xml version=\"1.0\">", Kind::Malformed, "in the XML declaration"},
+        RefusedCase{"MismatchedEndTag", "<a><b></a></b>", Kind::Malformed, "</a> ends <b>"},
+        RefusedCase{"TextEndsInsideAnElement", "<xml><word code=\"A\">", Kind::Malformed, "ends inside <word>"},
+        RefusedCase{"CommentWithoutItsEnd", "<xml><!-- open", Kind::Malformed, "inside a comment"},
+        RefusedCase{"ValueWithoutItsEnd", "<xml a=\"open", Kind::Malformed, "inside an attribute value"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---- Whatever passes stays inside the limits in the reader itself ----
+
+// Texts made to part the reader's reading of the text from a naive one:
+// quotes the reader opens elsewhere, references it jumps over, blanks it
+// skips, markup it keeps as one unknown node. With limits of three levels and
+// two attributes, each either is refused or parses within them.
+TEST(XmlShape, WhatPassesNeverTakesTheReaderPastTheLimits) {
+    const XmlShapeLimits tight{3, 2};
+    const std::string deep = Repeat("<a>", 6);
+    const std::vector<std::string> texts = {
+        "<a><a><a><?xml a=\"x version=\" ?></a></a></a>\"?>" + deep,
+        "<a><a>&#</a></a></a>&#5;" + deep,
+        "<a><a>&#x</a></a></a>&#xab;" + deep,
+        "<a x=\"\xE8\"/>\" y=\"/>\">" + deep,
+        "<a\xEF\xBB\xBFx=\"1\" y=\"2\" z=\"3\"/>",
+        "<a x=1 y=2 z=3/>",
+        "<a x='1'y='2'z='3'/>",
+        "<!x <a><a><a><a> ><a/>",
+        "<?pi " + deep + " ?><a/>",
+        "<!-- " + deep + " --><a/>",
+        "<r><![CDATA[" + deep + "]]></r>",
+        "<?XML version=\"1.0\"?>" + deep,
+        "</a></a></a>" + deep,
+        "<a><a><a>&#1&#1&#1;</a></a></a>" + deep,
+        "<a b=\"&quot;/>\" c=\"/>\"><a><a><a></a></a></a></a>",
+        "<a>\xEF\xBB\xBF<a>\xEF\xBF\xBE<a>\xEF\xBF\xBF<a></a></a></a></a>",
+        std::string("<a><a><a>\0<a><a><a>", 20),
+    };
+    for (const std::string& text : texts) {
+        if (CheckXmlShape(text, tight)) continue;
+        TiXmlDocument document;
+        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        const auto [depth, width] = DepthAndWidth(document);
+        EXPECT_LE(depth, 3u) << text;
+        EXPECT_LE(width, 2u) << text;
+    }
+}
+
+// ---- The entry: size, the reader's own errors, an empty document ----
+
+TEST(ReplyXml, RefusesATextLargerThanItsKindWithoutLookingAtIt) {
+    ScopedSetting cap(Setting::MaxReplyBytes, "1000");
+    TiXmlDocument document;
+    const std::string text = "<xml>" + std::string(1000, 'x') + "</xml>";
+    const ReplyXmlResult refused = ParseReplyXml(text, ReplyKind::Textbook, document);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.overLimit);
+    EXPECT_NE(refused.why.find("1011 bytes, more than the 1000 allowed"), std::string::npos) << refused.why;
+    EXPECT_EQ(document.FirstChild(), nullptr);
+    EXPECT_TRUE(ParseReplyXml("<xml>small</xml>", ReplyKind::Textbook, document));
+}
+
+TEST(ReplyXml, KindsHaveTheirOwnSizes) {
+    ScopedSetting cap(Setting::MaxReplyBytes, "5000000");
+    EXPECT_EQ(LimitsOf(ReplyKind::Textbook).maxBytes, 5000000u);
+    EXPECT_EQ(LimitsOf(ReplyKind::Login).maxBytes, 5000000u);
+    EXPECT_EQ(LimitsOf(ReplyKind::HardCounts).maxBytes, 4u << 20);
+    EXPECT_EQ(LimitsOf(ReplyKind::DownCount).maxBytes, 1u << 20);
+    EXPECT_EQ(LimitsOf(ReplyKind::Upload).maxBytes, 16u << 20);
+}
+
+TEST(ReplyXml, TheReadersOwnErrorsAreNamedAndLeaveNothing) {
+    TiXmlDocument document;
+    ASSERT_TRUE(ParseReplyXml("<xml><a/></xml>", ReplyKind::Login, document));
+    const ReplyXmlResult twice = ParseReplyXml("<xml a=\"1\" a=\"2\"/>", ReplyKind::Login, document);
+    EXPECT_FALSE(twice);
+    EXPECT_FALSE(twice.overLimit);
+    EXPECT_NE(twice.why.find("not XML: "), std::string::npos) << twice.why;
+    EXPECT_EQ(document.FirstChild(), nullptr);  // the earlier document is gone too
+    EXPECT_FALSE(ParseReplyXml("", ReplyKind::Login, document));
+    EXPECT_FALSE(ParseReplyXml("plain text", ReplyKind::Login, document));
+}
+
+// ---- The UTF-8 check itself ----
+
+TEST(FirstNonUtf8Byte, FindsTheFirstBadByte) {
+    const struct {
+        std::string text;
+        std::size_t bad;
+    } cases[] = {
+        {"plain", std::string_view::npos},
+        {"\xE4\xB8\xAD\xF0\x9F\x98\x80\xC2\xA9", std::string_view::npos},
+        {"ab\xE4\xB8", 2},
+        {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
+        {"\xE0\x80\x80", 0},      // overlong
+        {"a\xFF", 1},
+        {"\xE4\xB8\x41", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FirstNonUtf8Byte(c.text), c.bad) << c.text;
+}
+
+}  // namespace
