@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "service/ConnectionThreads.h"
 #include "service/HangUp.h"
+#include "service/ListenBacklog.h"
 #include "service/SampleData.h"
 #include "service/XmlText.h"
 
@@ -18,6 +19,7 @@ constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kXml = "text/xml; charset=utf-8";
 constexpr time_t kKeepAliveSeconds = 1;  // so that Stop never waits long on an idle client
 constexpr auto kStartWait = std::chrono::seconds(5);
+constexpr int kListenBacklog = 1024;
 
 // Headers that the server library adds to every request for its handlers.
 bool IsAddedByServer(const std::string& name) {
@@ -116,6 +118,7 @@ bool LocalService::Start(const Options& options) {
     InstallHandlers(*server);
     const int port = Bind(*server, options.port);
     if (port <= 0) return false;
+    WidenListenBacklog(port, kListenBacklog);
     {
         std::lock_guard lock(mutex_);
         port_ = port;

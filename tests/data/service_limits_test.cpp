@@ -1,0 +1,350 @@
+// The local service against broken and hostile clients: hostile bodies at
+// the upload endpoints, bodies past the limit (announced and chunked),
+// clients that stop in the middle of a request, a request log that stays
+// bounded, outside bytes in its XML, and a sign-in answered at once while
+// all of that goes on.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/net/HttpRequest.h"
+#include "data/net/XmlShape.h"
+#include "service/AccountEndpoints.h"
+#include "service/BookEndpoints.h"
+#include "service/LocalService.h"
+#include "service/SampleData.h"
+#include "service/WordBookEndpoints.h"
+#include "service/XmlText.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// A client that writes raw bytes and reads whatever comes back.
+class RawClient {
+public:
+    explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool Connected() const { return connected_; }
+
+    // False once the service has closed its side.
+    bool Send(const std::string& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    // What arrives until the service closes the connection or the wait ends.
+    std::string ReadUntilClosed(std::chrono::milliseconds wait, bool* closed = nullptr) {
+        std::string received;
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                if (closed) *closed = true;
+                return received;
+            }
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (closed) *closed = false;
+        return received;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+std::string Post(const std::string& path, const std::string& body) {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+class ServiceLimitsTest : public ::testing::Test {
+protected:
+    void Start(service::LocalService::Options options = {}) {
+        options.fileRoot.clear();
+        data_ = std::make_shared<service::SampleData>(service::SampleData::BuiltInFolder());
+        service::RegisterAccountEndpoints(service_, data_);
+        service::RegisterBookEndpoints(service_, data_);
+        service::RegisterWordBookEndpoints(service_);
+        ASSERT_TRUE(service_.Start(options));
+    }
+
+    // The sign-in of the sample pupil, with the time it took.
+    std::pair<std::string, std::chrono::milliseconds> SignIn() {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string reply = CHttpRequest(HttpTimeouts{5s, 10s}).Get(
+            BuildUrl(service_.BaseUrl(), "/login/", {{"user", "pupil"}, {"pwd", "lexmora"}}));
+        return {reply, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)};
+    }
+
+    std::shared_ptr<service::SampleData> data_;
+    service::LocalService service_;
+};
+
+// ---- Hostile bodies at the endpoints that read XML ----
+
+struct HostileBody {
+    const char* name;
+    std::function<std::string()> make;
+    const char* says;
+};
+
+const std::vector<HostileBody>& HostileBodies() {
+    static const std::vector<HostileBody> bodies = {
+        {"FortyThousandLevels", [] { return "<xml><user id=\"1001\"></user>" + Repeat("<book>", 40000) + "</xml>"; },
+         "nested deeper"},
+        {"EndsInsideAUtf8Sequence", [] { return std::string("<xml><user id=\"1001\"></user><book code=\"\xE8"); },
+         "UTF-8"},
+        {"HundredThousandAttributes", [] { return "<xml><user id=\"1001\"" + Repeat(" a=\"1\"", 100000) + "/></xml>"; },
+         "attributes"},
+        {"ReferenceThatJumpsOverMarkup", [] { return std::string("<xml><user id=\"1001\">&#</user></xml>&#5;"); },
+         "character reference"},
+        {"Oversized", [] { return "<xml><!--" + std::string(16u << 20, ' ') + "--></xml>"; }, "more than"},
+    };
+    return bodies;
+}
+
+class HostileUpload : public ServiceLimitsTest, public ::testing::WithParamInterface<HostileBody> {};
+
+TEST_P(HostileUpload, IsRefusedWith400AndTheReasonAndKeepsNothing) {
+    service::LocalService::Options options;
+    options.maxBodyBytes = 32u << 20;  // the XML check's own size limit is what refuses here
+    Start(options);
+    const std::string body = GetParam().make();
+    for (const char* path : {service::kUpdateUserBookUploadPath, service::kWordHardCountPath,
+                             service::kUnfamiliarWordsUploadPath}) {
+        RawClient client(service_.Port());
+        ASSERT_TRUE(client.Send(Post(path, body)));
+        const std::string reply = client.ReadUntilClosed(10s);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << path << ": " << reply.substr(0, 200);
+        EXPECT_NE(reply.find(GetParam().says), std::string::npos) << path << ": " << reply.substr(0, 400);
+        EXPECT_TRUE(service_.Uploads().Bodies(path).empty()) << path;
+    }
+    // The state of the pupil is as it was: a real upload still merges.
+    EXPECT_EQ(data_->BookStateOf("1001", "pep3a")->code, "pep3a");
+    EXPECT_FALSE(SignIn().first.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, HostileUpload, ::testing::ValuesIn(HostileBodies()),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- Bodies past the limit ----
+
+TEST_F(ServiceLimitsTest, ABodyAnnouncedPastTheLimitGets413AndIsNeverKept) {
+    service::LocalService::Options options;
+    options.maxBodyBytes = 1000;
+    Start(options);
+    RawClient client(service_.Port());
+    ASSERT_TRUE(client.Send(Post("/poststudylog/", std::string(5000, 'x'))));
+    const std::string reply = client.ReadUntilClosed(10s);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply;
+    EXPECT_TRUE(service_.Uploads().Bodies("/poststudylog/").empty());
+    for (const auto& request : service_.Requests()) EXPECT_TRUE(request.body.empty());
+
+    RawClient small(service_.Port());
+    ASSERT_TRUE(small.Send(Post("/poststudylog/", std::string(1000, 'y'))));
+    EXPECT_EQ(small.ReadUntilClosed(2s).rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_EQ(service_.Uploads().Bodies("/poststudylog/").size(), 1u);
+}
+
+TEST_F(ServiceLimitsTest, AChunkedBodyIsCutOffAtTheLimitWith413) {
+    service::LocalService::Options options;
+    options.maxBodyBytes = 1000;
+    Start(options);
+    for (const char* method : {"POST", "PUT"}) {
+        RawClient client(service_.Port());
+        ASSERT_TRUE(client.Send(std::string(method) +
+                                " /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"));
+        // Sends until the service answers: it never waits for the end.
+        const std::string chunk = "190\r\n" + std::string(400, 'z') + "\r\n";
+        for (int i = 0; i < 10 && client.Send(chunk); ++i) std::this_thread::sleep_for(10ms);
+        const std::string reply = client.ReadUntilClosed(10s);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << method << ": " << reply;
+    }
+    EXPECT_TRUE(service_.Uploads().Bodies("/poststudylog/").empty());
+}
+
+TEST_F(ServiceLimitsTest, ABodyThatStopsHalfWayIsNeitherServedNorKept) {
+    service::LocalService::Options options;
+    options.readTimeout = 300ms;
+    Start(options);
+    RawClient client(service_.Port());
+    ASSERT_TRUE(client.Send("POST /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\nhalf"));
+    bool closed = false;
+    client.ReadUntilClosed(10s, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(service_.Uploads().Bodies("/poststudylog/").empty());
+}
+
+// ---- Clients that stop sending ----
+
+TEST_F(ServiceLimitsTest, AClientThatSendsHalfARequestIsDroppedAfterTheReadTimeOut) {
+    service::LocalService::Options options;
+    options.readTimeout = 300ms;
+    Start(options);
+    RawClient client(service_.Port());
+    ASSERT_TRUE(client.Send("GET /login/?user=pupil HTTP/1.1\r\nHost: 127"));
+    bool closed = false;
+    client.ReadUntilClosed(10s, &closed);
+    EXPECT_TRUE(closed);
+}
+
+// The issue this guards against: 200 half-sent requests held every thread of
+// a fixed pool, and a sign-in waited 80 s; twenty uploads of 100,000
+// attributes each kept the service busy for two minutes.
+TEST_F(ServiceLimitsTest, ASignInIsAnsweredWithinASecondWhileSlowAndOversizedRequestsRun) {
+    Start();
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 200; ++i) {
+        slow.push_back(std::make_unique<RawClient>(service_.Port()));
+        ASSERT_TRUE(slow.back()->Connected());
+        slow.back()->Send("GET /login/?user=pupil HTTP/1.1\r\nHost: 12");
+    }
+    const std::string wide = "<xml><user id=\"1001\"" + Repeat(" a=\"1\"", 100000) + "/></xml>";
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 20; ++i) {
+        busy.emplace_back([&] {
+            RawClient client(service_.Port());
+            client.Send(Post(service::kUpdateUserBookUploadPath, wide));
+            client.ReadUntilClosed(10s);
+        });
+    }
+    for (int i = 0; i < 3; ++i) {
+        busy.emplace_back([&] {
+            RawClient client(service_.Port());
+            const std::string head = "POST /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 104857600\r\n\r\n";
+            if (!client.Send(head)) return;
+            const std::string piece(1u << 20, 'x');
+            for (int k = 0; k < 100 && client.Send(piece); ++k) {
+            }
+            client.ReadUntilClosed(10s);
+        });
+    }
+    std::this_thread::sleep_for(100ms);  // all of them under way
+
+    const auto [reply, took] = SignIn();
+    EXPECT_NE(reply.find("<user id=\"1001\""), std::string::npos) << reply;
+    EXPECT_LT(took, 1000ms);
+
+    for (std::thread& thread : busy) thread.join();
+    slow.clear();
+    std::size_t kept = 0;
+    for (const auto& request : service_.Requests()) kept += request.body.size();
+    EXPECT_LT(kept, 64u << 20);  // no 100 MB body was kept
+}
+
+// ---- A bounded record ----
+
+TEST_F(ServiceLimitsTest, TheRequestLogAndTheUploadsKeepTheNewestWithinTheirLimits) {
+    service::LocalService::Options options;
+    options.logLimits = {3, 2500};
+    Start(options);
+    std::string reply;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(CHttpRequest().Post(service_.BaseUrl() + "/poststudylog/", "body " + std::to_string(i), reply));
+    }
+    // Each Post is a probe GET and the POST: the three newest requests.
+    const auto requests = service_.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests.back().body, "body 4");
+    EXPECT_EQ(service_.Uploads().Bodies("/poststudylog/"), (std::vector<std::string>{"body 2", "body 3", "body 4"}));
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(CHttpRequest().Post(service_.BaseUrl() + "/poststudylog/", std::string(1000, 'a' + i), reply));
+    }
+    const auto large = service_.Uploads().Bodies("/poststudylog/");
+    ASSERT_EQ(large.size(), 2u);  // 3000 bytes would pass the 2500
+    EXPECT_EQ(large.back(), std::string(1000, 'c'));
+}
+
+// ---- Outside bytes in the service's XML ----
+
+TEST_F(ServiceLimitsTest, OutsideBytesInARefusalAreMadeValidUtf8) {
+    Start();
+    service_.Route("/throws/", [](const service::ServiceRequest&) -> service::ServiceReply {
+        throw std::runtime_error("bad <value> \xFF\x01");
+    });
+    const std::string refusal = [&] {
+        RawClient client(service_.Port());
+        client.Send("GET /getbook/?userid=1001&bookcode=pep3a&has_code=1&reset_type=%E8%FF%01%3C HTTP/1.1\r\n"
+                    "Host: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        return client.ReadUntilClosed(5s);
+    }();
+    const std::string thrown = [&] {
+        RawClient client(service_.Port());
+        client.Send("GET /throws/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        return client.ReadUntilClosed(5s);
+    }();
+    for (const std::string* reply : {&refusal, &thrown}) {
+        const std::string body = reply->substr(reply->find("\r\n\r\n") + 4);
+        EXPECT_EQ(FirstNonUtf8Byte(body), std::string::npos) << body;
+        EXPECT_EQ(body.find('\x01'), std::string::npos) << body;
+        EXPECT_FALSE(CheckXmlShape(body, {})) << body;
+    }
+    EXPECT_NE(refusal.find("Unknown reset type \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD&lt;"), std::string::npos)
+        << refusal;
+    EXPECT_NE(thrown.find("HTTP/1.1 500"), std::string::npos);
+    EXPECT_NE(thrown.find("bad &lt;value&gt; \xEF\xBF\xBD\xEF\xBF\xBD"), std::string::npos) << thrown;
+}
+
+TEST(XmlSafeText, ReplacesWhatXmlCannotCarry) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"plain <b> & text", "plain <b> & text"},
+        {"\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"tab\tline\ncr\r", "tab\tline\ncr\r"},
+        {"a\x01" "b\x1F", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {"cut \xE8", "cut \xEF\xBF\xBD"},
+        {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xEF\xBF\xBE", "\xEF\xBF\xBD"},
+        {std::string("nul\0", 4), "nul\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(service::XmlSafeText(c.in), c.out) << c.in;
+    EXPECT_EQ(service::XmlEscapedText("<a href=\"x\">&'\xFF"), "&lt;a href=&quot;x&quot;&gt;&amp;&apos;\xEF\xBF\xBD");
+}
+
+}  // namespace
