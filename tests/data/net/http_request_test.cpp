@@ -1,12 +1,20 @@
 #include "data/net/HttpRequest.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "data/app/Settings.h"
 #include "data/net/HttpConnections.h"
@@ -394,6 +402,96 @@ TEST_F(BrokenServer, SlowButInTimeSucceeds) {
         return service::ServiceReply{200, "late", "text/plain"};
     });
     EXPECT_EQ(CHttpRequest().Get(service_->BaseUrl() + "/reply"), "late");
+}
+
+// ---- the reply cap ---------------------------------------------------------------------
+
+class ReplyCap : public ServiceTest {
+protected:
+    void SetUp() override {
+        ServiceTest::SetUp();
+        service_->Route("/big", [](const service::ServiceRequest&) {
+            return service::ServiceReply{200, std::string(5000, 'b'), "text/plain"};
+        });
+    }
+    std::string Url() const { return service_->BaseUrl() + "/big"; }
+};
+
+TEST_F(ReplyCap, AReplyUpToTheCapArrivesAndALongerOneIsAFailure) {
+    {
+        ScopedSetting cap(Setting::MaxReplyBytes, "5000");
+        EXPECT_EQ(CHttpRequest().Get(Url()).size(), 5000u);
+        std::string reply;
+        EXPECT_TRUE(CHttpRequest().Post(Url(), "x", reply));
+        EXPECT_EQ(reply.size(), 5000u);
+    }
+    ScopedSetting cap(Setting::MaxReplyBytes, "4999");
+    EXPECT_EQ(CHttpRequest().Get(Url()), "");
+    std::string reply = "before";
+    EXPECT_FALSE(CHttpRequest().Post(Url(), "x", reply));
+    EXPECT_EQ(reply, "before");
+}
+
+// A server that sends a reply without a length, as much as the client takes.
+class EndlessServer {
+public:
+    EndlessServer() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~EndlessServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/endless"; }
+    std::size_t Sent() const { return sent_; }
+
+private:
+    void Serve() {
+        const int fd = ::accept(listener_, nullptr, nullptr);
+        if (fd < 0) return;
+        char request[4096];
+        (void)::recv(fd, request, sizeof request, 0);
+        const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        const std::string piece(4096, 'e');
+        while (sent_ < kEnough) {
+            const ssize_t n = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent_ += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    }
+
+    static constexpr std::size_t kEnough = 256u << 20;
+    int listener_;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<std::size_t> sent_{0};
+};
+
+TEST(ReplyCapWithoutLength, TheTransferEndsSoonAfterTheCap) {
+    ScopedSetting cap(Setting::MaxReplyBytes, "1048576");
+    EndlessServer server;
+    EXPECT_EQ(CHttpRequest().Get(server.Url()), "");
+    // What the sockets held in between is all that went beyond the cap.
+    EXPECT_LT(server.Sent(), 64u << 20);
+}
+
+TEST(SettingsTest, TheReplyCapIsAlwaysAPositiveNumberOfBytes) {
+    for (const auto& [text, expected] : std::vector<std::pair<const char*, std::size_t>>{
+             {"1000", 1000}, {"0", 16u << 20}, {"-1", 16u << 20}, {"1e6", 16u << 20}, {"", 16u << 20}, {"x", 16u << 20}}) {
+        ScopedSetting cap(Setting::MaxReplyBytes, text);
+        EXPECT_EQ(Settings::MaxReplyBytes(), expected) << '"' << text << '"';
+    }
 }
 
 // ---- query values ---------------------------------------------------------------------
