@@ -98,6 +98,15 @@ void ReadUnit(const TiXmlElement& element, CBook& book, SeenCodes& seen, BookCon
     book.m_units.emplace(code, std::move(unit));
 }
 
+// Nothing of a reply that is refused, with the reason alone.
+BookContent Refused(const std::string& why, CBook& book) {
+    book.Clear();
+    book.m_header = {};
+    BookContent result;
+    result.refused.push_back("textbook reply refused: " + why);
+    return result;
+}
+
 }  // namespace
 
 std::string PrepareBookReply(std::string reply) {
@@ -105,23 +114,25 @@ std::string PrepareBookReply(std::string reply) {
     return reply;
 }
 
+// The reply is read unit by unit, so that only one unit's nodes are held at
+// a time beside the textbook being built.
 BookContent ReadBookContent(const std::string& preparedReply, CBook& book) {
     BookContent result;
-    TiXmlDocument document;
-    if (const ReplyXmlResult parsed = ParseReplyXml(preparedReply, ReplyKind::Textbook, document); !parsed) {
-        // An empty reply is a request that failed, which its caller tells.
-        if (!preparedReply.empty()) result.refused.push_back("textbook reply refused: " + parsed.why);
-        return result;
-    }
-    const TiXmlElement* root = document.RootElement();
-    const TiXmlElement* content = root ? root->FirstChildElement("book_content") : nullptr;
-    if (!content) return result;
+    const CheckedXml xml(preparedReply, ReplyKind::Textbook, 3);
+    // An empty reply is a request that failed, which its caller tells.
+    if (!xml) return preparedReply.empty() ? result : Refused(xml.Result().why, book);
+    const std::vector<std::size_t> tops = xml.Children(CheckedXml::Span::kNone);
+    const std::vector<std::size_t> contents = tops.empty() ? tops : xml.Children(tops.front(), "book_content");
+    if (contents.empty()) return result;
+    TiXmlDocument piece;
+    std::string why;
+    if (!xml.ParseStartTag(contents.front(), piece, why)) return Refused(why, book);
     result.found = true;
-    ReadHeader(*content, book);
+    ReadHeader(*piece.RootElement(), book);
     SeenCodes seen;
-    for (const TiXmlElement* unit = content->FirstChildElement("unit"); unit;
-         unit = unit->NextSiblingElement("unit")) {
-        ReadUnit(*unit, book, seen, result);
+    for (const std::size_t unit : xml.Children(contents.front(), "unit")) {
+        if (!xml.ParseElement(unit, piece, why)) return Refused(why, book);
+        ReadUnit(*piece.RootElement(), book, seen, result);
     }
     book.m_header.unitcount = static_cast<std::int32_t>(book.m_units.size());
     return result;

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/net/XmlShape.h"
 
@@ -45,3 +47,39 @@ struct ReplyXmlResult {
 // reader finds no error; otherwise the document is left empty.
 ReplyXmlResult ParseReplyXml(const std::string& text, ReplyKind kind, TiXmlDocument& document);
 ReplyXmlResult ParseReplyXml(const std::string& text, const XmlLimits& limits, TiXmlDocument& document);
+
+// A text that is checked once and then read element by element: a reader
+// of a large reply holds one unit's or one word's nodes at a time instead
+// of the whole document's, which take several times the text's size. The
+// text must outlive the object.
+class CheckedXml {
+public:
+    using Span = XmlElementSpan;
+
+    // Checks the text and finds its elements down to spanDepth.
+    CheckedXml(const std::string& text, ReplyKind kind, std::size_t spanDepth);
+    CheckedXml(const std::string& text, const XmlLimits& limits, std::size_t spanDepth);
+
+    // passed: the check found nothing wrong (the reader has not seen it yet).
+    const ReplyXmlResult& Result() const { return result_; }
+    explicit operator bool() const { return result_.parsed; }
+
+    // The indexes of the spans of parent's children named name (every name
+    // for an empty one), in order; Span::kNone as parent gives the elements
+    // at the top.
+    std::vector<std::size_t> Children(std::size_t parent, std::string_view name = {}) const;
+    const Span& At(std::size_t index) const { return spans_.at(index); }
+
+    // The element with all it holds, or its start tag alone (its attributes),
+    // as the root of a document of its own. False, with why and an empty
+    // document, when the reader finds an error in it.
+    bool ParseElement(std::size_t index, TiXmlDocument& document, std::string& why) const;
+    bool ParseStartTag(std::size_t index, TiXmlDocument& document, std::string& why) const;
+
+private:
+    bool Parse(const std::string& piece, TiXmlDocument& document, std::string& why) const;
+
+    const std::string& text_;
+    ReplyXmlResult result_;
+    std::vector<Span> spans_;
+};

@@ -45,7 +45,9 @@ struct Refusal {
 
 class ShapeScanner {
 public:
-    ShapeScanner(std::string_view text, const XmlShapeLimits& limits) : text_(text), limits_(limits) {}
+    ShapeScanner(std::string_view text, const XmlShapeLimits& limits, std::vector<XmlElementSpan>* spans,
+                 std::size_t spanDepth)
+        : text_(text), limits_(limits), spans_(spans), spanDepth_(spans ? spanDepth : 0) {}
 
     void Run() {
         for (;;) {
@@ -162,11 +164,12 @@ private:
         const std::size_t start = pos_;
         ++pos_;
         const std::string_view name = Name("an element name");
-        std::size_t attributes = 0;
+        attributes_.clear();
         for (;;) {
             const bool spaced = SkipBlanks();
             if (StartsWith("/>")) {
                 pos_ += 2;
+                Record(name, start, true);
                 return;
             }
             if (Peek() == '>') {
@@ -174,12 +177,13 @@ private:
                 if (open_.size() >= limits_.maxDepth) {
                     OverLimit("elements nested deeper than " + std::to_string(limits_.maxDepth), start);
                 }
+                openSpans_.push_back(Record(name, start, false));
                 open_.push_back(name);
                 return;
             }
             if (AtEnd()) Fail("the text ends inside the tag <" + std::string(name) + ">", start);
             if (!spaced) Fail("blank expected in the tag <" + std::string(name) + ">", pos_);
-            if (++attributes > limits_.maxAttributes) {
+            if (attributes_.size() >= limits_.maxAttributes) {
                 OverLimit("<" + std::string(name) + "> has more than " + std::to_string(limits_.maxAttributes) +
                               " attributes",
                           start);
@@ -188,8 +192,30 @@ private:
         }
     }
 
+    // The span of an element just started, when it lies within the depth
+    // asked for; its index, or kNone.
+    std::size_t Record(std::string_view name, std::size_t start, bool empty) {
+        const std::size_t depth = open_.size() + 1;
+        if (depth > spanDepth_) return XmlElementSpan::kNone;
+        XmlElementSpan span;
+        span.name = name;
+        span.depth = depth;
+        span.parent = openSpans_.empty() ? XmlElementSpan::kNone : openSpans_.back();
+        span.begin = start;
+        span.tagEnd = pos_;
+        span.end = pos_;
+        span.empty = empty;
+        spans_->push_back(span);
+        return spans_->size() - 1;
+    }
+
     void Attribute(std::string_view element) {
-        Name("an attribute name");
+        const std::size_t start = pos_;
+        const std::string_view name = Name("an attribute name");
+        for (const std::string_view earlier : attributes_) {
+            if (earlier == name) Fail("attribute " + std::string(name) + " given twice", start);
+        }
+        attributes_.push_back(name);
         SkipBlanks();
         Expect('=', "after an attribute name");
         SkipBlanks();
@@ -197,10 +223,10 @@ private:
         if (quote != '"' && quote != '\'') {
             Fail("an attribute value of <" + std::string(element) + "> is not quoted", pos_);
         }
-        const std::size_t start = pos_++;
+        const std::size_t valueStart = pos_++;
         for (;;) {
             const std::size_t next = text_.find_first_of(quote == '"' ? "\"&" : "'&", pos_);
-            if (next == std::string_view::npos) Fail("the text ends inside an attribute value", start);
+            if (next == std::string_view::npos) Fail("the text ends inside an attribute value", valueStart);
             pos_ = next;
             if (Peek() == quote) {
                 ++pos_;
@@ -261,12 +287,18 @@ private:
             Fail("</" + std::string(name) + "> ends <" + std::string(open_.back()) + ">", start);
         }
         open_.pop_back();
+        if (openSpans_.back() != XmlElementSpan::kNone) (*spans_)[openSpans_.back()].end = pos_;
+        openSpans_.pop_back();
     }
 
     std::string_view text_;
     XmlShapeLimits limits_;
     std::size_t pos_ = 0;
     std::vector<std::string_view> open_;  // names of the open elements, at most maxDepth
+    std::vector<std::size_t> openSpans_;  // their spans' indexes, kNone below the span depth
+    std::vector<std::string_view> attributes_;  // of the start tag being read, at most maxAttributes
+    std::vector<XmlElementSpan>* spans_;
+    std::size_t spanDepth_;
 };
 
 // Length of the sequence a lead byte starts, 0 for a byte that starts none.
@@ -311,8 +343,10 @@ std::size_t FirstNonUtf8Byte(std::string_view text) {
     return std::string_view::npos;
 }
 
-XmlShapeFault CheckXmlShape(std::string_view text, const XmlShapeLimits& limits) {
+XmlShapeFault CheckXmlShape(std::string_view text, const XmlShapeLimits& limits,
+                            std::vector<XmlElementSpan>* spans, std::size_t spanDepth) {
     using Kind = XmlShapeFault::Kind;
+    if (spans) spans->clear();
     if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
         text = text.substr(0, static_cast<const char*>(nul) - text.data());
     }
@@ -324,8 +358,9 @@ XmlShapeFault CheckXmlShape(std::string_view text, const XmlShapeLimits& limits)
                     std::to_string(bad)};
     }
     try {
-        ShapeScanner(text, limits).Run();
+        ShapeScanner(text, limits, spans, spanDepth).Run();
     } catch (const Refusal& refusal) {
+        if (spans) spans->clear();
         return {refusal.overLimit ? Kind::OverLimit : Kind::Malformed,
                 refusal.what + " at byte " + std::to_string(refusal.at)};
     }

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct XmlShapeLimits {
     std::size_t maxDepth = 32;       // elements open at once
@@ -39,8 +40,27 @@ struct XmlShapeFault {
     explicit operator bool() const { return kind != Kind::None; }
 };
 
+// Where an element of a checked text lies, so that it can be read on its
+// own: a reader then holds one element's nodes at a time, not the whole
+// document's (several times the text's size).
+struct XmlElementSpan {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    std::string_view name;
+    std::size_t depth = 0;        // 1 for an element at the top
+    std::size_t parent = kNone;   // index of the enclosing element's span; kNone at the top
+    std::size_t begin = 0;        // the "<" of its start tag
+    std::size_t tagEnd = 0;       // just past its start tag
+    std::size_t end = 0;          // just past its end tag (tagEnd for an empty-element tag)
+    bool empty = false;           // written as an empty-element tag "<name .../>"
+};
+
 // Only the part before the first NUL byte is read: the part the reader sees.
-XmlShapeFault CheckXmlShape(std::string_view text, const XmlShapeLimits& limits);
+// When spans is given, it gets the elements down to spanDepth in document
+// order (of a text that passes; it is cleared otherwise). Attributes named
+// twice on one element are refused too, as the reader refuses them.
+XmlShapeFault CheckXmlShape(std::string_view text, const XmlShapeLimits& limits,
+                            std::vector<XmlElementSpan>* spans = nullptr, std::size_t spanDepth = 0);
 
 // The offset of the first byte that does not belong to a well-formed UTF-8
 // sequence (overlong forms, surrogates and values above U+10FFFF included),

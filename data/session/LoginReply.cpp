@@ -15,14 +15,42 @@
 
 namespace {
 
-// False for a reply that is refused or has no root; why is said for a reply
-// that came but was refused (an empty one is a failed request, told by its caller).
-bool Parse(TiXmlDocument& document, const std::string& reply, std::vector<std::string>& refused) {
-    if (const ReplyXmlResult parsed = ParseReplyXml(reply, ReplyKind::Login, document); !parsed) {
-        if (!reply.empty()) refused.push_back("login reply refused: " + parsed.why);
-        return false;
+// The reply is read element by element (its words may be many), so only
+// one element's nodes are held at a time. A piece that the XML reader
+// refuses refuses the whole reply.
+struct PieceRefused {
+    std::string why;
+};
+
+constexpr std::size_t kTop = XmlElementSpan::kNone;
+
+// Nothing for a reply that is refused; why is said for a reply that came
+// but was refused (an empty one is a failed request, told by its caller).
+bool Checked(const CheckedXml& xml, const std::string& reply, std::vector<std::string>& refused) {
+    if (xml) return true;
+    if (!reply.empty()) refused.push_back("login reply refused: " + xml.Result().why);
+    return false;
+}
+
+// One element, its children with it or its start tag alone.
+const TiXmlElement& Piece(const CheckedXml& xml, std::size_t index, bool whole, TiXmlDocument& document) {
+    std::string why;
+    const bool parsed = whole ? xml.ParseElement(index, document, why) : xml.ParseStartTag(index, document, why);
+    if (!parsed) throw PieceRefused{why};
+    return *document.RootElement();
+}
+
+// Runs read; a refused piece leaves result empty but for the reason.
+template <typename Result, typename Read>
+Result Reading(Read read) {
+    Result result;
+    try {
+        read(result);
+    } catch (const PieceRefused& refused) {
+        result = {};
+        result.refused.push_back("login reply refused: " + refused.why);
     }
-    return document.RootElement() != nullptr;
+    return result;
 }
 
 std::string Text(const TiXmlElement& element, const char* name) { return Utf8ToAnsi(ReplyAttr(element, name)); }
@@ -35,13 +63,15 @@ void ReadUserElement(const TiXmlElement& user, const std::string& typedUser, Log
     result.info.user = typedUser;
 }
 
-void ReadXmlElement(const TiXmlElement& xml, const std::string& typedUser, LoginUser& result) {
-    for (const TiXmlElement* child = xml.FirstChildElement(); child; child = child->NextSiblingElement()) {
-        const std::string name = child->ValueStr();
+void ReadXmlElement(const CheckedXml& xml, std::size_t top, const std::string& typedUser, LoginUser& result) {
+    TiXmlDocument piece;
+    for (const std::size_t child : xml.Children(top)) {
+        const std::string_view name = xml.At(child).name;
         if (name == "user") {
-            ReadUserElement(*child, typedUser, result);
+            ReadUserElement(Piece(xml, child, false, piece), typedUser, result);
         } else if (name == "downcount") {
-            result.downCount = child->GetText() ? child->GetText() : "";
+            const TiXmlElement& count = Piece(xml, child, true, piece);
+            result.downCount = count.GetText() ? count.GetText() : "";
         } else if (name == "error") {
             return;
         }
@@ -73,57 +103,57 @@ WordRecordPtr ReadWord(const TiXmlElement& word) {
 }  // namespace
 
 LoginUser ReadLoginUser(const std::string& typedUser, const std::string& reply) {
-    LoginUser result;
-    TiXmlDocument document;
-    if (!Parse(document, reply, result.refused)) return result;
-    for (const TiXmlElement* xml = document.FirstChildElement("xml"); xml; xml = xml->NextSiblingElement("xml")) {
-        ReadXmlElement(*xml, typedUser, result);
-    }
-    return result;
+    return Reading<LoginUser>([&](LoginUser& result) {
+        const CheckedXml xml(reply, ReplyKind::Login, 2);
+        if (!Checked(xml, reply, result.refused)) return;
+        for (const std::size_t top : xml.Children(kTop, "xml")) ReadXmlElement(xml, top, typedUser, result);
+    });
 }
 
 LoginBooks ReadLoginBooks(const std::string& reply) {
-    LoginBooks result;
-    TiXmlDocument document;
-    if (!Parse(document, reply, result.refused)) return result;
-    for (const TiXmlElement* xml = document.FirstChildElement("xml"); xml; xml = xml->NextSiblingElement("xml")) {
-        for (const TiXmlElement* books = xml->FirstChildElement("books"); books;
-             books = books->NextSiblingElement("books")) {
-            for (const TiXmlElement* book = books->FirstChildElement("book"); book;
-                 book = book->NextSiblingElement("book")) {
-                LoginBook entry{ReplyAttr(*book, "code"), ReplyAttr(*book, "ver"),
-                                Utf8ToAnsi(book->GetText() ? book->GetText() : "")};
-                if (!IsPlainFileName(entry.code)) {
-                    result.refused.push_back("textbook code \"" + entry.code + "\" is no plain name");
-                    continue;
+    return Reading<LoginBooks>([&](LoginBooks& result) {
+        const CheckedXml xml(reply, ReplyKind::Login, 3);
+        if (!Checked(xml, reply, result.refused)) return;
+        TiXmlDocument piece;
+        for (const std::size_t top : xml.Children(kTop, "xml")) {
+            for (const std::size_t books : xml.Children(top, "books")) {
+                for (const std::size_t index : xml.Children(books, "book")) {
+                    const TiXmlElement& book = Piece(xml, index, true, piece);
+                    LoginBook entry{ReplyAttr(book, "code"), ReplyAttr(book, "ver"),
+                                    Utf8ToAnsi(book.GetText() ? book.GetText() : "")};
+                    if (!IsPlainFileName(entry.code)) {
+                        result.refused.push_back("textbook code \"" + entry.code + "\" is no plain name");
+                        continue;
+                    }
+                    result.books.push_back(std::move(entry));
                 }
-                result.books.push_back(std::move(entry));
             }
         }
-    }
-    return result;
+    });
 }
 
 LoginWords ReadLoginWords(const std::string& reply) {
-    LoginWords result;
-    TiXmlDocument document;
-    if (!Parse(document, reply, result.refused)) return result;
-    const TiXmlElement* words = document.RootElement()->FirstChildElement("words");
-    if (!words) return result;
-    for (const TiXmlElement* word = words->FirstChildElement("word"); word; word = word->NextSiblingElement("word")) {
-        WordRecordPtr record;
-        try {
-            record = ReadWord(*word);
-        } catch (const BadTimeText& error) {
-            result.refused.push_back("word \"" + ReplyAttr(*word, "code") + "\": " + error.what());
-            continue;
+    return Reading<LoginWords>([&](LoginWords& result) {
+        const CheckedXml xml(reply, ReplyKind::Login, 3);
+        if (!Checked(xml, reply, result.refused)) return;
+        const std::vector<std::size_t> tops = xml.Children(kTop);
+        const std::vector<std::size_t> lists = tops.empty() ? tops : xml.Children(tops.front(), "words");
+        if (lists.empty()) return;
+        TiXmlDocument piece;
+        for (const std::size_t index : xml.Children(lists.front(), "word")) {
+            const TiXmlElement& word = Piece(xml, index, false, piece);
+            WordRecordPtr record;
+            try {
+                record = ReadWord(word);
+            } catch (const BadTimeText& error) {
+                result.refused.push_back("word \"" + ReplyAttr(word, "code") + "\": " + error.what());
+                continue;
+            }
+            if (!record->soundurl.empty() && !IsFileServerPath(record->soundurl)) {
+                result.refused.push_back("word \"" + record->Code + "\": soundurl is no file-server path");
+                record->soundurl.clear();
+            }
+            result.words.push_back(std::move(record));
         }
-        if (!record->soundurl.empty() && !IsFileServerPath(record->soundurl)) {
-            result.refused.push_back("word \"" + record->Code + "\": soundurl is no file-server path");
-            record->soundurl.clear();
-        }
-        result.words.push_back(std::move(record));
-    }
-    return result;
+    });
 }
-

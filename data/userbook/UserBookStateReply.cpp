@@ -43,7 +43,21 @@ std::shared_ptr<CUserUnit> ReadUnit(const TiXmlElement& element, const std::stri
     return unit;
 }
 
-tagUserBook ReadBook(const TiXmlElement& element) {
+// A piece of the reply that the XML reader refuses: the whole reply is refused.
+struct PieceRefused {
+    std::string why;
+};
+
+void Parse(bool parsed, const std::string& why) {
+    if (!parsed) throw PieceRefused{why};
+}
+
+// The book's own attributes, then its units one by one.
+tagUserBook ReadBook(const CheckedXml& xml, std::size_t index) {
+    TiXmlDocument piece;
+    std::string why;
+    Parse(xml.ParseStartTag(index, piece, why), why);
+    const TiXmlElement& element = *piece.RootElement();
     tagUserBook book;
     book.code = ReplyAttr(element, "code");
     book.nState = Number(element, "state");
@@ -51,8 +65,9 @@ tagUserBook ReadBook(const TiXmlElement& element) {
     book.last_study_date = Time(element, "last_study_date");
     book.startdate = ReplyAttr(element, "start_date");
     book.enddate = ReplyAttr(element, "end_date");
-    for (const TiXmlElement* u = element.FirstChildElement("unit"); u; u = u->NextSiblingElement("unit")) {
-        std::shared_ptr<CUserUnit> unit = ReadUnit(*u, book.code);
+    for (const std::size_t u : xml.Children(index, "unit")) {
+        Parse(xml.ParseElement(u, piece, why), why);
+        std::shared_ptr<CUserUnit> unit = ReadUnit(*piece.RootElement(), book.code);
         const std::string code = unit->code;
         book.units.emplace(code, std::move(unit));
     }
@@ -71,17 +86,25 @@ std::optional<std::string> PlanProblemOf(const tagUserBook& book) {
     return std::nullopt;
 }
 
+std::string CodeOf(const CheckedXml& xml, std::size_t index) {
+    TiXmlDocument piece;
+    std::string why;
+    Parse(xml.ParseStartTag(index, piece, why), why);
+    return ReplyAttr(*piece.RootElement(), "code");
+}
+
 // False when reading should end.
-bool ReadBooksOf(const TiXmlElement& top, const std::function<bool()>& stop, UserBookStates& result) {
-    for (const TiXmlElement* b = top.FirstChildElement("book"); b; b = b->NextSiblingElement("book")) {
-        const std::string code = ReplyAttr(*b, "code");
+bool ReadBooksOf(const CheckedXml& xml, std::size_t top, const std::function<bool()>& stop,
+                 UserBookStates& result) {
+    for (const std::size_t b : xml.Children(top, "book")) {
+        const std::string code = CodeOf(xml, b);
         if (!IsPlainFileName(code)) {
             result.refused.push_back("textbook state with code \"" + code + "\" that is no plain name");
             continue;
         }
         tagUserBook book;
         try {
-            book = ReadBook(*b);
+            book = ReadBook(xml, b);
         } catch (const BadTimeText& error) {
             result.refused.push_back("textbook state \"" + code + "\": " + error.what());
             continue;
@@ -101,17 +124,24 @@ bool ReadBooksOf(const TiXmlElement& top, const std::function<bool()>& stop, Use
 
 }  // namespace
 
+// The reply is read unit by unit, so that only one unit's nodes are held at
+// a time: the same reply carries the whole textbook's content.
 UserBookStates ReadUserBookStates(const std::string& reply, const std::function<bool()>& stop) {
     UserBookStates result;
-    TiXmlDocument document;
-    if (const ReplyXmlResult parsed = ParseReplyXml(reply, ReplyKind::Textbook, document); !parsed) {
+    const CheckedXml xml(reply, ReplyKind::Textbook, 3);
+    if (!xml) {
         // An empty reply is a request that failed, which its caller tells.
-        if (!reply.empty()) result.refused.push_back("textbook state reply refused: " + parsed.why);
+        if (!reply.empty()) result.refused.push_back("textbook state reply refused: " + xml.Result().why);
         return result;
     }
-    for (const TiXmlElement* top = document.FirstChildElement(); top; top = top->NextSiblingElement()) {
-        if (!ReadBooksOf(*top, stop, result)) break;
-        if (top->ValueStr() == "error") break;
+    try {
+        for (const std::size_t top : xml.Children(CheckedXml::Span::kNone)) {
+            if (!ReadBooksOf(xml, top, stop, result)) break;
+            if (xml.At(top).name == "error") break;
+        }
+    } catch (const PieceRefused& refused) {
+        result = {};
+        result.refused.push_back("textbook state reply refused: " + refused.why);
     }
     return result;
 }

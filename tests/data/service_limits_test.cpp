@@ -40,6 +40,13 @@ std::string Repeat(const std::string& piece, std::size_t times) {
     return text;
 }
 
+// n attributes of distinct names: a0="1" a1="1" ...
+std::string Attributes(std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text;
+}
+
 // A client that writes raw bytes and reads whatever comes back.
 class RawClient {
 public:
@@ -138,7 +145,7 @@ const std::vector<HostileBody>& HostileBodies() {
          "nested deeper"},
         {"EndsInsideAUtf8Sequence", [] { return std::string("<xml><user id=\"1001\"></user><book code=\"\xE8"); },
          "UTF-8"},
-        {"HundredThousandAttributes", [] { return "<xml><user id=\"1001\"" + Repeat(" a=\"1\"", 100000) + "/></xml>"; },
+        {"HundredThousandAttributes", [] { return "<xml><user id=\"1001\"" + Attributes(100000) + "/></xml>"; },
          "attributes"},
         {"ReferenceThatJumpsOverMarkup", [] { return std::string("<xml><user id=\"1001\">&#</user></xml>&#5;"); },
          "character reference"},
@@ -243,7 +250,7 @@ TEST_F(ServiceLimitsTest, ASignInIsAnsweredWithinASecondWhileSlowAndOversizedReq
         ASSERT_TRUE(slow.back()->Connected());
         slow.back()->Send("GET /login/?user=pupil HTTP/1.1\r\nHost: 12");
     }
-    const std::string wide = "<xml><user id=\"1001\"" + Repeat(" a=\"1\"", 100000) + "/></xml>";
+    const std::string wide = "<xml><user id=\"1001\"" + Attributes(100000) + "/></xml>";
     std::vector<std::thread> busy;
     for (int i = 0; i < 20; ++i) {
         busy.emplace_back([&] {

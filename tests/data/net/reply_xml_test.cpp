@@ -24,6 +24,13 @@ std::string Repeat(const std::string& piece, std::size_t times) {
     return text;
 }
 
+// n attributes of distinct names: a0="1" a1="1" ...
+std::string Attributes(std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text;
+}
+
 std::string Nested(std::size_t depth) { return Repeat("<a>", depth) + Repeat("</a>", depth); }
 
 // Depth and widest element of a parsed document, walked without recursion.
@@ -97,10 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NestedDeeperThanTheLimit", Nested(33), Kind::OverLimit, "nested deeper than 32"},
         RefusedCase{"FortyThousandLevels", Nested(40000), Kind::OverLimit, "nested deeper than 32"},
         RefusedCase{"DeepWithoutEndTags", Repeat("<a>", 100), Kind::OverLimit, "nested deeper"},
-        RefusedCase{"TooManyAttributes", "<a" + Repeat(" x=\"1\"", 65) + "/>", Kind::OverLimit,
+        RefusedCase{"TooManyAttributes", "<a" + Attributes(65) + "/>", Kind::OverLimit,
                     "more than 64 attributes"},
         // The reader compares each attribute with all before it: 33 s for these.
-        RefusedCase{"HundredThousandAttributes", "<a" + Repeat(" x=\"1\"", 100000) + "/>", Kind::OverLimit,
+        RefusedCase{"HundredThousandAttributes", "<a" + Attributes(100000) + "/>", Kind::OverLimit,
                     "more than 64 attributes"},
         RefusedCase{"EndsInsideAUtf8Sequence", "<xml><book code=\"abc\" name=\"\xE8", Kind::Malformed,
                     "ends inside a UTF-8 sequence"},
@@ -189,16 +196,58 @@ TEST(ReplyXml, KindsHaveTheirOwnSizes) {
     EXPECT_EQ(LimitsOf(ReplyKind::Upload).maxBytes, 16u << 20);
 }
 
-TEST(ReplyXml, TheReadersOwnErrorsAreNamedAndLeaveNothing) {
+TEST(ReplyXml, ARefusalLeavesNothingOfAnEarlierDocument) {
     TiXmlDocument document;
     ASSERT_TRUE(ParseReplyXml("<xml><a/></xml>", ReplyKind::Login, document));
     const ReplyXmlResult twice = ParseReplyXml("<xml a=\"1\" a=\"2\"/>", ReplyKind::Login, document);
     EXPECT_FALSE(twice);
     EXPECT_FALSE(twice.overLimit);
-    EXPECT_NE(twice.why.find("not XML: "), std::string::npos) << twice.why;
-    EXPECT_EQ(document.FirstChild(), nullptr);  // the earlier document is gone too
-    EXPECT_FALSE(ParseReplyXml("", ReplyKind::Login, document));
-    EXPECT_FALSE(ParseReplyXml("plain text", ReplyKind::Login, document));
+    EXPECT_NE(twice.why.find("attribute a given twice"), std::string::npos) << twice.why;
+    EXPECT_EQ(document.FirstChild(), nullptr);
+    // What holds no element at all is the reader's to refuse.
+    for (const char* empty : {"", "plain text"}) {
+        const ReplyXmlResult none = ParseReplyXml(empty, ReplyKind::Login, document);
+        EXPECT_FALSE(none) << empty;
+        EXPECT_NE(none.why.find("not XML: "), std::string::npos) << none.why;
+    }
+}
+
+// A reader of a large reply takes it element by element: each piece parses
+// on its own as the same element the whole document holds.
+TEST(CheckedXml, PiecesAreTheElementsOfTheWholeDocument) {
+    const std::string text =
+        "<?xml version=\"1.0\"?><xml><book code=\"b\" state=\"1\"><unit code=\"u1\"><word n=\"0\">w1</word></unit>"
+        "<unit code=\"u2\"/></book><book_content code=\"b\"><unit code=\"u1\"><name> One </name></unit></book_content>"
+        "</xml><second/>";
+    const CheckedXml xml(text, XmlLimits{1 << 20, kDefault}, 3);
+    ASSERT_TRUE(xml) << xml.Result().why;
+    const std::vector<std::size_t> tops = xml.Children(XmlElementSpan::kNone);
+    ASSERT_EQ(tops.size(), 2u);
+    EXPECT_EQ(xml.At(tops[1]).name, "second");
+    const std::vector<std::size_t> books = xml.Children(tops[0], "book");
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(xml.Children(tops[0]).size(), 2u);
+    const std::vector<std::size_t> units = xml.Children(books[0], "unit");
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_TRUE(xml.Children(units[0]).empty());  // below the depth asked for
+
+    TiXmlDocument piece;
+    std::string why;
+    ASSERT_TRUE(xml.ParseStartTag(books[0], piece, why)) << why;
+    EXPECT_STREQ(piece.RootElement()->Attribute("state"), "1");
+    EXPECT_EQ(piece.RootElement()->FirstChild(), nullptr);
+    ASSERT_TRUE(xml.ParseElement(units[0], piece, why)) << why;
+    EXPECT_STREQ(piece.RootElement()->FirstChildElement("word")->GetText(), "w1");
+    ASSERT_TRUE(xml.ParseElement(units[1], piece, why)) << why;
+    EXPECT_STREQ(piece.RootElement()->Attribute("code"), "u2");
+    ASSERT_TRUE(xml.ParseStartTag(units[1], piece, why)) << why;  // an empty-element tag is whole already
+}
+
+TEST(CheckedXml, ARefusedTextHasNoElements) {
+    const CheckedXml xml("<xml><a>&#</a></xml>", XmlLimits{1 << 20, kDefault}, 3);
+    EXPECT_FALSE(xml);
+    EXPECT_NE(xml.Result().why.find("character reference"), std::string::npos);
+    EXPECT_TRUE(xml.Children(XmlElementSpan::kNone).empty());
 }
 
 // ---- The UTF-8 check itself ----

@@ -33,6 +33,13 @@ std::string Repeat(const std::string& piece, std::size_t times) {
     return text;
 }
 
+// n attributes of distinct names: a0="1" a1="1" ...
+std::string Attributes(std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text;
+}
+
 struct Hostile {
     const char* name;
     std::function<std::string()> make;
@@ -40,8 +47,8 @@ struct Hostile {
     bool overLimit;         // larger, deeper or wider than any real reply
 };
 
-// With the reply cap at 1 MB, the oversized text is past every kind's limit.
-constexpr const char* kCap = "1048576";
+// With the reply cap at 2 MB, the oversized text is past every kind's limit.
+constexpr const char* kCap = "2097152";
 
 const std::vector<Hostile>& HostileReplies() {
     static const std::vector<Hostile> replies = {
@@ -51,7 +58,7 @@ const std::vector<Hostile>& HostileReplies() {
         {"EndsInsideAUtf8Sequence", [] { return std::string("<xml><book code=\"abc\" name=\"\xE8"); },
          "inside a UTF-8 sequence", false},
         {"HundredThousandAttributes",
-         [] { return "<xml><book code=\"b\"" + Repeat(" a=\"1\"", 100000) + "></book></xml>"; }, "attributes", true},
+         [] { return "<xml><book code=\"b\"" + Attributes(100000) + "></book></xml>"; }, "attributes", true},
         {"ReferenceThatJumpsOverMarkup",
          [] { return std::string("<xml><book code=\"b\"><unit code=\"u\">&#</unit></book></xml>&#5;"); },
          "character reference", false},
