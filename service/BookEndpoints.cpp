@@ -10,6 +10,7 @@
 #include "data/net/ReplyXml.h"
 #include "service/AccountEndpoints.h"
 #include "service/LocalService.h"
+#include "service/UploadTurn.h"
 
 namespace service {
 
@@ -106,6 +107,7 @@ struct ParsedUpload {
 // Nothing when the body is no <xml> with a <user id> and coded <book>s; why
 // says so when the XML check refused it.
 std::optional<ParsedUpload> ParseUpload(const std::string& body, std::string& why) {
+    const auto turn = UploadXmlTurn();
     TiXmlDocument document;
     if (const ReplyXmlResult parsed = ParseReplyXml(body, ReplyKind::Upload, document); !parsed) {
         why = parsed.why;

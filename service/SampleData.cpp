@@ -9,6 +9,7 @@
 
 #include "data/common/PlanDays.h"
 #include "data/common/TimeText.h"
+#include "data/net/ReplyXml.h"
 
 #ifndef LEXMORA_SAMPLE_DIR
 #define LEXMORA_SAMPLE_DIR "sample"
@@ -110,9 +111,8 @@ void ParseFile(const std::filesystem::path& file, TiXmlDocument& document) {
     std::ifstream in(file, std::ios::binary);
     if (!in) Fail(file, nullptr, "cannot be read");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error()) {
-        Fail(file, nullptr, "line " + std::to_string(document.ErrorRow()) + ": " + document.ErrorDesc());
+    if (const ReplyXmlResult parsed = ParseReplyXml(text, ReplyKind::DataFile, document); !parsed) {
+        Fail(file, nullptr, parsed.why);
     }
     if (!document.RootElement()) Fail(file, nullptr, "holds no element");
 }

@@ -7,6 +7,7 @@
 
 #include "data/net/ReplyXml.h"
 #include "service/LocalService.h"
+#include "service/UploadTurn.h"
 #include "service/XmlText.h"
 
 namespace service {
@@ -90,6 +91,7 @@ std::optional<int> WordHardCounts::Find(const std::string& code) const {
 ServiceHandler UnfamiliarWordsUploadHandler(LocalService& service, std::shared_ptr<WordHardCounts> counts) {
     return [&service, counts = std::move(counts)](const ServiceRequest& request) {
         if (request.method != "POST") return Xml(200, "");
+        const auto turn = UploadXmlTurn();
         TiXmlDocument document;
         std::string why;
         const TiXmlElement* root = XmlRoot(document, request.body, why);
@@ -105,6 +107,7 @@ ServiceHandler UnfamiliarWordsUploadHandler(LocalService& service, std::shared_p
 ServiceHandler WordHardCountHandler(std::shared_ptr<WordHardCounts> counts) {
     return [counts = std::move(counts)](const ServiceRequest& request) {
         if (request.method != "POST") return Xml(200, "");
+        const auto turn = UploadXmlTurn();
         TiXmlDocument document;
         std::string why;
         const TiXmlElement* root = XmlRoot(document, request.body, why);

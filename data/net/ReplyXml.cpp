@@ -26,6 +26,7 @@ XmlLimits LimitsOf(ReplyKind kind) {
         case ReplyKind::DownCount:
             return {kMegabyte, kShape};
         case ReplyKind::Upload:
+        case ReplyKind::DataFile:
             return {16 * kMegabyte, kShape};
         case ReplyKind::Login:
         case ReplyKind::Textbook:

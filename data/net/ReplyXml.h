@@ -28,6 +28,7 @@ enum class ReplyKind {
     DownCount,   // the guest account's download count (1 MB)
     CacheFile,   // a cache file of the program's own (the reply cap)
     Upload,      // a cache upload to the local service (16 MB)
+    DataFile,    // a file of the local service's data set (16 MB)
 };
 
 // The limits of a kind; the reply cap is Settings::MaxReplyBytes() at the time of the call.
