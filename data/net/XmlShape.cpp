@@ -1,5 +1,6 @@
 #include "data/net/XmlShape.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -321,6 +322,12 @@ bool SecondByteFits(unsigned char lead, unsigned char second) {
     return second >= low && second <= high;
 }
 
+// "at byte 69 (line 3)": the byte for a program, the line for a person.
+std::string Where(std::string_view text, std::size_t at) {
+    const std::size_t lines = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + std::min(at, text.size()), '\n'));
+    return " at byte " + std::to_string(at) + " (line " + std::to_string(lines) + ")";
+}
+
 }  // namespace
 
 std::size_t FirstNonUtf8Byte(std::string_view text) {
@@ -354,15 +361,14 @@ XmlShapeFault CheckXmlShape(std::string_view text, const XmlShapeLimits& limits,
         const int length = SequenceLength(static_cast<unsigned char>(text[bad]));
         const bool cut = length > 1 && bad + static_cast<std::size_t>(length) > text.size();
         return {Kind::Malformed,
-                std::string(cut ? "the text ends inside a UTF-8 sequence" : "no UTF-8") + " at byte " +
-                    std::to_string(bad)};
+                std::string(cut ? "the text ends inside a UTF-8 sequence" : "no UTF-8") + Where(text, bad)};
     }
     try {
         ShapeScanner(text, limits, spans, spanDepth).Run();
     } catch (const Refusal& refusal) {
         if (spans) spans->clear();
         return {refusal.overLimit ? Kind::OverLimit : Kind::Malformed,
-                refusal.what + " at byte " + std::to_string(refusal.at)};
+                refusal.what + Where(text, refusal.at)};
     }
     return {};
 }
