@@ -164,6 +164,9 @@ private:
     void StartTag() {
         const std::size_t start = pos_;
         ++pos_;
+        // The reader skips such a mark after "<" and takes the name after it,
+        // which the end tag then does not match.
+        if (BlankLength(text_, pos_) > 0) Fail("an element name that starts with a mark U+FEFF, U+FFFE or U+FFFF", pos_);
         const std::string_view name = Name("an element name");
         attributes_.clear();
         for (;;) {

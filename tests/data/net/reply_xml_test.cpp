@@ -129,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DeclarationValueWithAQuoteOfTheReader", "<?xml a=\"x version='\" ?><r/>", Kind::Malformed,
                     "unexpected character"},
         RefusedCase{"DeclarationWithoutItsEnd", "<?xml version=\"1.0\">", Kind::Malformed, "in the XML declaration"},
+        // The reader skips the mark after "<" and then takes another name.
+        RefusedCase{"NameStartingWithAMark", "<\xEF\xBF\xBEe></\xEF\xBF\xBEe>", Kind::Malformed,
+                    "starts with a mark"},
         RefusedCase{"MismatchedEndTag", "<a><b></a></b>", Kind::Malformed, "</a> ends <b>"},
         RefusedCase{"TextEndsInsideAnElement", "<xml><word code=\"A\">", Kind::Malformed, "ends inside <word>"},
         RefusedCase{"CommentWithoutItsEnd", "<xml><!-- open", Kind::Malformed, "inside a comment"},
