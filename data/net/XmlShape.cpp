@@ -168,6 +168,10 @@ private:
         // which the end tag then does not match.
         if (BlankLength(text_, pos_) > 0) Fail("an element name that starts with a mark U+FEFF, U+FFFE or U+FFFF", pos_);
         const std::string_view name = Name("an element name");
+        // An empty element is one more level for the reader as well.
+        if (open_.size() >= limits_.maxDepth) {
+            OverLimit("elements nested deeper than " + std::to_string(limits_.maxDepth), start);
+        }
         attributes_.clear();
         for (;;) {
             const bool spaced = SkipBlanks();
@@ -178,9 +182,6 @@ private:
             }
             if (Peek() == '>') {
                 ++pos_;
-                if (open_.size() >= limits_.maxDepth) {
-                    OverLimit("elements nested deeper than " + std::to_string(limits_.maxDepth), start);
-                }
                 openSpans_.push_back(Record(name, start, false));
                 open_.push_back(name);
                 return;

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "unexpected character"},
         RefusedCase{"DeclarationWithoutItsEnd", "<?xml version=\"1.0\">", Kind::Malformed, "in the XML declaration"},
         // The reader skips the mark after "<" and then takes another name.
-        RefusedCase{"NameStartingWithAMark", "<\xEF\xBF\xBEe></\xEF\xBF\xBEe>", Kind::Malformed,
+        RefusedCase{"NameStartingWithAMark", "<\xEF\xBF\xBE" "e></\xEF\xBF\xBE" "e>", Kind::Malformed,
                     "starts with a mark"},
         RefusedCase{"MismatchedEndTag", "<a><b></a></b>", Kind::Malformed, "</a> ends <b>"},
         RefusedCase{"TextEndsInsideAnElement", "<xml><word code=\"A\">", Kind::Malformed, "ends inside <word>"},
@@ -165,6 +165,7 @@ TEST(XmlShape, WhatPassesNeverTakesTheReaderPastTheLimits) {
         "<a b=\"&quot;/>\" c=\"/>\"><a><a><a></a></a></a></a>",
         "<a>\xEF\xBB\xBF<a>\xEF\xBF\xBE<a>\xEF\xBF\xBF<a></a></a></a></a>",
         std::string("<a><a><a>\0<a><a><a>", 20),
+        "<a><a><a><e/></a></a></a>",  // an empty element is a level too (found by the fuzzer)
     };
     for (const std::string& text : texts) {
         if (CheckXmlShape(text, tight)) continue;
