@@ -411,7 +411,7 @@ std::string ErrnoText() { return std::strerror(errno); }
 
 std::string BookFileCode(std::string_view code) {
     static_assert(unit::code.width == word::code.width, "one stored form for both kinds of code");
-    return platform::Utf8ToCp936(code, word::code.width - 1);
+    return BookTextBytes(code, word::code.width - 1);
 }
 
 void CBook::Clear() {

@@ -47,7 +47,7 @@ struct BookCodeLess {
     }
 };
 
-// A unit's or a word's code as the textbook file keeps it (CP936, cut to its
+// A unit's or a word's code as the textbook file keeps it (BookText.h: CP936, cut to its
 // field): the reader keys its maps by this form.
 std::string BookFileCode(std::string_view code);
 

@@ -9,7 +9,6 @@
 #include "data/common/TextHelpers.h"
 #include "data/net/ReplyFields.h"
 #include "data/net/ReplyXml.h"
-#include "platform/Codepage.h"
 
 namespace {
 

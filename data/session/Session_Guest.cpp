@@ -35,7 +35,9 @@ bool IsRegistered(const PrivateInfo& info) { return info.id != kGuestId && info.
 std::optional<std::string> ReadDownCount(const std::string& reply) {
     TiXmlDocument document;
     if (const ReplyXmlResult parsed = ParseReplyXml(reply, ReplyKind::DownCount, document); !parsed) {
-        throw std::runtime_error("download count reply refused: " + parsed.why);
+        // Past every limit is no slip of the service: the report says which.
+        if (parsed.overLimit) throw std::runtime_error("download count reply refused: " + parsed.why);
+        throw std::runtime_error("download count reply is no XML document");
     }
     const TiXmlElement* root = document.RootElement();
     if (!root) throw std::runtime_error("download count reply is no XML document");
