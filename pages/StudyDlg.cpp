@@ -157,10 +157,10 @@ void CStudyDlg::SetCurrentWord(std::unique_ptr<tagWord> word) {
 }
 
 void CStudyDlg::ShowCurrentWord() {
-    CallScript("setInfo", pages::MeaningWithoutBreaks(m_pCurWord->chinese), m_pCurWord->spell,
+    PostScript("setInfo", pages::MeaningWithoutBreaks(m_pCurWord->chinese), m_pCurWord->spell,
                m_pCurWord->phonetic);
-    CallScript("add_textbox_btn", m_pCurWord->spell);
-    CallScript("setCaretPosition");
+    PostScript("add_textbox_btn", m_pCurWord->spell);
+    PostScript("setCaretPosition");
 }
 
 void CStudyDlg::PlayCurrentWord() {

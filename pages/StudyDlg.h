@@ -87,9 +87,11 @@ public:
     // The word on the page; null before the first and after the last.
     const tagWord* CurrentWord() const { return m_pCurWord; }
     bool IsRepeat() const { return m_repeat != 0; }
-    // A word is being shown: its script calls are under way. Each waits for
-    // the page in a nested loop, so the pupil's clicks may arrive meanwhile;
-    // they are dropped rather than answer a word that is not on the page yet.
+    // A step is under way. The calls that show a word are posted without
+    // waiting, but a step may still wait in a nested loop (the spelling
+    // check waits for the page's verdict, the main window handles the
+    // word's result), where the pupil's clicks may arrive; they are dropped
+    // rather than answer a word that is not on the page yet.
     bool IsBusy() const { return m_busy; }
     int StudiedCount() const { return m_studiedCount; }
     // The nested second study while it runs (it follows a first study or

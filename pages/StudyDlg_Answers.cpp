@@ -64,7 +64,7 @@ void CStudyDlg::OnEnterButton() {
         if (!CanAnswer()) return;
         {
             BusyStep step(m_busy);
-            CallScript("removeCursor");
+            PostScript("removeCursor");
         }
         Commit();
     });
@@ -74,19 +74,19 @@ void CStudyDlg::OnButtonPlay() {
     pages::Reported("HRESULT CStudyDlg::OnButtonPlay", "学习播放按钮出错", [&] {
         if (!CanAnswer()) return;
         BusyStep step(m_busy);
-        CallScript("ShowWord");
+        PostScript("ShowWord");
         platform::SetTimer(Handle(), kHideWordTimer, kHideWordTimerMs);
         PlayCurrentWord();
     });
 }
 
-// The timers' calls may meet the pupil's clicks (each call waits for the
-// page); they only look at the page, so a click is not held back for them.
+// The timers' calls only look at the page and are not waited for; none is
+// made in the middle of a step.
 void CStudyDlg::OnTimer(unsigned id) {
     if (m_ended || m_busy) return;
     if (id == kCommitTimer) {
-        CallScript("commit2");
+        PostScript("commit2");
     } else if (id == kHideWordTimer) {
-        CallScript("HideWord");
+        PostScript("HideWord");
     }
 }

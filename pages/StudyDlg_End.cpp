@@ -55,7 +55,7 @@ void CStudyDlg::OnListEnd() {
         EndDialog(platform::IDOK);
         PostToMain(WM_ENABLE_MAIN_CONTROLS);
     });
-    CallScript("stopTime");
+    PostScript("stopTime");
     switch (m_mode) {
         case StudyMode::FirstStudy:
         case StudyMode::Review:

@@ -69,38 +69,38 @@ void CStudyDlg::FillFirstWord() {
     switch (m_mode) {
         case StudyMode::FirstStudy:
         case StudyMode::Review:
-            CallScript("setWordsNum", m_unitWordCount);
-            CallScript("setNowPos", m_unitPos);
-            CallScript("setDlgTitle", kFirstStudyTitle);
+            PostScript("setWordsNum", m_unitWordCount);
+            PostScript("setNowPos", m_unitPos);
+            PostScript("setDlgTitle", kFirstStudyTitle);
             ShowBookTitle(*book, UnitCodeOfSource(m_pStudyWords));
             break;
         case StudyMode::TodayWords:
             m_todayWordCount = m_pTodayWords->GetCount();
-            CallScript("setWordsNum", m_todayWordCount);
-            CallScript("setNowPos", m_todayPos);
+            PostScript("setWordsNum", m_todayWordCount);
+            PostScript("setNowPos", m_todayPos);
             m_pTodayWords->UpdateStudyCount(m_pCurWord->code);
-            CallScript("setDlgTitle3", kTodayTitle);
+            PostScript("setDlgTitle3", kTodayTitle);
             break;
         case StudyMode::UnfamiliarWords:
-            CallScript("setDlgTitle3", kUnfamiliarTitle);
+            PostScript("setDlgTitle3", kUnfamiliarTitle);
             break;
         case StudyMode::SecondStudy:
-            CallScript("setDlgTitle", kSecondStudyTitle);
+            PostScript("setDlgTitle", kSecondStudyTitle);
             ShowBookTitle(*CUser::GetInstance()->GetCurrentBook(), m_pWordList->Words().front()->UnitCode);
             m_pWordList->UpdateSecondSign(m_pCurWord->code);
             break;
     }
     if (IsListMode()) {
-        CallScript("setWordsNum", m_listWordCount);
-        CallScript("setNowPos", m_listPos);
+        PostScript("setWordsNum", m_listWordCount);
+        PostScript("setNowPos", m_listPos);
         m_pWordList->UpdateStudyCount(m_pCurWord->code);
     }
 
-    CallScript("studyTime");
+    PostScript("studyTime");
     ShowCurrentWord();
     platform::SetTimer(Handle(), kCommitTimer, kCommitTimerMs);
 }
 
 void CStudyDlg::ShowBookTitle(const CUserBook& book, const std::string& unitCode) {
-    CallScript("setDlgTitle2", book.Book().m_header.name, pages::TitleUnitNumber(unitCode));
+    PostScript("setDlgTitle2", book.Book().m_header.name, pages::TitleUnitNumber(unitCode));
 }

@@ -47,7 +47,7 @@ bool CStudyDlg::PopNextUnitWord() {
     if (memory.GetCount() == 0) {
         SetCurrentWord(firstStudy ? NextUnstudiedWord() : NextIndexedWord());
         MoveUnitPosition();
-        CallScript("setNowPos", m_unitPos);
+        PostScript("setNowPos", m_unitPos);
         return false;
     }
     // Taking a due word moves it up its ladder even when it is not shown.
@@ -56,15 +56,15 @@ bool CStudyDlg::PopNextUnitWord() {
         SetCurrentWord(std::move(due));
         if (firstStudy) {
             m_repeat = 1;
-            CallScript("SetChineseRed");
+            PostScript("SetChineseRed");
         }
         ShowCurrentWord();
         return true;
     }
     SetCurrentWord(firstStudy ? NextUnstudiedWord() : NextIndexedWord());
     MoveUnitPosition();
-    CallScript("setNowPos", m_unitPos);
-    if (firstStudy) CallScript("SetChineseBlack");
+    PostScript("setNowPos", m_unitPos);
+    if (firstStudy) PostScript("SetChineseBlack");
     m_repeat = 0;
     return false;
 }
@@ -73,7 +73,7 @@ bool CStudyDlg::PopNextUnitWord() {
 void CStudyDlg::ShowNextListWord() {
     if (m_mode == StudyMode::TodayWords) {
         if (m_todayPos < m_todayWordCount) ++m_todayPos;
-        CallScript("setNowPos", m_todayPos);
+        PostScript("setNowPos", m_todayPos);
         m_pTodayWords->UpdateStudyCount(m_pCurWord->code);
         if (m_pTodayWords->Words()[static_cast<std::size_t>(m_nextIndex - 1)]->State == kReviewLastDays) {
             SendResult(3);
@@ -81,7 +81,7 @@ void CStudyDlg::ShowNextListWord() {
     } else if (IsListMode()) {
         if (m_listPos < m_listWordCount) ++m_listPos;
         if (m_mode == StudyMode::SecondStudy) m_pWordList->UpdateSecondSign(m_pCurWord->code);
-        CallScript("setNowPos", m_listPos);
+        PostScript("setNowPos", m_listPos);
         m_pWordList->UpdateStudyCount(m_pCurWord->code);
     }
     ShowCurrentWord();

@@ -158,7 +158,7 @@ void CTestDlg::OnEnterButton() {
             if (answerState_ == kAnswering) {
                 Commit();
             } else if (answerState_ == kAnsweredWrong) {
-                CallScript("next");
+                PostScript("next");
                 Next();
             }
         });

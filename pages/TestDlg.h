@@ -76,7 +76,7 @@ public:
     // The number of words given to the page at the start.
     int Total() const { return total_; }
     // True while a step of the test (showing a word, judging an answer,
-    // moving on) waits for its page.
+    // moving on) is under way; judging waits for the page's verdict.
     bool IsBusy() const { return answering_; }
     // The result the window ended with (IDOK, IDCANCEL), once it has.
     std::optional<std::int64_t> EndResult() const { return endResult_; }
@@ -127,9 +127,9 @@ private:
 
     // ---- Shared steps (TestDlg.cpp) ----
     // Runs an answering step (commit, next, Enter, showing the word again)
-    // unless one is under way: a script call waits for the page in a nested
-    // loop, where the pupil's next key is handled, and a second Enter there
-    // would skip a word.
+    // unless one is under way: judging an answer waits for the page in a
+    // nested loop, where the pupil's next key is handled, and a second Enter
+    // there would skip a word. The calls that only show something are posted.
     template <typename F>
     void OneAnswerAtATime(F&& step) {
         if (answering_) return;

@@ -80,22 +80,22 @@ void CTestDlg::StartRun() {
         return;
     }
     answerState_ = kAnswering;
-    CallScript("setWordsNum", announced);
+    PostScript("setWordsNum", announced);
     tally_.Asked(wordIndex_);
     position_ = wordIndex_ + 1;  // where the pupil is in the list, also when shown again
-    CallScript("setNowPos", position_);
-    CallScript("setWrongCount", tally_.WrongCount());
+    PostScript("setNowPos", position_);
+    PostScript("setWrongCount", tally_.WrongCount());
     if (kind_ == TestKind::Dictation) {
-        CallScript("setInfo", current_->spell);
-        CallScript("add_textbox_btn", current_->spell);
-        CallScript("setCaretPosition");
-        CallScript("initT", total_);
+        PostScript("setInfo", current_->spell);
+        PostScript("add_textbox_btn", current_->spell);
+        PostScript("setCaretPosition");
+        PostScript("initT", total_);
         platform::SetTimer(Handle(), kPlayTimer, kPlayDelayMs);
     } else {
-        CallScript("setInfo", current_->spell, pages::MeaningWithoutBreaks(current_->chinese));
-        CallScript("setCaretPosition");
-        CallScript("add_textbox_btn", current_->spell);
-        CallScript("initT", total_);
+        PostScript("setInfo", current_->spell, pages::MeaningWithoutBreaks(current_->chinese));
+        PostScript("setCaretPosition");
+        PostScript("add_textbox_btn", current_->spell);
+        PostScript("initT", total_);
     }
 }
 
@@ -124,7 +124,7 @@ void CTestDlg::Commit() {
     if ((verdict != "true" && verdict != "false") || endResult_) return;
     if (*verdict == "true") {
         if (IsUnitTest()) SendToMain(WM_WORD_RESULT, current_->code, kWordRight);
-        CallScript("goToNext");
+        PostScript("goToNext");
         Next();
         return;
     }
@@ -151,18 +151,18 @@ void CTestDlg::Next() {
 
 void CTestDlg::ShowWord() {
     if (kind_ == TestKind::Dictation) {
-        CallScript("setInfo", current_->spell);
-        CallScript("add_textbox_btn", current_->spell);
-        CallScript("setCaretPosition");
-        CallScript("setNowPos", position_);
-        CallScript("setWrongCount", tally_.WrongCount());
+        PostScript("setInfo", current_->spell);
+        PostScript("add_textbox_btn", current_->spell);
+        PostScript("setCaretPosition");
+        PostScript("setNowPos", position_);
+        PostScript("setWrongCount", tally_.WrongCount());
         platform::SetTimer(Handle(), kPlayTimer, kPlayDelayMs);
     } else {
-        CallScript("setNowPos", position_);
-        CallScript("setWrongCount", tally_.WrongCount());
-        CallScript("setInfo", current_->spell, pages::MeaningWithoutBreaks(current_->chinese));
-        CallScript("add_textbox_btn", current_->spell);
-        CallScript("setCaretPosition");
+        PostScript("setNowPos", position_);
+        PostScript("setWrongCount", tally_.WrongCount());
+        PostScript("setInfo", current_->spell, pages::MeaningWithoutBreaks(current_->chinese));
+        PostScript("add_textbox_btn", current_->spell);
+        PostScript("setCaretPosition");
     }
 }
 

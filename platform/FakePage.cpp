@@ -16,8 +16,22 @@ void FakePage::Navigate(const std::string& url) {
 }
 
 std::optional<std::string> FakePage::CallScript(const std::string& name, const std::vector<std::string>& args) {
+    return Run(name, args, true);
+}
+
+bool FakePage::PostScript(const std::string& name, const std::vector<std::string>& args) {
+    if (!ready_) {
+        calls_.push_back({name, args, false, false});
+        return false;
+    }
+    const bool known = functions_.count(name) != 0;
+    if (!Run(name, args, false)) NotifyPostedScriptFailed(name, known ? "the function threw" : "no such function");
+    return true;
+}
+
+std::optional<std::string> FakePage::Run(const std::string& name, const std::vector<std::string>& args, bool waited) {
     const std::size_t index = calls_.size();
-    calls_.push_back({name, args, false});
+    calls_.push_back({name, args, false, waited});
     if (!ready_) return std::nullopt;
     auto found = functions_.find(name);
     if (found == functions_.end()) return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The page of a headless run. It keeps what the host asked of it (the
-// navigations, every script call, the flags and the methods offered as
-// window.external), answers script calls from functions a test defines, and
+// navigations, every script call, waited for or posted, the flags and the
+// methods offered as window.external), answers script calls from functions a test defines, and
 // lets a test play the page: finish or fail a load, click an element, call
 // window.external, press keys. It follows the same rules as the real page:
 // no script call before the document is ready, and only bridged pages reach
@@ -23,6 +23,8 @@ public:
         std::string name;
         std::vector<std::string> args;
         bool succeeded = false;
+        // False for PostScript: the host did not wait for the result.
+        bool waited = true;
     };
     // A script function of the page: its result, or nullopt when it throws.
     using Function = std::function<std::optional<std::string>(const std::vector<std::string>& args)>;
@@ -34,6 +36,9 @@ public:
     std::string CurrentUrl() const override { return url_; }
     bool IsDocumentReady() const override { return ready_; }
     std::optional<std::string> CallScript(const std::string& name, const std::vector<std::string>& args) override;
+    // Runs the function at once, as the page would run it before any later
+    // call; a missing or throwing one is told as postedScriptFailed.
+    bool PostScript(const std::string& name, const std::vector<std::string>& args) override;
     std::optional<std::string> GetElementValue(const std::string& id) override;
     bool SetElementValue(const std::string& id, const std::string& value) override;
     std::optional<bool> GetElementChecked(const std::string& id) override;
@@ -44,7 +49,7 @@ public:
     // What the host did.
     const std::vector<std::string>& Navigations() const { return navigations_; }
     const std::vector<ScriptCall>& ScriptCalls() const { return calls_; }
-    // The calls of one function that got through, in order.
+    // The calls of one function that got through, in order, waited for or not.
     std::vector<std::vector<std::string>> CallsOf(const std::string& name) const;
     const PageFlags& Flags() const { return flags_; }
     const std::optional<std::vector<std::string>>& ExternalMethods() const { return methods_; }
@@ -55,6 +60,7 @@ public:
     // A function that returns the same text every time.
     void DefineFunction(const std::string& name, std::string result);
     void ClearFunctions() { functions_.clear(); }
+    bool HasFunction(const std::string& name) const { return functions_.count(name) != 0; }
 
     // The page's form fields: an element with a value and a checked state,
     // as the user left them. A navigation keeps them, as if every page had
@@ -81,6 +87,8 @@ private:
     };
 
     bool Bridged() const { return IsBridgedUrl(url_, access_); }
+    // Records the call and runs it; nullopt when it did not get through.
+    std::optional<std::string> Run(const std::string& name, const std::vector<std::string>& args, bool waited);
     // The element the host may reach now: a ready, bridged document holding it.
     Element* Reachable(const std::string& id);
 

@@ -79,6 +79,10 @@ void Page::NotifyExternalCall(const std::string& method, const std::vector<std::
     if (auto handler = events_.externalCall) handler(method, args);
 }
 
+void Page::NotifyPostedScriptFailed(const std::string& name, const std::string& error) const {
+    if (auto handler = events_.postedScriptFailed) handler(name, error);
+}
+
 bool Page::FilterInput(unsigned msg, unsigned key) const {
     auto handler = events_.inputFilter;
     return handler && handler(msg, key);

@@ -6,7 +6,8 @@
 // other pages are shown but can reach nothing of the host.
 //
 // UI thread only. Events arrive on the UI thread, from inside the display's
-// event handling or a nested loop (CallScript waits in one).
+// event handling or a nested loop (CallScript waits in one; PostScript does
+// not wait).
 
 #include <functional>
 #include <optional>
@@ -39,6 +40,9 @@ struct PageEvents {
     std::function<void(const std::string& id)> elementClick;
     // window.external.<method>(args...), each argument as text.
     std::function<void(const std::string& method, const std::vector<std::string>& args)> externalCall;
+    // A call made with PostScript failed in the page: there was no such
+    // function or it threw. Nobody waited for it, so this is the only news of it.
+    std::function<void(const std::string& name, const std::string& error)> postedScriptFailed;
     // Asked before the page sees a key press (WM_KEYDOWN, key code) or a right
     // button press (WM_RBUTTONDOWN, WM_RBUTTONDBLCLK; key 0); true swallows it.
     std::function<bool(unsigned msg, unsigned key)> inputFilter;
@@ -58,6 +62,12 @@ public:
     // waits for it. Its result as text ("" for none), or nullopt when no
     // document is ready, there is no such function or it throws.
     virtual std::optional<std::string> CallScript(const std::string& name, const std::vector<std::string>& args) = 0;
+    // The same call without waiting for it, for calls whose result the host
+    // does not use. Calls reach the page in the order they are made, waited
+    // for or not, so a later CallScript sees what an earlier PostScript did.
+    // False when no document is ready (nothing is sent); a failure in the
+    // page comes later as PageEvents::postedScriptFailed.
+    virtual bool PostScript(const std::string& name, const std::vector<std::string>& args) = 0;
 
     // The form fields of bridged pages, by element id: the value property
     // (inputs, text areas, lists, buttons) and the checked state (check
@@ -81,6 +91,7 @@ protected:
     void NotifyNavigationFailed(const std::string& url, const std::string& error) const;
     void NotifyElementClick(const std::string& id) const;
     void NotifyExternalCall(const std::string& method, const std::vector<std::string>& args) const;
+    void NotifyPostedScriptFailed(const std::string& name, const std::string& error) const;
     bool FilterInput(unsigned msg, unsigned key) const;
 
 private:

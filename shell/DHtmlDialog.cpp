@@ -52,6 +52,9 @@ void CDHtmlDialog::CreateOnDisplay(platform::Display& display) {
     events.externalCall = [this](const std::string& method, const std::vector<std::string>& args) {
         HandleExternalCall(method, args);
     };
+    events.postedScriptFailed = [this](const std::string& name, const std::string& error) {
+        HandlePostedScriptFailed(name, error);
+    };
     events.inputFilter = [this](unsigned msg, unsigned key) { return HandleInput(msg, key); };
     page_->SetEvents(std::move(events));
 }
@@ -76,6 +79,20 @@ std::string CDHtmlDialog::LocalPageUrl(const std::string& pageName) {
 std::optional<std::string> CDHtmlDialog::CallScriptArgs(const std::string& name, std::vector<std::string> args) {
     if (!page_) return std::nullopt;
     return page_->CallScript(name, args);
+}
+
+bool CDHtmlDialog::PostScriptArgs(const std::string& name, std::vector<std::string> args) {
+    return page_ && page_->PostScript(name, args);
+}
+
+// Nobody waits for a posted call, so its failure would otherwise go unseen.
+// It arrives from the display's event handling, where nothing may escape.
+void CDHtmlDialog::HandlePostedScriptFailed(const std::string& name, const std::string& error) {
+    try {
+        ReportError("void CDHtmlDialog::PostScript", GetWindowText() + ": " + name + ": " + error);
+    } catch (...) {
+        // a reporter that fails has nothing left to tell
+    }
 }
 
 std::optional<std::string> CDHtmlDialog::GetElementValue(const std::string& id) {

@@ -3,7 +3,10 @@
 // skin folder or the service. The program talks with its page three ways:
 //  - script calls: CallScript(name, args...) calls a global function of the
 //    page and waits for its result (nullopt before the document is ready,
-//    for a missing function or one that throws);
+//    for a missing function or one that throws); PostScript(name, args...)
+//    makes the same call without waiting, for calls whose result is not
+//    used: calls run in the order they are made, and a posted call that
+//    fails in the page is reported through ReportError;
 //  - element clicks: the click map runs the handler of the clicked element's
 //    id (the nearest element with an id, from the clicked one outwards);
 //  - form fields: the value and checked state of an element by id;
@@ -59,6 +62,12 @@ public:
         return CallScriptArgs(name, {ScriptArg(args)...});
     }
     std::optional<std::string> CallScriptArgs(const std::string& name, std::vector<std::string> args);
+    // False when there is no ready document (nothing is sent).
+    template <typename... Args>
+    bool PostScript(const std::string& name, const Args&... args) {
+        return PostScriptArgs(name, {ScriptArg(args)...});
+    }
+    bool PostScriptArgs(const std::string& name, std::vector<std::string> args);
 
     void SetHostFlags(unsigned flags);
     // The local page shown instead, once per window, when a navigation fails.
@@ -144,6 +153,7 @@ private:
     void HandleNavigationFailed(const std::string& url, const std::string& error);
     void HandleElementClick(const std::string& id);
     void HandleExternalCall(const std::string& method, const std::vector<std::string>& args);
+    void HandlePostedScriptFailed(const std::string& name, const std::string& error);
     bool HandleInput(unsigned msg, unsigned key);
 
     std::unique_ptr<platform::Page> page_;

@@ -77,6 +77,13 @@ void OnScriptCallDone(GObject* view, GAsyncResult* asyncResult, gpointer data) {
     if (auto loop = UiLoop::Active()) loop->Wake();
 }
 
+// A call posted without waiting: which page and document it was made on.
+struct PostedCall {
+    std::shared_ptr<WebKitPage*> page;
+    std::string name;
+    unsigned navigation = 0;
+};
+
 std::optional<std::string> TextOf(JSCValue* value) {
     if (!value || !jsc_value_is_string(value)) return std::nullopt;
     GCharPtr text(jsc_value_to_string(value));
@@ -121,7 +128,8 @@ WebKitPage::WebKitPage(PageAccess access)
       token_(NewToken()),
       content_(webkit_user_content_manager_new()),
       view_(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "user-content-manager",
-                                         content_.get(), nullptr))) {
+                                         content_.get(), nullptr))),
+      alive_(std::make_shared<WebKitPage*>(this)) {
     WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -138,6 +146,7 @@ WebKitPage::WebKitPage(PageAccess access)
 }
 
 WebKitPage::~WebKitPage() {
+    *alive_ = nullptr;
     g_signal_handlers_disconnect_by_data(view_.get(), this);
     g_signal_handlers_disconnect_by_data(content_.get(), this);
     webkit_user_content_manager_unregister_script_message_handler(content_.get(), kBridgeChannel);
@@ -157,14 +166,39 @@ std::string WebKitPage::CurrentUrl() const {
     return uri ? uri : "";
 }
 
-std::optional<std::string> WebKitPage::CallScript(const std::string& name, const std::vector<std::string>& args) {
-    if (!ready_) return std::nullopt;
+GVariant* WebKitPage::ScriptCallParameters(const std::string& name, const std::vector<std::string>& args) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&builder, "{sv}", "name", ValidString(name));
     g_variant_builder_add(&builder, "{sv}", "args", g_variant_new_string(JsonStringArray(args).c_str()));
-    ObjectRef<JSCValue> value = RunInPage(ScriptCallBody(), g_variant_builder_end(&builder));
+    return g_variant_builder_end(&builder);
+}
+
+std::optional<std::string> WebKitPage::CallScript(const std::string& name, const std::vector<std::string>& args) {
+    if (!ready_) return std::nullopt;
+    ObjectRef<JSCValue> value = RunInPage(ScriptCallBody(), ScriptCallParameters(name, args));
     return TextOf(value.get());
+}
+
+bool WebKitPage::PostScript(const std::string& name, const std::vector<std::string>& args) {
+    if (!ready_) return false;
+    auto call = std::make_unique<PostedCall>(PostedCall{alive_, name, navigations_});
+    // The callback owns the call; it runs even when the view goes first.
+    webkit_web_view_call_async_javascript_function(view_.get(), ScriptCallBody(), -1, ScriptCallParameters(name, args),
+                                                   nullptr, nullptr, nullptr, OnPostedCallDone, call.release());
+    return true;
+}
+
+void WebKitPage::OnPostedCallDone(GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PostedCall> call(static_cast<PostedCall*>(data));
+    GError* rawError = nullptr;
+    ObjectRef<JSCValue> value(
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &rawError));
+    ErrorPtr error(rawError);
+    WebKitPage* page = *call->page;
+    // A call whose document has gone did not fail in a page of the host's.
+    if (!error || !page || page->navigations_ != call->navigation) return;
+    page->NotifyPostedScriptFailed(call->name, error->message ? error->message : "failed");
 }
 
 std::optional<std::string> WebKitPage::GetElementValue(const std::string& id) {

@@ -3,13 +3,15 @@
 // folder and the service's origin get the bridge script at document start;
 // their messages reach the host only with this view's token and while the
 // view shows such a page. Script calls run as functions with their
-// arguments as data and are waited for in a nested loop of the UI loop.
+// arguments as data and are waited for in a nested loop of the UI loop, or
+// posted without waiting (WebKit runs both kinds in the order they are made).
 // Views share one ephemeral web context: nothing is written to disk.
 // UI thread only; signals are disconnected before the view goes.
 
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ public:
     std::string CurrentUrl() const override;
     bool IsDocumentReady() const override { return ready_; }
     std::optional<std::string> CallScript(const std::string& name, const std::vector<std::string>& args) override;
+    bool PostScript(const std::string& name, const std::vector<std::string>& args) override;
     std::optional<std::string> GetElementValue(const std::string& id) override;
     bool SetElementValue(const std::string& id, const std::string& value) override;
     std::optional<bool> GetElementChecked(const std::string& id) override;
@@ -51,6 +54,10 @@ private:
     static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static void OnPostedCallDone(GObject* view, GAsyncResult* result, gpointer call);
+
+    // The parameters of a script call of the named function (a floating value).
+    static GVariant* ScriptCallParameters(const std::string& name, const std::vector<std::string>& args);
 
     // Runs body as a function of the page with the named parameters
     // (a{sv}, a floating value, taken) and waits for its value: null when it threw,
@@ -79,6 +86,9 @@ private:
     // documents of the host's.
     bool showingErrorPage_ = false;
     unsigned navigations_ = 0;
+    // What posted calls hold on to: this page, and null once it has gone,
+    // since their answers may come after the view.
+    std::shared_ptr<WebKitPage*> alive_;
 };
 
 }  // namespace platform::gtk

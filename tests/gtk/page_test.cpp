@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/common/ErrorReport.h"
 #include "platform/InputMessages.h"
 #include "platform/Page.h"
 #include "platform/gtk/DisplayProbe.h"
@@ -35,6 +36,9 @@ function echo() { return Array.prototype.join.call(arguments, "|"); }
 function add(a, b) { return Number(a) + Number(b); }
 function fails() { throw new Error("on purpose"); }
 function nothing() {}
+const noted = [];
+function note(text) { noted.push(text); }
+function notes() { return noted.join(","); }
 function callHost(code, unit) { window.external.studybook(code, unit); return "called"; }
 function hasExternal() {
   return (window.external && typeof window.external.studybook === "function") ? "yes" : "no";
@@ -175,6 +179,66 @@ TEST_F(PageOnDisplay, ScriptCallsReturnTheFunctionsValue) {
     EXPECT_EQ(page.CallScript("echo"), "");
     platform::gtk::RunFor(300ms);
     EXPECT_EQ(page.completed.size(), 1u) << "once per navigation";
+}
+
+// What ReportError is told while a test runs.
+class ReportLog {
+public:
+    ReportLog() {
+        previous_ = SetErrorReporter([this](const std::string& func, const std::string& text) {
+            reports.push_back(func + " | " + text);
+        });
+    }
+    ~ReportLog() { SetErrorReporter(previous_); }
+    ReportLog(const ReportLog&) = delete;
+    ReportLog& operator=(const ReportLog&) = delete;
+    Args reports;
+
+private:
+    ErrorReporter previous_;
+};
+
+TEST_F(PageOnDisplay, PostedCallsRunInTheirOrderBeforeALaterWaitedCall) {
+    ReportLog log;
+    page.NavigateLocal("page.htm");
+    EXPECT_FALSE(page.PostScript("note", "early")) << "before the document is ready";
+    ASSERT_TRUE(WaitFor([&] { return !page.completed.empty(); }));
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(page.PostScript("note", i));
+        expected += (i ? "," : "") + std::to_string(i);
+    }
+    EXPECT_EQ(page.CallScript("notes"), expected);
+    platform::gtk::RunFor(100ms);
+    EXPECT_TRUE(log.reports.empty());
+}
+
+TEST_F(PageOnDisplay, APostedCallThatFailsInThePageIsReported) {
+    ReportLog log;
+    ASSERT_TRUE(LoadLocal());
+    EXPECT_TRUE(page.PostScript("fails"));
+    EXPECT_TRUE(page.PostScript("noSuchFunction", "x"));
+    EXPECT_TRUE(page.PostScript("note", "after"));
+    EXPECT_EQ(page.CallScript("notes"), "after") << "the page went on";
+    ASSERT_TRUE(WaitFor([&] { return log.reports.size() >= 2; }));
+    ASSERT_EQ(log.reports.size(), 2u);
+    EXPECT_EQ(log.reports[0].rfind("void CDHtmlDialog::PostScript | TestPage: fails: ", 0), 0u) << log.reports[0];
+    EXPECT_NE(log.reports[0].find("on purpose"), std::string::npos) << log.reports[0];
+    EXPECT_EQ(log.reports[1].rfind("void CDHtmlDialog::PostScript | TestPage: noSuchFunction: ", 0), 0u)
+        << log.reports[1];
+}
+
+// The answers of posted calls may come after their document or their page has gone.
+TEST_F(PageOnDisplay, PostedCallsOutliveTheirDocumentAndTheirPage) {
+    ReportLog log;
+    ASSERT_TRUE(LoadLocal());
+    EXPECT_TRUE(page.PostScript("fails"));
+    ASSERT_TRUE(LoadLocal());
+    EXPECT_EQ(page.CallScript("notes"), "") << "a new document";
+    for (int i = 0; i < 20; ++i) page.PostScript(i % 2 ? "fails" : "note", i);
+    page.DestroyWindow();
+    platform::gtk::RunFor(300ms);
+    EXPECT_TRUE(log.reports.empty()) << (log.reports.empty() ? "" : log.reports[0]);
 }
 
 TEST_F(PageOnDisplay, ScriptArgumentsArriveAsData) {

@@ -69,6 +69,19 @@ protected:
         return positions;
     }
     static void Click(CStudyDlg& study, const std::string& id) { PageOf(study).ClickElement(id); }
+    // The document completes with the functions of Study.htm that the test
+    // has not defined itself, each giving "", so that a call the page could
+    // not take would be reported.
+    static void Load(CStudyDlg& study) {
+        platform::FakePage& page = PageOf(study);
+        for (const char* name : {"setDlgTitle", "setDlgTitle2", "setDlgTitle3", "setWordsNum", "setNowPos",
+                                 "studyTime", "stopTime", "setInfo", "add_textbox_btn", "setCaretPosition",
+                                 "removeCursor", "ShowWord", "HideWord", "SetChineseRed", "SetChineseBlack",
+                                 "commit2", "commit"}) {
+            if (!page.HasFunction(name)) page.DefineFunction(name, std::string());
+        }
+        page.FinishLoad();
+    }
 
     std::string Spell(const std::string& unit, int position) const {
         return "word" + std::to_string(position) + unit.substr(unit.size() - 1);
@@ -112,7 +125,7 @@ TEST_P(StudyFirstWord, ShowsTitlesCountersAndTheWord) {
     const std::int64_t result = RunModal(study, [&] {
         EXPECT_EQ(PageOf(study).Navigations().back(), CDHtmlDialog::LocalPageUrl("Study.htm"));
         loadedAt = PageOf(study).ScriptCalls().size();
-        PageOf(study).FinishLoad();
+        Load(study);
         Names expected = c.calls;
         for (const char* name : {"studyTime", "setInfo", "add_textbox_btn", "setCaretPosition"}) expected.push_back(name);
         EXPECT_EQ(CallNames(PageOf(study), loadedAt), expected);
@@ -152,7 +165,7 @@ TEST_F(StudyDlgTest, TheWordGoesToThePageWithoutMarkupOfTheMeaning) {
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         EXPECT_EQ(CallsOf(study, "setInfo").front(), (Args{"意思1第二义", "word11", "[w&#602;d1]"}));
         EXPECT_EQ(CallsOf(study, "add_textbox_btn").front(), (Args{"word11"}));
         EXPECT_EQ(CallsOf(study, "setDlgTitle2").front(), (Args{kBookName, "1"}));
@@ -167,7 +180,7 @@ TEST_F(StudyDlgTest, SecondStudyTitleAndMarks) {
     CStudyDlg study;
     Prepare(study, StudyMode::SecondStudy, kUnit2);
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         EXPECT_EQ(CallsOf(study, "setDlgTitle2").front(), (Args{kBookName, "2"}));
         // Every word shown is second-studied and counted, whichever button.
         Click(study, "UNREMEMBER");
@@ -189,8 +202,8 @@ TEST_F(StudyDlgTest, TheFirstWordIsTakenOncePerWindow) {
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
-        PageOf(study).FinishLoad();  // the document completes again
+        Load(study);
+        Load(study);  // the document completes again
         EXPECT_EQ(CallsOf(study, "setInfo").size(), 1u);
         Click(study, "REMEMBER");
         EXPECT_EQ(Shown(study), "word21");
@@ -204,8 +217,8 @@ TEST_F(StudyDlgTest, AClickWhileAWordIsBeingShownIsDropped) {
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
     RunModal(study, [&] {
-        // The page's answer to a script call comes in a nested loop, in which
-        // the pupil's next click may already arrive.
+        // A step may wait in a nested loop (the main window's handling, the
+        // page's verdict), in which the pupil's next click may already arrive.
         int clicks = 0;
         PageOf(study).DefineFunction("setInfo", [&](const Args&) -> std::optional<std::string> {
             if (clicks++ < 2) {
@@ -214,7 +227,7 @@ TEST_F(StudyDlgTest, AClickWhileAWordIsBeingShownIsDropped) {
             }
             return "";
         });
-        PageOf(study).FinishLoad();
+        Load(study);
         EXPECT_EQ(Shown(study), "word11");
         PageOf(study).ClickElement("REMEMBER");
         EXPECT_EQ(Shown(study), "word21");
@@ -231,7 +244,7 @@ TEST_F(StudyDlgTest, AClickBeforeTheFirstWordDoesNothing) {
     Prepare(study, StudyMode::FirstStudy);
     RunModal(study, [&] {
         for (const char* id : {"REMEMBER", "UNREMEMBER", "COMMIT", "PLAY"}) Click(study, id);
-        PageOf(study).FinishLoad();
+        Load(study);
         EXPECT_EQ(Shown(study), "word11");
         Click(study, "CLOSE");
     });
@@ -256,7 +269,7 @@ TEST_P(StudyEmptyList, SaysSoAndEndsWithCancelWritingNothing) {
     AddUnfamiliarWord({"gone", kUnit1, 2, 2, 3});  // deleted: in no list
     CStudyDlg study;
     Prepare(study, c.mode);
-    const std::int64_t result = RunModal(study, [&] { PageOf(study).FinishLoad(); });
+    const std::int64_t result = RunModal(study, [&] { Load(study); });
     loop_->RunPending();
     EXPECT_EQ(result, platform::IDCANCEL);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.message}));
@@ -305,7 +318,7 @@ TEST_F(StudyDlgTest, AForgottenWordComesBackRedAfter10And30And120Seconds) {
     Prepare(study, StudyMode::FirstStudy);
     const std::time_t start = clock_->Now();
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         for (const LadderStep& step : steps) {
             SCOPED_TRACE(std::to_string(step.atSecond) + " s " + step.button);
             clock_->Set(start + step.atSecond);
@@ -341,7 +354,7 @@ TEST_F(StudyDlgTest, InReviewARepeatedWordIsNotRedAndItsAnswersCount) {
     Prepare(study, StudyMode::Review);
     const std::time_t start = clock_->Now();
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         Click(study, "UNREMEMBER");   // word 1
         clock_->Set(start + 10);
         Click(study, "REMEMBER");     // word 2; word 1 comes back
@@ -370,7 +383,7 @@ TEST_F(StudyDlgTest, TheLastUnitWordEndsTheSessionWhileInstantWordsWait) {
     Prepare(study, StudyMode::FirstStudy);
     const std::time_t start = clock_->Now();
     const std::int64_t result = RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         Click(study, "UNREMEMBER");
         clock_->Set(start + 1);
         Click(study, "REMEMBER");
@@ -401,7 +414,7 @@ TEST_F(StudyDlgTest, AllRememberedEndsWithTheUnitTestMessage) {
     Prepare(study, StudyMode::FirstStudy);
     clock_->AdvanceSeconds(0);
     const std::int64_t result = RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         Click(study, "REMEMBER");
         clock_->AdvanceSeconds(42);
         Click(study, "REMEMBER");
@@ -434,7 +447,7 @@ TEST_F(StudyDlgTest, ThreeSecondStudyWordsLeadIntoTheNestedSecondStudy) {
                 ASSERT_NE(nested, nullptr);
                 EXPECT_FALSE(study.IsWindowVisible());
                 EXPECT_EQ(nested->Mode(), StudyMode::SecondStudy);
-                PageOf(*nested).FinishLoad();
+                Load(*nested);
                 EXPECT_EQ(CallsOf(*nested, "setDlgTitle").front(), (Args{"生词熟记"}));
                 EXPECT_EQ(CallsOf(*nested, "setWordsNum").front(), (Args{"3"}));
                 for (int i = 0; i < 3; ++i) PageOf(*nested).ClickElement("REMEMBER");
@@ -444,7 +457,7 @@ TEST_F(StudyDlgTest, ThreeSecondStudyWordsLeadIntoTheNestedSecondStudy) {
     });
     Prepare(study, StudyMode::FirstStudy);
     const std::int64_t result = RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         for (int i = 0; i < 3; ++i) Click(study, "UNREMEMBER");
     });
     loop_->RunPending();
@@ -470,7 +483,7 @@ TEST_F(StudyDlgTest, ThreeSecondStudyWordsAndCancelEndTheStudyThere) {
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
     const std::int64_t result = RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         for (int i = 0; i < 3; ++i) Click(study, "UNREMEMBER");
         EXPECT_EQ(study.SecondStudyWindow(), nullptr);
     });
@@ -491,7 +504,7 @@ TEST_F(StudyDlgTest, AnEarlyCloseStoresWhatWasStudied) {
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
     const std::int64_t result = RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         for (const char* button : {"REMEMBER", "UNREMEMBER", "REMEMBER", "REMEMBER"}) Click(study, button);
         Click(study, "END");
         EXPECT_FALSE(study.IsWindowVisible());
@@ -530,7 +543,7 @@ TEST_P(StudyClose, TellsTheOpenerWhatItsModeChanged) {
     CStudyDlg study;
     Prepare(study, c.mode);
     const std::int64_t result = RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         Click(study, "CLOSE");
     });
     loop_->RunPending();
@@ -557,7 +570,7 @@ TEST_F(StudyDlgTest, AWindowWithoutOpenerOrNotifyWindowTellsThemNothing) {
     CStudyDlg study;
     study.Study(sources_.book.get());
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         Click(study, "UNREMEMBER");
         Click(study, "CLOSE");
     });
@@ -575,7 +588,7 @@ TEST_F(StudyDlgTest, ListPositionsStopAtTheWordCount) {
     CStudyDlg study;
     Prepare(study, StudyMode::UnfamiliarWords);
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         for (int i = 0; i < 3; ++i) Click(study, "REMEMBER");
     });
     EXPECT_EQ(CallsOf(study, "setWordsNum").front(), (Args{"3"}));
@@ -591,7 +604,7 @@ TEST_F(StudyDlgTest, AWordMissingFromTheTextbookFileIsSkippedInItsPlace) {
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         Click(study, "REMEMBER");
         EXPECT_EQ(Shown(study), "word31");
         Click(study, "UNREMEMBER");
@@ -615,7 +628,7 @@ TEST_F(StudyDlgTest, AMissingFirstWordIsSkippedInReviewToo) {
     CStudyDlg study;
     Prepare(study, StudyMode::Review);
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         EXPECT_EQ(Shown(study), "word21");
         Click(study, "REMEMBER");
         EXPECT_EQ(Shown(study), "word31");
@@ -630,7 +643,7 @@ TEST_F(StudyDlgTest, WithoutItsTextbookFileAUnitHasNoWords) {
     std::filesystem::remove(UserDir() / "books" / (std::string(kBook) + ".bok"));
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
-    const std::int64_t result = RunModal(study, [&] { PageOf(study).FinishLoad(); });
+    const std::int64_t result = RunModal(study, [&] { Load(study); });
     EXPECT_EQ(result, platform::IDCANCEL);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"本单元单词数为0，请学习下个单元。"}));
     EXPECT_TRUE(Reports().empty());
@@ -645,7 +658,7 @@ TEST_F(StudyDlgTest, TodayWordsSaveTheirNewIntervalAndReportTheLastStep) {
     CStudyDlg study;
     Prepare(study, StudyMode::TodayWords);
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         // 90 days become 180 as the word is taken: it is known for good.
         ASSERT_EQ(main_.Count(WM_WORD_RESULT), 1);
         EXPECT_EQ(main_.Of(WM_WORD_RESULT)[0].text, "w90");
@@ -670,7 +683,7 @@ TEST_F(StudyDlgTest, PlayShowsTheWordThenHidesItEveryTwoSecondsUntilAnswered) {
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         Click(study, "PLAY");
         EXPECT_EQ(CallsOf(study, "ShowWord").size(), 1u);
         EXPECT_EQ(sound_->PlayCount(), 1u);
@@ -706,7 +719,7 @@ TEST_P(StudyCommit, AWrongSpellingPlaysTheWord) {
     Prepare(study, StudyMode::FirstStudy);
     RunModal(study, [&] {
         PageOf(study).DefineFunction("commit", std::string(c.commitResult));
-        PageOf(study).FinishLoad();
+        Load(study);
         Click(study, "COMMIT");
         // Enter runs the same check, after the caret leaves the box.
         EXPECT_TRUE(PageOf(study).PressKey(platform::VK_RETURN));
@@ -733,7 +746,7 @@ TEST_F(StudyDlgTest, EscAndTheRightButtonAreSwallowedAndEndNothing) {
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
     const std::int64_t result = RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         EXPECT_TRUE(PageOf(study).PressKey(platform::VK_ESCAPE));
         EXPECT_TRUE(PageOf(study).PressRightButton());
         EXPECT_TRUE(PageOf(study).PressRightButton(true));
@@ -749,7 +762,7 @@ TEST_F(StudyDlgTest, APlayerFailureIsReportedAndTheSessionGoesOn) {
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
     RunModal(study, [&] {
-        PageOf(study).FinishLoad();
+        Load(study);
         Click(study, "PLAY");
         Click(study, "REMEMBER");
         EXPECT_EQ(Shown(study), "word21");

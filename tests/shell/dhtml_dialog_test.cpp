@@ -130,6 +130,57 @@ TEST_F(DHtmlDialogTest, AMissingOrThrowingFunctionFailsAndTheWindowGoesOn) {
     EXPECT_TRUE(errors.empty()) << "a failed script call is not reported";
 }
 
+
+// ---- Posted script calls ----
+
+TEST_F(DHtmlDialogTest, PostedCallsReachThePageInTheirOrderAmongWaitedOnes) {
+    std::vector<std::string> ran;
+    page.Page().DefineFunction("setNowPos", [&](const Args& args) -> std::optional<std::string> {
+        ran.push_back("setNowPos " + args.at(0));
+        return "";
+    });
+    EXPECT_FALSE(page.PostScript("setNowPos", 1)) << "no document is ready";
+    EXPECT_TRUE(ran.empty());
+    Loaded().DefineFunction("position", [&](const Args&) -> std::optional<std::string> { return ran.back(); });
+    EXPECT_TRUE(page.PostScript("setNowPos", 2));
+    EXPECT_TRUE(page.PostScript("setNowPos", -3));
+    EXPECT_EQ(page.CallScript("position"), "setNowPos -3") << "a waited call sees what the posted ones did";
+    EXPECT_EQ(ran, (Args{"setNowPos 2", "setNowPos -3"}));
+
+    struct Seen {
+        std::string name;
+        bool succeeded;
+        bool waited;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    for (const FakePage::ScriptCall& call : page.Page().ScriptCalls()) {
+        seen.push_back({call.name, call.succeeded, call.waited});
+    }
+    EXPECT_EQ(seen, (std::vector<Seen>{{"setNowPos", false, false},
+                                       {"setNowPos", true, false},
+                                       {"setNowPos", true, false},
+                                       {"position", true, true}}));
+    EXPECT_TRUE(errors.empty()) << "a call made before the document is ready is no failure of the page";
+}
+
+TEST_F(DHtmlDialogTest, APostedCallThatFailsInThePageIsReportedAndTheWindowGoesOn) {
+    Loaded().DefineFunction("throws", [](const Args&) -> std::optional<std::string> { return std::nullopt; });
+    page.Page().DefineFunction("setNowPos", "");
+    EXPECT_TRUE(page.PostScript("noSuchFunction", "x"));
+    EXPECT_TRUE(page.PostScript("throws"));
+    EXPECT_TRUE(page.PostScript("setNowPos", 3));
+    EXPECT_EQ(errors, (Args{"void CDHtmlDialog::PostScript | BookDialog: noSuchFunction: no such function",
+                            "void CDHtmlDialog::PostScript | BookDialog: throws: the function threw"}));
+    EXPECT_EQ(page.Page().CallsOf("setNowPos"), std::vector<Args>{{"3"}});
+}
+
+TEST_F(DHtmlDialogTest, WithoutItsPageAWindowPostsNothing) {
+    Loaded().DefineFunction("setNowPos", "");
+    page.DestroyWindow();
+    EXPECT_FALSE(page.PostScript("setNowPos", 1));
+    EXPECT_TRUE(errors.empty());
+}
 TEST_F(DHtmlDialogTest, TheClickMapRunsTheHandlerOfTheClickedId) {
     Loaded();
     EXPECT_TRUE(page.Page().ClickElement("PLAY"));
