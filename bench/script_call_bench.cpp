@@ -4,11 +4,9 @@
 // WebKitGTK program in the same run that evaluates the same call as script
 // text and iterates the main context until its callback. Both views show the
 // same local page. Run it on a display: scripts/with-xvfb build/bench/script_call_bench
-// The bare side is the one place outside platform/gtk that sees WebKit.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BareWebKitView.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "platform/gtk/GtkDisplay.h"
@@ -39,50 +38,12 @@ struct Views {
     fs::path skin;
     std::unique_ptr<shell::ScopedSkinFolder> scopedSkin;
     std::unique_ptr<CDHtmlDialog> page;
-    WebKitWebView* bare = nullptr;  // owned by its window
-    GtkWidget* bareWindow = nullptr;
+    std::unique_ptr<bench::BareWebKitView> bare;
 };
 
 Views& TheViews() {
     static Views views;
     return views;
-}
-
-struct BareCall {
-    bool done = false;
-    std::string result;
-};
-
-void OnBareDone(GObject* view, GAsyncResult* result, gpointer data) {
-    auto* call = static_cast<BareCall*>(data);
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    if (value) {
-        char* text = jsc_value_to_string(value);
-        call->result = text ? text : "";
-        g_free(text);
-        g_object_unref(value);
-    }
-    if (error) g_error_free(error);
-    call->done = true;
-}
-
-bool LoadBare(Views& views, const std::string& url) {
-    views.bareWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    views.bare = WEBKIT_WEB_VIEW(webkit_web_view_new());
-    gtk_container_add(GTK_CONTAINER(views.bareWindow), GTK_WIDGET(views.bare));
-    gtk_window_set_default_size(GTK_WINDOW(views.bareWindow), 360, 240);
-    gtk_window_move(GTK_WINDOW(views.bareWindow), 420, 40);
-    gtk_widget_show_all(views.bareWindow);
-    bool loaded = false;
-    g_signal_connect(views.bare, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
-                         if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
-                     }),
-                     &loaded);
-    webkit_web_view_load_uri(views.bare, url.c_str());
-    const bool done = platform::UiLoop::Current().RunUntil([&] { return loaded; }, 20s);
-    g_signal_handlers_disconnect_matched(views.bare, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &loaded);
-    return done;
 }
 
 bool SetUp() {
@@ -107,13 +68,14 @@ bool SetUp() {
     page->NavigateLocal("bench.htm");
     if (!platform::UiLoop::Current().RunUntil([&] { return raw->loaded; }, 20s)) return false;
     views.page = std::move(page);
-    return LoadBare(views, CDHtmlDialog::LocalPageUrl("bench.htm"));
+    views.bare = std::make_unique<bench::BareWebKitView>(420, 40, 360, 240);
+    return views.bare->Load(CDHtmlDialog::LocalPageUrl("bench.htm"), 20s);
 }
 
 void TearDown() {
     Views& views = TheViews();
     views.page.reset();
-    if (views.bareWindow) gtk_widget_destroy(views.bareWindow);
+    views.bare.reset();
     views.scopedSkin.reset();
     std::error_code ignored;
     fs::remove_all(views.skin, ignored);
@@ -132,14 +94,10 @@ void BM_PageWindowCallScript(benchmark::State& state) {
 BENCHMARK(BM_PageWindowCallScript)->UseRealTime()->MinTime(2.0);
 
 void BM_BareWebKitEvaluate(benchmark::State& state) {
-    WebKitWebView* view = TheViews().bare;
+    bench::BareWebKitView& view = *TheViews().bare;
     const std::string script = std::string("echo('") + kArgument + "')";
-    GMainContext* context = g_main_context_default();
     for (auto _ : state) {
-        BareCall call;
-        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, OnBareDone, &call);
-        while (!call.done) g_main_context_iteration(context, TRUE);
-        if (call.result != kArgument) {
+        if (view.Evaluate(script) != kArgument) {
             state.SkipWithError("the bare evaluate failed");
             return;
         }

@@ -1,11 +1,15 @@
 // One study step in the real study window: from the pupil's click on
 // "REMEMBER" in the page to the next word shown (its position, meaning,
 // spelling, answer box and caret, each a script call into the page), next
-// to one script call into the same page. A step of the first study
-// makes four script calls, each a round trip to the page's process, so the
-// step costs about four round trips and a click. Compare with the bare
-// WebKitGTK evaluate of script_call_bench, run in the same session.
-// Run it on a display: scripts/with-xvfb build/bench/study_step_bench
+// to a bare WebKitGTK evaluate (a window of its own on the same page) and
+// one script call into the study window's page, in the same run. The step
+// posts its calls without waiting, so it costs the click's way to the
+// program, one batch of calls back and the page's own work (page_ms: from
+// the step's first call to its caret, mostly the layout the caret forces).
+// The page's clock counts whole milliseconds, so a step's time is the
+// average over many steps. Run it on a display, the sides interleaved:
+//   scripts/with-xvfb build-release/bench/study_step_bench
+//       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -18,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BareWebKitView.h"
 #include "data/app/PathConfig.h"
 #include "data/book/Book.h"
 #include "data/db/DBAccess.h"
@@ -32,7 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int kWords = 6000;  // more than a run's steps
+constexpr int kWords = 20000;  // more than the steps of five repetitions
 constexpr const char* kBook = "pep7a";
 constexpr const char* kUnit = "pep7a_unit_00001";
 constexpr const char* kArgument = "apple 苹果 /ˈæp.əl/";
@@ -84,6 +89,18 @@ private:
 };
 
 CStudyDlg* g_study = nullptr;
+bench::BareWebKitView* g_bare = nullptr;
+
+void BM_BareWebKitEvaluate(benchmark::State& state) {
+    const std::string script = std::string("String('") + kArgument + "')";
+    for (auto _ : state) {
+        if (g_bare->Evaluate(script) != kArgument) {
+            state.SkipWithError("the bare evaluate failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_BareWebKitEvaluate)->UseRealTime()->MinTime(1.0);
 
 void BM_PageScriptCall(benchmark::State& state) {
     for (auto _ : state) {
@@ -93,7 +110,7 @@ void BM_PageScriptCall(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_PageScriptCall)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PageScriptCall)->UseRealTime()->MinTime(1.0);
 
 // The time is the page's own: from the click on "REMEMBER" to the moment
 // the next word's answer box gets its caret, the last of the step's calls.
@@ -102,11 +119,21 @@ BENCHMARK(BM_PageScriptCall)->UseRealTime()->MinTime(2.0);
 constexpr const char* kStepProbe = R"JS(
 (function () {
   if (window.benchProbe) return 1;
-  window.benchProbe = { clicked: 0, last: -1 };
+  window.benchProbe = { clicked: 0, first: -1, last: -1 };
+  const setPos = window.setNowPos;
+  window.setNowPos = function (position) {
+    if (benchProbe.clicked) benchProbe.first = performance.now();
+    setPos(position);
+  };
   const setCaret = window.setCaretPosition;
   window.setCaretPosition = function () {
     setCaret();
-    if (benchProbe.clicked) { benchProbe.last = performance.now() - benchProbe.clicked; benchProbe.clicked = 0; }
+    if (benchProbe.clicked) {
+      const now = performance.now();
+      benchProbe.last = now - benchProbe.clicked;
+      benchProbe.page = now - benchProbe.first;
+      benchProbe.clicked = 0;
+    }
   };
   return 1;
 })()
@@ -119,6 +146,7 @@ void BM_StudyStep(benchmark::State& state) {
     CStudyDlg& study = *g_study;
     platform::UiLoop& loop = platform::UiLoop::Current();
     study.CallScript("eval", std::string(kStepProbe));
+    double pageMs = 0;
     for (auto _ : state) {
         const tagWord* before = study.CurrentWord();
         if (!before) {
@@ -130,15 +158,20 @@ void BM_StudyStep(benchmark::State& state) {
             state.SkipWithError("no next word");
             return;
         }
-        const double ms = std::atof(study.CallScript("eval", std::string("String(benchProbe.last)")).value_or("-1").c_str());
+        const std::string times =
+            study.CallScript("eval", std::string("benchProbe.last + ' ' + benchProbe.page")).value_or("-1 0");
+        char* rest = nullptr;
+        const double ms = std::strtod(times.c_str(), &rest);
         if (ms < 0) {
             state.SkipWithError("the page saw no step");
             return;
         }
+        pageMs += std::strtod(rest, nullptr);
         state.SetIterationTime(ms / 1000.0);
     }
+    state.counters["page_ms"] = benchmark::Counter(pageMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StudyStep)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_StudyStep)->UseManualTime()->MinTime(1.0);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -154,8 +187,13 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto step = times_.find("BM_StudyStep");
+        const auto bare = times_.find("BM_BareWebKitEvaluate");
         const auto call = times_.find("BM_PageScriptCall");
-        if (step != times_.end() && call != times_.end() && call->second > 0) {
+        if (step == times_.end()) return;
+        if (bare != times_.end() && bare->second > 0) {
+            std::printf("study step / bare WebKitGTK evaluate: %.2fx (aim: at most 2x)\n", step->second / bare->second);
+        }
+        if (call != times_.end() && call->second > 0) {
             std::printf("study step / one script call into the page: %.2fx\n", step->second / call->second);
         }
     }
@@ -205,6 +243,14 @@ int main(int argc, char** argv) {
         session->SetSignedInUser(info);
         session->OpenUserDbs("User");
         session->MemoryWords().OpenDb("User");
+
+        // The bare view shows the study page too, without the program.
+        bench::BareWebKitView bare(600, 40, CStudyDlg::kWidth, CStudyDlg::kHeight);
+        if (!bare.Load(CDHtmlDialog::LocalPageUrl(CStudyDlg::kPage), 20s)) {
+            std::fprintf(stderr, "study_step_bench: the bare view did not load the page\n");
+            return 1;
+        }
+        g_bare = &bare;
 
         std::unique_ptr<CUserBook> book = session->GetCurrentBook();
         book->SetCurrentUnitCode(kUnit);

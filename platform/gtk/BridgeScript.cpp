@@ -119,6 +119,31 @@ return (result === undefined || result === null) ? "" : String(result);
 )JS";
 }
 
+const char* PostedCallsBody() {
+    return R"JS(
+const failures = [];
+for (const [name, args] of JSON.parse(calls)) {
+  try {
+    const fn = window[name];
+    if (typeof fn !== "function") throw new TypeError("no script function " + name);
+    fn.apply(window, args);
+  } catch (e) {
+    failures.push({ name: name, error: String(e) });
+  }
+}
+return failures.length ? failures : null;
+)JS";
+}
+
+std::string JsonPostedCalls(const std::vector<PostedCallText>& calls) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (i) json += ",";
+        json += "[" + JsonString(calls[i].name) + "," + JsonStringArray(calls[i].args) + "]";
+    }
+    return json + "]";
+}
+
 const char* NoSelectionStyle() {
     return "* { -webkit-user-select: none !important; user-select: none !important; }\n"
            "input, textarea, [contenteditable], [contenteditable] * {"

@@ -29,6 +29,18 @@ std::string BridgeScript(const PageAccess& access, const std::optional<std::vect
 // function) and "args" (a JSON array of texts) as its parameters.
 const char* ScriptCallBody();
 
+// The body of the function that runs a batch of posted calls in their
+// order, with "calls" (a JSON array of [name, [texts]]) as its parameter.
+// A call that fails does not stop the next; the result is null, or an
+// array of {name, error} for the calls that failed.
+const char* PostedCallsBody();
+// The "calls" parameter of a batch.
+struct PostedCallText {
+    std::string name;
+    std::vector<std::string> args;
+};
+std::string JsonPostedCalls(const std::vector<PostedCallText>& calls);
+
 // The style sheets that carry out the host flags.
 const char* NoSelectionStyle();
 const char* NoScrollBarsStyle();

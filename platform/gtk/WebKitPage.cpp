@@ -77,10 +77,9 @@ void OnScriptCallDone(GObject* view, GAsyncResult* asyncResult, gpointer data) {
     if (auto loop = UiLoop::Active()) loop->Wake();
 }
 
-// A call posted without waiting: which page and document it was made on.
-struct PostedCall {
+// A batch of posted calls on its way: which page and document it was sent to.
+struct PostedBatch {
     std::shared_ptr<WebKitPage*> page;
-    std::string name;
     unsigned navigation = 0;
 };
 
@@ -147,6 +146,7 @@ WebKitPage::WebKitPage(PageAccess access)
 
 WebKitPage::~WebKitPage() {
     *alive_ = nullptr;
+    if (sendPostedSource_) g_source_remove(sendPostedSource_);
     g_signal_handlers_disconnect_by_data(view_.get(), this);
     g_signal_handlers_disconnect_by_data(content_.get(), this);
     webkit_user_content_manager_unregister_script_message_handler(content_.get(), kBridgeChannel);
@@ -155,6 +155,7 @@ WebKitPage::~WebKitPage() {
 }
 
 void WebKitPage::Navigate(const std::string& url) {
+    SendPosted();  // they were meant for the document shown now
     ready_ = false;
     showingErrorPage_ = false;
     ++navigations_;
@@ -182,23 +183,56 @@ std::optional<std::string> WebKitPage::CallScript(const std::string& name, const
 
 bool WebKitPage::PostScript(const std::string& name, const std::vector<std::string>& args) {
     if (!ready_) return false;
-    auto call = std::make_unique<PostedCall>(PostedCall{alive_, name, navigations_});
-    // The callback owns the call; it runs even when the view goes first.
-    webkit_web_view_call_async_javascript_function(view_.get(), ScriptCallBody(), -1, ScriptCallParameters(name, args),
-                                                   nullptr, nullptr, nullptr, OnPostedCallDone, call.release());
+    posted_.push_back({name, args});
+    // High priority: sent before the page's own news is looked at.
+    if (!sendPostedSource_) sendPostedSource_ = g_idle_add_full(G_PRIORITY_HIGH, OnSendPosted, this, nullptr);
     return true;
 }
 
-void WebKitPage::OnPostedCallDone(GObject* view, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<PostedCall> call(static_cast<PostedCall*>(data));
+gboolean WebKitPage::OnSendPosted(gpointer self) {
+    auto* page = static_cast<WebKitPage*>(self);
+    page->sendPostedSource_ = 0;
+    page->SendPosted();
+    return G_SOURCE_REMOVE;
+}
+
+void WebKitPage::SendPosted() {
+    if (sendPostedSource_) {
+        g_source_remove(sendPostedSource_);
+        sendPostedSource_ = 0;
+    }
+    if (posted_.empty()) return;
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&builder, "{sv}", "calls", g_variant_new_string(JsonPostedCalls(posted_).c_str()));
+    posted_.clear();
+    auto batch = std::make_unique<PostedBatch>(PostedBatch{alive_, navigations_});
+    // The callback owns the batch; it runs even when the view goes first.
+    webkit_web_view_call_async_javascript_function(view_.get(), PostedCallsBody(), -1, g_variant_builder_end(&builder),
+                                                   nullptr, nullptr, nullptr, OnPostedCallsDone, batch.release());
+}
+
+void WebKitPage::OnPostedCallsDone(GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PostedBatch> batch(static_cast<PostedBatch*>(data));
     GError* rawError = nullptr;
-    ObjectRef<JSCValue> value(
+    ObjectRef<JSCValue> failures(
         webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &rawError));
     ErrorPtr error(rawError);
-    WebKitPage* page = *call->page;
-    // A call whose document has gone did not fail in a page of the host's.
-    if (!error || !page || page->navigations_ != call->navigation) return;
-    page->NotifyPostedScriptFailed(call->name, error->message ? error->message : "failed");
+    WebKitPage* page = *batch->page;
+    // A batch whose document has gone did not fail in a page of the host's.
+    if (!page || page->navigations_ != batch->navigation) return;
+    if (error) {
+        page->NotifyPostedScriptFailed("(posted calls)", error->message ? error->message : "failed");
+        return;
+    }
+    if (!failures || !jsc_value_is_array(failures.get())) return;
+    ObjectRef<JSCValue> length(jsc_value_object_get_property(failures.get(), "length"));
+    const int count = length ? jsc_value_to_int32(length.get()) : 0;
+    for (int i = 0; i < count && *batch->page; ++i) {
+        ObjectRef<JSCValue> failure(jsc_value_object_get_property_at_index(failures.get(), static_cast<guint>(i)));
+        if (!failure || !jsc_value_is_object(failure.get())) continue;
+        page->NotifyPostedScriptFailed(PropertyText(failure.get(), "name"), PropertyText(failure.get(), "error"));
+    }
 }
 
 std::optional<std::string> WebKitPage::GetElementValue(const std::string& id) {
@@ -240,6 +274,7 @@ ObjectRef<JSCValue> WebKitPage::RunOnElement(const char* body, const std::string
 }
 
 ObjectRef<JSCValue> WebKitPage::RunInPage(const char* body, GVariant* parameters) {
+    SendPosted();  // the page runs them first
     auto state = std::make_shared<ScriptCallState>();
     ObjectRef<GCancellable> cancel(g_cancellable_new());
     // The callback owns this copy; it runs even when the call is cancelled.
@@ -336,12 +371,16 @@ void WebKitPage::HandleMessage(JSCValue* message) {
     if (PropertyText(message, "token") != token_) return;
     if (!IsBridgedUrl(CurrentUrl(), access_)) return;
     const std::string kind = PropertyText(message, "kind");
+    // The host's answer goes to the page at once; the host may have let the
+    // page go meanwhile.
+    const std::shared_ptr<WebKitPage*> alive = alive_;
     if (kind == "click") {
         const std::string id = PropertyText(message, "id");
         if (!id.empty()) NotifyElementClick(id);
     } else if (kind == "external") {
         NotifyExternalCall(PropertyText(message, "method"), PropertyTexts(message, "args"));
     }
+    if (*alive) (*alive)->SendPosted();
 }
 
 gboolean WebKitPage::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer self) {

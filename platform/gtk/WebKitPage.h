@@ -3,8 +3,10 @@
 // folder and the service's origin get the bridge script at document start;
 // their messages reach the host only with this view's token and while the
 // view shows such a page. Script calls run as functions with their
-// arguments as data and are waited for in a nested loop of the UI loop, or
-// posted without waiting (WebKit runs both kinds in the order they are made).
+// arguments as data and are waited for in a nested loop of the UI loop.
+// Posted calls are not waited for: those made in one go (a window's step)
+// are sent as one batch when the UI thread next looks at its events, or
+// before anything else reaches the page, so every call keeps its order.
 // Views share one ephemeral web context: nothing is written to disk.
 // UI thread only; signals are disconnected before the view goes.
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/Page.h"
+#include "platform/gtk/BridgeScript.h"
 #include "platform/gtk/GObjectRef.h"
 
 namespace platform::gtk {
@@ -54,7 +57,10 @@ private:
     static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
-    static void OnPostedCallDone(GObject* view, GAsyncResult* result, gpointer call);
+    static gboolean OnSendPosted(gpointer self);
+    static void OnPostedCallsDone(GObject* view, GAsyncResult* result, gpointer batch);
+    // Sends the posted calls not yet sent, as one call into the page.
+    void SendPosted();
 
     // The parameters of a script call of the named function (a floating value).
     static GVariant* ScriptCallParameters(const std::string& name, const std::vector<std::string>& args);
@@ -86,7 +92,10 @@ private:
     // documents of the host's.
     bool showingErrorPage_ = false;
     unsigned navigations_ = 0;
-    // What posted calls hold on to: this page, and null once it has gone,
+    // Posted calls waiting to be sent, and the idle source that sends them.
+    std::vector<PostedCallText> posted_;
+    guint sendPostedSource_ = 0;
+    // What sent batches hold on to: this page, and null once it has gone,
     // since their answers may come after the view.
     std::shared_ptr<WebKitPage*> alive_;
 };

@@ -208,8 +208,15 @@ TEST_F(PageOnDisplay, PostedCallsRunInTheirOrderBeforeALaterWaitedCall) {
         EXPECT_TRUE(page.PostScript("note", i));
         expected += (i ? "," : "") + std::to_string(i);
     }
-    EXPECT_EQ(page.CallScript("notes"), expected);
-    platform::gtk::RunFor(100ms);
+    const std::string tricky = "it's \"quoted\" \\ ]]); window.hacked = 1; //\n学习";
+    EXPECT_TRUE(page.PostScript("note", tricky)) << "texts go as data, in a batch too";
+    EXPECT_EQ(page.CallScript("notes"), expected + "," + tricky);
+    EXPECT_EQ(page.CallScript("add", 1, 1), "2");
+    EXPECT_EQ(page.CallScript("eval", "String(window.hacked)"), "undefined");
+    // With no call after it, a posted call still goes when the loop runs.
+    EXPECT_TRUE(page.PostScript("callHost", "P01", 7));
+    ASSERT_TRUE(WaitFor([&] { return !page.log.empty(); }));
+    EXPECT_EQ(page.log, Args{"studybook P01 7"});
     EXPECT_TRUE(log.reports.empty());
 }
 
