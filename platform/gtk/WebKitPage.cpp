@@ -389,7 +389,11 @@ gboolean WebKitPage::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*
 
 gboolean WebKitPage::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
     const std::optional<unsigned> key = KeyCodeOf(event->keyval);
-    return key && static_cast<WebKitPage*>(self)->FilterInput(WM_KEYDOWN, *key);
+    if (!key) return FALSE;
+    const std::shared_ptr<WebKitPage*> alive = static_cast<WebKitPage*>(self)->alive_;
+    const bool swallowed = static_cast<WebKitPage*>(self)->FilterInput(WM_KEYDOWN, *key);
+    if (*alive) (*alive)->SendPosted();  // what the host answered, at once
+    return swallowed;
 }
 
 gboolean WebKitPage::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
