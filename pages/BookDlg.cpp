@@ -3,12 +3,40 @@
 
 #include "pages/BookDlg.h"
 
+#include <vector>
+
 #include "data/session/Session.h"
 #include "pages/Reported.h"
 #include "pages/TestDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "shell/WindowMessages.h"
+
+namespace {
+
+// True when the textbook's rows are marked current and no other row is:
+// making it current again would change nothing but cost a synced write,
+// and the main window names the current textbook at every start.
+bool IsOnlyCurrentBook(const std::string& code) {
+    std::vector<tagUserBookInfo> books;
+    try {
+        CUser::GetInstance()->UserBook().GetAllBookInfo(books);
+    } catch (...) {
+        return false;  // the write below says what is wrong
+    }
+    bool found = false;
+    for (const tagUserBookInfo& book : books) {
+        if (book.code == code) {
+            if (book.iscurrent != 1) return false;
+            found = true;
+        } else if (book.iscurrent == 1) {
+            return false;
+        }
+    }
+    return found;
+}
+
+}  // namespace
 
 CBookDlg::CBookDlg(platform::HWND parent) : CDHtmlDialog(parent, kTitle) {
     m_runUnitTest = [](UnitTestKind kind, CUserBook& book, platform::HWND bookWindow) {
@@ -91,7 +119,7 @@ void CBookDlg::OnSetCurrentBook(const std::string& code) {
         if (code == m_bookCode) return;
         m_bookCode = code;
         m_fillState = 1;
-        CUser::GetInstance()->SetCurrentBook(code);
+        if (!IsOnlyCurrentBook(code)) CUser::GetInstance()->SetCurrentBook(code);
         NavigatePage(kBookPage);
     });
 }

@@ -95,8 +95,9 @@ private:
     void ShowUnitStep(const CUserUnit& unit);
     void ClickUnitTabBtn(std::string unitCode);
     void OnSelectUnitTab();
-    void ShowPlanTip();
-    void ShowPlanState();
+    // The unit's plan days are asked once for both.
+    void ShowPlanTip(int days);
+    void ShowPlanState(int days);
     int UnitPlanDays();
 
     // ---- Study and test windows, registration (BookDlg_Open.cpp) ----

@@ -58,8 +58,9 @@ bool CBookDlg::FillPage() {
     if (IsGuest()) {
         CallScript("showRegister");
     } else if (m_unitMark < kUnitPassMark) {
-        ShowPlanState();
-        ShowPlanTip();
+        const int days = UnitPlanDays();
+        ShowPlanState(days);
+        ShowPlanTip(days);
     } else {
         CallScript("HideBottomTip");
     }
@@ -130,8 +131,9 @@ void CBookDlg::ClickUnitTabBtn(std::string unitCode) {
         if (m_unitMark >= kUnitPassMark) {
             CallScript("HideBottomTip");
         } else {
-            ShowPlanTip();
-            ShowPlanState();
+            const int days = UnitPlanDays();
+            ShowPlanTip(days);
+            ShowPlanState(days);
         }
     });
 }
@@ -150,12 +152,11 @@ int CBookDlg::UnitPlanDays() {
     return CUser::GetInstance()->UserBook().GetUnitPlanDays(m_unitCode);
 }
 
-void CBookDlg::ShowPlanState() {
-    CallScript(UnitPlanDays() >= 1 ? "ShowYesPlan" : "ShowNoPlan");
+void CBookDlg::ShowPlanState(int days) {
+    CallScript(days >= 1 ? "ShowYesPlan" : "ShowNoPlan");
 }
 
-void CBookDlg::ShowPlanTip() {
-    const int days = UnitPlanDays();
+void CBookDlg::ShowPlanTip(int days) {
     if (days <= 0) {
         CallScript("UpdatePlanTip2");
         CallScript("InitDays2");

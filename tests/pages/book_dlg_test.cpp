@@ -152,6 +152,42 @@ TEST_F(BookDlgTest, TheFillRunsOncePerChosenTextbook) {
     EXPECT_EQ(page_.CurrentBookCode(), "wy7a");
 }
 
+// Which textbook rows are current before the page is told of kBook, and
+// whether that takes a write of userbook.db.
+struct CurrentBookCase {
+    const char* name;
+    int thisBook;   // iscurrent of kBook's row
+    int otherBook;  // iscurrent of another textbook's row
+    bool written;
+};
+void PrintTo(const CurrentBookCase& c, std::ostream* os) { *os << c.name; }
+
+class BookCurrentWrite : public BookDlgTest, public ::testing::WithParamInterface<CurrentBookCase> {};
+
+TEST_P(BookCurrentWrite, HappensOnlyWhenTheTextbookIsNotAlreadyTheOnlyCurrentOne) {
+    const CurrentBookCase& c = GetParam();
+    AddUsualTextbook();
+    AddTextbook({{"wy7a_unit_000001", "Starter", {0}}}, false, "wy7a", "英语七年级上册");
+    CDBAccess db;  // one connection: its data version moves with every write of another one
+    db.OpenUserBookDb(UserFile("userbook.db"));
+    db.ExecDML("update BookInfo set iscurrent=? where code=?", {c.thisBook, kBook});
+    db.ExecDML("update BookInfo set iscurrent=? where code=?", {c.otherBook, "wy7a"});
+    const int version = db.Query("pragma data_version").GetIntField(0);
+
+    Open();
+    EXPECT_EQ(db.Query("pragma data_version").GetIntField(0) != version, c.written);
+    EXPECT_EQ(QueryInt("userbook.db", "select iscurrent from BookInfo where code=?", {kBook}), 1);
+    EXPECT_EQ(QueryInt("userbook.db", "select iscurrent from BookInfo where code=?", {"wy7a"}), 0);
+    EXPECT_EQ(page_.CurrentUnitCode(), kUnit1) << "the page is filled all the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BookCurrentWrite,
+                         ::testing::Values(CurrentBookCase{"AlreadyTheOnlyCurrent", 1, 0, false},
+                                           CurrentBookCase{"AnotherIsCurrentToo", 1, 1, true},
+                                           CurrentBookCase{"AnotherIsCurrent", 0, 1, true},
+                                           CurrentBookCase{"NoneIsCurrent", 0, 0, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(BookDlgTest, WithoutATextbookTheWelcomePageShowsTheDownloadCount) {
     ASSERT_TRUE(page_.Create(main_.Handle()));
     page_.SetMainWnd(main_.Handle());
