@@ -55,8 +55,7 @@ platform::LRESULT CUpdaterDlg::OnMessage(unsigned msg, const platform::Param& wP
             if (const auto* request = lParam.As<StartDownloadRequest>()) StartDownload(wParam.Text(), *request);
             return 0;
         case WM_RUN_MAIN_PROGRAM:
-            StartProgram(config_.folders.program / kMainProgramName);
-            platform::PostMessage(Handle(), platform::WM_CLOSE);
+            RunMainProgram();
             return 0;
         case WM_DOWNLOAD_PROGRESS:
             OnDownloadProgress(static_cast<int>(wParam.Int()));
@@ -92,6 +91,12 @@ void CUpdaterDlg::OnClose() {
         return;
     }
     FinishClose();
+}
+
+// Whether or not the program started, as a setup program's start does.
+void CUpdaterDlg::RunMainProgram() {
+    StartProgram(config_.folders.program / kMainProgramName);
+    platform::PostMessage(Handle(), platform::WM_CLOSE);
 }
 
 void CUpdaterDlg::FinishClose() {

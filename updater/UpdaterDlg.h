@@ -19,7 +19,10 @@
 //    ended, and a paused pass neither starts another file nor installs;
 //  - the current-file-done flag is set only after a good file is staged;
 //  - the installation begins on the UI thread only while no pause came, the
-//    button stays disabled while it runs, and a close waits for its end.
+//    button stays disabled while it runs, and a close waits for its end;
+//  - the main program, which ended so that its files could be replaced,
+//    starts again after a good installation without a setup program (unless
+//    it runs already), and the dialog closes.
 
 #include <atomic>
 #include <condition_variable>
@@ -47,7 +50,8 @@ inline constexpr unsigned WM_UPDATER_NOTIFY_MAIN = 0x6F9;
 // To the dialog from the download thread: wParam = the file's URL,
 // lParam = a StartDownloadRequest. Answered once the download has started.
 inline constexpr unsigned WM_START_DOWNLOAD = 0x6FE;
-// To the dialog: starts the main program and closes. Nothing sends it.
+// To the dialog: starts the main program and closes. A good installation
+// without a setup program does the same itself.
 inline constexpr unsigned WM_RUN_MAIN_PROGRAM = 0x6FF;
 inline constexpr unsigned WM_COMMAND = 0x111;
 
@@ -129,6 +133,8 @@ private:
     void DownloadThread(std::uint64_t generation, const std::vector<UpdateEntry>& entries);
     bool BeginInstallation(std::uint64_t generation);
     void EndInstallation(InstallOutcome outcome);
+    // Starts the main program of the program folder and asks the dialog to close.
+    void RunMainProgram();
 
     // --- one download (UpdaterDlg_Download.cpp) ---
     void StartDownload(const std::string& url, const StartDownloadRequest& request);

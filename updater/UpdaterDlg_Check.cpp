@@ -130,6 +130,10 @@ void CUpdaterDlg::EndInstallation(InstallOutcome outcome) {
             break;
     }
     view_.EnableControl(kIdUpdateButton, true);
+    // The user agreed to the update in the main program, which ended for it:
+    // it comes back with its new files. One that runs already (the updater
+    // was started by hand) is left alone.
+    if (outcome == InstallOutcome::Installed && !FindMainProgramProcess(config_.processFolder)) RunMainProgram();
     if (closeAfterInstallation_ || closeRequested_) FinishClose();
 }
 

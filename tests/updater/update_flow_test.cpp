@@ -114,6 +114,7 @@ TEST_F(UpdaterTest, AFileThatFailsLeavesTheOthersStagedAndInstallsNothing) {
 TEST_F(UpdaterTest, TheMainProgramHookComesOncePerListBeforeTheFirstDownload) {
     Publish("a.dat", "a");
     PublishList({"a.dat"});
+    MainProgramRunning();
     std::vector<std::size_t> fileRequestsAtHook;
     StartDialog([&] { fileRequestsAtHook.push_back(FileRequests()); });
     ASSERT_TRUE(RunUntilSettled());
@@ -190,6 +191,7 @@ TEST_F(UpdaterTest, AMoveThatFailsIsReportedAndTheListStaysForAnotherTry) {
     EXPECT_TRUE(fs::is_directory(folders_.program / "data/inner"));
     EXPECT_TRUE(fs::exists(folders_.staging / "update.txt"));
     EXPECT_TRUE(view_.IsEnabled(kIdUpdateButton));
+    EXPECT_FALSE(dialog_->IsClosed()) << "the failure stays readable; nothing is started";
 }
 
 TEST_F(UpdaterTest, ASetupProgramThatDoesNotStartIsReportedAndTheDialogStays) {
@@ -199,6 +201,32 @@ TEST_F(UpdaterTest, ASetupProgramThatDoesNotStartIsReportedAndTheDialogStays) {
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(Status(), "安装程序启动失败，此次自动更新失败！");
     EXPECT_FALSE(dialog_->IsClosed());
+}
+
+// The main program ended for the update; the new one starts and the dialog closes.
+TEST_F(UpdaterTest, AfterAGoodInstallationTheNewMainProgramStarts) {
+    const fs::path ran = temp_.Path() / "new-main-ran";
+    Publish("Lexmora", MainProgramBytes("1.3.0.0", "#!/bin/sh\necho ran > '" + ran.string() + "'\nexit 0\n"));
+    PublishList({"Lexmora"});
+    fs::permissions(folders_.program / "Lexmora", static_cast<fs::perms>(0755));
+    StartDialog();
+    ASSERT_TRUE(RunUntil([&] { return dialog_->IsClosed() && fs::exists(ran); }));
+    EXPECT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+}
+
+// Started by hand while the main program runs: no second copy is started.
+TEST_F(UpdaterTest, AMainProgramThatRunsAlreadyIsNotStartedAgain) {
+    const fs::path ran = temp_.Path() / "new-main-ran";
+    Publish("Lexmora", MainProgramBytes("1.3.0.0", "#!/bin/sh\necho ran > '" + ran.string() + "'\nexit 0\n"));
+    PublishList({"Lexmora"});
+    fs::permissions(folders_.program / "Lexmora", static_cast<fs::perms>(0755));
+    MainProgramRunning();
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+    loop_->RunUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(dialog_->IsClosed());
+    EXPECT_FALSE(fs::exists(ran));
 }
 
 TEST_F(UpdaterTest, RunMainProgramStartsItAndCloses) {
