@@ -60,6 +60,9 @@ platform::LRESULT CUpdaterDlg::OnMessage(unsigned msg, const platform::Param& wP
         case WM_DOWNLOAD_PROGRESS:
             OnDownloadProgress(static_cast<int>(wParam.Int()));
             return 0;
+        case platform::WM_TIMER:
+            if (wParam.Int() == kRestartTimer) OnRestartTimer();
+            return 0;
         default:
             return 0;
     }
@@ -67,6 +70,8 @@ platform::LRESULT CUpdaterDlg::OnMessage(unsigned msg, const platform::Param& wP
 
 void CUpdaterDlg::OnButtonUpdate() {
     if (installing_ || closed_) return;
+    // A new check instead of the main program's start.
+    StopWaitingForMainProgram();
     const bool pause = stop_ == 0 && buttonText_ == kButtonPause;
     // The stop flag first: the download thread must find it set as soon as
     // the running download counts as ended.
@@ -101,6 +106,7 @@ void CUpdaterDlg::RunMainProgram() {
 
 void CUpdaterDlg::FinishClose() {
     closed_ = true;
+    StopWaitingForMainProgram();
     NewGeneration();
     DeleteAllTasks();
     monitor_.reset();

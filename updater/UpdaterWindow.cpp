@@ -2,6 +2,7 @@
 
 #include "platform/Control.h"
 #include "platform/UiLoop.h"
+#include "updater/AboutDlg.h"
 #include "updater/UpdaterDlg.h"
 
 namespace updater {
@@ -51,6 +52,11 @@ DialogTemplate UpdaterDialogTemplate() {
     return t;
 }
 
+platform::PopupMenu UpdaterWindowMenu() {
+    return {platform::MenuItem::Command(platform::SC_CLOSE, "关闭(&C)"), platform::MenuItem::Separator(),
+            platform::MenuItem::Command(kAboutCommand, kAboutEntry)};
+}
+
 CUpdaterWindow::CUpdaterWindow() : CDialog(0, kDialogTitle) {
     SetTemplate(UpdaterDialogTemplate());
 }
@@ -81,7 +87,34 @@ platform::LRESULT CUpdaterWindow::OnMessage(unsigned msg, const platform::Param&
         platform::SendMessage(logic_, WM_COMMAND, static_cast<std::int64_t>(kIdUpdateButton));
         return 0;
     }
+    if (msg == platform::WM_SYSCOMMAND) {
+        OnSysCommand(static_cast<unsigned>(wParam.Int()), lParam);
+        return 0;
+    }
     return CDialog::OnMessage(msg, wParam, lParam);
+}
+
+void CUpdaterWindow::OnSysCommand(unsigned command, const platform::Param& lParam) {
+    switch (command & 0xFFF0) {
+        case platform::SC_MOUSEMENU: {
+            const platform::Point* at = lParam.As<platform::Point>();
+            const unsigned chosen =
+                platform::TrackPopupMenu(UpdaterWindowMenu(), platform::TPM_RETURNCMD,
+                                         at ? *at : platform::Point{GetWindowRect().x, GetWindowRect().y}, Handle());
+            if (chosen != 0) OnSysCommand(chosen, {});
+            break;
+        }
+        case kAboutCommand: {
+            CAboutDlg about(Handle());
+            about.DoModal();
+            break;
+        }
+        case platform::SC_CLOSE:
+            OnCancel();
+            break;
+        default:
+            break;
+    }
 }
 
 void CUpdaterWindow::OnCancel() {

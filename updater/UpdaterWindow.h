@@ -4,11 +4,13 @@
 // (CUpdaterDlg) tells its view. A click on the update button reaches the
 // logic as WM_COMMAND with the button's id; the close box and Esc as
 // WM_CLOSE, so a close waits for a running installation the way the logic
-// decides. Headless the window records its controls' state like any other.
-// UI thread only.
+// decides. A right click on the title bar opens the window menu, whose
+// about entry opens the about box. Headless the window records its
+// controls' state like any other. UI thread only.
 
 #include <string>
 
+#include "platform/PopupMenu.h"
 #include "platform/Window.h"
 #include "shell/Dialog.h"
 #include "shell/DialogTemplate.h"
@@ -19,6 +21,13 @@ namespace updater {
 // Caption, size and controls of the update window, converted from the
 // dialog units of its layout ("宋体" 9) to pixels.
 DialogTemplate UpdaterDialogTemplate();
+
+// The about entry of the window menu and its command.
+inline constexpr unsigned kAboutCommand = 0x10;
+inline constexpr const char* kAboutEntry = "关于 Updater(&A)...";
+
+// The window menu: close, and after a separator the about entry.
+platform::PopupMenu UpdaterWindowMenu();
 
 class CUpdaterWindow final : public CDialog, public UpdaterView {
 public:
@@ -40,6 +49,8 @@ public:
     void OnOK() override {}
 
 private:
+    void OnSysCommand(unsigned command, const platform::Param& lParam);
+
     platform::HWND logic_ = 0;
 };
 

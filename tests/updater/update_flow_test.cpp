@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include "platform/Clock.h"
+
 #include "tests/updater/updater_fixture.h"
 
 namespace updater_test {
@@ -214,8 +216,33 @@ TEST_F(UpdaterTest, AfterAGoodInstallationTheNewMainProgramStarts) {
     EXPECT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
 }
 
-// Started by hand while the main program runs: no second copy is started.
-TEST_F(UpdaterTest, AMainProgramThatRunsAlreadyIsNotStartedAgain) {
+// The main program that asked for the update may still be ending when the
+// installation is done: its new version starts once it is gone.
+TEST_F(UpdaterTest, TheNewMainProgramWaitsUntilTheOldOneHasEnded) {
+    const fs::path ran = temp_.Path() / "new-main-ran";
+    Publish("Lexmora", MainProgramBytes("1.3.0.0", "#!/bin/sh\necho ran > '" + ran.string() + "'\nexit 0\n"));
+    PublishList({"Lexmora"});
+    fs::permissions(folders_.program / "Lexmora", static_cast<fs::perms>(0755));
+    MainProgramRunning();
+    StartDialog();
+    ASSERT_TRUE(RunUntil([this] { return Status() == "所有文件下载完毕，此次升级成功！"; }));
+    loop_->RunUntil([] { return false; }, 500ms);
+    EXPECT_FALSE(dialog_->IsClosed());
+    EXPECT_FALSE(fs::exists(ran)) << "not beside the old one";
+
+    fs::remove_all(processFolder_ / "4242");
+    ASSERT_TRUE(RunUntil([&] { return dialog_->IsClosed() && fs::exists(ran); }, 5s));
+}
+
+// Started by hand beside a main program that goes on running: no second
+// copy, and the dialog stays with its button.
+class UpdaterBesideARunningProgram : public UpdaterTest {
+protected:
+    std::shared_ptr<platform::FakeClock> clock_ = std::make_shared<platform::FakeClock>(1'700'000'000);
+    platform::ScopedClock scopedClock_{clock_};
+};
+
+TEST_F(UpdaterBesideARunningProgram, AMainProgramThatGoesOnRunningIsLeftAlone) {
     const fs::path ran = temp_.Path() / "new-main-ran";
     Publish("Lexmora", MainProgramBytes("1.3.0.0", "#!/bin/sh\necho ran > '" + ran.string() + "'\nexit 0\n"));
     PublishList({"Lexmora"});
@@ -224,9 +251,18 @@ TEST_F(UpdaterTest, AMainProgramThatRunsAlreadyIsNotStartedAgain) {
     StartDialog();
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
-    loop_->RunUntil([] { return false; }, 300ms);
+    for (int waited = 0; waited <= updater::kMainProgramEndWaitMs; waited += 200) {
+        clock_->AdvanceMs(200);
+        loop_->RunUntil([] { return false; }, 30ms);
+    }
+    // Gone now, but the wait is over: nothing starts behind the pupil's back.
+    fs::remove_all(processFolder_ / "4242");
+    clock_->AdvanceMs(1000);
+    loop_->RunUntil([] { return false; }, 100ms);
     EXPECT_FALSE(dialog_->IsClosed());
     EXPECT_FALSE(fs::exists(ran));
+    EXPECT_EQ(Button(), "更新");
+    EXPECT_TRUE(view_.IsEnabled(updater::kIdUpdateButton));
 }
 
 TEST_F(UpdaterTest, RunMainProgramStartsItAndCloses) {

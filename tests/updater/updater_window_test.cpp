@@ -2,8 +2,13 @@
 // layout puts them, what the logic shows in them, and the button and the
 // close reaching the logic.
 
+#include <atomic>
+#include <thread>
+
 #include "platform/Control.h"
+#include "platform/PopupMenu.h"
 #include "tests/updater/updater_fixture.h"
+#include "updater/AboutDlg.h"
 #include "updater/UpdaterWindow.h"
 
 namespace updater_test {
@@ -108,6 +113,74 @@ TEST(UpdaterWindowInput, TheButtonAndTheCloseReachTheLogic) {
     // A disabled button is not clicked.
     window.EnableControl(updater::kIdUpdateButton, false);
     EXPECT_FALSE(window.GetDlgItem(updater::kIdUpdateButton)->Click());
+}
+
+class UpdaterWindowMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window.Create());
+        window.SetLogic(logic.Handle());
+        window.ShowWindow(true);
+    }
+
+    // A right click on the title bar at this screen point.
+    void AskForTheMenu(platform::Point at) {
+        platform::PostMessage(window.Handle(), platform::WM_SYSCOMMAND,
+                              static_cast<std::int64_t>(platform::SC_MOUSEMENU), platform::Param::Of(at));
+        loop->RunPending();
+    }
+
+    platform::ScopedUiLoop loop;
+    platform::ScopedPopupMenuRecorder menus;
+    LogicRecorder logic;
+    updater::CUpdaterWindow window;
+};
+
+TEST_F(UpdaterWindowMenu, OffersCloseAndTheAboutEntryWhereTheClickWas) {
+    menus->QueueChoice(std::nullopt);
+    AskForTheMenu({300, 210});
+    ASSERT_EQ(menus->Requests().size(), 1u);
+    const platform::PopupMenuRequest& request = menus->Requests()[0];
+    EXPECT_EQ(request.at, (platform::Point{300, 210}));
+    EXPECT_EQ(request.owner, window.Handle());
+    EXPECT_EQ(request.items, (platform::PopupMenu{platform::MenuItem::Command(platform::SC_CLOSE, "关闭(&C)"),
+                                                  platform::MenuItem::Separator(),
+                                                  platform::MenuItem::Command(0x10, "关于 Updater(&A)...")}));
+    EXPECT_TRUE(logic.messages.empty()) << "dismissed: nothing happens";
+
+    menus->QueueChoice(platform::SC_CLOSE);
+    AskForTheMenu({300, 210});
+    using Message = std::pair<unsigned, std::int64_t>;
+    EXPECT_EQ(logic.messages, (std::vector<Message>{{platform::WM_CLOSE, 0}})) << "close asks the logic";
+}
+
+TEST_F(UpdaterWindowMenu, TheAboutEntryOpensTheAboutBoxOverTheWindow) {
+    std::atomic<bool> seen{false};
+    std::vector<std::string> texts;
+    bool ownerDisabled = false;
+    // The pupil reads the box and presses its OK button.
+    std::thread pupil([&] {
+        for (int i = 0; i < 500 && !seen; ++i) {
+            platform::Invoke([&] {
+                auto* about = dynamic_cast<CDialog*>(platform::WindowFromHandle(platform::FindWindow("关于 Updater")));
+                if (!about || !about->IsWindowVisible()) return;
+                texts = {about->GetWindowText(), about->GetDlgItemText(platform::IDOK)};
+                ownerDisabled = !window.IsWindowEnabled();
+                about->GetDlgItem(platform::IDOK)->Click();
+                seen = true;
+            });
+            std::this_thread::sleep_for(10ms);
+        }
+    });
+    menus->QueueChoice(updater::kAboutCommand);
+    AskForTheMenu({300, 210});
+    pupil.join();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(texts, (std::vector<std::string>{"关于 Updater", "确定"}));
+    EXPECT_TRUE(ownerDisabled) << "the box is modal over the update window";
+    EXPECT_TRUE(window.IsWindowEnabled());
+    EXPECT_EQ(platform::FindWindow("关于 Updater"), 0u) << "the box is gone";
+    EXPECT_TRUE(logic.messages.empty());
 }
 
 TEST(UpdaterWindowView, ShowsWhatTheLogicSets) {
