@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include "data/app/PathConfig.h"
+#include "data/app/UpdateCheck.h"
 #include "platform/Clock.h"
 
 #include "tests/updater/updater_fixture.h"
@@ -263,6 +265,30 @@ TEST_F(UpdaterBesideARunningProgram, AMainProgramThatGoesOnRunningIsLeftAlone) {
     EXPECT_FALSE(fs::exists(ran));
     EXPECT_EQ(Button(), "更新");
     EXPECT_TRUE(view_.IsEnabled(updater::kIdUpdateButton));
+}
+
+// A new updater waits staged where the main program's update check looks
+// for it, and that check puts it in place, runnable, before it starts it.
+TEST_F(UpdaterTest, TheStagedUpdaterIsTheOneTheMainProgramPutsInPlace) {
+    const std::string newUpdater = "#!/bin/sh\necho new updater\n";
+    Publish("updater", newUpdater);
+    PublishList({"updater"});
+    testsupport::WriteFile(folders_.program / "updater", "old updater");
+    fs::permissions(folders_.program / "updater", static_cast<fs::perms>(0755));
+    StartDialog();
+    ASSERT_TRUE(RunUntil([this] { return dialog_->IsClosed() && !dialog_->HasRunningThreads(); }));
+    EXPECT_EQ(testsupport::ReadFile(folders_.program / "updater"), "old updater") << "never written while it runs";
+
+    // The main program's next accepted update.
+    ASSERT_TRUE(InstallStagedUpdater((folders_.staging / "updater").string(), (folders_.program / "updater").string()));
+    EXPECT_EQ(testsupport::ReadFile(folders_.program / "updater"), newUpdater);
+    EXPECT_EQ(ModeOf(folders_.program / "updater") & 0111, 0111u);
+    EXPECT_FALSE(fs::exists(folders_.staging / "updater"));
+
+    // Both programs mean the same place: the data folder's "update/updater".
+    CPathConfig& paths = CPathConfig::GetInstance();
+    EXPECT_EQ(updater::UpdateFolders::ForThisProgram().staging / updater::kUpdaterPath,
+              fs::path(paths.GetDataDir() + "update/updater"));
 }
 
 TEST_F(UpdaterTest, RunMainProgramStartsItAndCloses) {
