@@ -125,6 +125,9 @@ void CUpdaterDlg::EndInstallation(InstallOutcome outcome) {
         case InstallOutcome::SetupFailed:
             SetStatus(kTextSetupFailed);
             break;
+        case InstallOutcome::ProgramFolderReadOnly:
+            SetStatus(kTextProgramFolderReadOnly);
+            break;
         case InstallOutcome::SetupStarted:
             SetStatus(kTextInstalled);
             closeAfterInstallation_ = true;
