@@ -68,13 +68,15 @@ void CDispScheme_View::MoveView(const platform::Rect& rect) {
     Redraw();
 }
 
-// The link keeps to the right of the caption's row, whatever its text's size.
+// The link keeps to the right of the caption's row, centred on it: a link a
+// little taller than the row reaches into the chart's top line of ground,
+// above the first row of lumps.
 void CDispScheme_View::PlaceLink() {
     const platform::Rect caption = m_caption.GetWindowRect();
     const platform::Rect chart = m_panel.GetWindowRect();
     const platform::Rect link = m_link.GetWindowRect();
     const int right = chart.x + chart.width - kLinkMargin;
-    const int top = caption.y + std::max(0, (caption.height - link.height) / 2);
+    const int top = caption.y + (caption.height - link.height) / 2;
     m_link.MoveWindow({right - link.width, top, link.width, link.height});
 }
 

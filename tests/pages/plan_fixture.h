@@ -91,6 +91,9 @@ inline std::string WordCode(const std::string& unit, int word) {
     return unit + (word < 9 ? "_0" : "_") + std::to_string(word + 1);
 }
 
+// What RunModal ends a dialog with that was still open after the steps.
+inline constexpr std::int64_t kStillOpen = -77;
+
 class PlanTest : public ::testing::Test {
 protected:
     static constexpr const char* kUser = "pupil";
@@ -235,7 +238,6 @@ protected:
     // Runs the dialog modally while steps act inside its loop, once the
     // frame has built its parts; a dialog still open after the steps is
     // ended with kStillOpen.
-    static constexpr std::int64_t kStillOpen = -77;
     std::int64_t RunModal(CDialog& dialog, std::function<void()> steps) {
         script_.Post([this, &dialog, steps = std::move(steps)]() mutable {
             script_.Post([this, &dialog, steps = std::move(steps)] {

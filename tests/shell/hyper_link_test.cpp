@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"TwoClicks", true, true,
                   {{WM_LBUTTONDOWN, 3, 3}, {WM_LBUTTONUP, 3, 3}, {WM_LBUTTONDOWN, 5, 5}, {WM_LBUTTONUP, 5, 5}}, 2, 2},
         ClickCase{"Disabled", true, false, {{WM_LBUTTONDOWN, 3, 3}, {WM_LBUTTONUP, 3, 3}}, 0, 0}),
-    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ClickCase>& param) { return std::string(param.param.name); });
 
 TEST_F(HyperLinkTest, ADisabledLinkShowsTheShadowColourAndTheDefaultCursor) {
     link.EnableWindow(false);
