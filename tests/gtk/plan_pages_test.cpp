@@ -260,18 +260,15 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
         ASSERT_TRUE(WaitFor([&] { return page.GetPage() && page.GetPage()->IsDocumentReady(); }, 10s));
         ASSERT_TRUE(platform::gtk::WaitUntilDrawn(*frame, 5s));
         platform::gtk::RunFor(500ms);
-std::fprintf(stderr,"MARK 0\n",0);
         choiceShot = platform::gtk::SaveScreenshot(*frame, Artifact("textbook_choice.png"));
         // The progress window runs a loop of its own: what happens there waits for it.
         whenReady_.Then([&] { return page.ProgressWindow() != nullptr; },
                         [&] {
-std::fprintf(stderr,"MARK 1\n",1);
                             CProgressDlg& progress = *page.ProgressWindow();
                             platform::ControlWindow& bar = *progress.GetDlgItem(CProgressDlg::IDC_PROGRESS);
                             EXPECT_TRUE(WaitFor([&] { return bar.GetPos() >= 40; }, 20s));
                             EXPECT_TRUE(platform::gtk::WaitUntilDrawn(progress, 5s));
                             platform::gtk::RunFor(300ms);
-std::fprintf(stderr,"MARK 2\n",2);
                             barShot = bar.GetPos();
                             progressShot = platform::gtk::SaveScreenshot(progress, Artifact("plan_download_progress.png"));
                         });
@@ -280,7 +277,6 @@ std::fprintf(stderr,"MARK 2\n",2);
             frame->EndDialog(platform::IDCANCEL);
         }
     });
-std::fprintf(stderr,"MARK 3\n",3);
     choice = main->OpenBookChoice();
     EXPECT_EQ(choice, platform::IDOK);
     EXPECT_TRUE(choiceShot);
@@ -289,7 +285,6 @@ std::fprintf(stderr,"MARK 3\n",3);
     EXPECT_LT(barShot, 100);
     EXPECT_EQ(main->downloaded, "wy7a");
 
-std::fprintf(stderr,"MARK 4\n",4);
     // The new textbook is the current one: its first unit in the chart.
     platform::gtk::RunFor(200ms);
     EXPECT_EQ(TipAt(LumpOnScreen(view, "wy7a_unit_000001_01")), "classmate 没学");
@@ -319,7 +314,6 @@ std::fprintf(stderr,"MARK 4\n",4);
     ASSERT_TRUE(link);
     const Rect linkRect = view.PlanLink().GetWindowRect();
     ClickAt(link->x + linkRect.x + linkRect.width / 2, link->y + linkRect.y + linkRect.height / 2);
-std::fprintf(stderr,"MARK 5\n",5);
     ASSERT_TRUE(WaitFor([&] { return editorShot; }, 30s));
     platform::gtk::RunFor(500ms);
     EXPECT_TRUE(editorShot);
