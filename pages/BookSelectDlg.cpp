@@ -106,7 +106,9 @@ void CBookSelectDlg::OnDownloadFailed() {
         Hold(WM_BOOK_DOWNLOAD_FAILED, 0, 0);
         return;
     }
-    if (m_pProgress) platform::SendMessage(m_pProgress->Handle(), WM_BOOK_DOWNLOAD_FAILED);
+    if (!m_pProgress) return;
+    m_bFailed = true;
+    platform::SendMessage(m_pProgress->Handle(), WM_BOOK_DOWNLOAD_FAILED);
 }
 
 void CBookSelectDlg::PostInBackground(const std::string& path, const std::string& body) {

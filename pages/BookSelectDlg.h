@@ -23,7 +23,7 @@ class CBookSelectDlg : public CDHtmlDialog {
 public:
     static constexpr const char* kErrorPage = "DownloadBookError.htm";
     static constexpr const char* kBadCode = "这本教材的编码无法识别，请换一本教材试试。";
-    static constexpr const char* kDownloadFailed = "教材下载失败，请检查网络连接后再试一次。";
+    static constexpr const char* kDownloadFailed = "教材没有下载成功，请稍后再试一次。";
 
     CBookSelectDlg();
     ~CBookSelectDlg() override;
@@ -73,6 +73,7 @@ private:
     CProgressDlg* m_pProgress = nullptr;  // the running download's window, while it runs
     bool m_bClosing = false;              // the pupil chose to stop the downloads
     bool m_bSuspend = false;              // the stop question is on the screen
+    bool m_bFailed = false;               // the running download said it brought no textbook
     // What came while the question was up, for when the downloads go on:
     // the end of a download (101 or a failure) before any percent.
     std::optional<HeldMessage> m_held;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <utility>
 
 #include "data/common/FileNames.h"
 #include "data/session/Session.h"
@@ -32,11 +33,14 @@ void CBookSelectDlg::StudyBook(const std::string& code) {
     session.DownLoadBook(CUser::ProgramFolder(), info.user, info.id, code);
     CProgressDlg progress(Handle());
     m_pProgress = &progress;
+    m_bFailed = false;
     const std::int64_t result = progress.DoModal();
     m_pProgress = nullptr;
     if (result != platform::IDOK || m_bClosing) {
         session.RemoveDownload(code);
         m_pending.clear();
+        // A download that brought no textbook says so; one the pupil stopped does not.
+        if (std::exchange(m_bFailed, false) && !m_bClosing) platform::ShowMessageBox(kDownloadFailed);
         return;
     }
     // A download that ended without a whole textbook says so; the choice stays open.

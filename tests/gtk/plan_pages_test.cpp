@@ -3,8 +3,8 @@
 // unit's words in the chart with their tips, opens the textbook choice,
 // downloads a second textbook while the progress window runs, makes a plan
 // for it from the plan view's link, and at the next start sees the plan's
-// days in the chart. Screenshots of the chart, the choice, the progress
-// window and the editor are left in the artifact folder.
+// days in the chart. Screenshots of the chart with its tips, the choice,
+// the progress window and the editor are left in the artifact folder.
 //
 // The main window here is a stand-in with the main window's look and
 // geometry that does what the main window does for these pages: it hosts
@@ -15,12 +15,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data/common/ErrorReport.h"
 #include "data/common/PlanDays.h"
 #include "data/session/Session.h"
 #include "pages/BookChoice.h"
@@ -52,7 +55,11 @@ using platform::Rect;
 constexpr Rect kPlanViewRect{590, 85, 202, 198};
 constexpr const char* kSlowSound = "/files/sounds/wy7a/wy7a_unit_000002_03.mp3";  // the 8th of 15 words
 
-std::string Artifact(const std::string& name) { return (lexmora_test::ArtifactFolder() / name).string(); }
+std::string Artifact(const std::string& name) {
+    const auto folder = lexmora_test::ArtifactFolder() / "plans";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
 
 // Runs an action inside whichever loop runs once the condition holds (a
 // modal window that a click opens runs its own): asked every 30 ms.
@@ -133,9 +140,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(service_.Started());
-        boxes_->SetResponder([](const platform::MessageBoxRequest& box) {
-            std::fprintf(stderr, "BOX %s\n", box.text.c_str());
-            return static_cast<int>(platform::IDOK);
+        previousReporter_ = SetErrorReporter([this](const std::string& func, const std::string& text) {
+            std::lock_guard lock(reportsMutex_);
+            reports_.push_back(func + " | " + text);
         });
         service::RegisterBookChoicePage(service_.Service(),
                                         std::make_shared<service::SampleData>(service::SampleData::BuiltInFolder()));
@@ -143,7 +150,9 @@ protected:
     }
     void TearDown() override {
         CUser::DestroyInstance();
+        SetErrorReporter(previousReporter_);
         for (const auto& box : boxes_->Requests()) ADD_FAILURE() << "message box: " << box.text;
+        for (const auto& report : reports_) ADD_FAILURE() << "reported: " << report;
     }
 
     // The login as the login page runs it: the service's textbooks come
@@ -227,6 +236,9 @@ protected:
     platform::ScopedMessageBoxRecorder boxes_;
     lexmora_test::RecordingWindow loginPage_;
     WhenReady whenReady_;
+    ErrorReporter previousReporter_;
+    std::mutex reportsMutex_;  // workers report too
+    std::vector<std::string> reports_;
 };
 
 TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
@@ -270,7 +282,7 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
                             EXPECT_TRUE(platform::gtk::WaitUntilDrawn(progress, 5s));
                             platform::gtk::RunFor(300ms);
                             barShot = bar.GetPos();
-                            progressShot = platform::gtk::SaveScreenshot(progress, Artifact("plan_download_progress.png"));
+                            progressShot = platform::gtk::SaveScreenshot(progress, Artifact("download_progress.png"));
                         });
         if (!ClickOn(ElementOnScreen(page, "book-wy7a"))) {
             ADD_FAILURE() << "the textbook's button is not on the screen";
@@ -309,6 +321,7 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
         editorShot = platform::gtk::SaveScreenshot(editor, Artifact("plan_editor.png"));
         EXPECT_TRUE(ClickOn(ElementOnScreen(page, "START")));
         EXPECT_TRUE(WaitFor([&] { return PlanOf("wy7a").first != ""; }, 5s));
+        if (PlanOf("wy7a").first.empty()) editor.EndDialog(platform::IDCANCEL);  // the test goes on
     };
     const auto link = platform::gtk::ScreenRectOfChild(view);
     ASSERT_TRUE(link);
@@ -337,7 +350,6 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
     EXPECT_EQ(TipAt(LumpOnScreen(again, plandays::PlanDayText(platform::CurrentClock().Now(), 1))), " 没学");
     ASSERT_TRUE(SaveTipWith({kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height},
                             "plan_days.png"));
-    EXPECT_TRUE(platform::gtk::SaveScreenshot(*main, Artifact("plan_main_window.png")));
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .result = plan_test::kStillOpen},
         // A service the guest is unknown to: the worker says so, nothing more.
         ChoiceCase{.name = "AnUnknownGuest", .who = Who::UnknownGuest, .result = plan_test::kStillOpen,
-                   .boxes = {"教材下载出现异常 User matching query does not exist"}},
+                   .boxes = {"教材下载出现异常 User matching query does not exist", CBookSelectDlg::kDownloadFailed}},
         // No service: the download ends without a textbook and the page says so.
         ChoiceCase{.name = "NoService", .serviceDown = true, .result = plan_test::kStillOpen,
                    .boxes = {CBookSelectDlg::kDownloadFailed}},

@@ -109,13 +109,11 @@ protected:
             std::lock_guard lock(reportsMutex_);
             reports_.push_back(func + " | " + text);
         });
-        CPathConfig::GetInstance().SetUserNameSource([] { return CUser::GetInstance()->Info().user; });
         SignIn(kUser, kUserId);
     }
 
     void TearDown() override {
         CUser::DestroyInstance();
-        CPathConfig::GetInstance().SetUserNameSource(nullptr);
         SetErrorReporter(previousReporter_);
     }
 
