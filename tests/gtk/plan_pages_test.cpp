@@ -30,6 +30,7 @@
 #include "pages/BookSelectDlg.h"
 #include "pages/DispScheme_View.h"
 #include "pages/DownLoadBook_Dlg.h"
+#include "pages/StudyDlg.h"
 #include "pages/StudyScheme_Dlg.h"
 #include "platform/Clock.h"
 #include "platform/InputMessages.h"
@@ -120,6 +121,9 @@ public:
             CUser::GetInstance()->SetCurrentBook(downloaded);
             view.ShowUnitPlan(downloaded + "_unit_000001");
             return 0;
+        case WM_WORD_RESULT:
+            view.SetItemValue(w.Text(), l.Int());
+            return 0;
         default:
             return CCommonDlg::OnMessage(msg, w, l);
         }
@@ -127,6 +131,16 @@ public:
 
     // The textbook page's WM_OPEN_BOOK_SELECT.
     std::int64_t OpenBookChoice() { return pages::RunBookChoice(GetWindowRect(), Handle()); }
+
+    // The textbook page's first study of a unit of the current textbook.
+    void StudyUnit(const std::string& unitCode) {
+        std::unique_ptr<CUserBook> book = CUser::GetInstance()->GetCurrentBook();
+        book->SetCurrentUnitCode(unitCode);
+        CStudyDlg study(Handle());
+        study.Study(book.get());
+        study.SetNotifyWnd(Handle());
+        study.DoModal();
+    }
 
     CDispScheme_View view;
     std::function<void(CStudyScheme_Dlg&)> duringEditor;
@@ -166,6 +180,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return !session->IsLoginRunning(); }, 60s));
         session->SetSignedInUser(info);
         session->OpenUserDbs("User");
+        session->MemoryWords().OpenDb("User");  // as the main window does when it opens
     }
 
     std::unique_ptr<MainStandIn> OpenMain() {
@@ -215,7 +230,9 @@ protected:
         const auto box = page.CallScript(
             "eval", "(function(){var r=document.getElementById('" + id +
                         "').getBoundingClientRect();return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
-        const auto at = platform::gtk::ScreenRectOfChild(page);
+        // A page inside a frame is a child of it; a modal page a toplevel of its own.
+        auto at = platform::gtk::ScreenRectOfChild(page);
+        if (!at) at = platform::gtk::ScreenRectOf(page);
         int x = 0;
         int y = 0;
         if (!box || !at || std::sscanf(box->c_str(), "%d,%d", &x, &y) != 2) return std::nullopt;
@@ -301,6 +318,31 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
     platform::gtk::RunFor(200ms);
     EXPECT_EQ(TipAt(LumpOnScreen(view, "wy7a_unit_000001_01")), "classmate 没学");
     EXPECT_EQ(view.GetLinkText(), "创建计划");
+
+    // ---- Studying it: the first word remembered, and the chart shows it ----
+    std::string firstWord;
+    bool studied = false;
+    whenReady_.Then(
+        [] {
+            auto* study = dynamic_cast<CStudyDlg*>(platform::WindowFromHandle(platform::FindWindow("StudyDlg")));
+            return study && study->CurrentWord() != nullptr && !study->IsBusy() && study->IsWindowVisible();
+        },
+        [&] {
+            auto& study = dynamic_cast<CStudyDlg&>(*platform::WindowFromHandle(platform::FindWindow("StudyDlg")));
+            ASSERT_TRUE(platform::gtk::WaitUntilDrawn(study, 5s));
+            firstWord = study.CallScript("eval", "document.getElementById('spell').textContent").value_or("?");
+            EXPECT_TRUE(ClickOn(ElementOnScreen(study, "REMEMBER")));
+            EXPECT_TRUE(WaitFor([&] { return view.Chart().FindItem("wy7a_unit_000001_01")->value == 3; }, 10s));
+            EXPECT_TRUE(WaitFor([&] { return !study.IsBusy(); }));
+            EXPECT_TRUE(ClickOn(ElementOnScreen(study, "CLOSE")));
+            studied = WaitFor([&] { return platform::FindWindow("StudyDlg") == 0 || !study.IsWindowVisible(); }, 5s);
+            if (!studied) study.EndDialog(platform::IDCANCEL);  // the test goes on
+        });
+    main->StudyUnit("wy7a_unit_000001");
+    EXPECT_TRUE(studied);
+    CUser::GetInstance()->MemoryWords().WaitForHardCounts();
+    EXPECT_EQ(firstWord, "classmate");
+    EXPECT_EQ(TipAt(LumpOnScreen(view, "wy7a_unit_000001_01")), "classmate 记住了");
 
     // ---- A plan for it from the plan view's link ----
     bool editorShot = false;
