@@ -60,12 +60,12 @@ void CDispScheme_View::OpenDatabases() {
 }
 
 void CDispScheme_View::MoveView(const platform::Rect& rect) {
+    const shell::CDrawnControls::Batch once(m_controls);
     m_caption.SetText(kCaption);
     m_caption.MoveWindow({rect.x, rect.y, kCaptionWidth, kCaptionHeight});
     m_panel.MoveWindow({rect.x, rect.y + kCaptionHeight, rect.width, rect.height - kCaptionHeight});
-    m_bMoved = true;
     PlaceLink();
-    Redraw();
+    m_controls.Repaint();
 }
 
 // The link keeps to the right of the caption's row, centred on it: a link a
@@ -81,6 +81,7 @@ void CDispScheme_View::PlaceLink() {
 }
 
 void CDispScheme_View::ShowUnitPlan(const std::string& unitCode) {
+    const shell::CDrawnControls::Batch once(m_controls);
     m_panel.Clear();
     bool shown = false;
     pages::Reported("void CDispScheme_View::ShowUnitPlan", "显示单元学习状态出错", [&] {

@@ -94,5 +94,4 @@ private:
     CDispTxt m_caption;
     CHyperLink m_link;
     shell::CDrawnControls m_controls;
-    bool m_bMoved = false;  // MoveView came once
 };

@@ -17,6 +17,7 @@ void CDispScheme_View::ShowEmptyChart() {
 
 // One lump per day from the plan's start to its end; no plan, the empty chart.
 void CDispScheme_View::ShowPlanDays() {
+    const shell::CDrawnControls::Batch once(m_controls);
     UpdatePlanLink();
     PlanDayMap days;
     bool read = false;
@@ -40,6 +41,7 @@ void CDispScheme_View::ShowPlanDays() {
 // One lump per word of the unit, in the unit's order, with its spelling as
 // the tip. A unit the current textbook does not have shows the empty chart.
 void CDispScheme_View::ShowUnitWords(const std::string& unitCode) {
+    const shell::CDrawnControls::Batch once(m_controls);
     UpdatePlanLink();
     if (unitCode.empty()) {
         ShowEmptyChart();
@@ -67,6 +69,7 @@ void CDispScheme_View::ShowUnitWords(const std::string& unitCode) {
 // "修改计划" once the current textbook has a start or an end day, else
 // "创建计划" (also with no current textbook, or when the plan cannot be read).
 void CDispScheme_View::UpdatePlanLink() {
+    const shell::CDrawnControls::Batch once(m_controls);
     std::string text = kCreatePlan;
     pages::Reported("void CDispScheme_View::UpdatePlanLink", "读取学习计划出错", [&] {
         std::string code, start, end;

@@ -81,7 +81,12 @@ void CDrawnControls::Paint(platform::Image& target) const {
     }
 }
 
-void CDrawnControls::Repaint() const {
+void CDrawnControls::Repaint() {
+    if (batch_ > 0) {
+        dirty_ = true;
+        return;
+    }
+    dirty_ = false;
     if (repaint_) repaint_();
 }
 

@@ -105,8 +105,23 @@ public:
     CDrawnControl* ControlAt(platform::Point point) const;
     platform::MessageWindow& Window() const { return host_; }
 
+    // Holds the host's repaints back while it lives, then paints once if
+    // anything asked meanwhile: for changes of several controls at a time.
+    class Batch {
+    public:
+        explicit Batch(CDrawnControls& controls) : controls_(controls) { ++controls_.batch_; }
+        ~Batch() {
+            if (--controls_.batch_ == 0 && controls_.dirty_) controls_.Repaint();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        CDrawnControls& controls_;
+    };
+
     // For the controls.
-    void Repaint() const;
+    void Repaint();
     void SetToolTip(const CDrawnControl& control, unsigned id, std::string text, std::optional<platform::Rect> area);
     void RemoveToolTip(const CDrawnControl& control, unsigned id);
     bool HasCapture(const CDrawnControl& control) const { return captured_ == &control; }
@@ -123,6 +138,8 @@ private:
     std::vector<CDrawnControl*> controls_;
     CDrawnControl* hovered_ = nullptr;
     CDrawnControl* captured_ = nullptr;
+    int batch_ = 0;       // open Batch scopes
+    bool dirty_ = false;  // a repaint was held back
 };
 
 // A point of the host in a control's coordinates.

@@ -254,6 +254,25 @@ TEST_F(PlanChartTest, ARecolouredLumpUnderTheMouseGetsItsNewWord) {
     EXPECT_EQ(host.ToolTipAt({kChart.x + 9, kChart.y + 4}).value_or(""), "word0 没记住");
 }
 
+TEST_F(PlanChartTest, ChangesInABatchPaintTheHostOnceAndOnlyIfAnythingChanged) {
+    Fill({0, 0, 0});
+    const int before = host.paints;
+    {
+        const shell::CDrawnControls::Batch batch(host.controls);
+        panel.SetItemValue("w0", 3);
+        panel.SetItemValue("w1", 2);
+        panel.MoveWindow({0, 20, 202, 170});
+        EXPECT_EQ(host.paints, before);
+    }
+    EXPECT_EQ(host.paints, before + 1);
+    EXPECT_EQ(LumpColour(0), kGreen);
+    {
+        const shell::CDrawnControls::Batch batch(host.controls);
+        panel.SetItemValue("nothing", 3);
+    }
+    EXPECT_EQ(host.paints, before + 1);
+}
+
 TEST_F(PlanChartTest, AThousandItemsComeAndGoWithoutTrouble) {
     std::vector<int> values(5000, 3);
     Fill(values);
