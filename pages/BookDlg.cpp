@@ -4,6 +4,7 @@
 #include "pages/BookDlg.h"
 
 #include "data/session/Session.h"
+#include "pages/BookChoice.h"
 #include "pages/Reported.h"
 #include "pages/TestDlg.h"
 #include "platform/MessageBox.h"
@@ -104,7 +105,11 @@ void CBookDlg::NavigatePage(const std::string& page) {
 
 void CBookDlg::LoadSelectBookDlg() {
     pages::Reported("void CBookDlg::LoadSelectBookDlg", "选择下载教材出错", [&] {
-        if (m_runBookChoice) m_runBookChoice(platform::Rect{m_x, m_y, m_cx, m_cy}, m_hMainWnd);
+        if (m_runBookChoice) {
+            m_runBookChoice(platform::Rect{m_x, m_y, m_cx, m_cy}, m_hMainWnd);
+        } else {
+            pages::RunBookChoice(platform::Rect{m_x, m_y, m_cx, m_cy}, m_hMainWnd);
+        }
     });
 }
 

@@ -18,6 +18,7 @@
 
 #include "data/app/Settings.h"
 #include "service/AccountEndpoints.h"
+#include "service/BookChoicePage.h"
 #include "service/BookEndpoints.h"
 #include "service/GuestIdEndpoints.h"
 #include "service/LocalService.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     service::LocalService local;
     service::RegisterAccountEndpoints(local, data);
     service::RegisterBookEndpoints(local, data);
+    service::RegisterBookChoicePage(local, data);
     service::RegisterWordBookEndpoints(local);
     service::RegisterGuestIdEndpoints(local, std::make_shared<service::GuestIds>());
     service::RegisterRegistrationPage(local, data);

@@ -24,6 +24,11 @@ inline constexpr unsigned WM_WORD_RESULT = platform::WM_USER + 9;
 inline constexpr unsigned WM_SHOWUNITPLAN = platform::WM_USER + 10;
 // To the main window: redraw the plan view's background. Posted.
 inline constexpr unsigned WM_REDRAWPLAN = platform::WM_USER + 11;
+// The plan view's plan link was clicked: wParam = the link's text. Sent
+// by the link to the view and by the view to the main window.
+inline constexpr unsigned WM_CREATEPLAN = platform::WM_USER + 8;
+// To the main window: a textbook was chosen (and downloaded): wParam = its code. Sent.
+inline constexpr unsigned WM_BOOKDOWNLOADED = platform::WM_USER + 1010;
 // To the textbook page: show this textbook. wParam = the textbook code, empty for none.
 inline constexpr unsigned WM_SET_CURRENT_BOOK = platform::WM_USER + 1007;
 // To the main window: show the textbook page (the tab parts stay). Sent.
