@@ -128,18 +128,26 @@ std::vector<platform::Rect> VisibleWindows(const std::string& title) {
     std::vector<platform::Rect> windows;
     std::istringstream lines(
         XdotoolOutput({"search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry", "--shell", "%@"}));
+    // A window may close between xdotool's search and its geometry query;
+    // only a window whose every value came is taken, each on its own.
     platform::Rect rect;
+    int seen = 0;
     for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');
         if (equals == std::string::npos) continue;
         const std::string key = line.substr(0, equals);
         const int value = std::atoi(line.c_str() + equals + 1);
-        if (key == "X") rect.x = value;
-        if (key == "Y") rect.y = value;
-        if (key == "WIDTH") rect.width = value;
+        if (key == "WINDOW") {
+            rect = {};
+            seen = 0;
+        }
+        if (key == "X") rect.x = value, seen |= 1;
+        if (key == "Y") rect.y = value, seen |= 2;
+        if (key == "WIDTH") rect.width = value, seen |= 4;
         if (key == "HEIGHT") {
             rect.height = value;
-            windows.push_back(rect);
+            if ((seen | 8) == 15) windows.push_back(rect);
+            seen = 0;
         }
     }
     return windows;
@@ -295,9 +303,10 @@ TEST_F(ProgramOnDisplay, ANewUserSignsInOnTheBundledServiceAndTheNextFrameOpens)
     TypeInto(kNameField, "pupil");
     TypeInto(kPasswordField, "lexmora");
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s)) << "signed in, the next frame opened";
+    std::optional<platform::Rect> found;
+    ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s)) << "signed in, the next frame opened";
     EXPECT_FALSE(WindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the login frame closed";
-    const platform::Rect main = *MainFrame();
+    const platform::Rect main = *found;
     Shot("main-placeholder.png", main);
     EXPECT_TRUE(fs::exists(home.File("data") + "/User/pupil/userbook.db"));
 
@@ -368,8 +377,9 @@ TEST_F(ProgramOnDisplay, WithTheServiceStoppedTheSavedAccountSignsInOffline) {
         TypeInto(kNameField, "pupil");
         TypeInto(kPasswordField, "lexmora");
         ASSERT_TRUE(Xdotool({"key", "Return"}));
-        ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s));
-        CloseMainFrame(*MainFrame());
+        std::optional<platform::Rect> main;
+        ASSERT_TRUE(WaitUntil([&] { return (main = MainFrame()).has_value(); }, 30s));
+        CloseMainFrame(*main);
         ASSERT_TRUE(first->Ended(15s));
     }
     local.Stop();
@@ -393,8 +403,9 @@ TEST_F(ProgramOnDisplay, WithTheServiceStoppedTheSavedAccountSignsInOffline) {
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     TypeInto(kPasswordField, "lexmora");  // the name is filled from the saved account
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s)) << "signed in offline";
-    Shot("offline-signed-in.png", *MainFrame());
+    std::optional<platform::Rect> main;
+    ASSERT_TRUE(WaitUntil([&] { return (main = MainFrame()).has_value(); }, 30s)) << "signed in offline";
+    Shot("offline-signed-in.png", *main);
     EXPECT_FALSE(Answers(port)) << "no service was started for an address of the user's own";
 }
 

@@ -32,18 +32,26 @@ inline std::vector<platform::Rect> VisibleWindowsTitled(const std::string& title
     std::vector<platform::Rect> windows;
     std::istringstream lines(ProgramOutput(
         {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry", "--shell", "%@"}));
+    // A window may close between xdotool's search and its geometry query;
+    // only a window whose every value came is taken, each on its own.
     platform::Rect rect;
+    int seen = 0;
     for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');
         if (equals == std::string::npos) continue;
         const std::string key = line.substr(0, equals);
         const int value = std::atoi(line.c_str() + equals + 1);
-        if (key == "X") rect.x = value;
-        if (key == "Y") rect.y = value;
-        if (key == "WIDTH") rect.width = value;
+        if (key == "WINDOW") {
+            rect = {};
+            seen = 0;
+        }
+        if (key == "X") rect.x = value, seen |= 1;
+        if (key == "Y") rect.y = value, seen |= 2;
+        if (key == "WIDTH") rect.width = value, seen |= 4;
         if (key == "HEIGHT") {
             rect.height = value;
-            windows.push_back(rect);
+            if ((seen | 8) == 15) windows.push_back(rect);
+            seen = 0;
         }
     }
     return windows;
