@@ -24,6 +24,7 @@
 #include "service/LocalService.h"
 #include "service/RegisterPage.h"
 #include "service/SampleData.h"
+#include "service/SiteEndpoints.h"
 #include "service/UpdateServer.h"
 #include "service/WordBookEndpoints.h"
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     service::RegisterWordBookEndpoints(local);
     service::RegisterGuestIdEndpoints(local, std::make_shared<service::GuestIds>());
     service::RegisterRegistrationPage(local, data);
+    service::RegisterSiteEndpoints(local);
     if (!local.Start(options)) {
         std::fprintf(stderr, "lexmora-service: cannot listen on 127.0.0.1:%d\n", *port);
         return 1;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kKeyCount = static_cast<std::size_t>(Setting::MaxReplyBytes) + 1;
+constexpr std::size_t kKeyCount = static_cast<std::size_t>(Setting::ContactText) + 1;
 
 struct Entry {
     const char* environment;
@@ -28,6 +28,10 @@ constexpr std::array<Entry, kKeyCount> kEntries{{
     {"LEXMORA_GUEST_PASSWORD", "wafer"},
     {"LEXMORA_SITE_JUMP_SECRET", "lexmorakey"},
     {"LEXMORA_MAX_REPLY_BYTES", "16777216"},
+    {"LEXMORA_MICROBLOG_URL", "http://127.0.0.1:8765/microblog/quorvel"},
+    {"LEXMORA_MICROBLOG2_URL", "http://127.0.0.1:8765/microblog2/quorvel"},
+    {"LEXMORA_SLOGAN", "快乐背单词，天天有进步"},
+    {"LEXMORA_CONTACT_TEXT", "联系我们：help@example.com"},
 }};
 
 std::size_t Index(Setting key) { return static_cast<std::size_t>(key); }

@@ -1,0 +1,47 @@
+#pragma once
+// How the main window gets the windows other parts of the program provide:
+// its four tab pages, the plan progress view and the plan editor. The
+// start-up installs the makers of the real windows; every maker left empty
+// gives a stand-in that says plainly which window will be there and does
+// nothing else (the textbook page's stand-in shows "BookPage.htm" and so on).
+// UI thread.
+
+#include <functional>
+#include <memory>
+
+#include "platform/Window.h"
+#include "shell/TabPage.h"
+
+namespace shell {
+
+struct MainWindowPages {
+    std::function<std::unique_ptr<CBookTabPage>()> bookPage;
+    std::function<std::unique_ptr<CTabPage>()> unfamiliarWordsPage;
+    std::function<std::unique_ptr<CTabPage>()> todayWordsPage;
+    std::function<std::unique_ptr<CLogTabPage>()> logPage;
+    std::function<std::unique_ptr<CPlanView>()> planView;
+    // The plan editor with the main window as its parent; none: no editor opens.
+    std::function<std::unique_ptr<CPlanEditorFrame>(platform::HWND mainWindow)> planEditor;
+};
+
+// The makers the main windows created from now on use; the empty ones are
+// filled with the stand-ins.
+void SetMainWindowPages(MainWindowPages pages);
+MainWindowPages CurrentMainWindowPages();
+
+// Every maker of the stand-ins (the plan editor's stays empty).
+MainWindowPages StandInPages();
+
+// Installs makers for this object's lifetime (tests).
+class ScopedMainWindowPages {
+public:
+    explicit ScopedMainWindowPages(MainWindowPages pages);
+    ~ScopedMainWindowPages();
+    ScopedMainWindowPages(const ScopedMainWindowPages&) = delete;
+    ScopedMainWindowPages& operator=(const ScopedMainWindowPages&) = delete;
+
+private:
+    MainWindowPages previous_;
+};
+
+}  // namespace shell

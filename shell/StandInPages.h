@@ -1,0 +1,52 @@
+#pragma once
+// The windows the main window shows where a page of another part of the
+// program is not there yet. Each shows a page (or, for the plan view, a
+// line of text) that says which window will be there, and nothing else: no
+// button of theirs pretends to do the real window's work.
+
+#include <string>
+
+#include "platform/Display.h"
+#include "shell/TabPage.h"
+
+namespace shell {
+
+// The page each stand-in shows; the textbook, unfamiliar-word and today pages
+// keep the names the real pages will have, so the main window navigates
+// them as it will the real ones.
+inline constexpr const char* kStandInBookPage = "BookPage.htm";
+inline constexpr const char* kStandInLogPage = "StudyLogStandIn.htm";
+
+class CStandInBookPage final : public CBookTabPage {
+public:
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
+    void LoadSelectBookDlg() override {}
+};
+
+// The unfamiliar-word and today pages: the main window navigates them.
+class CStandInTabPage final : public CTabPage {};
+
+// Writes and sends no study-log cache: the rows stay in log.db until the
+// real page is there.
+class CStandInLogPage final : public CLogTabPage {
+public:
+    bool OnInitDialog() override;
+    bool WriteCacheFile(const std::string&, const std::string&, const std::string&) override { return false; }
+    bool UpdateCacheOfServer(const std::string&) override { return false; }
+};
+
+class CStandInPlanView final : public CPlanView {
+public:
+    static constexpr const char* kText = "这里将显示学习计划的进度。";
+
+    void MoveView(const platform::Rect&) override {}
+    void SetItemValue(const std::string&, std::int64_t) override {}
+    void ShowUnitPlan(const std::string&) override {}
+    void SetBackgroundBrush() override {}
+
+protected:
+    void CreateOnDisplay(platform::Display& display) override;
+    bool IsChildWindow() const override { return true; }
+};
+
+}  // namespace shell
