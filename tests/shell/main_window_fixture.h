@@ -1,0 +1,140 @@
+#pragma once
+// The windows a test gives the main window in place of the learning pages:
+// each records what the main window asks of it. TestPages makes them and
+// keeps a pointer to each one made, for the test to look at.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Display.h"
+#include "platform/FakePage.h"
+#include "platform/Image.h"
+#include "platform/ImagePainter.h"
+#include "shell/MainWindowPages.h"
+#include "shell/WindowMessages.h"
+
+namespace lexmora_test {
+
+class TestTabPage : public CTabPage {
+public:
+    void RefreshPage() override { ++refreshes; }
+    bool OnInitDialog() override {
+        CTabPage::OnInitDialog();
+        if (onInit) onInit(*this);
+        return true;
+    }
+    platform::FakePage& Page() { return dynamic_cast<platform::FakePage&>(*GetPage()); }
+
+    int refreshes = 0;
+    std::function<void(TestTabPage&)> onInit;
+};
+
+class TestBookPage : public CBookTabPage {
+public:
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
+        if (msg == WM_SET_CURRENT_BOOK) {
+            books.push_back(w.IsText() ? w.Text() : "(not a text)");
+            return 0;
+        }
+        return CBookTabPage::OnMessage(msg, w, l);
+    }
+    void LoadSelectBookDlg() override {
+        selections.push_back(GetPageRect());
+        if (onSelect) onSelect();
+    }
+    platform::FakePage& Page() { return dynamic_cast<platform::FakePage&>(*GetPage()); }
+
+    std::vector<std::string> books;
+    std::vector<platform::Rect> selections;
+    std::function<void()> onSelect;
+};
+
+class TestLogPage : public CLogTabPage {
+public:
+    bool WriteCacheFile(const std::string& cachePath, const std::string& dbPath, const std::string& userId) override {
+        calls.push_back("write " + cachePath + " " + dbPath + " " + userId);
+        return true;
+    }
+    bool UpdateCacheOfServer(const std::string& cachePath) override {
+        calls.push_back("upload " + cachePath);
+        return true;
+    }
+    std::vector<std::string> calls;
+};
+
+class TestPlanView : public CPlanView {
+public:
+    void MoveView(const platform::Rect& rect) override { calls.push_back("move " + std::to_string(rect.width) + "x" + std::to_string(rect.height)); }
+    void SetItemValue(const std::string& code, std::int64_t state) override {
+        calls.push_back("item " + code + " " + std::to_string(state));
+    }
+    void ShowUnitPlan(const std::string& unit) override { calls.push_back("unit '" + unit + "'"); }
+    void SetBackgroundBrush() override { calls.push_back("redraw"); }
+    std::vector<std::string> calls;
+
+protected:
+    void CreateOnDisplay(platform::Display& display) override {
+        if (platform::MessageWindow* frame = ParentFrame()) AttachPeer(display.CreateChild(*this, *frame));
+    }
+    bool IsChildWindow() const override { return true; }
+};
+
+class TestPlanEditor : public CPlanEditorFrame {
+public:
+    explicit TestPlanEditor(platform::HWND parent) : CPlanEditorFrame(parent) {}
+    void SetTitleText(const std::string& text) override { title = text; }
+    void SetPlanRect(int left, int top, int right, int bottom) override { rect = {left, top, right - left, bottom - top}; }
+    bool OnInitDialog() override {
+        CPlanEditorFrame::OnInitDialog();
+        if (whileOpen) whileOpen(*this);
+        return true;
+    }
+    std::string title;
+    platform::Rect rect;
+    std::function<void(TestPlanEditor&)> whileOpen;
+};
+
+struct TestPages {
+    TestBookPage* book = nullptr;
+    TestTabPage* unfamiliarWords = nullptr;
+    TestTabPage* todayWords = nullptr;
+    TestLogPage* log = nullptr;
+    TestPlanView* planView = nullptr;
+    TestPlanEditor* planEditor = nullptr;  // while it exists
+    // Given to the today page and the plan editor as they are made.
+    std::function<void(TestTabPage&)> todayOnInit;
+    std::function<void(TestPlanEditor&)> planEditorWhileOpen;
+    int planEditorRuns = 0;
+
+    shell::MainWindowPages Makers() {
+        shell::MainWindowPages makers;
+        makers.bookPage = [this] { return Keep(book, std::make_unique<TestBookPage>()); };
+        makers.unfamiliarWordsPage = [this] { return Keep(unfamiliarWords, std::make_unique<TestTabPage>()); };
+        makers.todayWordsPage = [this] {
+            auto page = std::make_unique<TestTabPage>();
+            page->onInit = todayOnInit;
+            return Keep(todayWords, std::move(page));
+        };
+        makers.logPage = [this] { return Keep(log, std::make_unique<TestLogPage>()); };
+        makers.planView = [this] { return Keep(planView, std::make_unique<TestPlanView>()); };
+        makers.planEditor = [this](platform::HWND main) {
+            auto editor = std::make_unique<TestPlanEditor>(main);
+            editor->whileOpen = planEditorWhileOpen;
+            ++planEditorRuns;
+            return Keep(planEditor, std::move(editor));
+        };
+        return makers;
+    }
+
+private:
+    template <typename T>
+    static std::unique_ptr<T> Keep(T*& slot, std::unique_ptr<T> made) {
+        slot = made.get();
+        return made;
+    }
+};
+
+}  // namespace lexmora_test
