@@ -6,16 +6,10 @@
 
 #include "data/common/ErrorReport.h"
 #include "data/session/Session.h"
+#include "platform/Control.h"
 #include "platform/UiLoop.h"
 #include "shell/UserLine.h"
 #include "shell/WindowMessages.h"
-
-namespace {
-
-// The command a chosen menu item posts: wParam = its id.
-constexpr unsigned kWmCommand = 0x111;
-
-}  // namespace
 
 CLexmoraDlg::CLexmoraDlg(MainWindowSession session)
     : CCommonDlg(0, kTitle), session_(std::move(session)), makers_(shell::CurrentMainWindowPages()) {}
@@ -56,7 +50,7 @@ platform::LRESULT CLexmoraDlg::OnMessage(unsigned msg, const platform::Param& wP
     case WM_INITFACE: OnInitFace(); return 0;
     case WM_CREATEPAGES: OnCreatePages(); return 0;
     case WM_PNGBTN_DOWN: OnButtonDown(static_cast<int>(wParam.Int())); return 0;
-    case kWmCommand: OnMenuCommand(static_cast<unsigned>(wParam.Int())); return 0;
+    case platform::WM_COMMAND: OnMenuCommand(static_cast<unsigned>(wParam.Int())); return 0;
     case WM_CREATEPLAN: OnCreatePlan(wParam); return 0;
     case WM_WORD_RESULT:
         if (m_schemeView && wParam.IsText()) m_schemeView->SetItemValue(wParam.Text(), lParam.Int());

@@ -7,6 +7,7 @@
 #include "data/session/Session.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
+#include "platform/PopupMenu.h"
 #include "platform/UiLoop.h"
 #include "shell/LexmoraDlg.h"
 #include "shell/ProgramRestart.h"
@@ -136,12 +137,19 @@ void CLexmoraDlg::EnableControls(bool enabled) {
 }
 
 void CLexmoraDlg::BringModalToFront() {
-    if (m_pSchemeDlg && m_bSchemeOpen) m_pSchemeDlg->ShowWindow(true);
+    if (m_pSchemeDlg && m_bSchemeOpen) m_pSchemeDlg->BringToFront();
 }
 
+// Under the menu part; the chosen item comes back as WM_COMMAND (OnMenuCommand).
 void CLexmoraDlg::ShowMenu() {
-    // Shown by the popup menu of the window layer; its choice arrives as a
-    // menu command (OnMenuCommand).
+    platform::PopupMenu menu;
+    for (const MenuEntry& entry : MenuEntries()) {
+        menu.push_back(entry.id ? platform::MenuItem::Command(entry.id, entry.text) : platform::MenuItem::Separator());
+    }
+    const platform::Rect window = GetWindowRect();
+    const platform::Point at = mw::MenuPoint(GetClientRect().width);
+    platform::TrackPopupMenu(menu, platform::TPM_CENTERALIGN | platform::TPM_RIGHTBUTTON,
+                             {window.x + at.x, window.y + at.y}, Handle());
 }
 
 void CLexmoraDlg::OnMenuCommand(unsigned id) {

@@ -15,41 +15,12 @@ constexpr platform::Rgb kCountOrange{255, 136, 32};
 constexpr platform::Rect kCountBox{190, 95, 20, 20};
 constexpr int kAfterCountLeft = 205;
 
-platform::TextStyle Style(int points, platform::Rgb colour) {
+platform::TextStyle Style(int points, platform::Rgb colour, bool bold) {
     platform::TextStyle style;
     style.pointSize = points;
     style.colour = colour;
+    style.bold = bold;
     return style;
-}
-
-// How far to the right the text reaches when drawn from x = 0: the last
-// column with ink in it, plus one.
-int InkWidth(const std::string& text, const platform::TextStyle& style) {
-    platform::Image scratch(200, 24);
-    platform::DrawTextInBox(scratch, text, {0, 0, 200, 24}, style);
-    for (int x = scratch.Width() - 1; x >= 0; --x) {
-        for (int y = 0; y < scratch.Height(); ++y) {
-            if (scratch.AlphaAt(x, y) > 0) return x + 1;
-        }
-    }
-    return 0;
-}
-
-// The constant alpha of the whole window over the image's own: every
-// channel of a premultiplied pixel scales alike.
-void ApplyConstantAlpha(platform::Image& image, int alpha) {
-    if (alpha >= 255) return;
-    const std::uint32_t a = static_cast<std::uint32_t>(std::max(alpha, 0));
-    std::uint32_t* pixel = image.Pixels();
-    for (int i = 0, n = image.Width() * image.Height(); i < n; ++i, ++pixel) {
-        std::uint32_t p = *pixel;
-        std::uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const std::uint32_t channel = (p >> shift) & 0xFF;
-            out |= ((channel * a + 127) / 255) << shift;
-        }
-        *pixel = out;
-    }
 }
 
 // The first width x height pixels of the image.
@@ -69,8 +40,7 @@ void CTip_Dlg::SetTip(std::string dayText, int count) {
 }
 
 CTip_Dlg::CountLayout CTip_Dlg::LayoutCount(const std::string& count) {
-    platform::TextStyle style = Style(10, kCountOrange);
-    const int ink = InkWidth(count, style);
+    const int ink = platform::MeasureText(count, Style(10, kCountOrange, true)).width;
     CountLayout layout;
     layout.count = kCountBox;
     layout.count.width = std::max(kCountBox.width, ink + 1);
@@ -81,7 +51,7 @@ CTip_Dlg::CountLayout CTip_Dlg::LayoutCount(const std::string& count) {
     return layout;
 }
 
-platform::Image CTip_Dlg::DrawTip(int alpha) const {
+platform::Image CTip_Dlg::DrawTip() const {
     platform::Image canvas(kImageWidth, kImageHeight);
     const platform::Image background = platform::Image::LoadPng(m_strImageDir + "TodaywordsTip_bg.png");
     platform::DrawImageScaled(canvas, background, {0, 0, kImageWidth, kImageHeight});
@@ -96,17 +66,15 @@ platform::Image CTip_Dlg::DrawTip(int alpha) const {
     const std::string have = "有";
     const std::string toReview = "个生词需要复习。";
     const Text texts[] = {
-        {farewell, {10, 5, 120, 20}, Style(10, kWhite)},
-        {heading, {57, 40, 90, 20}, Style(12, kHeadingBlue)},
-        {m_strDay, {175, 75, 150, 20}, Style(10, kWhite)},
-        {have, {175, 95, 15, 20}, Style(10, kWhite)},
-        {m_strCount, count.count, Style(10, kCountOrange)},
-        {toReview, count.after, Style(10, kWhite)},
+        {farewell, {10, 5, 120, 20}, Style(10, kWhite, false)},
+        {heading, {57, 40, 90, 20}, Style(12, kHeadingBlue, true)},
+        {m_strDay, {175, 75, 150, 20}, Style(10, kWhite, true)},
+        {have, {175, 95, 15, 20}, Style(10, kWhite, true)},
+        {m_strCount, count.count, Style(10, kCountOrange, true)},
+        {toReview, count.after, Style(10, kWhite, true)},
     };
     for (const Text& text : texts) platform::DrawTextInBox(canvas, text.text, text.box, text.style);
-    platform::Image look = Cropped(canvas, kWidth, kHeight);
-    ApplyConstantAlpha(look, alpha);
-    return look;
+    return Cropped(canvas, kWidth, kHeight);
 }
 
 bool CTip_Dlg::OnInitDialog() {
@@ -114,13 +82,16 @@ bool CTip_Dlg::OnInitDialog() {
     m_strImageDir = shell::SkinFolder() + "img/";
     m_nAlpha = kFirstAlpha;
     Show(kFirstAlpha);
+    BringToFront();
     platform::SetTimer(Handle(), kFadeTimer, kFadeIntervalMs);
     return true;
 }
 
-// Drawn and centred again at every step, wherever the pupil dragged it.
+// Drawn and centred again at every step, wherever the pupil dragged it; the
+// fade is the window's opacity over the image's own alpha.
 void CTip_Dlg::Show(int alpha) {
-    UpdateLayeredWindow(DrawTip(alpha));
+    SetWindowOpacity(static_cast<std::uint8_t>(std::clamp(alpha, 0, 255)));
+    UpdateLayeredWindow(DrawTip());
     MoveWindow(0, 0, kWidth, kHeight);
     CenterWindow();
     drawnAlphas_.push_back(alpha);

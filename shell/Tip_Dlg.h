@@ -32,8 +32,8 @@ public:
     const std::string& DayText() const { return m_strDay; }
     const std::string& CountText() const { return m_strCount; }
 
-    // The look at this constant alpha (0-255) over the whole window.
-    platform::Image DrawTip(int alpha) const;
+    // The window's look: the background with the six texts, 375 x 240.
+    platform::Image DrawTip() const;
 
     // Where the count and the text after it go: the count's box widens for
     // a count of three or more digits and the text after it moves along.
@@ -48,7 +48,7 @@ public:
 
     const CPngBtn& QuitPart() const { return m_btnQuit; }
     const CPngBtn& OkPart() const { return m_btnOk; }
-    // The alphas drawn so far, in order (tests look at the fade-in).
+    // The opacities drawn so far, in order (tests look at the fade-in).
     const std::vector<int>& DrawnAlphas() const { return drawnAlphas_; }
 
 private:

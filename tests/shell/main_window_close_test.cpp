@@ -14,6 +14,8 @@
 #include "data/app/PathConfig.h"
 #include "data/common/TimeText.h"
 #include "platform/Clock.h"
+#include "platform/Control.h"
+#include "platform/PopupMenu.h"
 #include "platform/TimeZone.h"
 #include "service/WordBookEndpoints.h"
 #include "shell/LexmoraDlg.h"
@@ -158,8 +160,12 @@ TEST_F(MainWindowCloseTest, WhatClosingDoesForWhom) {
         EXPECT_EQ(pages_.log->calls[0], "write " + logCache + " " + (folder / "log.db").string() + " " + info.id);
         EXPECT_EQ(static_cast<int>(service_->RequestsTo("/logout/").size()), c.logouts);
         ASSERT_EQ(static_cast<int>(GuestExits().size()), c.guestExits);
-        if (c.guestExits) EXPECT_EQ(GuestExits()[0].Param("id"), kGuestId);
-        if (c.logouts) EXPECT_EQ(service_->RequestsTo("/logout/")[0].Param("user"), kUser);
+        if (c.guestExits) {
+            EXPECT_EQ(GuestExits()[0].Param("id"), kGuestId);
+        }
+        if (c.logouts) {
+            EXPECT_EQ(service_->RequestsTo("/logout/")[0].Param("user"), kUser);
+        }
         EXPECT_FALSE(shell::IsRestartRequested());
 
         main_.reset();
@@ -248,17 +254,20 @@ TEST_F(MainWindowCloseTest, ThePlanEditorKeepsTheWindowOpen) {
     const PrivateInfo info = SignInPupil();
     Open(info);
     bool inside = false;
+    platform::ScopedPopupMenuRecorder menus;
     pages_.planEditorWhileOpen = [&](lexmora_test::TestPlanEditor& editor) {
         actor_.Later([&] {
             inside = true;
             EXPECT_TRUE(main_->IsModalOpen());
             platform::SendMessage(main_->Handle(), WM_PNGBTN_DOWN, mw::kUnWordsIndex, 0);
+            EXPECT_EQ(platform::GetForegroundWindow(), editor.Handle());
             EXPECT_TRUE(main_->GetPart(mw::Part::UnWords).IsPressed());
             EXPECT_TRUE(main_->GetPage(CLexmoraDlg::Tab::Book)->IsWindowVisible());
             EXPECT_FALSE(main_->GetPage(CLexmoraDlg::Tab::UnfamiliarWords)->IsWindowVisible());
             EXPECT_EQ(pages_.unfamiliarWords->refreshes, 0);
             platform::SendMessage(main_->Handle(), WM_PNGBTN_DOWN, mw::kQuitIndex, 0);
-            platform::SendMessage(main_->Handle(), 0x111, CLexmoraDlg::kMenuExit, 0);
+            platform::SendMessage(main_->Handle(), WM_PNGBTN_DOWN, mw::kMenuIndex, 0);  // no menu opens
+            platform::SendMessage(main_->Handle(), platform::WM_COMMAND, CLexmoraDlg::kMenuExit, 0);
             platform::SendMessage(main_->Handle(), WM_SWITCHUSER);
             EXPECT_FALSE(main_->IsClosing());
             EXPECT_FALSE(main_->IsRestartChosen());
@@ -268,6 +277,7 @@ TEST_F(MainWindowCloseTest, ThePlanEditorKeepsTheWindowOpen) {
     };
     platform::SendMessage(main_->Handle(), WM_CREATEPLAN, "创建计划", 0);
     EXPECT_TRUE(inside);
+    EXPECT_TRUE(menus->Requests().empty());
     ASSERT_EQ(pages_.planEditorRuns, 1);
     EXPECT_FALSE(main_->IsModalOpen());
     EXPECT_EQ(pages_.planView->calls.back(), "unit ''");  // a plan was made: the view shows it

@@ -13,10 +13,12 @@
 
 #include "data/app/PathConfig.h"
 #include "data/app/Settings.h"
+#include "platform/Control.h"
 #include "platform/FakePage.h"
 #include "platform/Image.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
+#include "platform/PopupMenu.h"
 #include "platform/UiLoop.h"
 #include "shell/ProgramRestart.h"
 #include "shell/SkinFolder.h"
@@ -142,7 +144,7 @@ TEST_F(MainWindowTest, PartClicks) {
         int index;
         std::vector<Tab> shown;
         std::set<Part> pressed;
-        std::vector<std::string> urls;
+        std::vector<std::string> urls = {};
         int unfamiliarRefreshes = 0;
         int todayRefreshes = 0;
     };
@@ -212,9 +214,9 @@ TEST_F(MainWindowTest, PageMessages) {
         platform::Param l;
         std::vector<Tab> shown;
         std::set<Part> pressed;
-        std::vector<std::string> planView;
-        std::vector<std::string> books;
-        std::vector<std::string> boxes;
+        std::vector<std::string> planView = {};
+        std::vector<std::string> books = {};
+        std::vector<std::string> boxes = {};
     };
     const Case cases[] = {
         {"show the textbook page, the tabs stay", WM_SHOWBOOKPAGE, {}, {}, {Tab::Book}, {Part::TodayWords}},
@@ -337,18 +339,42 @@ TEST_F(MainWindowTest, TheMenuCommands) {
     for (const Case& c : cases) {
         Open();
         Click(mw::kBooksIndex);
-        Send(0x111, c.id);
+        Send(platform::WM_COMMAND, c.id);
         EXPECT_EQ(Main().IsClosing(), c.closing) << c.what;
         EXPECT_EQ(Main().IsRestartChosen(), c.restart) << c.what;
-        if (c.id == CLexmoraDlg::kMenuExit) EXPECT_TRUE(PressedTabs().empty()) << c.what;
+        if (c.id == CLexmoraDlg::kMenuExit) {
+            EXPECT_TRUE(PressedTabs().empty()) << c.what;
+        }
     }
     shell::CancelRestartRequest();
 }
 
-TEST_F(MainWindowTest, TheMenuHasItsFiveEntries) {
-    std::vector<std::string> texts;
-    for (const auto& entry : CLexmoraDlg::MenuEntries()) texts.push_back(entry.id ? entry.text : "-");
-    EXPECT_EQ(texts, (std::vector<std::string>{"我的主页", "我的班级", "-", "切换用户", "退出"}));
+// The menu part opens the menu under itself; a chosen item comes back as
+// its command.
+TEST_F(MainWindowTest, TheMenuPartOpensTheMenu) {
+    platform::ScopedPopupMenuRecorder menus;
+    Open();
+    Main().MoveWindow(30, 40, 802, 502);
+    menus->QueueChoice(std::nullopt);
+    Click(mw::kMenuIndex);
+    ASSERT_EQ(menus->Requests().size(), 1u);
+    const platform::PopupMenuRequest& request = menus->Requests()[0];
+    EXPECT_EQ(request.items, (platform::PopupMenu{
+                                 platform::MenuItem::Command(32792, "我的主页"),
+                                 platform::MenuItem::Command(32791, "我的班级"),
+                                 platform::MenuItem::Separator(),
+                                 platform::MenuItem::Command(32794, "切换用户"),
+                                 platform::MenuItem::Command(1006, "退出"),
+                             }));
+    EXPECT_EQ(request.flags, platform::TPM_CENTERALIGN | platform::TPM_RIGHTBUTTON);
+    EXPECT_EQ(request.at, (platform::Point{30 + 802 - 100, 40 + 19}));
+    EXPECT_EQ(request.owner, Main().Handle());
+    EXPECT_FALSE(Main().GetPart(Part::Menu).IsPressed());
+    EXPECT_FALSE(Main().IsClosing());
+
+    menus->QueueChoice(CLexmoraDlg::kMenuExit);
+    Click(mw::kMenuIndex);
+    EXPECT_TRUE(Main().IsClosing());
 }
 
 }  // namespace

@@ -69,12 +69,14 @@ TEST_F(TipDlgTest, FadesInAndThenShowsItsParts) {
     Run([&] {
         EXPECT_EQ(tip.DrawnAlphas(), std::vector<int>{50});
         EXPECT_EQ(tip.GetWindowRect(), Centred());
-        EXPECT_EQ(tip.GetLayeredContent().AlphaAt(150, 200), (255 * 50 + 127) / 255);
+        EXPECT_EQ(tip.GetWindowOpacity(), 50);
+        EXPECT_EQ(tip.GetLayeredContent().Width(), 375);
         for (int tick = 1; tick <= 4; ++tick) {
             tip.MoveWindow(3, 4, 375, 240);  // the pupil drags it
             Tick();
             EXPECT_EQ(tip.GetWindowRect(), Centred()) << tick;
             EXPECT_FALSE(tip.QuitPart().IsCreated()) << tick;
+            EXPECT_EQ(tip.GetWindowOpacity(), tip.DrawnAlphas().back()) << tick;
         }
         EXPECT_EQ(tip.DrawnAlphas(), (std::vector<int>{50, 100, 151, 202, 253}));
         Tick();
@@ -113,7 +115,7 @@ TEST_F(TipDlgTest, TheCountStandsBetweenItsWords) {
     for (const Case& c : cases) {
         tip.SetTip("明天(2013.5.8)", c.count);
         const CTip_Dlg::CountLayout layout = CTip_Dlg::LayoutCount(std::to_string(c.count));
-        const std::vector<int> orange = OrangeColumns(tip.DrawTip(255), 95, 115);
+        const std::vector<int> orange = OrangeColumns(tip.DrawTip(), 95, 115);
         ASSERT_FALSE(orange.empty()) << c.count;
         EXPECT_GE(orange.front(), 190) << c.count;
         EXPECT_LT(orange.back(), layout.after.x) << c.count << ": the count runs into the text after it";
