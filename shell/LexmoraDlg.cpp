@@ -6,6 +6,7 @@
 
 #include "data/common/ErrorReport.h"
 #include "data/session/Session.h"
+#include "data/wordbook/WordBookTable.h"
 #include "platform/Control.h"
 #include "platform/UiLoop.h"
 #include "shell/UserLine.h"
@@ -38,7 +39,12 @@ bool CLexmoraDlg::OnInitDialog() {
     platform::PostMessage(Handle(), WM_INITFACE);
     platform::PostMessage(Handle(), WM_CREATEPAGES);
     try {
-        if (session_.session) session_.session->MemoryWords().OpenDb("User");
+        // The signed-in user's store, named here rather than looked up, so
+        // the window never opens another user's book.
+        if (session_.session) {
+            session_.session->MemoryWords().OpenDbFile(session_.session->UserFolder("User", session_.info.user) +
+                                                       wordbook::kDatabaseFile);
+        }
     } catch (const std::exception& e) {
         ReportError("BOOL CLexmoraDlg::OnInitDialog()", std::string("OpenDb: ") + e.what());
     }

@@ -32,7 +32,7 @@ MainWindowPages StandInPages() {
     MainWindowPages pages;
     pages.bookPage = [] { return std::make_unique<CStandInBookPage>(); };
     pages.unfamiliarWordsPage = [] { return std::make_unique<CStandInTabPage>(); };
-    pages.todayWordsPage = [] { return std::make_unique<CStandInTabPage>(); };
+    pages.todayWordsPage = [] { return std::make_unique<CStandInTodayPage>(); };
     pages.logPage = [] { return std::make_unique<CStandInLogPage>(); };
     pages.planView = [] { return std::make_unique<CStandInPlanView>(); };
     return pages;

@@ -2,6 +2,7 @@
 
 #include "platform/Image.h"
 #include "platform/ImagePainter.h"
+#include "platform/UiLoop.h"
 #include "shell/WindowMessages.h"
 
 namespace shell {
@@ -13,6 +14,12 @@ platform::LRESULT CStandInBookPage::OnMessage(unsigned msg, const platform::Para
         return 0;
     }
     return CBookTabPage::OnMessage(msg, wParam, lParam);
+}
+
+bool CStandInTodayPage::OnInitDialog() {
+    CTabPage::OnInitDialog();
+    if (GetMainWnd()) platform::SendMessage(GetMainWnd(), WM_GOTOBOOKPAGE);
+    return true;
 }
 
 bool CStandInLogPage::OnInitDialog() {

@@ -23,8 +23,15 @@ public:
     void LoadSelectBookDlg() override {}
 };
 
-// The unfamiliar-word and today pages: the main window navigates them.
+// The unfamiliar-word page: the main window navigates it.
 class CStandInTabPage final : public CTabPage {};
+
+// Today's page, which lists no words to review, so the pupil starts on the
+// textbook page, as the real page has it for an empty list.
+class CStandInTodayPage final : public CTabPage {
+public:
+    bool OnInitDialog() override;
+};
 
 // Writes and sends no study-log cache: the rows stay in log.db until the
 // real page is there.
