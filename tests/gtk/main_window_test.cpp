@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "service/SiteEndpoints.h"
 #include "shell/LexmoraDlg.h"
 #include "shell/MainWindowLayout.h"
+#include "shell/QuestionDlg.h"
 #include "shell/ProgramRestart.h"
 #include "shell/UrlOpener.h"
 #include "tests/common/Files.h"
@@ -42,6 +44,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(service_.Started());
         service::RegisterSiteEndpoints(service_.Service());
+        sites_.emplace_back(Setting::MakerSiteUrl, service_->BaseUrl());
+        sites_.emplace_back(Setting::ProductSiteUrl, service_->BaseUrl());
         session_ = CUser::GetInstance();
         session_->SetNotifyWindow(notify_.Handle());
         PrivateInfo info = session_->Login("pupil", "lexmora");
@@ -137,6 +141,7 @@ protected:
     fs::path home_;
     testsupport::ScopedEnv env_;
     lexmora_test::SampleService service_;
+    std::deque<ScopedSetting> sites_;
     lexmora_test::RecordingWindow notify_;
     shell::ScopedUrlRecorder browser_;
     CUser* session_ = nullptr;
@@ -217,6 +222,47 @@ TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
     ASSERT_TRUE(shell::LaunchRequestedRestart());
     EXPECT_TRUE(WaitFor([&] { return fs::exists(record) && testsupport::ReadFile(record) == "false\n"; }, 5s));
     shell::SetRestartProgram({});
+}
+
+// The help panel's "意见反馈" opens the feedback window over the main window;
+// the pupil types a description and sends it, the site gets the report and
+// the main window's parts are active again.
+TEST_F(MainWindowOnDisplay, FeedbackFromTheHelpPanel) {
+    std::atomic<bool> sent{false};
+    std::thread pupil([&] {
+        std::optional<platform::Rect> window;
+        for (int i = 0; i < 50 && !window; ++i) {
+            std::this_thread::sleep_for(200ms);
+            platform::Invoke([&] {
+                auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
+                if (!question || !question->GetPage() || !question->GetPage()->IsDocumentReady()) return;
+                EXPECT_FALSE(main_->GetPart(mw::Part::Books).IsWindowEnabled());
+                window = question->GetWindowRect();
+            });
+        }
+        if (!window) return;
+        std::this_thread::sleep_for(300ms);
+        ClickAt(window->x + 280, window->y + 165);  // into the description
+        std::this_thread::sleep_for(200ms);
+        lexmora_test::Xdotool({"type", "--delay", "80", "没有声音"});  // the UI thread reads the keys meanwhile
+        platform::Invoke([&] {
+            const platform::HWND handle = platform::FindWindow("QuestionDlg");
+            if (auto* question = platform::WindowFromHandle(handle)) Screenshot(*question, "feedback_window.png");
+        });
+        // "提交", the last button at the window's bottom right.
+        ClickAt(window->x + window->width - 58, window->y + window->height - 28);
+        sent = true;
+    });
+    // "意见反馈" at the bottom of the help panel.
+    const platform::Rect panel = mw::kHelpPanelRect;
+    ASSERT_TRUE(ClickAt(panel.x + panel.width / 2, panel.y + panel.height - 24));
+    EXPECT_TRUE(WaitFor([&] { return sent && platform::FindWindow("QuestionDlg") == 0; }, 20s));
+    pupil.join();
+    ASSERT_TRUE(WaitFor([&] { return !service_->Uploads().Bodies("/product/report/").empty(); }, 5s));
+    const std::string report = service_->Uploads().Bodies("/product/report/")[0];
+    EXPECT_NE(report.find("<id>1001</id>"), std::string::npos) << report;
+    EXPECT_NE(report.find("<description>没有声音</description>"), std::string::npos) << report;
+    EXPECT_TRUE(WaitFor([&] { return main_->GetPart(mw::Part::Books).IsWindowEnabled(); }));
 }
 
 }  // namespace
