@@ -13,6 +13,7 @@
 #include "platform/UiLoop.h"
 #include "platform/gtk/GtkDisplay.h"
 #include "shell/LexmoraApp.h"
+#include "shell/ProgramRestart.h"
 
 namespace {
 
@@ -42,5 +43,9 @@ int main(int argc, char** argv) {
     }
     theApp.InitInstance();
     platform::UiLoop::Current().Shutdown();
+    // After a switch of users the new copy starts only now, when this one has
+    // closed its files and let go of the lock.
+    lock.Release();
+    shell::LaunchRequestedRestart();
     return 0;
 }

@@ -279,10 +279,20 @@ protected:
         ASSERT_TRUE(platform::gtk::SaveScreenArea(area, (ArtifactFolder() / name).string()));
     }
 
-    static std::optional<platform::Rect> MainFrame() { return WindowOfSize("Quorvel", 480, 300); }
+    static std::optional<platform::Rect> MainFrame() { return WindowOfSize("Quorvel", 802, 502); }
 
+    // The close part, then the review preview's OK part once it has faded
+    // in (the sample pupil's words are due for review on a later day).
     static void CloseMainFrame(const platform::Rect& frame) {
-        ASSERT_TRUE(lexmora_test::ClickAt(frame.x + frame.width - 33, frame.y + 8));
+        // The cross of the close part, once the window has drawn its parts: a
+        // press on the bare frame before that would begin to drag it.
+        const platform::Point cross{frame.x + frame.width - 28, frame.y + 10};
+        ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(cross), 0xFFFFFFFF, 40); }, 10s)) << "the close part";
+        ASSERT_TRUE(lexmora_test::ClickAt(cross.x, cross.y));
+        ASSERT_TRUE(WaitUntil([] { return WindowOfSize(".*", 375, 240).has_value(); }, 15s)) << "the review preview";
+        std::this_thread::sleep_for(1500ms);
+        const platform::Rect preview = *WindowOfSize(".*", 375, 240);
+        ASSERT_TRUE(lexmora_test::ClickAt(preview.x + 188, preview.y + 216));
     }
 
     testsupport::TempDir home;
@@ -307,7 +317,7 @@ TEST_F(ProgramOnDisplay, ANewUserSignsInOnTheBundledServiceAndTheNextFrameOpens)
     ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s)) << "signed in, the next frame opened";
     EXPECT_FALSE(WindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the login frame closed";
     const platform::Rect main = *found;
-    Shot("main-placeholder.png", main);
+    Shot("main-after-login.png", main);
     EXPECT_TRUE(fs::exists(home.File("data") + "/User/pupil/userbook.db"));
 
     CloseMainFrame(main);
@@ -432,6 +442,48 @@ TEST_F(ProgramOnDisplay, TheRegistrationLinkOpensTheServicesPageInItsFrame) {
     ASSERT_TRUE(Xdotool({"click", "1"}));
     EXPECT_TRUE(WaitUntil([] { return !WindowOfSize("注册", 667, 581).has_value(); }, 10s));
     EXPECT_TRUE(LoginPageShown());
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's menu, "切换用户": the program closes and starts again
+// with the login page, which does not sign the saved account in by itself
+// although "自动登录" was ticked.
+TEST_F(ProgramOnDisplay, TheMenusSwitchOfUsersComesBackToTheLoginPage) {
+    constexpr platform::Point kAutoLogin{167, 167};
+    StartOwnService();
+    auto run = Run();
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
+    TypeInto(kNameField, "pupil");
+    TypeInto(kPasswordField, "lexmora");
+    ASSERT_TRUE(lexmora_test::ClickAt(kAutoLogin.x, kAutoLogin.y));
+    ASSERT_TRUE(lexmora_test::ClickAt(kLoginButton.x + 60, kLoginButton.y));
+    ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s));
+    const platform::Rect main = *MainFrame();
+    const platform::Point cross{main.x + main.width - 28, main.y + 10};
+    ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(cross), 0xFFFFFFFF, 40); }, 10s)) << "the parts";
+    const std::size_t logins = local.RequestsTo(service::kLoginPath).size();
+
+    // The menu part, then its fourth entry past the separator.
+    ASSERT_TRUE(lexmora_test::ClickAt(main.x + main.width - 88, main.y + 10));
+    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Return"}));
+    ASSERT_TRUE(WaitUntil([] { return WindowOfSize(".*", 375, 240).has_value(); }, 15s)) << "the review preview";
+    std::this_thread::sleep_for(1500ms);
+    const platform::Rect preview = *WindowOfSize(".*", 375, 240);
+    ASSERT_TRUE(lexmora_test::ClickAt(preview.x + 188, preview.y + 216));
+
+    ASSERT_TRUE(run->Ended(20s)) << "the first copy ended";
+    EXPECT_EQ(local.RequestsTo(service::kLogoutPath).size(), 1u);
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s)) << "the new copy shows the login page";
+    Shot("switch-user-login.png", kLoginFrame);
+    std::this_thread::sleep_for(3s);
+    EXPECT_FALSE(MainFrame()) << "no automatic login after a switch of users";
+    EXPECT_EQ(local.RequestsTo(service::kLoginPath).size(), logins);
+    ASSERT_TRUE(lexmora_test::ClickAt(kLoginClosePart.x, kLoginClosePart.y));
+    EXPECT_TRUE(WaitUntil([] { return VisibleWindows("Quorvel").empty(); }, 15s)) << "the new copy ends";
 }
 
 }  // namespace

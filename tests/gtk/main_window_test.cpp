@@ -22,6 +22,7 @@
 #include "shell/QuestionDlg.h"
 #include "shell/ProgramRestart.h"
 #include "shell/UrlOpener.h"
+#include "shell/WindowMessages.h"
 #include "tests/common/Files.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/data/session_service_fixture.h"
