@@ -107,7 +107,7 @@ protected:
     }
 
     void Screenshot(const platform::MessageWindow& window, const std::string& name) {
-        platform::gtk::RunFor(300ms);
+        platform::gtk::RunFor(1500ms);
         EXPECT_TRUE(platform::gtk::SaveScreenshot(window, (lexmora_test::ArtifactFolder() / name).string())) << name;
     }
 
