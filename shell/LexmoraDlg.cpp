@@ -102,7 +102,7 @@ CPngBtn& CLexmoraDlg::GetPart(shell::mainwindow::Part part) {
     return m_btnBooks;
 }
 
-CTabPage* CLexmoraDlg::GetPage(Tab tab) const {
+CDHtmlDialog* CLexmoraDlg::GetPage(Tab tab) const {
     switch (tab) {
     case Tab::Book: return m_bookDlg.get();
     case Tab::UnfamiliarWords: return m_unfamiliarWordsDlg.get();
@@ -121,7 +121,7 @@ std::vector<platform::MessageWindow*> CLexmoraDlg::ControllableWindows() {
                                                      &m_btnMin,   &m_btnQuit,    &m_btnMenu,       &m_btnHelp,
                                                      &m_btnLogo};
     for (const Tab tab : {Tab::Book, Tab::UnfamiliarWords, Tab::TodayWords, Tab::Log}) {
-        if (CTabPage* page = GetPage(tab)) windows.push_back(page);
+        if (CDHtmlDialog* page = GetPage(tab)) windows.push_back(page);
     }
     return windows;
 }

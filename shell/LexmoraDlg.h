@@ -68,8 +68,8 @@ public:
     // ---- What the window shows (tests and the start-up) ----
 
     CPngBtn& GetPart(shell::mainwindow::Part part);
-    // The page of a tab; null before the pages are created.
-    CTabPage* GetPage(Tab tab) const;
+    // The page of a tab; null before the pages are created or without one.
+    CDHtmlDialog* GetPage(Tab tab) const;
     CPlanView* GetPlanView() const { return m_schemeView.get(); }
     CRightDlg& GetHelpPanel() { return m_rightDlg; }
     CTip_Dlg& GetTip() { return m_tipDlg; }
@@ -91,6 +91,8 @@ private:
     void SetUpPart(CPngBtn& part, shell::mainwindow::Part which);
     void CreatePart(CPngBtn& part);
     void OnCreatePages();
+    // Makes, names and creates one page; false when it has none or its creation failed.
+    bool CreatePage(shell::TabPageSlot& slot, const std::function<shell::TabPageSlot()>& maker);
     std::string StartBookCode();
     void LayoutParts();
     void Place(platform::MessageWindow& window, bool created, const platform::Rect& rect, bool show);
@@ -114,6 +116,7 @@ private:
     void EnableControls(bool enabled);
     void BringModalToFront();
     CPngBtn& TabPart(Tab tab);
+    shell::TabPageSlot& Slot(Tab tab);
     static void OpenUrl(const std::string& url);
 
     // Closing (LexmoraDlg_Close.cpp).
@@ -141,10 +144,10 @@ private:
     CPngBtn m_btnStatus;
     CPngBtn m_btnHelp;
     CPngBtn m_btnVersion;
-    std::unique_ptr<CBookTabPage> m_bookDlg;
-    std::unique_ptr<CTabPage> m_todayWordsDlg;
-    std::unique_ptr<CTabPage> m_unfamiliarWordsDlg;
-    std::unique_ptr<CLogTabPage> m_logDlg;
+    shell::TabPageSlot m_bookDlg;
+    shell::TabPageSlot m_todayWordsDlg;
+    shell::TabPageSlot m_unfamiliarWordsDlg;
+    shell::TabPageSlot m_logDlg;
     CRightDlg m_rightDlg;
     CPlanEditorFrame* m_pSchemeDlg = nullptr;  // while the plan editor runs; it lives in OnCreatePlan
     bool m_bSchemeOpen = false;
@@ -152,6 +155,7 @@ private:
     bool m_bRestart = false;
     std::unique_ptr<CPlanView> m_schemeView;
 
+    bool pagesCreated_ = false;
     bool closing_ = false;          // the close sequence runs or ran
     bool bookSelectOpen_ = false;   // the textbook choice runs
     bool controlsDisabled_ = false; // between WM_DISABLE_ and WM_ENABLE_MAIN_CONTROLS

@@ -96,9 +96,12 @@ void CLexmoraDlg::SaveUserBookCache(bool upload) {
 }
 
 void CLexmoraDlg::SaveStudyLogCache(bool upload) {
-    if (!m_logDlg || !session_.session) return;
+    // Without the study-log page's cache the rows stay in log.db for later.
+    if (!m_logDlg.writeCacheFile || !session_.session) return;
     const std::string folder = session_.session->UserFolder("User", session_.info.user);
     const std::string cache = folder + "studylog_cache.xml";
-    CloseStep("CLogDlg::WriteCacheFile", [&] { m_logDlg->WriteCacheFile(cache, folder + "log.db", session_.info.id); });
-    if (upload) CloseStep("CLogDlg::UpdateCacheOfServer", [&] { m_logDlg->UpdateCacheOfServer(cache); });
+    CloseStep("CLogDlg::WriteCacheFile", [&] { m_logDlg.writeCacheFile(cache, folder + "log.db", session_.info.id); });
+    if (upload && m_logDlg.updateCacheOfServer) {
+        CloseStep("CLogDlg::UpdateCacheOfServer", [&] { m_logDlg.updateCacheOfServer(cache); });
+    }
 }

@@ -39,6 +39,16 @@ private:
 
 }  // namespace
 
+shell::TabPageSlot& CLexmoraDlg::Slot(Tab tab) {
+    switch (tab) {
+    case Tab::Book: return m_bookDlg;
+    case Tab::UnfamiliarWords: return m_unfamiliarWordsDlg;
+    case Tab::TodayWords: return m_todayWordsDlg;
+    case Tab::Log: return m_logDlg;
+    }
+    return m_bookDlg;
+}
+
 CPngBtn& CLexmoraDlg::TabPart(Tab tab) {
     switch (tab) {
     case Tab::Book: return m_btnBooks;
@@ -107,13 +117,13 @@ void CLexmoraDlg::SelectTab(Tab tab) {
     }
     ShowOnly(tab);
     if (tab == Tab::UnfamiliarWords || tab == Tab::TodayWords) {
-        if (CTabPage* page = GetPage(tab)) page->RefreshPage();
+        if (const shell::TabPageSlot& page = Slot(tab); page.window && page.refresh) page.refresh();
     }
 }
 
 void CLexmoraDlg::ShowOnly(Tab tab) {
     for (const Tab each : {Tab::TodayWords, Tab::Book, Tab::UnfamiliarWords, Tab::Log}) {
-        if (CTabPage* page = GetPage(each); page && page->IsCreated()) page->ShowWindow(each == tab);
+        if (CDHtmlDialog* page = GetPage(each); page && page->IsCreated()) page->ShowWindow(each == tab);
     }
 }
 
@@ -210,11 +220,10 @@ void CLexmoraDlg::OnCreatePlan(const platform::Param& wParam) {
 }
 
 void CLexmoraDlg::OnOpenBookSelect() {
-    if (!m_bookDlg || bookSelectOpen_) return;
+    if (!m_bookDlg.window || !m_bookDlg.openBookSelect || bookSelectOpen_) return;
     FlagScope open(bookSelectOpen_);
-    m_bookDlg->SetPageRect(GetWindowRect());
-    m_bookDlg->SetMainWnd(Handle());
-    m_bookDlg->LoadSelectBookDlg();
+    if (m_bookDlg.setMainWnd) m_bookDlg.setMainWnd(Handle());
+    m_bookDlg.openBookSelect(GetWindowRect());
 }
 
 void CLexmoraDlg::OnBookDownloaded(const platform::Param& wParam, const platform::Param& lParam) {
@@ -223,5 +232,5 @@ void CLexmoraDlg::OnBookDownloaded(const platform::Param& wParam, const platform
         platform::ShowMessageBox(kNoDownloadedCode, platform::kDefaultCaption, platform::MB_OK);
         return;
     }
-    if (m_bookDlg) platform::SendMessage(m_bookDlg->Handle(), WM_SET_CURRENT_BOOK, code, lParam);
+    if (m_bookDlg.window) platform::SendMessage(m_bookDlg.window->Handle(), WM_SET_CURRENT_BOOK, code, lParam);
 }

@@ -104,34 +104,32 @@ std::string CLexmoraDlg::StartBookCode() {
     return code;
 }
 
+bool CLexmoraDlg::CreatePage(shell::TabPageSlot& slot, const std::function<shell::TabPageSlot()>& maker) {
+    if (!maker) return false;
+    slot = maker();
+    if (!slot.window) return false;
+    if (slot.setMainWnd) slot.setMainWnd(Handle());
+    return slot.window->Create(Handle());
+}
+
 void CLexmoraDlg::OnCreatePages() {
-    if (m_bookDlg) return;  // made once
+    if (pagesCreated_) return;  // made once
+    pagesCreated_ = true;
     try {
-        m_bookDlg = makers_.bookPage();
-        m_bookDlg->SetMainWnd(Handle());
-        if (m_bookDlg->Create(Handle())) {
-            platform::SendMessage(m_bookDlg->Handle(), WM_SET_CURRENT_BOOK, StartBookCode(), 0);
-            Place(*m_bookDlg, true, shell::mainwindow::kPageRect, true);
+        if (CreatePage(m_bookDlg, makers_.bookPage)) {
+            platform::SendMessage(m_bookDlg.window->Handle(), WM_SET_CURRENT_BOOK, StartBookCode(), 0);
+            Place(*m_bookDlg.window, true, shell::mainwindow::kPageRect, true);
         }
-
-        m_unfamiliarWordsDlg = makers_.unfamiliarWordsPage();
-        m_unfamiliarWordsDlg->SetMainWnd(Handle());
-        if (m_unfamiliarWordsDlg->Create(Handle())) {
-            m_unfamiliarWordsDlg->NavigateLocal(kUnfamiliarWordsPage);
-            Place(*m_unfamiliarWordsDlg, true, shell::mainwindow::kPageRect, false);
+        if (CreatePage(m_unfamiliarWordsDlg, makers_.unfamiliarWordsPage)) {
+            m_unfamiliarWordsDlg.window->NavigateLocal(kUnfamiliarWordsPage);
+            Place(*m_unfamiliarWordsDlg.window, true, shell::mainwindow::kPageRect, false);
         }
-
-        m_logDlg = makers_.logPage();
-        m_logDlg->SetMainWnd(Handle());
-        if (m_logDlg->Create(Handle())) Place(*m_logDlg, true, shell::mainwindow::kPageRect, false);
-
+        if (CreatePage(m_logDlg, makers_.logPage)) Place(*m_logDlg.window, true, shell::mainwindow::kPageRect, false);
         // While it sets itself up, today's page tells the main window which
         // page to start on: itself when words are due today, else the textbook page.
-        m_todayWordsDlg = makers_.todayWordsPage();
-        m_todayWordsDlg->SetMainWnd(Handle());
-        if (m_todayWordsDlg->Create(Handle())) {
-            m_todayWordsDlg->NavigateLocal(kTodayWordsPage);
-            Place(*m_todayWordsDlg, true, shell::mainwindow::kPageRect, false);
+        if (CreatePage(m_todayWordsDlg, makers_.todayWordsPage)) {
+            m_todayWordsDlg.window->NavigateLocal(kTodayWordsPage);
+            Place(*m_todayWordsDlg.window, true, shell::mainwindow::kPageRect, false);
         }
         if (controlsDisabled_) EnableControls(false);
     } catch (const std::exception& e) {
@@ -167,10 +165,9 @@ void CLexmoraDlg::LayoutParts() {
     part(m_btnMin, Part::Min, true);
     part(m_btnQuit, Part::Quit, true);
     part(m_btnMenu, Part::Menu, true);
-    page(m_bookDlg.get(), shell::mainwindow::kPageRect);
-    page(m_unfamiliarWordsDlg.get(), shell::mainwindow::kPageRect);
-    page(m_todayWordsDlg.get(), shell::mainwindow::kPageRect);
-    page(m_logDlg.get(), shell::mainwindow::kPageRect);
+    for (const Tab tab : {Tab::Book, Tab::UnfamiliarWords, Tab::TodayWords, Tab::Log}) {
+        page(GetPage(tab), shell::mainwindow::kPageRect);
+    }
     page(m_schemeView.get(), shell::mainwindow::kPlanViewRect);
     page(&m_rightDlg, shell::mainwindow::kHelpPanelRect);
     part(m_btnStatus, Part::Status, false);
@@ -180,9 +177,8 @@ void CLexmoraDlg::LayoutParts() {
 
 void CLexmoraDlg::HideAllParts() {
     ShowWindow(false);
-    for (CDialog* window : {static_cast<CDialog*>(m_bookDlg.get()), static_cast<CDialog*>(m_todayWordsDlg.get()),
-                            static_cast<CDialog*>(m_unfamiliarWordsDlg.get()), static_cast<CDialog*>(m_logDlg.get())}) {
-        if (window) window->ShowWindow(false);
+    for (const Tab tab : {Tab::TodayWords, Tab::Book, Tab::UnfamiliarWords, Tab::Log}) {
+        if (CDHtmlDialog* page = GetPage(tab)) page->ShowWindow(false);
     }
     for (CPngBtn* part : {&m_btnMin, &m_btnQuit, &m_btnMenu, &m_btnLogo, &m_btnBooks, &m_btnUnWords,
                           &m_btnTodayWords, &m_btnLog, &m_btnUser, &m_btnStatus, &m_btnVersion, &m_btnHelp}) {

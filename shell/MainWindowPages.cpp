@@ -12,9 +12,16 @@ void FillEmpty(std::function<T>& maker, const std::function<T>& standIn) {
     if (!maker) maker = standIn;
 }
 
+TabPageSlot StandInSlot(std::unique_ptr<CTabPage> page) {
+    TabPageSlot slot;
+    CTabPage* window = page.get();
+    slot.setMainWnd = [window](platform::HWND mainWindow) { window->SetMainWnd(mainWindow); };
+    slot.window = std::move(page);
+    return slot;
+}
+
 MainWindowPages WithStandIns(MainWindowPages pages) {
     const MainWindowPages standIns = StandInPages();
-    FillEmpty(pages.bookPage, standIns.bookPage);
     FillEmpty(pages.unfamiliarWordsPage, standIns.unfamiliarWordsPage);
     FillEmpty(pages.todayWordsPage, standIns.todayWordsPage);
     FillEmpty(pages.logPage, standIns.logPage);
@@ -30,10 +37,10 @@ MainWindowPages CurrentMainWindowPages() { return WithStandIns(g_pages); }
 
 MainWindowPages StandInPages() {
     MainWindowPages pages;
-    pages.bookPage = [] { return std::make_unique<CStandInBookPage>(); };
-    pages.unfamiliarWordsPage = [] { return std::make_unique<CStandInTabPage>(); };
-    pages.todayWordsPage = [] { return std::make_unique<CStandInTodayPage>(); };
-    pages.logPage = [] { return std::make_unique<CStandInLogPage>(); };
+    pages.unfamiliarWordsPage = [] { return StandInSlot(std::make_unique<CStandInTabPage>()); };
+    pages.todayWordsPage = [] { return StandInSlot(std::make_unique<CStandInTodayPage>()); };
+    // No study-log cache without the real page: the rows stay in log.db.
+    pages.logPage = [] { return StandInSlot(std::make_unique<CStandInLogPage>()); };
     pages.planView = [] { return std::make_unique<CStandInPlanView>(); };
     return pages;
 }

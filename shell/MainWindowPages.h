@@ -3,8 +3,8 @@
 // its four tab pages, the plan progress view and the plan editor. The
 // start-up installs the makers of the real windows; every maker left empty
 // gives a stand-in that says plainly which window will be there and does
-// nothing else (the textbook page's stand-in shows "BookPage.htm" and so on).
-// UI thread.
+// nothing else, except the textbook page's: without its maker the main
+// window has no textbook page. UI thread.
 
 #include <functional>
 #include <memory>
@@ -15,10 +15,10 @@
 namespace shell {
 
 struct MainWindowPages {
-    std::function<std::unique_ptr<CBookTabPage>()> bookPage;
-    std::function<std::unique_ptr<CTabPage>()> unfamiliarWordsPage;
-    std::function<std::unique_ptr<CTabPage>()> todayWordsPage;
-    std::function<std::unique_ptr<CLogTabPage>()> logPage;
+    std::function<TabPageSlot()> bookPage;
+    std::function<TabPageSlot()> unfamiliarWordsPage;
+    std::function<TabPageSlot()> todayWordsPage;
+    std::function<TabPageSlot()> logPage;
     std::function<std::unique_ptr<CPlanView>()> planView;
     // The plan editor with the main window as its parent; none: no editor opens.
     std::function<std::unique_ptr<CPlanEditorFrame>(platform::HWND mainWindow)> planEditor;
@@ -29,7 +29,7 @@ struct MainWindowPages {
 void SetMainWindowPages(MainWindowPages pages);
 MainWindowPages CurrentMainWindowPages();
 
-// Every maker of the stand-ins (the plan editor's stays empty).
+// Every maker of the stand-ins (the textbook page's and the plan editor's stay empty).
 MainWindowPages StandInPages();
 
 // Installs makers for this object's lifetime (tests).

@@ -7,15 +7,6 @@
 
 namespace shell {
 
-platform::LRESULT CStandInBookPage::OnMessage(unsigned msg, const platform::Param& wParam,
-                                              const platform::Param& lParam) {
-    if (msg == WM_SET_CURRENT_BOOK) {
-        NavigateLocal(kStandInBookPage);
-        return 0;
-    }
-    return CBookTabPage::OnMessage(msg, wParam, lParam);
-}
-
 bool CStandInTodayPage::OnInitDialog() {
     CTabPage::OnInitDialog();
     if (GetMainWnd()) platform::SendMessage(GetMainWnd(), WM_GOTOBOOKPAGE);
@@ -23,7 +14,7 @@ bool CStandInTodayPage::OnInitDialog() {
 }
 
 bool CStandInLogPage::OnInitDialog() {
-    CLogTabPage::OnInitDialog();
+    CTabPage::OnInitDialog();
     NavigateLocal(kStandInLogPage);
     return true;
 }

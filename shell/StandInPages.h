@@ -11,17 +11,9 @@
 
 namespace shell {
 
-// The page each stand-in shows; the textbook, unfamiliar-word and today pages
-// keep the names the real pages will have, so the main window navigates
-// them as it will the real ones.
-inline constexpr const char* kStandInBookPage = "BookPage.htm";
+// The pages the stand-ins show keep the names the real pages will have, so
+// the main window navigates them as it will the real ones.
 inline constexpr const char* kStandInLogPage = "StudyLogStandIn.htm";
-
-class CStandInBookPage final : public CBookTabPage {
-public:
-    platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
-    void LoadSelectBookDlg() override {}
-};
 
 // The unfamiliar-word page: the main window navigates it.
 class CStandInTabPage final : public CTabPage {};
@@ -33,13 +25,10 @@ public:
     bool OnInitDialog() override;
 };
 
-// Writes and sends no study-log cache: the rows stay in log.db until the
-// real page is there.
-class CStandInLogPage final : public CLogTabPage {
+// Shows its page; its slot has no study-log cache.
+class CStandInLogPage final : public CTabPage {
 public:
     bool OnInitDialog() override;
-    bool WriteCacheFile(const std::string&, const std::string&, const std::string&) override { return false; }
-    bool UpdateCacheOfServer(const std::string&) override { return false; }
 };
 
 class CStandInPlanView final : public CPlanView {

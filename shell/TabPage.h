@@ -1,33 +1,30 @@
 #pragma once
 // What the main window needs of the windows it hosts for other parts of the
 // program: the four tab pages, the plan progress view and the plan editor.
-// The learning pages derive from these classes, and the start-up hands the
-// main window a MainWindowPages that makes them (MainWindowPages.h).
-//
-// A tab page is a page window the main window creates as its child with
-// Create(mainWindow), moves to the page rectangle and shows or hides; it
-// gets the window messages named below and sends the main window those of
-// the main window's own list (WM_GOTOTODAYPAGE, WM_SHOWBOOKPAGE, ...).
-// Tab pages swallow right-clicks, Esc and Enter. UI thread only.
+// The start-up hands the main window a MainWindowPages that makes them
+// (MainWindowPages.h). A tab page is any page window, with what more the
+// main window asks of it in its TabPageSlot; it sends the main window the
+// messages of the main window's list (WM_GOTOTODAYPAGE, WM_SHOWBOOKPAGE,
+// ...). The plan view and the plan editor derive from the classes below.
+// UI thread only.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/Window.h"
 #include "shell/CommonDlg.h"
 #include "shell/DHtmlDialog.h"
 
+// A convenient base of a tab page: it keeps the main window and swallows
+// right-clicks, Esc and Enter, as tab pages do.
 class CTabPage : public CDHtmlDialog {
 public:
     explicit CTabPage(std::string title = {}) : CDHtmlDialog(0, std::move(title)) {}
 
-    // The main window; the textbook page sends it messages by handle.
     void SetMainWnd(platform::HWND mainWindow) { mainWindow_ = mainWindow; }
     platform::HWND GetMainWnd() const { return mainWindow_; }
-
-    // Its tab was chosen again: the unfamiliar-word page reloads its list
-    // and today's page rebuilds it; the other pages do nothing.
-    virtual void RefreshPage() {}
 
 protected:
     bool PreTranslateMessage(unsigned msg, unsigned key) override { return IsTabPageFilteredInput(msg, key); }
@@ -36,34 +33,33 @@ private:
     platform::HWND mainWindow_ = 0;
 };
 
-// The textbook page. It answers WM_SET_CURRENT_BOOK (wParam: the textbook
-// code as text) by showing that textbook.
-class CBookTabPage : public CTabPage {
-public:
-    using CTabPage::CTabPage;
+namespace shell {
 
-    // The main window's rectangle, over which the textbook choice opens.
-    void SetPageRect(const platform::Rect& rect) { pageRect_ = rect; }
-    const platform::Rect& GetPageRect() const { return pageRect_; }
-    // Runs the textbook choice and download modally; returns when it closes.
-    virtual void LoadSelectBookDlg() = 0;
+// A tab page as the main window holds it: the page window, which the main
+// window creates with Create(mainWindow), moves to the page rectangle and
+// shows or hides, and what the main window may further ask of it. A page
+// leaves empty what it has no part in.
+struct TabPageSlot {
+    std::unique_ptr<CDHtmlDialog> window;
+    // The main window, given before the page is created.
+    std::function<void(platform::HWND mainWindow)> setMainWnd;
+    // Its tab was chosen again: the unfamiliar-word page reloads its list,
+    // today's page rebuilds it.
+    std::function<void()> refresh;
+    // The textbook page: the textbook choice and download over the main
+    // window's rectangle, run modally; returns when it closes. The page
+    // answers WM_SET_CURRENT_BOOK (wParam: the textbook code as text).
+    std::function<void(const platform::Rect& mainWindowRect)> openBookSelect;
+    // The study-log page: at the close the rows of the user's log.db go into
+    // studylog_cache.xml and, after an online login, the file to the service.
+    std::function<void(const std::string& cachePath, const std::string& dbPath, const std::string& userId)>
+        writeCacheFile;
+    std::function<void(const std::string& cachePath)> updateCacheOfServer;
 
-private:
-    platform::Rect pageRect_;
+    CDHtmlDialog* get() const { return window.get(); }
 };
 
-// The study-log page, which also keeps the study-log cache: at the close of
-// the main window the rows of the user's log.db go into studylog_cache.xml
-// (WriteCacheFile) and, after an online login, the file goes to the service
-// (UpdateCacheOfServer). Both return true when they did their work.
-class CLogTabPage : public CTabPage {
-public:
-    using CTabPage::CTabPage;
-
-    virtual bool WriteCacheFile(const std::string& cachePath, const std::string& dbPath,
-                                const std::string& userId) = 0;
-    virtual bool UpdateCacheOfServer(const std::string& cachePath) = 0;
-};
+}  // namespace shell
 
 // The plan progress view in the main window's upper right corner: a child
 // of the main window, moved to its rectangle and shown by it. The main

@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/GtkDisplay.h"
+#include "pages/LearningPages.h"
 #include "shell/LexmoraApp.h"
 #include "shell/ProgramRestart.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
                                  platform::MB_OK | platform::MB_ICONINFORMATION);
         return 0;
     }
+    shell::SetMainWindowPages(pages::LearningPages());
     theApp.InitInstance();
     platform::UiLoop::Current().Shutdown();
     // After a switch of users the new copy starts only now, when this one has

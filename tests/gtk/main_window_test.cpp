@@ -16,6 +16,7 @@
 #include "data/session/Session.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/DisplayProbe.h"
+#include "pages/LearningPages.h"
 #include "service/SiteEndpoints.h"
 #include "shell/LexmoraDlg.h"
 #include "shell/MainWindowLayout.h"
@@ -73,7 +74,7 @@ protected:
 
     bool AllPagesLoaded() {
         for (Tab tab : {Tab::Book, Tab::UnfamiliarWords, Tab::TodayWords, Tab::Log}) {
-            CTabPage* page = main_->GetPage(tab);
+            CDHtmlDialog* page = main_->GetPage(tab);
             if (!page || !page->GetPage() || !page->GetPage()->IsDocumentReady()) return false;
         }
         return main_->GetHelpPanel().GetPage() && main_->GetHelpPanel().GetPage()->IsDocumentReady();
@@ -145,6 +146,7 @@ protected:
     std::deque<ScopedSetting> sites_;
     lexmora_test::RecordingWindow notify_;
     shell::ScopedUrlRecorder browser_;
+    shell::ScopedMainWindowPages pages_{pages::LearningPages()};
     CUser* session_ = nullptr;
     std::unique_ptr<CLexmoraDlg> main_;
     std::atomic<bool> previewShown_{false};
@@ -174,10 +176,10 @@ TEST_F(MainWindowOnDisplay, EachTabShowsItsPage) {
         // rectangle; the window keeps its size all the same.
         EXPECT_EQ(platform::gtk::ScreenRectOf(*main_), (platform::Rect{0, 0, mw::kWidth, mw::kHeight})) << t.shot;
     }
-    // The window keeps what the screen shows: the brand band, white pages.
+    // What the screen shows is the window, its panels white.
     const platform::Image shot = platform::Image::LoadPng((lexmora_test::ArtifactFolder() / "main_window.png").string());
     ASSERT_EQ(shot.Width(), mw::kWidth);
-    EXPECT_EQ(shot.PixelAt(300, 300) & 0xFFFFFF, 0xFFFFFFu) << "the textbook page's white";
+    EXPECT_EQ(shot.PixelAt(700, 250) & 0xFFFFFF, 0xFFFFFFu) << "the plan view's white";
 }
 
 // Closing: the window goes, the preview fades in and is answered, and the

@@ -20,7 +20,6 @@ namespace lexmora_test {
 
 class TestTabPage : public CTabPage {
 public:
-    void RefreshPage() override { ++refreshes; }
     bool OnInitDialog() override {
         CTabPage::OnInitDialog();
         if (onInit) onInit(*this);
@@ -32,17 +31,17 @@ public:
     std::function<void(TestTabPage&)> onInit;
 };
 
-class TestBookPage : public CBookTabPage {
+class TestBookPage : public CTabPage {
 public:
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
         if (msg == WM_SET_CURRENT_BOOK) {
             books.push_back(w.IsText() ? w.Text() : "(not a text)");
             return 0;
         }
-        return CBookTabPage::OnMessage(msg, w, l);
+        return CTabPage::OnMessage(msg, w, l);
     }
-    void LoadSelectBookDlg() override {
-        selections.push_back(GetPageRect());
+    void LoadSelectBookDlg(const platform::Rect& rect) {
+        selections.push_back(rect);
         if (onSelect) onSelect();
     }
     platform::FakePage& Page() { return dynamic_cast<platform::FakePage&>(*GetPage()); }
@@ -52,16 +51,12 @@ public:
     std::function<void()> onSelect;
 };
 
-class TestLogPage : public CLogTabPage {
+class TestLogPage : public CTabPage {
 public:
-    bool WriteCacheFile(const std::string& cachePath, const std::string& dbPath, const std::string& userId) override {
+    void WriteCacheFile(const std::string& cachePath, const std::string& dbPath, const std::string& userId) {
         calls.push_back("write " + cachePath + " " + dbPath + " " + userId);
-        return true;
     }
-    bool UpdateCacheOfServer(const std::string& cachePath) override {
-        calls.push_back("upload " + cachePath);
-        return true;
-    }
+    void UpdateCacheOfServer(const std::string& cachePath) { calls.push_back("upload " + cachePath); }
     std::vector<std::string> calls;
 };
 
@@ -111,14 +106,31 @@ struct TestPages {
 
     shell::MainWindowPages Makers() {
         shell::MainWindowPages makers;
-        makers.bookPage = [this] { return Keep(book, std::make_unique<TestBookPage>()); };
-        makers.unfamiliarWordsPage = [this] { return Keep(unfamiliarWords, std::make_unique<TestTabPage>()); };
-        makers.todayWordsPage = [this] {
-            auto page = std::make_unique<TestTabPage>();
-            page->onInit = todayOnInit;
-            return Keep(todayWords, std::move(page));
+        makers.bookPage = [this] {
+            shell::TabPageSlot slot = Slot(book, std::make_unique<TestBookPage>());
+            slot.openBookSelect = [page = book](const platform::Rect& rect) { page->LoadSelectBookDlg(rect); };
+            return slot;
         };
-        makers.logPage = [this] { return Keep(log, std::make_unique<TestLogPage>()); };
+        makers.unfamiliarWordsPage = [this] {
+            shell::TabPageSlot slot = Slot(unfamiliarWords, std::make_unique<TestTabPage>());
+            slot.refresh = [page = unfamiliarWords] { ++page->refreshes; };
+            return slot;
+        };
+        makers.todayWordsPage = [this] {
+            auto made = std::make_unique<TestTabPage>();
+            made->onInit = todayOnInit;
+            shell::TabPageSlot slot = Slot(todayWords, std::move(made));
+            slot.refresh = [page = todayWords] { ++page->refreshes; };
+            return slot;
+        };
+        makers.logPage = [this] {
+            shell::TabPageSlot slot = Slot(log, std::make_unique<TestLogPage>());
+            slot.writeCacheFile = [page = log](const std::string& cache, const std::string& db, const std::string& id) {
+                page->WriteCacheFile(cache, db, id);
+            };
+            slot.updateCacheOfServer = [page = log](const std::string& cache) { page->UpdateCacheOfServer(cache); };
+            return slot;
+        };
         makers.planView = [this] { return Keep(planView, std::make_unique<TestPlanView>()); };
         makers.planEditor = [this](platform::HWND main) {
             auto editor = std::make_unique<TestPlanEditor>(main);
@@ -134,6 +146,15 @@ private:
     static std::unique_ptr<T> Keep(T*& slot, std::unique_ptr<T> made) {
         slot = made.get();
         return made;
+    }
+    // The page in a slot that names the main window to it.
+    template <typename T>
+    static shell::TabPageSlot Slot(T*& kept, std::unique_ptr<T> made) {
+        kept = made.get();
+        shell::TabPageSlot slot;
+        slot.setMainWnd = [page = kept](platform::HWND main) { page->SetMainWnd(main); };
+        slot.window = std::move(made);
+        return slot;
     }
 };
 
