@@ -268,4 +268,31 @@ TEST_F(MainWindowOnDisplay, FeedbackFromTheHelpPanel) {
     EXPECT_TRUE(WaitFor([&] { return main_->GetPart(mw::Part::Books).IsWindowEnabled(); }));
 }
 
+// Esc on the feedback page leaves it as its close element does.
+TEST_F(MainWindowOnDisplay, EscLeavesTheFeedbackWindow) {
+    std::atomic<bool> pressed{false};
+    std::thread pupil([&] {
+        std::optional<platform::Rect> window;
+        for (int i = 0; i < 50 && !window; ++i) {
+            std::this_thread::sleep_for(200ms);
+            platform::Invoke([&] {
+                auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
+                if (question && question->GetPage() && question->GetPage()->IsDocumentReady()) window = question->GetWindowRect();
+            });
+        }
+        if (!window) return;
+        std::this_thread::sleep_for(300ms);
+        // Without a window manager the keys go to the window under the pointer.
+        lexmora_test::PointerAt(window->x + 280, window->y + 165);
+        lexmora_test::Xdotool({"key", "Escape"});
+        pressed = true;
+    });
+    const platform::Rect panel = mw::kHelpPanelRect;
+    ASSERT_TRUE(ClickAt(panel.x + panel.width / 2, panel.y + panel.height - 24));
+    EXPECT_TRUE(WaitFor([&] { return pressed && platform::FindWindow("QuestionDlg") == 0; }, 20s));
+    pupil.join();
+    EXPECT_TRUE(service_->Uploads().Bodies("/product/report/").empty());
+    EXPECT_TRUE(WaitFor([&] { return main_->GetPart(mw::Part::Books).IsWindowEnabled(); }));
+}
+
 }  // namespace
