@@ -3,20 +3,15 @@
 #include <memory>
 
 #include "pages/BookDlg.h"
-#include "pages/TestDlg.h"
 
 namespace pages {
 
 namespace {
 
-// The textbook page, its unit tests in the test window over it.
+// The textbook page; it opens its study and test windows itself.
 shell::TabPageSlot BookPage() {
     auto page = std::make_unique<CBookDlg>();
     CBookDlg* book = page.get();
-    book->SetUnitTestRunner([](CBookDlg::UnitTestKind kind, CUserBook& unit, platform::HWND bookWindow) {
-        RunUnitTestWindow(kind == CBookDlg::UnitTestKind::Dictation ? TestKind::Dictation : TestKind::Writing, unit,
-                          bookWindow);
-    });
     shell::TabPageSlot slot;
     slot.setMainWnd = [book](platform::HWND mainWindow) { book->SetMainWnd(mainWindow); };
     slot.openBookSelect = [book](const platform::Rect& rect) {
