@@ -3,12 +3,15 @@
 #include <memory>
 
 #include "pages/BookDlg.h"
+#include "pages/DispScheme_View.h"
+#include "pages/StudyScheme_Dlg.h"
 
 namespace pages {
 
 namespace {
 
-// The textbook page; it opens its study and test windows itself.
+// The textbook page; it opens its study and test windows and the textbook
+// choice itself.
 shell::TabPageSlot BookPage() {
     auto page = std::make_unique<CBookDlg>();
     CBookDlg* book = page.get();
@@ -27,6 +30,10 @@ shell::TabPageSlot BookPage() {
 shell::MainWindowPages LearningPages() {
     shell::MainWindowPages makers;
     makers.bookPage = BookPage;
+    makers.planView = [] { return shell::PlanViewSlotOf(std::make_unique<CDispScheme_View>()); };
+    makers.planEditor = [](platform::HWND mainWindow) {
+        return shell::PlanEditorSlotOf(std::make_unique<CStudyScheme_Dlg>(mainWindow));
+    };
     return makers;
 }
 

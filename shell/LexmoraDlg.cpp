@@ -59,13 +59,13 @@ platform::LRESULT CLexmoraDlg::OnMessage(unsigned msg, const platform::Param& wP
     case platform::WM_COMMAND: OnMenuCommand(static_cast<unsigned>(wParam.Int())); return 0;
     case WM_CREATEPLAN: OnCreatePlan(wParam); return 0;
     case WM_WORD_RESULT:
-        if (m_schemeView && wParam.IsText()) m_schemeView->SetItemValue(wParam.Text(), lParam.Int());
+        if (m_schemeView.setItemValue && wParam.IsText()) m_schemeView.setItemValue(wParam.Text(), lParam.Int());
         return 0;
     case WM_SHOWUNITPLAN:
-        if (m_schemeView && wParam.IsText()) m_schemeView->ShowUnitPlan(wParam.Text());
+        if (m_schemeView.showUnitPlan && wParam.IsText()) m_schemeView.showUnitPlan(wParam.Text());
         return 0;
     case WM_REDRAWPLAN:
-        if (m_schemeView) m_schemeView->SetBackgroundBrush();
+        if (m_schemeView.setBackgroundBrush) m_schemeView.setBackgroundBrush();
         return 0;
     case WM_OPEN_BOOK_SELECT: OnOpenBookSelect(); return 0;
     case WM_BOOKDOWNLOADED: OnBookDownloaded(wParam, lParam); return 0;

@@ -70,7 +70,7 @@ public:
     CPngBtn& GetPart(shell::mainwindow::Part part);
     // The page of a tab; null before the pages are created or without one.
     CDHtmlDialog* GetPage(Tab tab) const;
-    CPlanView* GetPlanView() const { return m_schemeView.get(); }
+    CDialog* GetPlanView() const { return m_schemeView.get(); }
     CRightDlg& GetHelpPanel() { return m_rightDlg; }
     CTip_Dlg& GetTip() { return m_tipDlg; }
     bool IsRestartChosen() const { return m_bRestart; }
@@ -149,11 +149,11 @@ private:
     shell::TabPageSlot m_unfamiliarWordsDlg;
     shell::TabPageSlot m_logDlg;
     CRightDlg m_rightDlg;
-    CPlanEditorFrame* m_pSchemeDlg = nullptr;  // while the plan editor runs; it lives in OnCreatePlan
+    CDialog* m_pSchemeDlg = nullptr;  // while the plan editor runs; it lives in OnCreatePlan
     bool m_bSchemeOpen = false;
     CTip_Dlg m_tipDlg;
     bool m_bRestart = false;
-    std::unique_ptr<CPlanView> m_schemeView;
+    shell::PlanViewSlot m_schemeView;
 
     bool pagesCreated_ = false;
     bool closing_ = false;          // the close sequence runs or ran

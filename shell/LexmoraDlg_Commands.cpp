@@ -207,16 +207,16 @@ void CLexmoraDlg::OnCreatePlan(const platform::Param& wParam) {
         return;
     }
     if (m_bSchemeOpen || !makers_.planEditor) return;
-    std::unique_ptr<CPlanEditorFrame> editor = makers_.planEditor(Handle());
-    if (!editor) return;
+    shell::PlanEditorSlot editor = makers_.planEditor(Handle());
+    if (!editor.window) return;
     const platform::Rect rect = GetWindowRect();
-    editor->SetTitleText(wParam.IsText() ? wParam.Text() : std::string());
-    editor->SetPlanRect(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
+    if (editor.setTitleText) editor.setTitleText(wParam.IsText() ? wParam.Text() : std::string());
+    if (editor.setPlanRect) editor.setPlanRect(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
     FlagScope open(m_bSchemeOpen);
-    m_pSchemeDlg = editor.get();
-    const std::int64_t result = editor->DoModal();
+    m_pSchemeDlg = editor.window.get();
+    const std::int64_t result = editor.window->DoModal();
     m_pSchemeDlg = nullptr;
-    if (result == platform::IDOK && m_schemeView) m_schemeView->ShowUnitPlan("");
+    if (result == platform::IDOK && m_schemeView.showUnitPlan) m_schemeView.showUnitPlan("");
 }
 
 void CLexmoraDlg::OnOpenBookSelect() {

@@ -73,13 +73,15 @@ void CLexmoraDlg::OnInitFace() {
             Place(m_rightDlg, true, shell::mainwindow::kHelpPanelRect, true);
         }
 
-        m_schemeView = makers_.planView();
-        if (m_schemeView) {
-            m_schemeView->SetMainWnd(Handle());
-            if (m_schemeView->Create(Handle())) {
-                m_schemeView->MoveView({0, 0, shell::mainwindow::kPlanViewRect.width,
-                                        shell::mainwindow::kPlanViewRect.height});
-                Place(*m_schemeView, true, shell::mainwindow::kPlanViewRect, true);
+        if (makers_.planView) m_schemeView = makers_.planView();
+        if (m_schemeView.window) {
+            if (m_schemeView.setMainWnd) m_schemeView.setMainWnd(Handle());
+            if (m_schemeView.window->Create(Handle())) {
+                if (m_schemeView.moveView) {
+                    m_schemeView.moveView({0, 0, shell::mainwindow::kPlanViewRect.width,
+                                           shell::mainwindow::kPlanViewRect.height});
+                }
+                Place(*m_schemeView.window, true, shell::mainwindow::kPlanViewRect, true);
             }
         }
         LayoutParts();
@@ -185,5 +187,5 @@ void CLexmoraDlg::HideAllParts() {
         part->ShowWindow(false);
     }
     m_rightDlg.ShowWindow(false);
-    if (m_schemeView) m_schemeView->ShowWindow(false);
+    if (m_schemeView.window) m_schemeView.window->ShowWindow(false);
 }

@@ -41,7 +41,7 @@ MainWindowPages StandInPages() {
     pages.todayWordsPage = [] { return StandInSlot(std::make_unique<CStandInTodayPage>()); };
     // No study-log cache without the real page: the rows stay in log.db.
     pages.logPage = [] { return StandInSlot(std::make_unique<CStandInLogPage>()); };
-    pages.planView = [] { return std::make_unique<CStandInPlanView>(); };
+    pages.planView = [] { return PlanViewSlotOf(std::make_unique<CStandInPlanView>()); };
     return pages;
 }
 

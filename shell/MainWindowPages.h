@@ -19,9 +19,9 @@ struct MainWindowPages {
     std::function<TabPageSlot()> unfamiliarWordsPage;
     std::function<TabPageSlot()> todayWordsPage;
     std::function<TabPageSlot()> logPage;
-    std::function<std::unique_ptr<CPlanView>()> planView;
+    std::function<PlanViewSlot()> planView;
     // The plan editor with the main window as its parent; none: no editor opens.
-    std::function<std::unique_ptr<CPlanEditorFrame>(platform::HWND mainWindow)> planEditor;
+    std::function<PlanEditorSlot(platform::HWND mainWindow)> planEditor;
 };
 
 // The makers the main windows created from now on use; the empty ones are

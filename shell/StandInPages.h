@@ -31,14 +31,15 @@ public:
     bool OnInitDialog() override;
 };
 
-class CStandInPlanView final : public CPlanView {
+class CStandInPlanView final : public CDialog {
 public:
     static constexpr const char* kText = "这里将显示学习计划的进度。";
 
-    void MoveView(const platform::Rect&) override {}
-    void SetItemValue(const std::string&, std::int64_t) override {}
-    void ShowUnitPlan(const std::string&) override {}
-    void SetBackgroundBrush() override {}
+    void SetMainWnd(platform::HWND) {}
+    void MoveView(const platform::Rect&) {}
+    void SetItemValue(const std::string&, std::int64_t) {}
+    void ShowUnitPlan(const std::string&) {}
+    void SetBackgroundBrush() {}
 
 protected:
     void CreateOnDisplay(platform::Display& display) override;

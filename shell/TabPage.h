@@ -5,8 +5,8 @@
 // (MainWindowPages.h). A tab page is any page window, with what more the
 // main window asks of it in its TabPageSlot; it sends the main window the
 // messages of the main window's list (WM_GOTOTODAYPAGE, WM_SHOWBOOKPAGE,
-// ...). The plan view and the plan editor derive from the classes below.
-// UI thread only.
+// ...). The plan view and the plan editor come in slots of their own, filled
+// from any class with the members named there. UI thread only.
 
 #include <cstdint>
 #include <functional>
@@ -61,37 +61,60 @@ struct TabPageSlot {
 
 }  // namespace shell
 
+namespace shell {
+
 // The plan progress view in the main window's upper right corner: a child
-// of the main window, moved to its rectangle and shown by it. The main
-// window passes on what the pages send about plans and words.
-class CPlanView : public CDialog {
-public:
-    CPlanView() = default;
-
-    void SetMainWnd(platform::HWND mainWindow) { mainWindow_ = mainWindow; }
-    platform::HWND GetMainWnd() const { return mainWindow_; }
-
+// of the main window, moved to its rectangle and shown by it, to which the
+// main window passes on what the pages send about plans and words.
+struct PlanViewSlot {
+    std::unique_ptr<CDialog> window;
+    std::function<void(platform::HWND mainWindow)> setMainWnd;
     // Lays the view's content out in its own rectangle (0, 0, 202, 198).
-    virtual void MoveView(const platform::Rect& rect) = 0;
+    std::function<void(const platform::Rect& rect)> moveView;
     // A word of the unit shown got a new state (3 known, 2 not known).
-    virtual void SetItemValue(const std::string& wordCode, std::int64_t state) = 0;
+    std::function<void(const std::string& wordCode, std::int64_t state)> setItemValue;
     // Shows the plan of a unit; an empty code shows the textbook's plan.
-    virtual void ShowUnitPlan(const std::string& unitCode) = 0;
+    std::function<void(const std::string& unitCode)> showUnitPlan;
     // Redraws the chart's ground.
-    virtual void SetBackgroundBrush() = 0;
+    std::function<void()> setBackgroundBrush;
 
-private:
-    platform::HWND mainWindow_ = 0;
+    CDialog* get() const { return window.get(); }
 };
 
 // The study plan editor, a skinned frame the main window runs modally over
-// itself; it ends with IDOK when a plan was made or changed.
-class CPlanEditorFrame : public CCommonDlg {
-public:
-    using CCommonDlg::CCommonDlg;
-
+// itself; its run ends with IDOK when a plan was made or changed.
+struct PlanEditorSlot {
+    std::unique_ptr<CDialog> window;
     // The plan link's text, "创建计划" or "修改计划", as the frame's title.
-    virtual void SetTitleText(const std::string& text) = 0;
+    std::function<void(const std::string& text)> setTitleText;
     // The main window's rectangle (left, top, right, bottom), over which it opens.
-    virtual void SetPlanRect(int left, int top, int right, int bottom) = 0;
+    std::function<void(int left, int top, int right, int bottom)> setPlanRect;
 };
+
+// A slot for a view with the members SetMainWnd, MoveView, SetItemValue,
+// ShowUnitPlan and SetBackgroundBrush.
+template <class View>
+PlanViewSlot PlanViewSlotOf(std::unique_ptr<View> made) {
+    View* view = made.get();
+    PlanViewSlot slot;
+    slot.setMainWnd = [view](platform::HWND mainWindow) { view->SetMainWnd(mainWindow); };
+    slot.moveView = [view](const platform::Rect& rect) { view->MoveView(rect); };
+    slot.setItemValue = [view](const std::string& code, std::int64_t state) { view->SetItemValue(code, state); };
+    slot.showUnitPlan = [view](const std::string& unit) { view->ShowUnitPlan(unit); };
+    slot.setBackgroundBrush = [view] { view->SetBackgroundBrush(); };
+    slot.window = std::move(made);
+    return slot;
+}
+
+// A slot for an editor with the members SetTitleText and SetPlanRect.
+template <class Editor>
+PlanEditorSlot PlanEditorSlotOf(std::unique_ptr<Editor> made) {
+    Editor* editor = made.get();
+    PlanEditorSlot slot;
+    slot.setTitleText = [editor](const std::string& text) { editor->SetTitleText(text); };
+    slot.setPlanRect = [editor](int l, int t, int r, int b) { editor->SetPlanRect(l, t, r, b); };
+    slot.window = std::move(made);
+    return slot;
+}
+
+}  // namespace shell

@@ -51,10 +51,6 @@ inline constexpr unsigned WM_SELECT_UNIT_TAB = platform::WM_USER + 1031;
 inline constexpr unsigned WM_REFRESH_BOOK_TIPS = platform::WM_USER + 1038;
 // Payloads that were pointers elsewhere are typed values here: a text is a
 // Param text, read with Param::Text() only when Param::IsText().
-// To the main window: the plan view's plan link was clicked; wParam = the link's text.
-inline constexpr unsigned WM_CREATEPLAN = platform::WM_USER + 8;
-// To the main window: a textbook was chosen and downloaded; wParam = its code.
-inline constexpr unsigned WM_BOOKDOWNLOADED = platform::WM_USER + 1010;
 // The main window posts this to itself to create its tab pages.
 inline constexpr unsigned WM_CREATEPAGES = platform::WM_USER + 1019;
 // To the main window: select the textbook tab and page.

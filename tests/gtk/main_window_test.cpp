@@ -179,7 +179,7 @@ TEST_F(MainWindowOnDisplay, EachTabShowsItsPage) {
     // What the screen shows is the window, its panels white.
     const platform::Image shot = platform::Image::LoadPng((lexmora_test::ArtifactFolder() / "main_window.png").string());
     ASSERT_EQ(shot.Width(), mw::kWidth);
-    EXPECT_EQ(shot.PixelAt(700, 250) & 0xFFFFFF, 0xFFFFFFu) << "the plan view's white";
+    EXPECT_EQ(shot.PixelAt(780, 320) & 0xFFFFFF, 0xFFFFFFu) << "the help panel's white";
 }
 
 // Closing: the window goes, the preview fades in and is answered, and the

@@ -13,6 +13,7 @@
 #include "platform/FakePage.h"
 #include "platform/Image.h"
 #include "platform/ImagePainter.h"
+#include "shell/CommonDlg.h"
 #include "shell/MainWindowPages.h"
 #include "shell/WindowMessages.h"
 
@@ -60,15 +61,18 @@ public:
     std::vector<std::string> calls;
 };
 
-class TestPlanView : public CPlanView {
+class TestPlanView : public CDialog {
 public:
-    void MoveView(const platform::Rect& rect) override { calls.push_back("move " + std::to_string(rect.width) + "x" + std::to_string(rect.height)); }
-    void SetItemValue(const std::string& code, std::int64_t state) override {
+    void SetMainWnd(platform::HWND main) { mainWindow = main; }
+    platform::HWND GetMainWnd() const { return mainWindow; }
+    void MoveView(const platform::Rect& rect) { calls.push_back("move " + std::to_string(rect.width) + "x" + std::to_string(rect.height)); }
+    void SetItemValue(const std::string& code, std::int64_t state) {
         calls.push_back("item " + code + " " + std::to_string(state));
     }
-    void ShowUnitPlan(const std::string& unit) override { calls.push_back("unit '" + unit + "'"); }
-    void SetBackgroundBrush() override { calls.push_back("redraw"); }
+    void ShowUnitPlan(const std::string& unit) { calls.push_back("unit '" + unit + "'"); }
+    void SetBackgroundBrush() { calls.push_back("redraw"); }
     std::vector<std::string> calls;
+    platform::HWND mainWindow = 0;
 
 protected:
     void CreateOnDisplay(platform::Display& display) override {
@@ -77,13 +81,13 @@ protected:
     bool IsChildWindow() const override { return true; }
 };
 
-class TestPlanEditor : public CPlanEditorFrame {
+class TestPlanEditor : public CCommonDlg {
 public:
-    explicit TestPlanEditor(platform::HWND parent) : CPlanEditorFrame(parent) {}
-    void SetTitleText(const std::string& text) override { title = text; }
-    void SetPlanRect(int left, int top, int right, int bottom) override { rect = {left, top, right - left, bottom - top}; }
+    explicit TestPlanEditor(platform::HWND parent) : CCommonDlg(parent) {}
+    void SetTitleText(const std::string& text) { title = text; }
+    void SetPlanRect(int left, int top, int right, int bottom) { rect = {left, top, right - left, bottom - top}; }
     bool OnInitDialog() override {
-        CPlanEditorFrame::OnInitDialog();
+        CCommonDlg::OnInitDialog();
         if (whileOpen) whileOpen(*this);
         return true;
     }
@@ -131,12 +135,12 @@ struct TestPages {
             slot.updateCacheOfServer = [page = log](const std::string& cache) { page->UpdateCacheOfServer(cache); };
             return slot;
         };
-        makers.planView = [this] { return Keep(planView, std::make_unique<TestPlanView>()); };
+        makers.planView = [this] { return shell::PlanViewSlotOf(Keep(planView, std::make_unique<TestPlanView>())); };
         makers.planEditor = [this](platform::HWND main) {
             auto editor = std::make_unique<TestPlanEditor>(main);
             editor->whileOpen = planEditorWhileOpen;
             ++planEditorRuns;
-            return Keep(planEditor, std::move(editor));
+            return shell::PlanEditorSlotOf(Keep(planEditor, std::move(editor)));
         };
         return makers;
     }
