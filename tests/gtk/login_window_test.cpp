@@ -289,10 +289,11 @@ protected:
         const platform::Point cross{frame.x + frame.width - 28, frame.y + 10};
         ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(cross), 0xFFFFFFFF, 40); }, 10s)) << "the close part";
         ASSERT_TRUE(lexmora_test::ClickAt(cross.x, cross.y));
-        ASSERT_TRUE(WaitUntil([] { return WindowOfSize(".*", 375, 240).has_value(); }, 15s)) << "the review preview";
+        std::optional<platform::Rect> preview;
+        ASSERT_TRUE(WaitUntil([&] { return (preview = WindowOfSize(".*", 375, 240)).has_value(); }, 15s))
+            << "the review preview";
         std::this_thread::sleep_for(1500ms);
-        const platform::Rect preview = *WindowOfSize(".*", 375, 240);
-        ASSERT_TRUE(lexmora_test::ClickAt(preview.x + 188, preview.y + 216));
+        ASSERT_TRUE(lexmora_test::ClickAt(preview->x + 188, preview->y + 216));
     }
 
     testsupport::TempDir home;
@@ -460,8 +461,9 @@ TEST_F(ProgramOnDisplay, TheMenusSwitchOfUsersComesBackToTheLoginPage) {
     TypeInto(kPasswordField, "lexmora");
     ASSERT_TRUE(lexmora_test::ClickAt(kAutoLogin.x, kAutoLogin.y));
     ASSERT_TRUE(lexmora_test::ClickAt(kLoginButton.x + 60, kLoginButton.y));
-    ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s));
-    const platform::Rect main = *MainFrame();
+    std::optional<platform::Rect> found;
+    ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s));
+    const platform::Rect main = *found;
     const platform::Point cross{main.x + main.width - 28, main.y + 10};
     ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(cross), 0xFFFFFFFF, 40); }, 10s)) << "the parts";
     const std::size_t logins = local.RequestsTo(service::kLoginPath).size();
@@ -470,10 +472,11 @@ TEST_F(ProgramOnDisplay, TheMenusSwitchOfUsersComesBackToTheLoginPage) {
     ASSERT_TRUE(lexmora_test::ClickAt(main.x + main.width - 88, main.y + 10));
     std::this_thread::sleep_for(800ms);
     ASSERT_TRUE(Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Return"}));
-    ASSERT_TRUE(WaitUntil([] { return WindowOfSize(".*", 375, 240).has_value(); }, 15s)) << "the review preview";
+    std::optional<platform::Rect> preview;
+    ASSERT_TRUE(WaitUntil([&] { return (preview = WindowOfSize(".*", 375, 240)).has_value(); }, 15s))
+        << "the review preview";
     std::this_thread::sleep_for(1500ms);
-    const platform::Rect preview = *WindowOfSize(".*", 375, 240);
-    ASSERT_TRUE(lexmora_test::ClickAt(preview.x + 188, preview.y + 216));
+    ASSERT_TRUE(lexmora_test::ClickAt(preview->x + 188, preview->y + 216));
 
     ASSERT_TRUE(run->Ended(20s)) << "the first copy ended";
     EXPECT_EQ(local.RequestsTo(service::kLogoutPath).size(), 1u);
