@@ -31,7 +31,7 @@ constexpr std::array<Entry, kKeyCount> kEntries{{
     {"LEXMORA_MICROBLOG_URL", "http://127.0.0.1:8765/microblog/quorvel"},
     {"LEXMORA_MICROBLOG2_URL", "http://127.0.0.1:8765/microblog2/quorvel"},
     {"LEXMORA_SLOGAN", "快乐背单词，天天有进步"},
-    {"LEXMORA_CONTACT_TEXT", "联系我们：help@example.com"},
+    {"LEXMORA_CONTACT_TEXT", "有问题？请点右侧的“意见反馈”告诉我们"},
 }};
 
 std::size_t Index(Setting key) { return static_cast<std::size_t>(key); }
