@@ -23,6 +23,7 @@
 #include "service/GuestIdEndpoints.h"
 #include "service/LocalService.h"
 #include "service/RegisterPage.h"
+#include "service/ReviewEndpoints.h"
 #include "service/SampleData.h"
 #include "service/SiteEndpoints.h"
 #include "service/UpdateServer.h"
@@ -89,6 +90,12 @@ int main(int argc, char** argv) {
     service::RegisterGuestIdEndpoints(local, std::make_shared<service::GuestIds>());
     service::RegisterRegistrationPage(local, data);
     service::RegisterSiteEndpoints(local);
+    try {
+        service::RegisterReviewEndpoints(local, data);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "lexmora-service: memos: %s\n", error.what());
+        return 1;
+    }
     if (!local.Start(options)) {
         std::fprintf(stderr, "lexmora-service: cannot listen on 127.0.0.1:%d\n", *port);
         return 1;

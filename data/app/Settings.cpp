@@ -23,6 +23,7 @@ constexpr std::array<Entry, kKeyCount> kEntries{{
     {"LEXMORA_MAKER_URL", "http://127.0.0.1:8765"},
     {"LEXMORA_PRODUCT_URL", "http://127.0.0.1:8765"},
     {"LEXMORA_UPDATE_URL", "http://127.0.0.1:6395"},
+    {"LEXMORA_MEDIA_URL", "http://127.0.0.1:8765/files/media"},
     {"LEXMORA_HTTP_CONNECT_TIMEOUT", "10"},
     {"LEXMORA_HTTP_TIMEOUT", "60"},
     {"LEXMORA_GUEST_PASSWORD", "wafer"},
@@ -36,7 +37,7 @@ constexpr std::array<Entry, kKeyCount> kEntries{{
 
 std::size_t Index(Setting key) { return static_cast<std::size_t>(key); }
 
-bool IsAddress(Setting key) { return Index(key) <= Index(Setting::UpdateServerUrl); }
+bool IsAddress(Setting key) { return Index(key) <= Index(Setting::MediaUrl); }
 
 std::string WithoutTrailingSlashes(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();

@@ -16,6 +16,7 @@ enum class Setting {
     MakerSiteUrl,        // LEXMORA_MAKER_URL
     ProductSiteUrl,      // LEXMORA_PRODUCT_URL
     UpdateServerUrl,     // LEXMORA_UPDATE_URL
+    MediaUrl,            // LEXMORA_MEDIA_URL: the maker site's media folder (memo authors' pictures)
     HttpConnectTimeout,  // LEXMORA_HTTP_CONNECT_TIMEOUT, seconds (fractions allowed)
     HttpTimeout,         // LEXMORA_HTTP_TIMEOUT, seconds for a whole transfer
     GuestPassword,       // LEXMORA_GUEST_PASSWORD: the guest account's password
@@ -40,6 +41,7 @@ public:
     static std::string MakerSiteUrl() { return Get(Setting::MakerSiteUrl); }
     static std::string ProductSiteUrl() { return Get(Setting::ProductSiteUrl); }
     static std::string UpdateServerUrl() { return Get(Setting::UpdateServerUrl); }
+    static std::string MediaUrl() { return Get(Setting::MediaUrl); }
     static std::string GuestPassword() { return Get(Setting::GuestPassword); }
     static std::string SiteJumpSecret() { return Get(Setting::SiteJumpSecret); }
     static std::string MicroblogUrl() { return Get(Setting::MicroblogUrl); }
