@@ -217,6 +217,10 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
     EXPECT_EQ(Eval(today, "document.querySelector('#rows tr.word td.meaning').textContent"), "词义 hello第二义");
     Screenshot("today_words.png");
 
+    // The tip's close asks the host, which empties the tip's box.
+    ASSERT_TRUE(Click(today, "#tipClose"));
+    ASSERT_TRUE(WaitFor([&] { return Eval(today, "document.getElementById('tip').hidden") == "true"; }));
+
     ASSERT_TRUE(Click(today, "#study"));
     ASSERT_TRUE(WaitFor([&] { return opened.size() == 1; }));
     ASSERT_TRUE(Click(today, "#test"));
