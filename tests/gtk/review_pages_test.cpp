@@ -102,7 +102,6 @@ protected:
         media_ = std::make_unique<ScopedSetting>(Setting::MediaUrl, service_->FileUrl() + "/media");
         ASSERT_TRUE(fs::is_regular_file(fs::path(CPathConfig::GetInstance().GetSkinDir()) / "html/MyUnfamiliarWords.html"));
         CopySkinInto(skin_);
-        CPathConfig::GetInstance().SetUserNameSource([] { return CUser::GetInstance()->Info().user; });
         PrivateInfo info;
         info.user = "pupil";
         info.id = kUserId;
@@ -116,7 +115,6 @@ protected:
 
     void TearDown() override {
         CUser::DestroyInstance();
-        CPathConfig::GetInstance().SetUserNameSource(nullptr);
     }
 
     std::string UserFile(const std::string& name) const { return (home_.Path() / "User" / "pupil" / name).string(); }

@@ -101,13 +101,11 @@ protected:
             std::lock_guard lock(reportsMutex_);
             reports_.push_back(func + " | " + text);
         });
-        CPathConfig::GetInstance().SetUserNameSource([] { return CUser::GetInstance()->Info().user; });
         SignInAs(SignIn::Online);
     }
 
     void TearDown() override {
         CUser::DestroyInstance();
-        CPathConfig::GetInstance().SetUserNameSource(nullptr);
         SetErrorReporter(previousReporter_);
     }
 
