@@ -3,13 +3,35 @@
 #include <optional>
 #include <utility>
 
+#include "data/wordbook/TodayWords.h"
+#include "data/wordbook/UnfamiliarWords.h"
+#include "pages/StudyDlg.h"
+
 namespace pages {
 
 namespace {
 
+// The study window over the page: it stands on the page, tells the page
+// when today's words are done and the main window each word's result.
+template <typename Words, typename Prepare>
+void RunStudy(Words& words, platform::HWND page, platform::HWND mainWindow, Prepare prepare) {
+    CStudyDlg study(page);
+    (study.*prepare)(&words);
+    study.SetParentWnd(page);
+    study.SetNotifyWnd(mainWindow);
+    study.DoModal();
+}
+
 // The study and test windows of the program.
 ReviewWindows ProgramWindows() {
-    return {};
+    ReviewWindows windows;
+    windows.studyTodayWords = [](CTodayWords& words, platform::HWND page, platform::HWND mainWindow) {
+        RunStudy(words, page, mainWindow, &CStudyDlg::studyTodayWords);
+    };
+    windows.studyUnfamiliarWords = [](CUnfamiliarWords& words, platform::HWND page, platform::HWND mainWindow) {
+        RunStudy(words, page, mainWindow, &CStudyDlg::studyUnfamiliarWords);
+    };
+    return windows;
 }
 
 std::optional<ReviewWindows>& Override() {

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -21,6 +24,7 @@
 #include "data/wordbook/TodayWords.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/LogDlg.h"
+#include "pages/StudyDlg.h"
 #include "pages/ReviewWindows.h"
 #include "pages/TodayWordsDlg.h"
 #include "pages/UnfamiliarWordsDlg.h"
@@ -73,6 +77,21 @@ void CopySkinInto(const lexmora_test::TempSkin& skin) {
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 }
+
+// Runs posted functions: what the test does inside a modal window's loop.
+class Driver : public platform::MessageWindow {
+public:
+    static constexpr unsigned kRun = platform::WM_USER + 0x702;
+    void Post(std::function<void()> fn) {
+        auto shared = std::make_shared<std::function<void()>>(std::move(fn));
+        platform::PostMessage(Handle(), kRun, platform::Param::Of(shared));
+    }
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param&) override {
+        if (msg != kRun) return 0;
+        if (const auto* fn = w.As<std::shared_ptr<std::function<void()>>>()) (**fn)();
+        return 0;
+    }
+};
 
 // The text of a script expression evaluated in the page (a test's probe).
 std::string Eval(CDHtmlDialog& page, const std::string& expression) {
@@ -194,9 +213,38 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
         int words;
     };
     std::vector<Opened> opened;
-    pages::ReviewWindows windows;
-    windows.studyTodayWords = [&](CTodayWords& words, platform::HWND, platform::HWND) {
+    std::string studyWord;
+    Driver driver;
+    // The study is the program's study window; the tests are recorded.
+    pages::ReviewWindows windows = pages::CurrentReviewWindows();
+    const auto study = windows.studyTodayWords;
+    ASSERT_TRUE(study);
+    windows.studyTodayWords = [&](CTodayWords& words, platform::HWND page, platform::HWND mainWindow) {
         opened.push_back({"study", words.GetCount()});
+        // Inside the study window's run: the pupil looks at the first word and closes the window.
+        driver.Post([&] {
+            CStudyDlg* window = nullptr;
+            ASSERT_TRUE(WaitFor([&] {
+                window = dynamic_cast<CStudyDlg*>(platform::WindowFromHandle(platform::FindWindow(CStudyDlg::kTitle)));
+                return window && window->CurrentWord() != nullptr;
+            }, 10s));
+            studyWord = window->CurrentWord()->spell;
+            ASSERT_TRUE(platform::gtk::WaitUntilDrawn(*window, 5s));
+            platform::gtk::RunFor(1s);
+            const fs::path folder = lexmora_test::ArtifactFolder() / "review";
+            fs::create_directories(folder);
+            EXPECT_TRUE(platform::gtk::SaveScreenshot(*window, (folder / "today_study.png").string()));
+            const std::optional<platform::Rect> at = platform::gtk::ScreenRectOf(*window);
+            ASSERT_TRUE(at);
+            std::istringstream centre(Eval(*window, "(function(){var r=document.getElementById('CLOSE')"
+                                                    ".getBoundingClientRect();return Math.round(r.left+r.width/2)+' '+"
+                                                    "Math.round(r.top+r.height/2);})()"));
+            int x = 0;
+            int y = 0;
+            ASSERT_TRUE(centre >> x >> y);
+            ASSERT_TRUE(ClickAt(at->x + x, at->y + y));
+        });
+        study(words, page, mainWindow);
     };
     windows.testTodayWords = [&](CTodayWords& words, pages::ReviewTest test, platform::HWND) {
         opened.push_back({test == pages::ReviewTest::Writing ? "writing" : "dictation", words.GetCount()});
@@ -220,7 +268,8 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
     ASSERT_TRUE(WaitFor([&] { return Eval(today, "document.getElementById('tip').hidden") == "true"; }));
 
     ASSERT_TRUE(Click(today, "#study"));
-    ASSERT_TRUE(WaitFor([&] { return opened.size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return opened.size() == 1 && platform::FindWindow(CStudyDlg::kTitle) == 0; }, 20s));
+    EXPECT_EQ(studyWord, "hello");
     ASSERT_TRUE(Click(today, "#test"));
     ASSERT_TRUE(WaitFor([&] { return opened.size() == 2; }));
     ASSERT_TRUE(Click(today, "#listen"));

@@ -13,6 +13,7 @@
 
 #include "data/wordbook/TodayWords.h"
 #include "pages/ReviewWindows.h"
+#include "pages/StudyDlg.h"
 #include "platform/InputMessages.h"
 #include "shell/WindowMessages.h"
 #include "tests/pages/review_fixture.h"
@@ -201,6 +202,49 @@ TEST_F(TodayWordsDlgTest, AFailingWindowIsReportedWithTheMethodsTexts) {
     ASSERT_TRUE(PageOf(page_).CallExternal("ClickListenWrite", {}));
     EXPECT_EQ(Reports(), (std::vector<std::string>{"void CTodayWordsDlg::ClickStudy | 今日任务出错",
                                                    "void CTodayWordsDlg::ClickListenWrite | 学习今日出错"}));
+}
+
+// Runs posted functions: what the test does inside a modal window's loop.
+class Driver : public platform::MessageWindow {
+public:
+    static constexpr unsigned kRun = platform::WM_USER + 0x701;
+    void Post(std::function<void()> fn) {
+        auto shared = std::make_shared<std::function<void()>>(std::move(fn));
+        platform::PostMessage(Handle(), kRun, platform::Param::Of(shared));
+    }
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param&) override {
+        if (msg != kRun) return 0;
+        if (const auto* fn = w.As<std::shared_ptr<std::function<void()>>>()) (**fn)();
+        return 0;
+    }
+};
+
+// With the program's openers: the study window, in today's mode, over the
+// words due; closed, it has the page build its list again.
+TEST_F(ReviewTest, TheStudyOfTodaysWordsIsTheStudyWindowInTodaysMode) {
+    AddWord({.code = "w1", .addDate = kDue});
+    AddWord({.code = "w2", .addDate = kDue});
+    CTodayWordsDlg page;
+    ASSERT_TRUE(page.Create(main_.Handle()));
+    page.NavigateLocal(CTodayWordsDlg::kPage);
+    PageOf(page).FinishLoad();
+    Driver driver;
+    std::optional<StudyMode> mode;
+    std::string firstWord;
+    driver.Post([&] {
+        auto* study = dynamic_cast<CStudyDlg*>(platform::WindowFromHandle(platform::FindWindow(CStudyDlg::kTitle)));
+        ASSERT_NE(study, nullptr);
+        mode = study->Mode();
+        PageOf(*study).FinishLoad();
+        if (study->CurrentWord()) firstWord = study->CurrentWord()->code;
+        PageOf(*study).ClickElement("CLOSE");
+    });
+    ASSERT_TRUE(PageOf(page).CallExternal("ClickStudy", {}));
+    EXPECT_EQ(mode, StudyMode::TodayWords);
+    EXPECT_EQ(firstWord, "w1");
+    loop_->RunPending();
+    EXPECT_EQ(PageOf(page).Navigations().size(), 2u);  // WM_REFRESH_TODAY_WORDS from the study window
+    EXPECT_TRUE(Reports().empty());
 }
 
 }  // namespace
