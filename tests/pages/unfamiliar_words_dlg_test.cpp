@@ -18,6 +18,7 @@
 
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/ReviewWindows.h"
+#include "pages/StudyDlg.h"
 #include "platform/InputMessages.h"
 #include "shell/WindowMessages.h"
 #include "tests/pages/review_fixture.h"
@@ -398,6 +399,44 @@ TEST_F(UnfamiliarWordsDlgTest, TheWorkersWaitBetweenPassesEndsAtOnce) {
     page_->DestroyWindow();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     EXPECT_EQ(Fetches("w1"), 1);
+}
+
+// With the program's openers: the study window, in the unfamiliar-word
+// mode, over the book's words still under review.
+TEST_F(ReviewTest, TheStudyOfTheBookIsTheStudyWindowInTheUnfamiliarWordMode) {
+    AddWord({.code = "gone", .flag = 2});
+    AddWord({.code = "w1"});
+    CUnfamiliarWordsDlg page;
+    CMemoWorker::Options quiet;
+    quiet.fetch = [](const std::string&, const std::atomic<bool>&) { return std::vector<tagWordMemo>{}; };
+    page.SetMemoWorkerOptions(quiet);
+    ASSERT_TRUE(page.Create(main_.Handle()));
+    page.NavigateLocal(CUnfamiliarWordsDlg::kPage);
+    PageOf(page).FinishLoad();
+    std::optional<StudyMode> mode;
+    std::string firstWord;
+    // Runs inside the study window's modal loop.
+    class Inspect : public platform::MessageWindow {
+    public:
+        std::function<void()> run;
+        platform::LRESULT OnMessage(unsigned, const platform::Param&, const platform::Param&) override {
+            if (run) run();
+            return 0;
+        }
+    } inspect;
+    inspect.run = [&] {
+        auto* study = dynamic_cast<CStudyDlg*>(platform::WindowFromHandle(platform::FindWindow(CStudyDlg::kTitle)));
+        ASSERT_NE(study, nullptr);
+        mode = study->Mode();
+        PageOf(*study).FinishLoad();
+        if (study->CurrentWord()) firstWord = study->CurrentWord()->code;
+        PageOf(*study).ClickElement("CLOSE");
+    };
+    platform::PostMessage(inspect.Handle(), platform::WM_USER + 1);
+    ASSERT_TRUE(PageOf(page).CallExternal("ClickStudy", {}));
+    EXPECT_EQ(mode, StudyMode::UnfamiliarWords);
+    EXPECT_EQ(firstWord, "w1");
+    EXPECT_TRUE(Reports().empty());
 }
 
 }  // namespace
