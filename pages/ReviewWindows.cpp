@@ -6,6 +6,7 @@
 #include "data/wordbook/TodayWords.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/StudyDlg.h"
+#include "pages/TestDlg.h"
 
 namespace pages {
 
@@ -22,6 +23,15 @@ void RunStudy(Words& words, platform::HWND page, platform::HWND mainWindow, Prep
     study.DoModal();
 }
 
+// The test window over the page, written from the meanings or by dictation.
+template <typename Words>
+void RunTest(Words& words, ReviewTest test, platform::HWND page, int (CTestDlg::*writing)(Words*),
+             int (CTestDlg::*dictation)(Words*)) {
+    CTestDlg window(page);
+    (window.*(test == ReviewTest::Writing ? writing : dictation))(&words);
+    window.DoModal();
+}
+
 // The study and test windows of the program.
 ReviewWindows ProgramWindows() {
     ReviewWindows windows;
@@ -30,6 +40,12 @@ ReviewWindows ProgramWindows() {
     };
     windows.studyUnfamiliarWords = [](CUnfamiliarWords& words, platform::HWND page, platform::HWND mainWindow) {
         RunStudy(words, page, mainWindow, &CStudyDlg::studyUnfamiliarWords);
+    };
+    windows.testTodayWords = [](CTodayWords& words, ReviewTest test, platform::HWND page) {
+        RunTest(words, test, page, &CTestDlg::testChineseTodayWords, &CTestDlg::testSoundTodayWords);
+    };
+    windows.testUnfamiliarWords = [](CUnfamiliarWords& words, ReviewTest test, platform::HWND page) {
+        RunTest(words, test, page, &CTestDlg::testChineseUnfamiliarWords, &CTestDlg::testSoundUnfamiliarWords);
     };
     return windows;
 }

@@ -215,25 +215,23 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
     std::vector<Opened> opened;
     std::string studyWord;
     Driver driver;
-    // The study is the program's study window; the tests are recorded.
-    pages::ReviewWindows windows = pages::CurrentReviewWindows();
-    const auto study = windows.studyTodayWords;
-    ASSERT_TRUE(study);
-    windows.studyTodayWords = [&](CTodayWords& words, platform::HWND page, platform::HWND mainWindow) {
-        opened.push_back({"study", words.GetCount()});
-        // Inside the study window's run: the pupil looks at the first word and closes the window.
-        driver.Post([&] {
-            CStudyDlg* window = nullptr;
+    // Inside a window's modal run: the pupil looks at it and closes it.
+    auto lookAndClose = [&](const char* title, const std::string& screenshot) {
+        driver.Post([&, title, screenshot] {
+            CDHtmlDialog* window = nullptr;
             ASSERT_TRUE(WaitFor([&] {
-                window = dynamic_cast<CStudyDlg*>(platform::WindowFromHandle(platform::FindWindow(CStudyDlg::kTitle)));
-                return window && window->CurrentWord() != nullptr;
+                window = dynamic_cast<CDHtmlDialog*>(platform::WindowFromHandle(platform::FindWindow(title)));
+                return window && window->GetPage() && window->GetPage()->IsDocumentReady();
             }, 10s));
-            studyWord = window->CurrentWord()->spell;
+            if (auto* study = dynamic_cast<CStudyDlg*>(window)) {
+                ASSERT_TRUE(WaitFor([&] { return study->CurrentWord() != nullptr; }));
+                studyWord = study->CurrentWord()->spell;
+            }
             ASSERT_TRUE(platform::gtk::WaitUntilDrawn(*window, 5s));
             platform::gtk::RunFor(1s);
             const fs::path folder = lexmora_test::ArtifactFolder() / "review";
             fs::create_directories(folder);
-            EXPECT_TRUE(platform::gtk::SaveScreenshot(*window, (folder / "today_study.png").string()));
+            EXPECT_TRUE(platform::gtk::SaveScreenshot(*window, (folder / screenshot).string()));
             const std::optional<platform::Rect> at = platform::gtk::ScreenRectOf(*window);
             ASSERT_TRUE(at);
             std::istringstream centre(Eval(*window, "(function(){var r=document.getElementById('CLOSE')"
@@ -244,10 +242,22 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
             ASSERT_TRUE(centre >> x >> y);
             ASSERT_TRUE(ClickAt(at->x + x, at->y + y));
         });
+    };
+    // The program's study and test windows, seen on their way.
+    pages::ReviewWindows windows = pages::CurrentReviewWindows();
+    const auto study = windows.studyTodayWords;
+    const auto test = windows.testTodayWords;
+    ASSERT_TRUE(study && test);
+    windows.studyTodayWords = [&](CTodayWords& words, platform::HWND page, platform::HWND mainWindow) {
+        opened.push_back({"study", words.GetCount()});
+        lookAndClose(CStudyDlg::kTitle, "today_study.png");
         study(words, page, mainWindow);
     };
-    windows.testTodayWords = [&](CTodayWords& words, pages::ReviewTest test, platform::HWND) {
-        opened.push_back({test == pages::ReviewTest::Writing ? "writing" : "dictation", words.GetCount()});
+    windows.testTodayWords = [&](CTodayWords& words, pages::ReviewTest kind, platform::HWND page) {
+        const bool writing = kind == pages::ReviewTest::Writing;
+        opened.push_back({writing ? "writing" : "dictation", words.GetCount()});
+        lookAndClose("TestDlg", writing ? "today_test_writing.png" : "today_test_dictation.png");
+        test(words, kind, page);
     };
     pages::ScopedReviewWindows scoped(std::move(windows));
 
@@ -271,9 +281,9 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
     ASSERT_TRUE(WaitFor([&] { return opened.size() == 1 && platform::FindWindow(CStudyDlg::kTitle) == 0; }, 20s));
     EXPECT_EQ(studyWord, "hello");
     ASSERT_TRUE(Click(today, "#test"));
-    ASSERT_TRUE(WaitFor([&] { return opened.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return opened.size() == 2 && platform::FindWindow("TestDlg") == 0; }, 20s));
     ASSERT_TRUE(Click(today, "#listen"));
-    ASSERT_TRUE(WaitFor([&] { return opened.size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return opened.size() == 3 && platform::FindWindow("TestDlg") == 0; }, 20s));
     EXPECT_EQ(opened[0].what, "study");
     EXPECT_EQ(opened[1].what, "writing");
     EXPECT_EQ(opened[2].what, "dictation");

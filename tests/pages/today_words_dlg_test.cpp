@@ -14,6 +14,8 @@
 #include "data/wordbook/TodayWords.h"
 #include "pages/ReviewWindows.h"
 #include "pages/StudyDlg.h"
+#include "pages/TestDlg.h"
+#include "pages/UnfamiliarWordsDlg.h"
 #include "platform/InputMessages.h"
 #include "shell/WindowMessages.h"
 #include "tests/pages/review_fixture.h"
@@ -244,6 +246,60 @@ TEST_F(ReviewTest, TheStudyOfTodaysWordsIsTheStudyWindowInTodaysMode) {
     EXPECT_EQ(firstWord, "w1");
     loop_->RunPending();
     EXPECT_EQ(PageOf(page).Navigations().size(), 2u);  // WM_REFRESH_TODAY_WORDS from the study window
+    EXPECT_TRUE(Reports().empty());
+}
+
+struct ProgramTestCase {
+    const char* page;
+    const char* method;
+    TestSource source;
+    TestKind kind;
+};
+
+// With the program's openers: the test window, over the page's words, in
+// writing or by dictation, its source today's list or the book.
+TEST_F(ReviewTest, TheTestsAreTheTestWindowOverThePagesWords) {
+    AddWord({.code = "w1", .addDate = kDue});
+    AddWord({.code = "later", .addDate = kNotDue});
+    CTodayWordsDlg today;
+    ASSERT_TRUE(today.Create(main_.Handle()));
+    CUnfamiliarWordsDlg book;
+    CMemoWorker::Options quiet;
+    quiet.fetch = [](const std::string&, const std::atomic<bool>&) { return std::vector<tagWordMemo>{}; };
+    book.SetMemoWorkerOptions(quiet);
+    ASSERT_TRUE(book.Create(main_.Handle()));
+    for (CDHtmlDialog* page : std::initializer_list<CDHtmlDialog*>{&today, &book}) {
+        page->NavigateLocal("x.html");
+        PageOf(*page).FinishLoad();
+    }
+    const ProgramTestCase cases[] = {
+        {"today", "ClickTest", TestSource::TodayWords, TestKind::Writing},
+        {"today", "ClickListenWrite", TestSource::TodayWords, TestKind::Dictation},
+        {"book", "ClickTest", TestSource::UnfamiliarWords, TestKind::Writing},
+        {"book", "ClickListenWrite", TestSource::UnfamiliarWords, TestKind::Dictation},
+    };
+    Driver driver;
+    for (const ProgramTestCase& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.method);
+        std::optional<TestSource> source;
+        std::optional<TestKind> kind;
+        int total = -1;
+        driver.Post([&] {
+            auto* test = dynamic_cast<CTestDlg*>(platform::WindowFromHandle(platform::FindWindow("TestDlg")));
+            ASSERT_NE(test, nullptr);
+            source = test->Source();
+            kind = test->Kind();
+            PageOf(*test).FinishLoad();
+            total = test->Total();
+            PageOf(*test).ClickElement("CLOSE");
+        });
+        CDHtmlDialog& page = std::string(c.page) == "today" ? static_cast<CDHtmlDialog&>(today) : book;
+        ASSERT_TRUE(PageOf(page).CallExternal(c.method, {}));
+        EXPECT_EQ(source, c.source);
+        EXPECT_EQ(kind, c.kind);
+        // Today's list holds the word due; the book both words under review.
+        EXPECT_EQ(total, c.source == TestSource::TodayWords ? 1 : 2);
+    }
     EXPECT_TRUE(Reports().empty());
 }
 
