@@ -7,6 +7,7 @@
 #include "data/net/HttpRequest.h"
 #include "data/session/Session.h"
 #include "pages/StudyLogCache.h"
+#include "shell/LexmoraApp.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void CLogDlg::GotoUrl(const std::string& pageName) {
 
 bool CLogDlg::WriteCacheFile(const std::string& xmlPath, const std::string& dbPath, const std::string& userId) {
     return ReportedCacheStep(kWriteFunc, "写缓存文件出现错误", [&] {
-        const std::string fileUser = userId == "-1" ? m_guestId : userId;
+        const std::string fileUser = userId != "-1" ? userId : m_guestId.value_or(theApp.m_szGuestId);
         return studylog::MoveLogsIntoCache(xmlPath, dbPath, fileUser) == studylog::WriteResult::Written;
     });
 }

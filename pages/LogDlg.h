@@ -12,6 +12,7 @@
 // service answers ok (StudyLogCache.h). Both catch and report every failure;
 // the closing goes on. UI thread only.
 
+#include <optional>
 #include <string>
 
 #include "shell/DHtmlDialog.h"
@@ -25,7 +26,7 @@ public:
     ~CLogDlg() override;
 
     // The installation's guest id, which a guest's cache carries as its
-    // user; set by whoever makes the page.
+    // user: the application's (CLexmoraApp::m_szGuestId) unless set here.
     void SetGuestId(std::string guestId) { m_guestId = std::move(guestId); }
 
     // The service's study-log page of a user.
@@ -54,6 +55,6 @@ protected:
     bool PreTranslateMessage(unsigned msg, unsigned key) override { return IsTabPageFilteredInput(msg, key); }
 
 private:
-    std::string m_guestId;
+    std::optional<std::string> m_guestId;
     int m_errorPageCount = 0;
 };

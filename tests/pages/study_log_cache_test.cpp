@@ -14,6 +14,7 @@
 
 #include "data/net/HttpRequest.h"
 #include "pages/LogDlg.h"
+#include "shell/LexmoraApp.h"
 #include "tests/common/Files.h"
 #include "tests/pages/review_fixture.h"
 
@@ -102,12 +103,17 @@ TEST_F(StudyLogCacheTest, AnOlderUnsentFilesRowsGoAheadOfTheNewOnes) {
     EXPECT_NE(text.find("starttime=\"2013-05-09 07:00:00\""), std::string::npos);
 }
 
-TEST_F(StudyLogCacheTest, AGuestsFileCarriesTheGuestId) {
+TEST_F(StudyLogCacheTest, AGuestsFileCarriesTheInstallationsGuestId) {
     SignInAs(SignIn::Guest);
-    log_.SetGuestId("g-42");
+    theApp.m_szGuestId = "g-7";
     AddStudy("2013-05-07 08:00:00", 125, 0, 5);
     EXPECT_TRUE(log_.WriteCacheFile(Cache(), LogDb(), "-1"));
+    EXPECT_NE(ReadFile(Cache()).find("<user id=\"g-7\"></user>"), std::string::npos);
+    log_.SetGuestId("g-42");
+    AddStudy("2013-05-07 09:00:00", 5, 0, 1);
+    EXPECT_TRUE(log_.WriteCacheFile(Cache(), LogDb(), "-1"));
     EXPECT_NE(ReadFile(Cache()).find("<user id=\"g-42\"></user>"), std::string::npos);
+    theApp.m_szGuestId.clear();
 }
 
 TEST_F(StudyLogCacheTest, AnUnreadableOlderFileIsKeptBesideTheNewOne) {
