@@ -1,8 +1,8 @@
 #pragma once
 // The learning pages as the main window hosts them: makers of their windows
-// with what the main window asks of each (MainWindowPages.h): the textbook
-// page, the plan view and the plan editor. The pages not built yet are left
-// empty, so the main window shows its stand-ins there.
+// with what the main window asks of each (MainWindowPages.h): the four tab
+// pages (textbook, today's review, unfamiliar words, study log), the plan
+// view and the plan editor.
 
 #include "shell/MainWindowPages.h"
 

@@ -17,6 +17,7 @@
 #include "platform/UiLoop.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "pages/LearningPages.h"
+#include "service/ReviewEndpoints.h"
 #include "service/SiteEndpoints.h"
 #include "shell/LexmoraDlg.h"
 #include "shell/MainWindowLayout.h"
@@ -46,6 +47,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(service_.Started());
         service::RegisterSiteEndpoints(service_.Service());
+        // Memos and the study log for the review pages.
+        service::RegisterReviewEndpoints(
+            service_.Service(), std::make_shared<const service::SampleData>(service::SampleData::BuiltInFolder()));
         sites_.emplace_back(Setting::MakerSiteUrl, service_->BaseUrl());
         sites_.emplace_back(Setting::ProductSiteUrl, service_->BaseUrl());
         session_ = CUser::GetInstance();
