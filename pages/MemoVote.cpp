@@ -14,6 +14,8 @@ std::optional<std::string> VotedMemo(const std::string& argument, MemoVote vote)
     return std::move(parts.memoId);
 }
 
-std::string VoteCountTarget(const std::string& argument) { return argument + "_count"; }
+std::string VoteCountTarget(const std::string& argument) {
+    return argument + "_count";
+}
 
 }  // namespace pages

@@ -8,9 +8,13 @@
 CMemoWorker::CMemoWorker(std::shared_ptr<WordMemoBook> book, platform::HWND notify, unsigned passMessage)
     : book_(std::move(book)), notify_(notify), passMessage_(passMessage) {}
 
-CMemoWorker::~CMemoWorker() { Stop(); }
+CMemoWorker::~CMemoWorker() {
+    Stop();
+}
 
-void CMemoWorker::Start() { Start(Options{}); }
+void CMemoWorker::Start() {
+    Start(Options{});
+}
 
 void CMemoWorker::Start(Options options) {
     if (worker_.IsRunning()) return;

@@ -66,6 +66,8 @@ ScopedReviewWindows::ScopedReviewWindows(ReviewWindows windows) : previous_(Over
     Override() = std::move(windows);
 }
 
-ScopedReviewWindows::~ScopedReviewWindows() { Override() = std::move(previous_); }
+ScopedReviewWindows::~ScopedReviewWindows() {
+    Override() = std::move(previous_);
+}
 
 }  // namespace pages

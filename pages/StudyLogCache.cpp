@@ -215,9 +215,13 @@ std::string UploadBody(const std::string& fileText) {
     return body;
 }
 
-bool IsRegisteredUser(const PrivateInfo& user) { return user.id != "-1" && user.user != "guest"; }
+bool IsRegisteredUser(const PrivateInfo& user) {
+    return user.id != "-1" && user.user != "guest";
+}
 
-std::string UploadPath(const PrivateInfo& user) { return IsRegisteredUser(user) ? kUserUploadPath : kGuestUploadPath; }
+std::string UploadPath(const PrivateInfo& user) {
+    return IsRegisteredUser(user) ? kUserUploadPath : kGuestUploadPath;
+}
 
 UploadResult UploadCacheFile(const std::string& xmlPath, const PrivateInfo& user, CHttpRequest& http) {
     const std::optional<std::string> text = ReadFile(xmlPath);

@@ -68,7 +68,9 @@ platform::LRESULT CTodayWordsDlg::OnMessage(unsigned msg, const platform::Param&
     return CDHtmlDialog::OnMessage(msg, wParam, lParam);
 }
 
-void CTodayWordsDlg::OnRefreshTodayWords() { Refresh(); }
+void CTodayWordsDlg::OnRefreshTodayWords() {
+    Refresh();
+}
 
 void CTodayWordsDlg::OnDocumentComplete(const std::string&) {
     pages::Reported("void CTodayWordsDlg::OnDocumentComplete", kStudyFailed, [&] {
@@ -131,4 +133,6 @@ void CTodayWordsDlg::StudyNewWord() {
                     [&] { platform::SendMessage(GetParent(), WM_GOTOBOOKPAGE); });
 }
 
-void CTodayWordsDlg::OpenUrl() { CBrowserPath().Open(Settings::MakerSiteUrl()); }
+void CTodayWordsDlg::OpenUrl() {
+    CBrowserPath().Open(Settings::MakerSiteUrl());
+}

@@ -26,8 +26,8 @@ PageCalls TodayWordsFill(const WordRecordList& words) {
     if (n >= 1) {
         calls.push_back({"wordcount", {std::to_string(n)}});
         for (const WordRecordPtr& word : words) {
-            calls.push_back({"addRow", {word->Spell, word->Profile, MeaningOnOneLine(word->Chinese),
-                                        TodayRowDate(word->AddDate)}});
+            calls.push_back(
+                {"addRow", {word->Spell, word->Profile, MeaningOnOneLine(word->Chinese), TodayRowDate(word->AddDate)}});
         }
     }
     if (n < kReviewListRows) calls.push_back({"addSpaceRow", {std::to_string(kReviewListRows - n)}});

@@ -91,7 +91,8 @@ void CUnfamiliarWordsDlg::Fill() {
     if (!GetPage() || !GetPage()->IsDocumentReady()) return;
     memoWordsShown_ = memoBook_->WordCount();
     const WordMemoBook& memos = *memoBook_;
-    pages::PlayCalls(*this, pages::UnfamiliarWordsFill(m_words, [&](const std::string& code) { return memos.Has(code); }));
+    pages::PlayCalls(*this,
+                     pages::UnfamiliarWordsFill(m_words, [&](const std::string& code) { return memos.Has(code); }));
 }
 
 platform::LRESULT CUnfamiliarWordsDlg::OnMessage(unsigned msg, const platform::Param& wParam,
@@ -157,10 +158,16 @@ void CUnfamiliarWordsDlg::ClickListenWrite() {
     });
 }
 
-void CUnfamiliarWordsDlg::ClickBack() { platform::SendMessage(GetParent(), WM_SHOWBOOKPAGE); }
+void CUnfamiliarWordsDlg::ClickBack() {
+    platform::SendMessage(GetParent(), WM_SHOWBOOKPAGE);
+}
 
-void CUnfamiliarWordsDlg::StudyNewWord() { platform::SendMessage(GetParent(), WM_GOTOBOOKPAGE); }
+void CUnfamiliarWordsDlg::StudyNewWord() {
+    platform::SendMessage(GetParent(), WM_GOTOBOOKPAGE);
+}
 
-void CUnfamiliarWordsDlg::OpenUrl() { CBrowserPath().Open(Settings::MakerSiteUrl() + "/"); }
+void CUnfamiliarWordsDlg::OpenUrl() {
+    CBrowserPath().Open(Settings::MakerSiteUrl() + "/");
+}
 
 void CUnfamiliarWordsDlg::SosWord(std::string) {}

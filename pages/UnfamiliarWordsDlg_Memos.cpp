@@ -17,7 +17,8 @@ void CUnfamiliarWordsDlg::MemorizeWord(std::string code) {
 }
 
 void CUnfamiliarWordsDlg::Satisfy(std::string argument) {
-    pages::Reported("void CUnfamiliarWordsDlg::SosWord", kWordBookFailed, [&] { Vote(argument, pages::MemoVote::Good); });
+    pages::Reported("void CUnfamiliarWordsDlg::SosWord", kWordBookFailed,
+                    [&] { Vote(argument, pages::MemoVote::Good); });
 }
 
 void CUnfamiliarWordsDlg::UnSatisfy(std::string argument) {

@@ -10,7 +10,9 @@ namespace {
 
 constexpr int kMaxHardCount = 10000;
 
-bool UnderReview(const WordRecord& word) { return word.Flag == 0; }
+bool UnderReview(const WordRecord& word) {
+    return word.Flag == 0;
+}
 
 }  // namespace
 

@@ -13,7 +13,9 @@ std::string DeletionUrl(const std::string& userId, const std::string& code) {
     return BuildUrl(Settings::ServiceUrl(), kDeleteWordPath, {{"user", userId}, {"code", code}});
 }
 
-bool AsksServiceToDelete(const PrivateInfo& user) { return !user.IsOffline() && !user.IsGuest(); }
+bool AsksServiceToDelete(const PrivateInfo& user) {
+    return !user.IsOffline() && !user.IsGuest();
+}
 
 std::optional<int> DeletionResult(const std::string& reply) {
     if (reply.empty()) return std::nullopt;
@@ -29,6 +31,8 @@ std::optional<int> DeletionResult(const std::string& reply) {
     return static_cast<int>(value);
 }
 
-bool IsDeletionConfirmed(const std::optional<int>& result) { return result && (*result == 1 || *result == -1); }
+bool IsDeletionConfirmed(const std::optional<int>& result) {
+    return result && (*result == 1 || *result == -1);
+}
 
 }  // namespace pages

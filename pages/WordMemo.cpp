@@ -52,7 +52,9 @@ std::string MemoVoteUrl(const std::string& memoId, bool good) {
     return BuildUrl(Settings::MakerSiteUrl(), kMemoVotePath, {{"id", memoId}, {good ? "good" : "bad", "1"}});
 }
 
-bool IsShownMemo(const tagWordMemo& memo) { return !memo.userid.empty() || !memo.method.empty(); }
+bool IsShownMemo(const tagWordMemo& memo) {
+    return !memo.userid.empty() || !memo.method.empty();
+}
 
 std::string MemoCaption(const std::string& code) {
     return "巧计单词:<font color='0066cc'>" + code + "</font>";

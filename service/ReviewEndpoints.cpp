@@ -16,7 +16,9 @@ namespace {
 constexpr const char* kXml = "text/xml; charset=utf-8";
 constexpr const char* kHtml = "text/html; charset=utf-8";
 
-ServiceReply Xml(int status, std::string body) { return {status, std::move(body), kXml}; }
+ServiceReply Xml(int status, std::string body) {
+    return {status, std::move(body), kXml};
+}
 
 std::string Printed(const TiXmlDocument& document) {
     TiXmlPrinter printer;
@@ -37,9 +39,7 @@ int AttributeNumber(const TiXmlElement& element, const char* name) {
 // ---- Memos ----
 
 ServiceHandler MemoListHandler(std::shared_ptr<WordMemoStore> memos) {
-    return [memos](const ServiceRequest& request) {
-        return Xml(200, MemoListReply(memos->Of(request.Param("word"))));
-    };
+    return [memos](const ServiceRequest& request) { return Xml(200, MemoListReply(memos->Of(request.Param("word")))); };
 }
 
 ServiceHandler MemoVoteHandler(std::shared_ptr<WordMemoStore> memos) {
@@ -106,12 +106,12 @@ std::string Escaped(const std::string& text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
         }
     }
     return out;
@@ -128,12 +128,12 @@ std::string Duration(const std::string& secondsText) {
 
 const char* StudyKind(int type) {
     switch (type) {
-        case 0: return "初学";
-        case 1: return "复习";
-        case 2: return "今日任务";
-        case 3: return "生词学习";
-        case 4: return "生词熟记";
-        default: return "学习";
+    case 0: return "初学";
+    case 1: return "复习";
+    case 2: return "今日任务";
+    case 3: return "生词学习";
+    case 4: return "生词熟记";
+    default: return "学习";
     }
 }
 
@@ -164,8 +164,9 @@ td.num { text-align:right; }
 
 std::string StudyTable(std::vector<StudyRow> rows) {
     std::sort(rows.begin(), rows.end(), [](const StudyRow& a, const StudyRow& b) { return a.start > b.start; });
-    std::string html = "<h2>学习</h2><table id=\"studylog\"><tr><th>开始时间</th><th>用时</th><th>学习方式</th>"
-                       "<th>单词数</th></tr>";
+    std::string html =
+        "<h2>学习</h2><table id=\"studylog\"><tr><th>开始时间</th><th>用时</th><th>学习方式</th>"
+        "<th>单词数</th></tr>";
     for (const StudyRow& row : rows) {
         html += "<tr><td>" + Escaped(row.start) + "</td><td>" + Escaped(Duration(row.seconds)) + "</td><td>" +
                 StudyKind(row.type) + "</td><td class=\"num\">" + Escaped(row.words) + "</td></tr>";
@@ -175,15 +176,16 @@ std::string StudyTable(std::vector<StudyRow> rows) {
 
 std::string TestTable(std::vector<TestRow> rows, const StudyLogNames& names) {
     std::sort(rows.begin(), rows.end(), [](const TestRow& a, const TestRow& b) { return a.start > b.start; });
-    std::string html = "<h2>单元测试</h2><table id=\"testlog\"><tr><th>开始时间</th><th>用时</th><th>教材</th>"
-                       "<th>单元</th><th>成绩</th></tr>";
+    std::string html =
+        "<h2>单元测试</h2><table id=\"testlog\"><tr><th>开始时间</th><th>用时</th><th>教材</th>"
+        "<th>单元</th><th>成绩</th></tr>";
     for (const TestRow& row : rows) {
         const std::string book = Named([&] { return names.book ? names.book(row.book) : ""; }, row.book);
         const std::string unit = Named([&] { return names.unit ? names.unit(row.book, row.unit) : ""; }, row.unit);
         const bool passed = row.score >= 90;
         html += "<tr><td>" + Escaped(row.start) + "</td><td>" + Escaped(Duration(row.seconds)) + "</td><td>" +
-                Escaped(book) + "</td><td>" + Escaped(unit) + "</td><td class=\"num " +
-                (passed ? "pass" : "again") + "\">" + std::to_string(row.score) + "分</td></tr>";
+                Escaped(book) + "</td><td>" + Escaped(unit) + "</td><td class=\"num " + (passed ? "pass" : "again") +
+                "\">" + std::to_string(row.score) + "分</td></tr>";
     }
     return html + "</table>";
 }
@@ -291,12 +293,16 @@ std::string StudyLogPage(const std::vector<std::string>& uploads, const std::str
                          const StudyLogNames& names) {
     UserLog log;
     for (const std::string& body : uploads) CollectRows(body, userId, log);
-    std::string html = "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>学习记录</title>"
-                       "<style>" + std::string(kPageStyle) + "</style></head><body><div class=\"page\">"
-                       "<div class=\"head\"><h1>学习记录</h1>";
+    std::string html =
+        "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>学习记录</title>"
+        "<style>" +
+        std::string(kPageStyle) +
+        "</style></head><body><div class=\"page\">"
+        "<div class=\"head\"><h1>学习记录</h1>";
     if (log.studies.empty() && log.tests.empty()) {
-        return html + "</div><p class=\"empty\" id=\"empty\">还没有学习记录。学习或测试以后关闭程序，"
-                      "记录就会出现在这里。</p></div></body></html>";
+        return html +
+               "</div><p class=\"empty\" id=\"empty\">还没有学习记录。学习或测试以后关闭程序，"
+               "记录就会出现在这里。</p></div></body></html>";
     }
     html += "<span class=\"sum\" id=\"summary\">共学习 " + std::to_string(log.studies.size()) + " 次，测试 " +
             std::to_string(log.tests.size()) + " 次</span></div>";

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,8 +24,8 @@
 #include "data/wordbook/TodayWords.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/LogDlg.h"
-#include "pages/StudyDlg.h"
 #include "pages/ReviewWindows.h"
+#include "pages/StudyDlg.h"
 #include "pages/TodayWordsDlg.h"
 #include "pages/UnfamiliarWordsDlg.h"
 #include "platform/Clock.h"
@@ -115,11 +115,13 @@ protected:
             }
         }
         for (const char* avatar : {"1.png", "2.png", "3.png"}) {
-            service_.PutFile(std::string("media/avatars/") + avatar,
-                             testsupport::ReadFile(service::SampleData::BuiltInFolder() / "files/media/avatars" / avatar));
+            service_.PutFile(
+                std::string("media/avatars/") + avatar,
+                testsupport::ReadFile(service::SampleData::BuiltInFolder() / "files/media/avatars" / avatar));
         }
         media_ = std::make_unique<ScopedSetting>(Setting::MediaUrl, service_->FileUrl() + "/media");
-        ASSERT_TRUE(fs::is_regular_file(fs::path(CPathConfig::GetInstance().GetSkinDir()) / "html/MyUnfamiliarWords.html"));
+        ASSERT_TRUE(
+            fs::is_regular_file(fs::path(CPathConfig::GetInstance().GetSkinDir()) / "html/MyUnfamiliarWords.html"));
         CopySkinInto(skin_);
         PrivateInfo info;
         info.user = "pupil";
@@ -132,9 +134,7 @@ protected:
         ASSERT_TRUE(platform::gtk::WaitUntilDrawn(frame_, 5s));
     }
 
-    void TearDown() override {
-        CUser::DestroyInstance();
-    }
+    void TearDown() override { CUser::DestroyInstance(); }
 
     std::string UserFile(const std::string& name) const { return (home_.Path() / "User" / "pupil" / name).string(); }
 
@@ -170,9 +170,10 @@ protected:
 
     // Clicks the middle of the first element the selector finds, as the pupil would.
     bool Click(CDHtmlDialog& page, const std::string& selector) {
-        std::istringstream at(Eval(page, "(function(){var e=document.querySelector(" + Quoted(selector) +
-                                             ");if(!e)return '';var r=e.getBoundingClientRect();"
-                                             "return Math.round(r.left+r.width/2)+' '+Math.round(r.top+r.height/2);})()"));
+        std::istringstream at(
+            Eval(page, "(function(){var e=document.querySelector(" + Quoted(selector) +
+                           ");if(!e)return '';var r=e.getBoundingClientRect();"
+                           "return Math.round(r.left+r.width/2)+' '+Math.round(r.top+r.height/2);})()"));
         int x = 0;
         int y = 0;
         if (!(at >> x >> y)) return false;
@@ -206,8 +207,8 @@ protected:
 };
 
 TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsTheStudyAndBothTests) {
-    StudiedYesterday({{"pep3a_unit_00001_01", "hello"}, {"pep3a_unit_00001_02", "ruler"},
-                      {"pep3a_unit_00001_04", "eraser"}});
+    StudiedYesterday(
+        {{"pep3a_unit_00001_01", "hello"}, {"pep3a_unit_00001_02", "ruler"}, {"pep3a_unit_00001_04", "eraser"}});
     struct Opened {
         std::string what;
         int words;
@@ -219,10 +220,12 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
     auto lookAndClose = [&](const char* title, const std::string& screenshot) {
         driver.Post([&, title, screenshot] {
             CDHtmlDialog* window = nullptr;
-            ASSERT_TRUE(WaitFor([&] {
-                window = dynamic_cast<CDHtmlDialog*>(platform::WindowFromHandle(platform::FindWindow(title)));
-                return window && window->GetPage() && window->GetPage()->IsDocumentReady();
-            }, 10s));
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    window = dynamic_cast<CDHtmlDialog*>(platform::WindowFromHandle(platform::FindWindow(title)));
+                    return window && window->GetPage() && window->GetPage()->IsDocumentReady();
+                },
+                10s));
             if (auto* study = dynamic_cast<CStudyDlg*>(window)) {
                 ASSERT_TRUE(WaitFor([&] { return study->CurrentWord() != nullptr; }));
                 studyWord = study->CurrentWord()->spell;
@@ -234,9 +237,10 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
             EXPECT_TRUE(platform::gtk::SaveScreenshot(*window, (folder / screenshot).string()));
             const std::optional<platform::Rect> at = platform::gtk::ScreenRectOf(*window);
             ASSERT_TRUE(at);
-            std::istringstream centre(Eval(*window, "(function(){var r=document.getElementById('CLOSE')"
-                                                    ".getBoundingClientRect();return Math.round(r.left+r.width/2)+' '+"
-                                                    "Math.round(r.top+r.height/2);})()"));
+            std::istringstream centre(Eval(*window,
+                                           "(function(){var r=document.getElementById('CLOSE')"
+                                           ".getBoundingClientRect();return Math.round(r.left+r.width/2)+' '+"
+                                           "Math.round(r.top+r.height/2);})()"));
             int x = 0;
             int y = 0;
             ASSERT_TRUE(centre >> x >> y);
@@ -303,8 +307,10 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
 }
 
 TEST_F(ReviewPagesOnScreen, TheUnfamiliarWordBookShowsMemosFromTheServiceAVoteCountsAndAWordIsDeleted) {
-    StudiedYesterday({{"pep3a_unit_00001_01", "hello"}, {"pep3a_unit_00001_02", "ruler"},
-                      {"pep3a_unit_00001_04", "eraser"}, {"pep3a_unit_00001_05", "crayon"}});
+    StudiedYesterday({{"pep3a_unit_00001_01", "hello"},
+                      {"pep3a_unit_00001_02", "ruler"},
+                      {"pep3a_unit_00001_04", "eraser"},
+                      {"pep3a_unit_00001_05", "crayon"}});
     reviewService_.memos->Add("pep3a_unit_00001_05",
                               {"m900", "2009", "<b>Bob</b>", "/avatars/none.png",
                                "<script>window.hacked=1</script><img src=x onerror=\"window.hacked=1\"> crayon", 0, 0});
@@ -324,7 +330,8 @@ TEST_F(ReviewPagesOnScreen, TheUnfamiliarWordBookShowsMemosFromTheServiceAVoteCo
     EXPECT_EQ(Eval(book, "document.getElementById('caption').textContent"), "巧计单词:hello");
     EXPECT_EQ(Eval(book, "document.querySelector('#memoList .memo-text').textContent"),
               "hello 读起来像“哈喽”，见面先说哈喽。");
-    ASSERT_TRUE(WaitFor([&] { return Eval(book, "document.querySelector('#memoList img.avatar').naturalWidth") == "48"; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return Eval(book, "document.querySelector('#memoList img.avatar').naturalWidth") == "48"; }));
 
     // A vote: the site counts it and the page shows it at once.
     ASSERT_TRUE(Click(book, "#m101_good"));
@@ -353,8 +360,9 @@ TEST_F(ReviewPagesOnScreen, TheUnfamiliarWordBookShowsMemosFromTheServiceAVoteCo
     EXPECT_EQ(reviewService_.deletions->Requests()[0].code, "pep3a_unit_00001_02");
     ASSERT_TRUE(Loaded(book));
     ASSERT_TRUE(WaitFor([&] { return Count(book, "#rows tr.word") == "3"; }, 10s));
-    EXPECT_EQ(Eval(book, "Array.from(document.querySelectorAll('#rows tr.word td.spell')).map(function(e){return "
-                         "e.textContent}).join(',')"),
+    EXPECT_EQ(Eval(book,
+                   "Array.from(document.querySelectorAll('#rows tr.word td.spell')).map(function(e){return "
+                   "e.textContent}).join(',')"),
               "hello,eraser,crayon");
     CDBAccess db;
     db.OpenUnfamiliarWordsDb(UserFile("UnfamiliarWordsInfo.db"));
@@ -385,12 +393,15 @@ TEST_F(ReviewPagesOnScreen, TheStudyLogPageShowsTheServicesLogAndItsErrorPageWhe
     log.DestroyWindow();
 
     // The service is gone: the local error page, once.
-    ScopedSetting down(Setting::ServiceUrl, "http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()));
+    ScopedSetting down(Setting::ServiceUrl,
+                       "http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()));
     CLogDlg offline;
     Show(offline);
-    ASSERT_TRUE(WaitFor([&] { return offline.GetCurrentUrl() == CDHtmlDialog::LocalPageUrl(CLogDlg::kErrorPage); }, 10s));
+    ASSERT_TRUE(
+        WaitFor([&] { return offline.GetCurrentUrl() == CDHtmlDialog::LocalPageUrl(CLogDlg::kErrorPage); }, 10s));
     ASSERT_TRUE(Loaded(offline));
-    ASSERT_TRUE(WaitFor([&] { return Eval(offline, "document.getElementById('title').textContent") == "学习记录暂时打不开"; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return Eval(offline, "document.getElementById('title').textContent") == "学习记录暂时打不开"; }));
     Screenshot("study_log_error.png");
 }
 

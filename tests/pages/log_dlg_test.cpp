@@ -3,15 +3,17 @@
 // service's side of the review pages: memos, votes, deletions and the log
 // page that shows the rows it was sent.
 
-#include "pages/LogDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "data/net/HttpRequest.h"
+#include "pages/LearningPages.h"
+#include "pages/LogDlg.h"
 #include "pages/StudyLogCache.h"
+#include "pages/TodayWordsDlg.h"
+#include "pages/UnfamiliarWordsDlg.h"
 #include "pages/WordMemo.h"
 #include "platform/InputMessages.h"
 #include "service/SampleData.h"
@@ -86,6 +88,40 @@ TEST_F(LogDlgTest, TheServicesLogPageShowsTheRowsItWasSent) {
     EXPECT_NE(other.find("还没有学习记录"), std::string::npos);
 }
 
+// The main window's slots of the review pages: each tab's refresh and the
+// study-log page's cache at the close.
+TEST_F(LogDlgTest, TheMainWindowsSlotsOfTheReviewPages) {
+    const shell::MainWindowPages makers = pages::LearningPages();
+    shell::TabPageSlot today = makers.todayWordsPage();
+    shell::TabPageSlot book = makers.unfamiliarWordsPage();
+    shell::TabPageSlot log = makers.logPage();
+    ASSERT_NE(dynamic_cast<CTodayWordsDlg*>(today.get()), nullptr);
+    ASSERT_NE(dynamic_cast<CUnfamiliarWordsDlg*>(book.get()), nullptr);
+    ASSERT_NE(dynamic_cast<CLogDlg*>(log.get()), nullptr);
+    ASSERT_TRUE(today.refresh && book.refresh && log.writeCacheFile && log.updateCacheOfServer);
+    EXPECT_FALSE(log.refresh);
+
+    ASSERT_TRUE(today.window->Create(main_.Handle()));
+    today.refresh();
+    EXPECT_EQ(PageOf(*today.window).Navigations(),
+              std::vector<std::string>{CDHtmlDialog::LocalPageUrl("TodayUnfamiliarWords.html")});
+    ASSERT_TRUE(book.window->Create(main_.Handle()));
+    book.refresh();
+    EXPECT_EQ(PageOf(*book.window).Navigations(),
+              std::vector<std::string>{CDHtmlDialog::LocalPageUrl("MyUnfamiliarWords.html")});
+
+    {
+        CDBAccess db;
+        db.OpenLogDb(UserFile("log.db"));
+        db.InsertStudyLog(1001, ParseTime("2013-05-07 08:00:00"), 125, 0, 5);
+    }
+    log.writeCacheFile(UserFile("studylog_cache.xml"), UserFile("log.db"), kUserId);
+    ASSERT_TRUE(fs::exists(UserFile("studylog_cache.xml")));
+    log.updateCacheOfServer(UserFile("studylog_cache.xml"));
+    EXPECT_FALSE(fs::exists(UserFile("studylog_cache.xml")));
+    EXPECT_EQ(service_->Uploads().Bodies("/poststudylog/").size(), 1u);
+}
+
 // ---- The service's side ----
 
 TEST(ReviewEndpoints, TheLogPageListsAUsersRowsNewestFirstWithNames) {
@@ -109,8 +145,8 @@ TEST(ReviewEndpoints, TheLogPageListsAUsersRowsNewestFirstWithNames) {
     ASSERT_NE(oldest, std::string::npos);
     EXPECT_LT(newest, oldest);
     EXPECT_EQ(html.find("2013-05-07 10:00:00"), std::string::npos);
-    for (const char* text : {"共学习 2 次，测试 1 次", "今日任务", "生词熟记", "59秒", "1分", "10分", "小学英语三年级上册",
-                             "Unit 1", "80分"}) {
+    for (const char* text : {"共学习 2 次，测试 1 次", "今日任务", "生词熟记", "59秒", "1分", "10分",
+                             "小学英语三年级上册", "Unit 1", "80分"}) {
         EXPECT_NE(html.find(text), std::string::npos) << text;
     }
 }

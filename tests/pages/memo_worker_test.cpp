@@ -3,14 +3,13 @@
 // how many arrived; a stop ends a request that hangs and the wait between
 // passes at once.
 
-#include "pages/MemoWorker.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "pages/MemoWorker.h"
 #include "tests/pages/review_fixture.h"
 
 namespace {
@@ -48,8 +47,9 @@ TEST_F(MemoWorkerTest, APassStoresTheSitesMemosOfWordsThatHadNone) {
     worker.Stop();
     EXPECT_EQ(page_.arrived[0], 2);  // w1 and w&3; w2 has none
     EXPECT_EQ(page_.arrived[1], 0);  // stored once, nothing new
-    EXPECT_EQ(book_->MemosOf("w1"), (std::vector<tagWordMemo>{{"7", "小红", "/avatars/1.png", "1", "12", "m1", "像哈喽"},
-                                                             {"8", "Tom", "", "0", "0", "m2", ""}}));
+    EXPECT_EQ(book_->MemosOf("w1"),
+              (std::vector<tagWordMemo>{{"7", "小红", "/avatars/1.png", "1", "12", "m1", "像哈喽"},
+                                        {"8", "Tom", "", "0", "0", "m2", ""}}));
     EXPECT_EQ(book_->MemosOf("w&3").size(), 1u);
     EXPECT_FALSE(book_->Has("w2"));
     const auto requests = service_->RequestsTo(pages::kMemoListPath);

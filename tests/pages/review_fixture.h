@@ -130,11 +130,11 @@ protected:
         db.OpenUnfamiliarWordsDb(UserFile("UnfamiliarWordsInfo.db"));
         const std::string spell = word.spell.empty() ? "spell-" + word.code : word.spell;
         const std::string chinese = word.chinese.empty() ? "生词" + word.code + "<br>又一义" : word.chinese;
-        db.ExecDML("insert into UnfamiliarWords values(?,?,?,?,?,?,?,'','',?,?,'unit1',?,0,?,?,0,?,?)",
-                   {std::int64_t{1001}, word.code, std::int64_t{word.state}, std::int64_t{word.flag}, word.addDate,
-                    word.addDate, spell, chinese, word.profile, std::vector<std::uint8_t>{},
-                    std::int64_t{word.studyCount}, std::int64_t{word.hardCount}, std::int64_t{word.localStudyCount},
-                    "[&#602;]"});
+        db.ExecDML(
+            "insert into UnfamiliarWords values(?,?,?,?,?,?,?,'','',?,?,'unit1',?,0,?,?,0,?,?)",
+            {std::int64_t{1001}, word.code, std::int64_t{word.state}, std::int64_t{word.flag}, word.addDate,
+             word.addDate, spell, chinese, word.profile, std::vector<std::uint8_t>{}, std::int64_t{word.studyCount},
+             std::int64_t{word.hardCount}, std::int64_t{word.localStudyCount}, "[&#602;]"});
     }
 
     int CountRows(const std::string& sql, const SqlParams& params = {}) {

@@ -182,7 +182,7 @@ struct CountCase {
 
 TEST_F(ReviewTables, BookRowsShowCountsWithTheHardCountClamped) {
     const CountCase cases[] = {
-        {2, 3, 0, "5", "1"},   {0, 0, -1, "0", "1"},         {1, 0, 10001, "1", "1"},
+        {2, 3, 0, "5", "1"},         {0, 0, -1, "0", "1"},  {1, 0, 10001, "1", "1"},
         {0, 1, 10000, "1", "10000"}, {7, 0, 37, "7", "37"}, {0, 0, 1, "0", "1"},
     };
     for (const CountCase& c : cases) {
@@ -249,9 +249,9 @@ TEST_F(ReviewTables, MemoPanelShowsMemosWithAnAuthorOrAText) {
     ScopedSetting media(Setting::MediaUrl, "http://127.0.0.1:9/media");
     // userid, nick, phoneurl, bad, good, id, method
     const std::vector<tagWordMemo> memos = {
-        {"", "无名", "/a/0.png", "0", "0", "skip", ""},          // no author, no text: not shown
-        {"", "", "", "1", "2", "text", "只有内容"},              // no author but a text: shown
-        {"9", "小明", "/a/9.png", "3", "4", "author", ""},      // an author without text: shown
+        {"", "无名", "/a/0.png", "0", "0", "skip", ""},     // no author, no text: not shown
+        {"", "", "", "1", "2", "text", "只有内容"},         // no author but a text: shown
+        {"9", "小明", "/a/9.png", "3", "4", "author", ""},  // an author without text: shown
         {"8", "<i>x</i>", "/a/8.png", "5", "6", "a_b", "<b>粗</b>"},
     };
     const PageCalls calls = pages::MemoPanelCalls("pep3a_01", memos);
@@ -274,8 +274,7 @@ TEST_F(ReviewTables, MemoPanelOfAWordWithoutMemos) {
 TEST_F(ReviewTables, MemoAndVoteAddressesEncodeTheirValues) {
     ScopedSetting site(Setting::MakerSiteUrl, "http://127.0.0.1:9/");
     EXPECT_EQ(pages::MemoListUrl("pep3a_01"), "http://127.0.0.1:9/assignment/show_word_memo/?word=pep3a_01");
-    EXPECT_EQ(pages::MemoListUrl("a b&c=d#e"),
-              "http://127.0.0.1:9/assignment/show_word_memo/?word=a%20b%26c%3Dd%23e");
+    EXPECT_EQ(pages::MemoListUrl("a b&c=d#e"), "http://127.0.0.1:9/assignment/show_word_memo/?word=a%20b%26c%3Dd%23e");
     EXPECT_EQ(pages::MemoVoteUrl("m1", true), "http://127.0.0.1:9/assignment/update_word_memo/?id=m1&good=1");
     EXPECT_EQ(pages::MemoVoteUrl("a&bad=1", false),
               "http://127.0.0.1:9/assignment/update_word_memo/?id=a%26bad%3D1&bad=1");
@@ -370,7 +369,8 @@ TEST_F(ReviewTables, OnlyARegisteredUserOnlineAsksTheServiceToDelete) {
 
 TEST_F(ReviewTables, DeletionAddressEncodesItsValues) {
     ScopedSetting service(Setting::ServiceUrl, "http://127.0.0.1:9");
-    EXPECT_EQ(pages::DeletionUrl("1001", "pep3a_01"), "http://127.0.0.1:9/del_unfamiliar_word/?user=1001&code=pep3a_01");
+    EXPECT_EQ(pages::DeletionUrl("1001", "pep3a_01"),
+              "http://127.0.0.1:9/del_unfamiliar_word/?user=1001&code=pep3a_01");
     EXPECT_EQ(pages::DeletionUrl("1&x=2", "a/b?c"),
               "http://127.0.0.1:9/del_unfamiliar_word/?user=1%26x%3D2&code=a%2Fb%3Fc");
 }

@@ -3,8 +3,6 @@
 // merged with the new rows, and the upload per kind of user, which deletes
 // the file only when the service answers ok.
 
-#include "pages/StudyLogCache.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +12,7 @@
 
 #include "data/net/HttpRequest.h"
 #include "pages/LogDlg.h"
+#include "pages/StudyLogCache.h"
 #include "shell/LexmoraApp.h"
 #include "tests/common/Files.h"
 #include "tests/pages/review_fixture.h"
@@ -133,10 +132,11 @@ TEST_F(StudyLogCacheTest, AFileThatCannotBeWrittenKeepsTheRowsInTheDatabase) {
     EXPECT_FALSE(log_.WriteCacheFile(nowhere, LogDb(), kUserId));
     EXPECT_EQ(Rows("StudyLog"), 1);
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0].rfind(
-                  "void CLogDlg::WriteCacheFile(char strXmlPath[],char strDbPath[],char strUserId[]) | 写缓存文件出现错误",
-                  0),
-              0u);
+    EXPECT_EQ(
+        Reports()[0].rfind(
+            "void CLogDlg::WriteCacheFile(char strXmlPath[],char strDbPath[],char strUserId[]) | 写缓存文件出现错误",
+            0),
+        0u);
     EXPECT_EQ(FilesInUserDir(), (std::vector<std::string>{"log.db"}));
 }
 

@@ -3,8 +3,6 @@
 // list once, and its methods open the study and test windows over the words
 // due at the moment of the click.
 
-#include "pages/TodayWordsDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -15,6 +13,7 @@
 #include "pages/ReviewWindows.h"
 #include "pages/StudyDlg.h"
 #include "pages/TestDlg.h"
+#include "pages/TodayWordsDlg.h"
 #include "pages/UnfamiliarWordsDlg.h"
 #include "platform/InputMessages.h"
 #include "shell/WindowMessages.h"
@@ -25,8 +24,8 @@ namespace {
 using namespace review_test;
 using Args = std::vector<std::string>;
 
-constexpr const char* kDue = "2013-05-06 08:00:00";      // one day before now: due
-constexpr const char* kNotDue = "2013-05-07 07:00:00";   // due tomorrow
+constexpr const char* kDue = "2013-05-06 08:00:00";     // one day before now: due
+constexpr const char* kNotDue = "2013-05-07 07:00:00";  // due tomorrow
 
 struct OpenedWindow {
     std::string what;
@@ -99,8 +98,8 @@ TEST_F(TodayWordsDlgTest, DueWordsAreListedInBookOrderAndTheMainWindowShowsToday
     EXPECT_EQ(Calls(), (std::vector<std::string>{"wordcount", "addRow", "addRow", "addRow", "addSpaceRow"}));
     EXPECT_EQ(ArgsOf("wordcount"), (std::vector<Args>{{"3"}}));
     EXPECT_EQ(ArgsOf("addRow"), (std::vector<Args>{{"spell-w1", "提示", "n. 尺子v. 统治", "2013-05-06"},
-                                                    {"spell-w2", "a ruler", "生词w2又一义", "2013-05-05"},
-                                                    {"spell-w3", "提示", "生词w3又一义", "2013-05-05"}}));
+                                                   {"spell-w2", "a ruler", "生词w2又一义", "2013-05-05"},
+                                                   {"spell-w3", "提示", "生词w3又一义", "2013-05-05"}}));
     EXPECT_EQ(ArgsOf("addSpaceRow"), (std::vector<Args>{{"5"}}));
     EXPECT_EQ(platform::FindWindow(CTodayWordsDlg::kTitle), page_.Handle());
 }

@@ -3,8 +3,6 @@
 // panel, votes, deletion for each kind of user, the study and the tests
 // over the book, and the worker's end before the page goes.
 
-#include "pages/UnfamiliarWordsDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +17,7 @@
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/ReviewWindows.h"
 #include "pages/StudyDlg.h"
+#include "pages/UnfamiliarWordsDlg.h"
 #include "platform/InputMessages.h"
 #include "shell/WindowMessages.h"
 #include "tests/pages/review_fixture.h"
@@ -132,12 +131,12 @@ TEST_F(UnfamiliarWordsDlgTest, TheFillListsTheWordsUnderReviewWithTheirCounts) {
     AddWord({.code = "w2", .addDate = "2013-05-01 09:00:00", .hardCount = 10001});
     AddWord({.code = "w3", .hardCount = 10000});
     Open();
-    EXPECT_EQ(CallsSince(0), (std::vector<std::string>{"setUnfamiliarWordsCount", "addRow", "addRow", "addRow",
-                                                       "addSpaceRow"}));
+    EXPECT_EQ(CallsSince(0),
+              (std::vector<std::string>{"setUnfamiliarWordsCount", "addRow", "addRow", "addRow", "addSpaceRow"}));
     EXPECT_EQ(ArgsOf("setUnfamiliarWordsCount"), (std::vector<Args>{{"3", "2013年05月01日"}}));
     EXPECT_EQ(ArgsOf("addRow"), (std::vector<Args>{{"w1", "spell-w1", "5", "1", "0"},
-                                                    {"w2", "spell-w2", "0", "1", "0"},
-                                                    {"w3", "spell-w3", "0", "10000", "0"}}));
+                                                   {"w2", "spell-w2", "0", "1", "0"},
+                                                   {"w3", "spell-w3", "0", "10000", "0"}}));
     EXPECT_EQ(ArgsOf("addSpaceRow"), (std::vector<Args>{{"5"}}));
     // The page's list holds every row of the book, the gone one too.
     EXPECT_EQ(page_->WordCount(), 4);
@@ -162,10 +161,10 @@ TEST_F(MemoPassTest, MemosFillTheListAgainInPlaceAndLeaveWhatThePupilReads) {
     // w2's memos arrive: the rows again, w2 flagged, and no new load.
     SetMemos("w2", {Memo("m1", "像哈喽")});
     ASSERT_TRUE(loop_->RunUntil([&] { return ArgsOf("addRow").size() >= 4; }, 10s));
-    EXPECT_EQ(CallsSince(filled), (std::vector<std::string>{"setUnfamiliarWordsCount", "addRow", "addRow",
-                                                            "addSpaceRow"}));
-    EXPECT_EQ(ArgsOf("addRow", filled), (std::vector<Args>{{"w1", "spell-w1", "0", "1", "0"},
-                                                            {"w2", "spell-w2", "0", "1", "1"}}));
+    EXPECT_EQ(CallsSince(filled),
+              (std::vector<std::string>{"setUnfamiliarWordsCount", "addRow", "addRow", "addSpaceRow"}));
+    EXPECT_EQ(ArgsOf("addRow", filled),
+              (std::vector<Args>{{"w1", "spell-w1", "0", "1", "0"}, {"w2", "spell-w2", "0", "1", "1"}}));
     EXPECT_EQ(PageOf(*page_).Navigations().size(), 1u);
 
     // The pupil opens w2's memos; w1's arrive later: the list is filled
@@ -176,8 +175,8 @@ TEST_F(MemoPassTest, MemosFillTheListAgainInPlaceAndLeaveWhatThePupilReads) {
     ASSERT_TRUE(loop_->RunUntil([&] { return ArgsOf("addRow").size() >= 6; }, 10s));
     EXPECT_EQ(CallsSince(reading),
               (std::vector<std::string>{"setUnfamiliarWordsCount", "addRow", "addRow", "addSpaceRow"}));
-    EXPECT_EQ(ArgsOf("addRow", reading), (std::vector<Args>{{"w1", "spell-w1", "0", "1", "1"},
-                                                             {"w2", "spell-w2", "0", "1", "1"}}));
+    EXPECT_EQ(ArgsOf("addRow", reading),
+              (std::vector<Args>{{"w1", "spell-w1", "0", "1", "1"}, {"w2", "spell-w2", "0", "1", "1"}}));
     EXPECT_EQ(PageOf(*page_).Navigations().size(), 1u);
     // Every listed word is asked on every pass; a word's memos are stored once.
     SetMemos("w2", {Memo("m3", "换了")});
@@ -196,8 +195,7 @@ TEST_F(MemoPassTest, ARefreshListsTheBookAnewAndTheWorkerAsksForItsWords) {
     page_->RefreshDlg();
     EXPECT_EQ(PageOf(*page_).Navigations().size(), 2u);
     PageOf(*page_).FinishLoad();
-    ASSERT_TRUE(loop_->RunUntil([&] { return ArgsOf("addRow").back() == Args{"w2", "spell-w2", "0", "1", "1"}; },
-                                10s));
+    ASSERT_TRUE(loop_->RunUntil([&] { return ArgsOf("addRow").back() == Args{"w2", "spell-w2", "0", "1", "1"}; }, 10s));
     EXPECT_GE(Fetches("w2"), 1);
 }
 
@@ -211,9 +209,9 @@ TEST_F(UnfamiliarWordsDlgTest, TheMemoPanelShowsTheWordsMemosAsTheyCame) {
     const std::size_t from = PageOf(*page_).ScriptCalls().size();
     ASSERT_TRUE(PageOf(*page_).CallExternal("memorizeword", {"w1"}));
     EXPECT_EQ(CallsSince(from), (std::vector<std::string>{"InitUnfamiliarWords", "loadinfo", "loadcaption"}));
-    EXPECT_EQ(ArgsOf("loadinfo", from), (std::vector<Args>{{"<b>Bob</b>", "http://127.0.0.1:9/media/avatars/1.png",
-                                                            "<script>alert(1)</script>", "12", "1", "m1_good",
-                                                            "m1_bad"}}));
+    EXPECT_EQ(ArgsOf("loadinfo", from),
+              (std::vector<Args>{{"<b>Bob</b>", "http://127.0.0.1:9/media/avatars/1.png", "<script>alert(1)</script>",
+                                  "12", "1", "m1_good", "m1_bad"}}));
     const std::size_t other = PageOf(*page_).ScriptCalls().size();
     ASSERT_TRUE(PageOf(*page_).CallExternal("memorizeword", {"W1"}));  // codes are case-sensitive
     EXPECT_EQ(CallsSince(other), (std::vector<std::string>{"InitUnfamiliarWords", "loadcaption"}));
@@ -232,10 +230,8 @@ TEST_F(UnfamiliarWordsDlgTest, VotesCountAtTheSiteAndOnThePage) {
     endpoints_.memos->Add("w1", {"a_b", "8", "Tom", "", "记住它", 0, 0});
     Open();
     const VoteCase cases[] = {
-        {"satisfy", "m1_good", true, "m1", true},
-        {"unsatisfy", "a_b_bad", true, "a_b", false},
-        {"unsatisfy", "m1_good", false, "", false},
-        {"satisfy", "m1_bad", false, "", false},
+        {"satisfy", "m1_good", true, "m1", true},   {"unsatisfy", "a_b_bad", true, "a_b", false},
+        {"unsatisfy", "m1_good", false, "", false}, {"satisfy", "m1_bad", false, "", false},
         {"satisfy", "m1_GOOD", false, "", false},
     };
     for (const VoteCase& c : cases) {
