@@ -39,7 +39,8 @@ bool CDialog::Create(platform::HWND parent) {
     if (!IsChildWindow() && parent_) {
         if (platform::MessageWindow* owner = ParentFrame()) SetOwnerWindow(owner->Handle());
     }
-    if (!IsChildWindow()) SetIcon(ProgramIcon());
+    // A window given an icon of its own keeps it.
+    if (!IsChildWindow() && GetIcon().IsEmpty()) SetIcon(ProgramIcon());
     if (template_) {
         if (!template_->caption.empty()) SetWindowText(template_->caption);
         MoveWindow(0, 0, template_->width, template_->height);
