@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/session/Session.h"
+#include "pages/BookChoice.h"
 #include "pages/Reported.h"
 #include "pages/TestDlg.h"
 #include "platform/MessageBox.h"
@@ -132,7 +133,11 @@ void CBookDlg::NavigatePage(const std::string& page) {
 
 void CBookDlg::LoadSelectBookDlg() {
     pages::Reported("void CBookDlg::LoadSelectBookDlg", "选择下载教材出错", [&] {
-        if (m_runBookChoice) m_runBookChoice(platform::Rect{m_x, m_y, m_cx, m_cy}, m_hMainWnd);
+        if (m_runBookChoice) {
+            m_runBookChoice(platform::Rect{m_x, m_y, m_cx, m_cy}, m_hMainWnd);
+        } else {
+            pages::RunBookChoice(platform::Rect{m_x, m_y, m_cx, m_cy}, m_hMainWnd);
+        }
     });
 }
 

@@ -37,9 +37,9 @@ public:
     // returning when it closes. The test window gets a fresh snapshot with
     // the current unit chosen and this page as its book window (CTestDlg
     // unless a runner stands in for it); the textbook choice the page
-    // rectangle and the main window as owner (nothing until its owner puts
-    // it in place). The registration frame (CRegisterDlg, told of the main
-    // window) opens unless a runner stands in for it.
+    // rectangle and the main window as owner (pages::RunBookChoice unless a
+    // runner stands in for it). The registration frame (CRegisterDlg, told
+    // of the main window) opens unless a runner stands in for it.
     using UnitTestRunner = std::function<void(UnitTestKind kind, CUserBook& book, platform::HWND bookWindow)>;
     using BookChoiceRunner = std::function<void(const platform::Rect& pageRect, platform::HWND owner)>;
     using RegistrationRunner = std::function<void(platform::HWND notify)>;

@@ -18,6 +18,15 @@ inline constexpr unsigned WM_RBUTTONDBLCLK = 0x206;
 inline constexpr unsigned WM_MOUSEHOVER = 0x2A1;
 inline constexpr unsigned WM_MOUSELEAVE = 0x2A3;
 
+// The window menu of a toplevel with a title bar (a plain dialog). A right
+// click on the title bar asks the window for it: WM_SYSCOMMAND with
+// SC_MOUSEMENU as wParam and the screen point (a Point) as lParam; the
+// window shows the menu, and a chosen entry comes back as WM_SYSCOMMAND with
+// its command id.
+inline constexpr unsigned WM_SYSCOMMAND = 0x112;
+inline constexpr unsigned SC_CLOSE = 0xF060;
+inline constexpr unsigned SC_MOUSEMENU = 0xF090;
+
 inline constexpr unsigned VK_RETURN = 0x0D;
 inline constexpr unsigned VK_ESCAPE = 0x1B;
 

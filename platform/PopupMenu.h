@@ -29,6 +29,8 @@ enum TrackPopupFlags : unsigned {
     TPM_RETURNCMD = 0x100,   // return the chosen id and post nothing
 };
 
+// An "&" in an item's text marks the next character as its access key, as
+// in menu resources ("&&" shows an "&").
 struct MenuItem {
     unsigned id = 0;
     std::string text;

@@ -16,6 +16,7 @@ std::string ContentTypeOf(const std::filesystem::path& file) {
     if (extension == ".mp3") return "audio/mpeg";
     if (extension == ".xml") return "text/xml; charset=utf-8";
     if (extension == ".txt") return "text/plain; charset=utf-8";
+    if (extension == ".png") return "image/png";
     return "application/octet-stream";
 }
 

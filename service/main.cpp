@@ -18,11 +18,14 @@
 
 #include "data/app/Settings.h"
 #include "service/AccountEndpoints.h"
+#include "service/BookChoicePage.h"
 #include "service/BookEndpoints.h"
 #include "service/GuestIdEndpoints.h"
 #include "service/LocalService.h"
 #include "service/RegisterPage.h"
+#include "service/ReviewEndpoints.h"
 #include "service/SampleData.h"
+#include "service/SiteEndpoints.h"
 #include "service/UpdateServer.h"
 #include "service/WordBookEndpoints.h"
 
@@ -82,9 +85,17 @@ int main(int argc, char** argv) {
     service::LocalService local;
     service::RegisterAccountEndpoints(local, data);
     service::RegisterBookEndpoints(local, data);
+    service::RegisterBookChoicePage(local, data);
     service::RegisterWordBookEndpoints(local);
     service::RegisterGuestIdEndpoints(local, std::make_shared<service::GuestIds>());
     service::RegisterRegistrationPage(local, data);
+    service::RegisterSiteEndpoints(local);
+    try {
+        service::RegisterReviewEndpoints(local, data);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "lexmora-service: memos: %s\n", error.what());
+        return 1;
+    }
     if (!local.Start(options)) {
         std::fprintf(stderr, "lexmora-service: cannot listen on 127.0.0.1:%d\n", *port);
         return 1;

@@ -2,9 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/Image.h"
 #include "platform/MessageBox.h"
+#include "shell/SkinFolder.h"
 
 namespace {
+
+// The program's icon, shown by the desktop for each of its toplevel windows;
+// an empty image (no skin) leaves the desktop's default.
+platform::Image ProgramIcon() {
+    return platform::Image::LoadPng(shell::SkinFolder() + "img/lexmora.png");
+}
 
 CDialog* DialogFromHandle(platform::HWND handle) {
     return dynamic_cast<CDialog*>(platform::WindowFromHandle(handle));
@@ -31,6 +39,8 @@ bool CDialog::Create(platform::HWND parent) {
     if (!IsChildWindow() && parent_) {
         if (platform::MessageWindow* owner = ParentFrame()) SetOwnerWindow(owner->Handle());
     }
+    // A window given an icon of its own keeps it.
+    if (!IsChildWindow() && GetIcon().IsEmpty()) SetIcon(ProgramIcon());
     if (template_) {
         if (!template_->caption.empty()) SetWindowText(template_->caption);
         MoveWindow(0, 0, template_->width, template_->height);

@@ -4,7 +4,7 @@
 #include "data/session/Session.h"
 #include "platform/MessageBox.h"
 #include "shell/Login_Dlg.h"
-#include "shell/MainWindowPlaceholder.h"
+#include "shell/LexmoraDlg.h"
 
 CLexmoraApp theApp;
 
@@ -33,7 +33,7 @@ bool CLexmoraApp::InitInstance() {
     if (m_mainWindowRun) {
         m_mainWindowRun();
     } else {
-        CMainWindowPlaceholder main;
+        CLexmoraDlg main(MainWindowSession{m_info, m_szGuestId, m_pUser});
         main.DoModal();
     }
     EndSession();

@@ -45,8 +45,8 @@ public:
     void PublishIdentity();
     ErrorReportIdentity ReportIdentity() const;
 
-    // The main window that follows the login; the default is the
-    // placeholder frame. Tests put a window of their own in place.
+    // The main window that follows the login; the default is CLexmoraDlg.
+    // Tests put a window of their own in place.
     using MainWindowRun = std::function<void()>;
     void SetMainWindowRun(MainWindowRun run) { m_mainWindowRun = std::move(run); }
 

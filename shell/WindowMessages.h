@@ -24,6 +24,11 @@ inline constexpr unsigned WM_WORD_RESULT = platform::WM_USER + 9;
 inline constexpr unsigned WM_SHOWUNITPLAN = platform::WM_USER + 10;
 // To the main window: redraw the plan view's background. Posted.
 inline constexpr unsigned WM_REDRAWPLAN = platform::WM_USER + 11;
+// The plan view's plan link was clicked: wParam = the link's text. Sent
+// by the link to the view and by the view to the main window.
+inline constexpr unsigned WM_CREATEPLAN = platform::WM_USER + 8;
+// To the main window: a textbook was chosen (and downloaded): wParam = its code. Sent.
+inline constexpr unsigned WM_BOOKDOWNLOADED = platform::WM_USER + 1010;
 // To the textbook page: show this textbook. wParam = the textbook code, empty for none.
 inline constexpr unsigned WM_SET_CURRENT_BOOK = platform::WM_USER + 1007;
 // To the main window: show the textbook page (the tab parts stay). Sent.
@@ -44,3 +49,11 @@ inline constexpr unsigned WM_REFRESH_TODAY_WORDS = platform::WM_USER + 1027;
 inline constexpr unsigned WM_SELECT_UNIT_TAB = platform::WM_USER + 1031;
 // To the textbook page: show the current unit's tips again.
 inline constexpr unsigned WM_REFRESH_BOOK_TIPS = platform::WM_USER + 1038;
+// Payloads that were pointers elsewhere are typed values here: a text is a
+// Param text, read with Param::Text() only when Param::IsText().
+// The main window posts this to itself to create its tab pages.
+inline constexpr unsigned WM_CREATEPAGES = platform::WM_USER + 1019;
+// To the main window: select the textbook tab and page.
+inline constexpr unsigned WM_GOTOBOOKPAGE = platform::WM_USER + 1035;
+// To the main window: select today's review tab and page.
+inline constexpr unsigned WM_GOTOTODAYPAGE = platform::WM_USER + 1036;

@@ -12,7 +12,9 @@
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/GtkDisplay.h"
+#include "pages/LearningPages.h"
 #include "shell/LexmoraApp.h"
+#include "shell/ProgramRestart.h"
 
 namespace {
 
@@ -40,7 +42,12 @@ int main(int argc, char** argv) {
                                  platform::MB_OK | platform::MB_ICONINFORMATION);
         return 0;
     }
+    shell::SetMainWindowPages(pages::LearningPages());
     theApp.InitInstance();
     platform::UiLoop::Current().Shutdown();
+    // After a switch of users the new copy starts only now, when this one has
+    // closed its files and let go of the lock.
+    lock.Release();
+    shell::LaunchRequestedRestart();
     return 0;
 }

@@ -144,6 +144,20 @@ bool ReplaceFileWith(const fs::path& from, const fs::path& to, std::string& erro
     return CopyAcross(from, to, mode, error);
 }
 
+bool ReceivingFolderIsReadOnly(const fs::path& to) {
+    for (fs::path folder = to.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        std::error_code error;
+        const fs::file_status status = fs::status(folder, error);
+        if (fs::exists(status)) {
+            if (!fs::is_directory(status)) return false;
+            // Making an entry needs both; EROFS, EACCES and EPERM (immutable) all say no.
+            return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
+        }
+        if (folder == folder.root_path()) break;
+    }
+    return false;
+}
+
 bool MakeRunnable(const fs::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) return false;

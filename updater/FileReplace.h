@@ -15,6 +15,12 @@ namespace updater {
 // False with a reason in error when the target was left as it was.
 bool ReplaceFileWith(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
 
+// True when the folder that would receive a file put at to (the nearest of
+// its folders that exists, when some are still to be made) is a folder this
+// process may not write into: a system installation, a read-only mount. Any
+// other reason a placing may fail is left to ReplaceFileWith to report.
+bool ReceivingFolderIsReadOnly(const std::filesystem::path& to);
+
 // Adds the run bits (where the read bits are set) to a file.
 bool MakeRunnable(const std::filesystem::path& file);
 

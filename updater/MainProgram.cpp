@@ -1,15 +1,11 @@
 #include "updater/MainProgram.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
 
+#include "data/app/SystemInfo.h"
 #include "data/app/Version.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -58,11 +54,10 @@ std::optional<pid_t> FindMainProgramProcess(const fs::path& proc) {
     return std::nullopt;
 }
 
+// Through the program's own start, so the child gets none of our
+// descriptors and not the stop signals this program keeps blocked.
 bool StartProgram(const fs::path& program) {
-    const std::string path = program.string();
-    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    pid_t child = 0;
-    return posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ) == 0;
+    return ::StartProgram(program.string(), {});
 }
 
 }  // namespace updater

@@ -19,6 +19,8 @@ struct UpdaterConfig {
     UpdateFolders folders;
     std::string updateServerUrl;  // without a trailing "/"
     std::string publicKey;
+    // Where the running processes are listed (tests give a folder of their own).
+    std::filesystem::path processFolder = "/proc";
 
     // The program's own: its folders, the setting of the update server, and
     // the key of the environment or the built-in one.

@@ -55,11 +55,13 @@ platform::LRESULT CUpdaterDlg::OnMessage(unsigned msg, const platform::Param& wP
             if (const auto* request = lParam.As<StartDownloadRequest>()) StartDownload(wParam.Text(), *request);
             return 0;
         case WM_RUN_MAIN_PROGRAM:
-            StartProgram(config_.folders.program / kMainProgramName);
-            platform::PostMessage(Handle(), platform::WM_CLOSE);
+            RunMainProgram();
             return 0;
         case WM_DOWNLOAD_PROGRESS:
             OnDownloadProgress(static_cast<int>(wParam.Int()));
+            return 0;
+        case platform::WM_TIMER:
+            if (wParam.Int() == kRestartTimer) OnRestartTimer();
             return 0;
         default:
             return 0;
@@ -68,6 +70,8 @@ platform::LRESULT CUpdaterDlg::OnMessage(unsigned msg, const platform::Param& wP
 
 void CUpdaterDlg::OnButtonUpdate() {
     if (installing_ || closed_) return;
+    // A new check instead of the main program's start.
+    StopWaitingForMainProgram();
     const bool pause = stop_ == 0 && buttonText_ == kButtonPause;
     // The stop flag first: the download thread must find it set as soon as
     // the running download counts as ended.
@@ -94,8 +98,15 @@ void CUpdaterDlg::OnClose() {
     FinishClose();
 }
 
+// Whether or not the program started, as a setup program's start does.
+void CUpdaterDlg::RunMainProgram() {
+    StartProgram(config_.folders.program / kMainProgramName);
+    platform::PostMessage(Handle(), platform::WM_CLOSE);
+}
+
 void CUpdaterDlg::FinishClose() {
     closed_ = true;
+    StopWaitingForMainProgram();
     NewGeneration();
     DeleteAllTasks();
     monitor_.reset();

@@ -19,7 +19,12 @@
 //    ended, and a paused pass neither starts another file nor installs;
 //  - the current-file-done flag is set only after a good file is staged;
 //  - the installation begins on the UI thread only while no pause came, the
-//    button stays disabled while it runs, and a close waits for its end.
+//    button stays disabled while it runs, and a close waits for its end;
+//  - the main program, which ended so that its files could be replaced,
+//    starts again after a good installation without a setup program, and
+//    the dialog closes; one that is still running is given a while to end
+//    first, and one that goes on running (the updater was started by hand)
+//    is left alone.
 
 #include <atomic>
 #include <condition_variable>
@@ -47,7 +52,8 @@ inline constexpr unsigned WM_UPDATER_NOTIFY_MAIN = 0x6F9;
 // To the dialog from the download thread: wParam = the file's URL,
 // lParam = a StartDownloadRequest. Answered once the download has started.
 inline constexpr unsigned WM_START_DOWNLOAD = 0x6FE;
-// To the dialog: starts the main program and closes. Nothing sends it.
+// To the dialog: starts the main program and closes. A good installation
+// without a setup program does the same itself.
 inline constexpr unsigned WM_RUN_MAIN_PROGRAM = 0x6FF;
 inline constexpr unsigned WM_COMMAND = 0x111;
 
@@ -64,6 +70,14 @@ inline constexpr const char* kTextSomeMissing = "部分文件没有下载成功�
 inline constexpr const char* kTextInstalled = "所有文件下载完毕，此次升级成功！";
 inline constexpr const char* kTextMoveFailed = "部分文件安装失败，此次自动更新失败！";
 inline constexpr const char* kTextSetupFailed = "安装程序启动失败，此次自动更新失败！";
+// The program folder of a system installation takes no files from us.
+inline constexpr const char* kTextProgramFolderReadOnly = "程序所在文件夹没有写入权限，请由管理员安装更新，此次自动更新失败！";
+
+// How long the main program that asked for the update may take to end
+// after a good installation, and how often the dialog looks.
+inline constexpr std::int64_t kMainProgramEndWaitMs = 10000;
+inline constexpr unsigned kMainProgramEndPollMs = 200;
+inline constexpr unsigned kRestartTimer = 1;
 
 // The relative path under which the list itself is downloaded and staged.
 inline constexpr const char* kListName = "update.txt";
@@ -85,6 +99,7 @@ enum class InstallOutcome {
     MoveFailed,    // a file could not be put in place
     SetupStarted,  // the setup program runs; the dialog closes
     SetupFailed,   // the setup program did not start
+    ProgramFolderReadOnly,  // a file's place may not be written: nothing done
 };
 
 // Called once per list read, before the first download, on the list-wait
@@ -129,6 +144,13 @@ private:
     void DownloadThread(std::uint64_t generation, const std::vector<UpdateEntry>& entries);
     bool BeginInstallation(std::uint64_t generation);
     void EndInstallation(InstallOutcome outcome);
+    // Starts the main program of the program folder and asks the dialog to close.
+    void RunMainProgram();
+    // After a good installation: the main program again, once the one that
+    // may still be ending is gone.
+    void RestartMainProgramWhenItEnds();
+    void OnRestartTimer();
+    void StopWaitingForMainProgram();
 
     // --- one download (UpdaterDlg_Download.cpp) ---
     void StartDownload(const std::string& url, const StartDownloadRequest& request);
@@ -191,6 +213,7 @@ private:
     bool installing_ = false;
     bool closeRequested_ = false;
     bool closeAfterInstallation_ = false;
+    std::optional<std::int64_t> restartDeadlineMs_;  // while waiting for the main program to end
     std::atomic<bool> closed_{false};
     platform::ModalRun modal_;
     std::vector<std::unique_ptr<platform::Worker>> workers_;

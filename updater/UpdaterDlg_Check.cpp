@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "updater/DownloadTexts.h"
 #include "updater/MainProgram.h"
@@ -124,13 +125,45 @@ void CUpdaterDlg::EndInstallation(InstallOutcome outcome) {
         case InstallOutcome::SetupFailed:
             SetStatus(kTextSetupFailed);
             break;
+        case InstallOutcome::ProgramFolderReadOnly:
+            SetStatus(kTextProgramFolderReadOnly);
+            break;
         case InstallOutcome::SetupStarted:
             SetStatus(kTextInstalled);
             closeAfterInstallation_ = true;
             break;
     }
     view_.EnableControl(kIdUpdateButton, true);
+    if (outcome == InstallOutcome::Installed && !closeRequested_) RestartMainProgramWhenItEnds();
     if (closeAfterInstallation_ || closeRequested_) FinishClose();
+}
+
+// The user agreed to the update in the main program, which ended for it:
+// it comes back with its new files. It may still be on its way out.
+void CUpdaterDlg::RestartMainProgramWhenItEnds() {
+    if (!FindMainProgramProcess(config_.processFolder)) {
+        RunMainProgram();
+        return;
+    }
+    restartDeadlineMs_ = platform::CurrentClock().MonotonicMs() + kMainProgramEndWaitMs;
+    platform::SetTimer(Handle(), kRestartTimer, kMainProgramEndPollMs);
+}
+
+void CUpdaterDlg::OnRestartTimer() {
+    if (!restartDeadlineMs_) return;
+    if (!FindMainProgramProcess(config_.processFolder)) {
+        StopWaitingForMainProgram();
+        RunMainProgram();
+    } else if (platform::CurrentClock().MonotonicMs() >= *restartDeadlineMs_) {
+        // Still running after all: the updater was started by hand beside it.
+        StopWaitingForMainProgram();
+    }
+}
+
+void CUpdaterDlg::StopWaitingForMainProgram() {
+    if (!restartDeadlineMs_) return;
+    restartDeadlineMs_.reset();
+    platform::KillTimer(Handle(), kRestartTimer);
 }
 
 }  // namespace updater

@@ -1,7 +1,8 @@
 // The installation of the staged files, on the download thread after the
 // last download. Nothing is moved or run unless every entry's staged file is
-// there and matches the list, and every final place stays inside the
-// program folder without passing through a link.
+// there and matches the list, every final place stays inside the program
+// folder without passing through a link, and every folder that receives a
+// file may be written (a system installation's may not).
 
 #include <filesystem>
 #include <system_error>
@@ -41,6 +42,17 @@ bool MatchesList(const fs::path& staged, const UpdateEntry& entry) {
     return digest && *digest == *entry.check;
 }
 
+// Asked of every file before the first one moves, so that a program folder
+// we may not write into is never left half old and half new.
+bool SomePlaceIsReadOnly(const fs::path& programFolder, const std::vector<UpdateEntry>& entries) {
+    for (const UpdateEntry& entry : entries) {
+        if (RuleFor(entry.relativePath) != Rule::Move) continue;
+        const auto target = PathBelow(programFolder, entry.relativePath);
+        if (target && ReceivingFolderIsReadOnly(*target)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // Staged files of an older run count only when they match this list.
@@ -57,6 +69,7 @@ bool CUpdaterDlg::AllFilesDownloaded(const std::vector<UpdateEntry>& entries) co
 
 InstallOutcome CUpdaterDlg::InstallFiles(const std::vector<UpdateEntry>& entries) {
     if (!AllFilesDownloaded(entries)) return InstallOutcome::SomeMissing;
+    if (SomePlaceIsReadOnly(config_.folders.program, entries)) return InstallOutcome::ProgramFolderReadOnly;
     bool moveFailed = false;
     std::optional<bool> setupStarted;
     for (const UpdateEntry& entry : entries) {

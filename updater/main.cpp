@@ -1,6 +1,7 @@
-// The updater program: takes no arguments, shows the update dialog and ends
-// when it closes. SIGINT and SIGTERM close the dialog the way its close box
-// does, so an installation under way still finishes first.
+// The updater program: takes no arguments, shows the update dialog on the
+// desktop's display and ends when it closes. SIGINT and SIGTERM close the
+// dialog the way its close box does, so an installation under way still
+// finishes first.
 
 #include <pthread.h>
 #include <signal.h>
@@ -12,12 +13,15 @@
 
 #include "data/app/PathConfig.h"
 #include "platform/UiLoop.h"
-#include "updater/ConsoleUpdaterView.h"
+#include "platform/gtk/GtkDisplay.h"
 #include "updater/MainProgram.h"
 #include "updater/UpdaterDlg.h"
+#include "updater/UpdaterWindow.h"
 
 namespace {
 
+// Blocked before any other thread exists, so every thread inherits it and
+// only the waiter below takes them.
 sigset_t BlockStopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
@@ -32,6 +36,7 @@ sigset_t BlockStopSignals() {
 void NoteRunningMainProgram() {
     if (const auto pid = updater::FindMainProgramProcess()) {
         std::printf("updater: %s is running (process %d)\n", updater::kMainProgramName, static_cast<int>(*pid));
+        std::fflush(stdout);
     }
 }
 
@@ -40,12 +45,21 @@ void NoteRunningMainProgram() {
 int main() {
     const sigset_t signals = BlockStopSignals();
     platform::UiLoop& loop = platform::UiLoop::Current();
+    if (!platform::gtk::StartGtkDisplay()) {
+        std::fprintf(stderr, "updater: no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        return 1;
+    }
 
     std::error_code ignored;
     std::filesystem::create_directories(CPathConfig::GetInstance().GetAppDataDir(), ignored);
 
-    updater::ConsoleUpdaterView view;
-    updater::CUpdaterDlg dialog(view, updater::UpdaterConfig::ForThisProgram(), NoteRunningMainProgram);
+    updater::CUpdaterWindow window;
+    window.Create();
+    updater::CUpdaterDlg dialog(window, updater::UpdaterConfig::ForThisProgram(), NoteRunningMainProgram);
+    window.SetLogic(dialog.Handle());
+    window.ShowWindow(true);
+    window.BringToFront();
+
     const platform::HWND handle = dialog.Handle();
     std::thread signalWaiter([signals, handle] {
         int received = 0;
@@ -53,6 +67,7 @@ int main() {
         platform::PostMessage(handle, platform::WM_CLOSE);
     });
     dialog.DoModal();
+    window.DestroyWindow();
     pthread_kill(signalWaiter.native_handle(), SIGTERM);
     signalWaiter.join();
     loop.Shutdown();

@@ -76,8 +76,15 @@ std::string CPathConfig::GetHtmlDir() {
 std::string CPathConfig::GetDataDir() {
     std::string home = EnvDir("LEXMORA_HOME");
     if (!home.empty()) return home;
-    std::string exeDir = GetExeDir();
-    if (!exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0) return exeDir;
+    return FindDataDir(GetExeDir());
+}
+
+std::string CPathConfig::FindDataDir(const std::string& exeDir) {
+    if (!exeDir.empty()) {
+        const std::string folder = WithSlash(exeDir);
+        std::error_code ec;
+        if (fs::is_directory(folder + "skin/default/", ec) && ::access(folder.c_str(), W_OK) == 0) return folder;
+    }
     return HomeSubdir("XDG_DATA_HOME", ".local/share") + "Lexmora/";
 }
 

@@ -28,7 +28,13 @@ public:
     // folder; else the one beside it, so a missing skin is looked for there.
     static std::string FindSkinDir(const std::string& exeDir);
     std::string GetHtmlDir();
+    // $LEXMORA_HOME when set, else FindDataDir(GetExeDir()).
     std::string GetDataDir();
+    // The data folder of a program in exeDir that no $LEXMORA_HOME names:
+    // exeDir itself for a build tree (its skin beside it, and writable), so
+    // a developer's data stays in the build; for an installed program, even
+    // one in a writable prefix, $XDG_DATA_HOME/Lexmora/.
+    static std::string FindDataDir(const std::string& exeDir);
     std::string GetAppDataDir();
 
     // data folder + "User/" + the signed-in user's name + "/". Throws

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kKeyCount = static_cast<std::size_t>(Setting::MaxReplyBytes) + 1;
+constexpr std::size_t kKeyCount = static_cast<std::size_t>(Setting::ContactText) + 1;
 
 struct Entry {
     const char* environment;
@@ -23,16 +23,21 @@ constexpr std::array<Entry, kKeyCount> kEntries{{
     {"LEXMORA_MAKER_URL", "http://127.0.0.1:8765"},
     {"LEXMORA_PRODUCT_URL", "http://127.0.0.1:8765"},
     {"LEXMORA_UPDATE_URL", "http://127.0.0.1:6395"},
+    {"LEXMORA_MEDIA_URL", "http://127.0.0.1:8765/files/media"},
     {"LEXMORA_HTTP_CONNECT_TIMEOUT", "10"},
     {"LEXMORA_HTTP_TIMEOUT", "60"},
     {"LEXMORA_GUEST_PASSWORD", "wafer"},
     {"LEXMORA_SITE_JUMP_SECRET", "lexmorakey"},
     {"LEXMORA_MAX_REPLY_BYTES", "16777216"},
+    {"LEXMORA_MICROBLOG_URL", "http://127.0.0.1:8765/microblog/quorvel"},
+    {"LEXMORA_MICROBLOG2_URL", "http://127.0.0.1:8765/microblog2/quorvel"},
+    {"LEXMORA_SLOGAN", "快乐背单词，天天有进步"},
+    {"LEXMORA_CONTACT_TEXT", "有问题？请点右侧的“意见反馈”告诉我们"},
 }};
 
 std::size_t Index(Setting key) { return static_cast<std::size_t>(key); }
 
-bool IsAddress(Setting key) { return Index(key) <= Index(Setting::UpdateServerUrl); }
+bool IsAddress(Setting key) { return Index(key) <= Index(Setting::MediaUrl); }
 
 std::string WithoutTrailingSlashes(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();

@@ -16,11 +16,16 @@ enum class Setting {
     MakerSiteUrl,        // LEXMORA_MAKER_URL
     ProductSiteUrl,      // LEXMORA_PRODUCT_URL
     UpdateServerUrl,     // LEXMORA_UPDATE_URL
+    MediaUrl,            // LEXMORA_MEDIA_URL: the maker site's media folder (memo authors' pictures)
     HttpConnectTimeout,  // LEXMORA_HTTP_CONNECT_TIMEOUT, seconds (fractions allowed)
     HttpTimeout,         // LEXMORA_HTTP_TIMEOUT, seconds for a whole transfer
     GuestPassword,       // LEXMORA_GUEST_PASSWORD: the guest account's password
     SiteJumpSecret,      // LEXMORA_SITE_JUMP_SECRET: word shared with the maker site
     MaxReplyBytes,       // LEXMORA_MAX_REPLY_BYTES: the largest text reply taken from the service
+    MicroblogUrl,        // LEXMORA_MICROBLOG_URL: the maker's page on a public microblog service
+    SecondMicroblogUrl,  // LEXMORA_MICROBLOG2_URL: the maker's page on another one
+    Slogan,              // LEXMORA_SLOGAN: the product's one-line slogan on the main window
+    ContactText,         // LEXMORA_CONTACT_TEXT: the maker's contact line on the main window
 };
 
 class Settings {
@@ -36,8 +41,13 @@ public:
     static std::string MakerSiteUrl() { return Get(Setting::MakerSiteUrl); }
     static std::string ProductSiteUrl() { return Get(Setting::ProductSiteUrl); }
     static std::string UpdateServerUrl() { return Get(Setting::UpdateServerUrl); }
+    static std::string MediaUrl() { return Get(Setting::MediaUrl); }
     static std::string GuestPassword() { return Get(Setting::GuestPassword); }
     static std::string SiteJumpSecret() { return Get(Setting::SiteJumpSecret); }
+    static std::string MicroblogUrl() { return Get(Setting::MicroblogUrl); }
+    static std::string SecondMicroblogUrl() { return Get(Setting::SecondMicroblogUrl); }
+    static std::string Slogan() { return Get(Setting::Slogan); }
+    static std::string ContactText() { return Get(Setting::ContactText); }
 
     // Always positive: a value that is not a positive number of seconds gives
     // the default, so no request can wait for ever.

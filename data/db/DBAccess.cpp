@@ -113,6 +113,10 @@ SqliteTransaction CDBAccess::ScopedTransaction() {
     return SqliteTransaction(db_);
 }
 
+SqliteTransaction CDBAccess::ScopedTransaction(SqliteTransaction::Mode mode) {
+    return SqliteTransaction(db_, mode);
+}
+
 void CDBAccess::UpdateBlob(const std::string& sql, const void* bytes, std::size_t size, const std::string& code) {
     SqliteStatement statement = db_.Prepare(sql);
     statement.Bind(1, bytes, size);

@@ -117,6 +117,9 @@ public:
     // A transaction that rolls back unless committed; raises SqliteError when
     // it cannot begin.
     [[nodiscard]] SqliteTransaction ScopedTransaction();
+    // The same in the given mode (Immediate: a read-then-write that no other
+    // connection can overtake).
+    [[nodiscard]] SqliteTransaction ScopedTransaction(SqliteTransaction::Mode mode);
 
     // Runs `sql` once with the bytes bound as a blob to parameter 1 (0 bytes
     // store an empty blob) and the code as text to parameter 2. Raises

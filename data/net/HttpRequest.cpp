@@ -155,11 +155,26 @@ void CollectBody(CURL* handle, TextReply& reply) {
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
 }
 
-TextReply FetchText(const std::string& url, const HttpTimeouts& timeouts) {
+// A non-zero answer makes curl abort the transfer.
+int AbortWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
+void WatchCancel(CURL* handle, const std::atomic<bool>* cancel) {
+    if (!cancel) return;
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, AbortWhenCancelled);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+}
+
+TextReply FetchText(const std::string& url, const HttpTimeouts& timeouts,
+                    const std::atomic<bool>* cancel = nullptr) {
     TextReply reply;
+    if (cancel && cancel->load()) return reply;
     CurlHandle handle = NewHandle(url, timeouts, kServiceAgent);
     if (!handle) return reply;
     FollowRedirects(handle.get());
+    WatchCancel(handle.get(), cancel);
     CollectBody(handle.get(), reply);
     reply.answered = curl_easy_perform(handle.get()) == CURLE_OK;
     reply.status = ResponseStatus(handle.get());
@@ -311,7 +326,7 @@ HttpTimeouts CHttpRequest::Timeouts() const { return timeouts_ ? *timeouts_ : Ht
 std::string CHttpRequest::Get(const char* url) {
     try {
         if (!url) return {};
-        TextReply reply = FetchText(url, Timeouts());
+        TextReply reply = FetchText(url, Timeouts(), cancel_);
         if (!reply.answered || !IsSuccess(reply.status)) return {};
         std::erase(reply.body, '\n');
         return std::move(reply.body);

@@ -4,6 +4,7 @@
 // time. Every request is bounded by the connect and transfer time-outs, so a
 // dead or silent server ends in a failure, never in a hang. Nothing here throws.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,12 @@ public:
     // Requests made through this object use these time-outs instead of the settings'.
     explicit CHttpRequest(HttpTimeouts timeouts) : timeouts_(timeouts) {}
 
+    // GETs made through this object end at once, as failures, when *cancel
+    // turns true (looked at about once a second while they run), so a worker
+    // that is told to stop never waits out a time-out. The flag must outlive
+    // the requests; null: none.
+    void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+
     // The reply body with every line feed removed (carriage returns stay) when
     // the status is 200-299; otherwise, and on any failure, an empty text.
     // A reply longer than Settings::MaxReplyBytes() is a failure, ended as
@@ -46,6 +53,7 @@ private:
     HttpTimeouts Timeouts() const;
 
     std::optional<HttpTimeouts> timeouts_;
+    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 // Raw bytes of a download, error pages included: -1 (buffer emptied) when the

@@ -15,7 +15,10 @@ FramePeer::FramePeer(HWND window)
     : window_(window), toplevel_(ObjectRef<GtkWidget>::Share(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
     GtkWidget* top = toplevel_.get();
     gtk_window_set_decorated(GTK_WINDOW(top), FALSE);
-    gtk_window_set_resizable(GTK_WINDOW(top), FALSE);
+    // Resizable, its size pinned by geometry hints (GeometryChanged): a window
+    // that is not resizable takes its content's natural size, which a WebKit
+    // view first shown after the window reports larger than its rectangle.
+    gtk_window_set_resizable(GTK_WINDOW(top), TRUE);
     gtk_widget_set_app_paintable(top, TRUE);
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(top))) gtk_widget_set_visual(top, rgba);
     gtk_widget_add_events(top, GDK_BUTTON_PRESS_MASK);
@@ -73,6 +76,13 @@ void FramePeer::GeometryChanged(const Rect& rect) {
     const int width = std::max(rect.width, 1);
     const int height = std::max(rect.height, 1);
     gtk_widget_set_size_request(fixed_, width, height);
+    // The frame keeps its size: a child shown later (a page window whose
+    // view asks for more than its rectangle) must not make it grow.
+    GdkGeometry size{};
+    size.min_width = size.max_width = width;
+    size.min_height = size.max_height = height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(top), nullptr, &size,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
     gtk_window_resize(GTK_WINDOW(top), width, height);
     gtk_window_move(GTK_WINDOW(top), rect.x, rect.y);
     for (const Child& child : children_) ApplyChild(child);

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/UiLoop.h"
 #include "platform/gtk/ChildHost.h"
@@ -28,9 +29,25 @@ void OnDeactivate(GtkMenuShell*, gpointer data) {
     if (auto loop = UiLoop::Active()) loop->Wake();
 }
 
+// "&" marks the access key ("&&" is an "&"); the toolkit marks it with "_".
+std::string MnemonicText(const std::string& text) {
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_') {
+            result += "__";
+        } else if (text[i] == '&' && i + 1 < text.size()) {
+            result += text[i + 1] == '&' ? '&' : '_';
+            if (text[i + 1] == '&') ++i;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
 GtkWidget* NewItem(const MenuItem& item, MenuRun& run) {
     if (item.separator) return gtk_separator_menu_item_new();
-    GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
+    GtkWidget* widget = gtk_menu_item_new_with_mnemonic(MnemonicText(item.text).c_str());
     gtk_widget_set_sensitive(widget, item.enabled);
     g_object_set_data(G_OBJECT(widget), "lexmora-command", GUINT_TO_POINTER(item.id));
     g_signal_connect(widget, "activate", G_CALLBACK(OnActivate), &run);

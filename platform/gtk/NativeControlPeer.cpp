@@ -1,5 +1,7 @@
 #include "platform/gtk/NativeControlPeer.h"
 
+#include <algorithm>
+
 #include "platform/gtk/ToolTipQuery.h"
 
 namespace platform::gtk {
@@ -22,6 +24,21 @@ GtkWidget* NewWidget(const ControlWindow& control) {
     return label;
 }
 
+// A wrapping label wants as much height as its text takes at its natural
+// width, and the dialog grows to what its controls want: so the natural
+// width is kept as close to the control's width as whole characters allow,
+// and a text takes the lines it needs at that width, not one per character.
+void FitNaturalWidth(GtkWidget* label, int width) {
+    PangoContext* context = gtk_widget_get_pango_context(label);
+    PangoFontMetrics* metrics =
+        pango_context_get_metrics(context, pango_context_get_font_description(context), nullptr);
+    const int charWidth = std::max(pango_font_metrics_get_approximate_char_width(metrics),
+                                   pango_font_metrics_get_approximate_digit_width(metrics));
+    pango_font_metrics_unref(metrics);
+    if (charWidth <= 0) return;
+    gtk_label_set_max_width_chars(GTK_LABEL(label), std::max(1, width * PANGO_SCALE / charWidth));
+}
+
 }  // namespace
 
 // The place holds the widget's only reference: a new widget is floating and sunk there.
@@ -41,6 +58,11 @@ void NativeControlPeer::TextChanged(const std::string& text) {
     case ControlKind::Button: gtk_button_set_label(GTK_BUTTON(widget_), text.c_str()); break;
     case ControlKind::ProgressBar: break;
     }
+}
+
+void NativeControlPeer::GeometryChanged(const Rect& rect) {
+    if (kind_ == ControlKind::Label) FitNaturalWidth(widget_, rect.width);
+    place_.GeometryChanged(rect);
 }
 
 void NativeControlPeer::ToolTipsChanged(const std::vector<ToolTip>& tips) {

@@ -21,7 +21,7 @@ public:
     void ShowChanged(bool visible) override { place_.ShowChanged(visible); }
     void EnableChanged(bool enabled) override { place_.EnableChanged(enabled); }
     void TextChanged(const std::string& text) override;
-    void GeometryChanged(const Rect& rect) override { place_.GeometryChanged(rect); }
+    void GeometryChanged(const Rect& rect) override;
     void ToolTipsChanged(const std::vector<ToolTip>& tips) override;
     void ProgressChanged(int lower, int upper, int position) override;
 

@@ -128,18 +128,26 @@ std::vector<platform::Rect> VisibleWindows(const std::string& title) {
     std::vector<platform::Rect> windows;
     std::istringstream lines(
         XdotoolOutput({"search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry", "--shell", "%@"}));
+    // A window may close between xdotool's search and its geometry query;
+    // only a window whose every value came is taken, each on its own.
     platform::Rect rect;
+    int seen = 0;
     for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');
         if (equals == std::string::npos) continue;
         const std::string key = line.substr(0, equals);
         const int value = std::atoi(line.c_str() + equals + 1);
-        if (key == "X") rect.x = value;
-        if (key == "Y") rect.y = value;
-        if (key == "WIDTH") rect.width = value;
+        if (key == "WINDOW") {
+            rect = {};
+            seen = 0;
+        }
+        if (key == "X") rect.x = value, seen |= 1;
+        if (key == "Y") rect.y = value, seen |= 2;
+        if (key == "WIDTH") rect.width = value, seen |= 4;
         if (key == "HEIGHT") {
             rect.height = value;
-            windows.push_back(rect);
+            if ((seen | 8) == 15) windows.push_back(rect);
+            seen = 0;
         }
     }
     return windows;
@@ -271,10 +279,21 @@ protected:
         ASSERT_TRUE(platform::gtk::SaveScreenArea(area, (ArtifactFolder() / name).string()));
     }
 
-    static std::optional<platform::Rect> MainFrame() { return WindowOfSize("Quorvel", 480, 300); }
+    static std::optional<platform::Rect> MainFrame() { return WindowOfSize("Quorvel", 802, 502); }
 
+    // The close part, then the review preview's OK part once it has faded
+    // in (the sample pupil's words are due for review on a later day).
     static void CloseMainFrame(const platform::Rect& frame) {
-        ASSERT_TRUE(lexmora_test::ClickAt(frame.x + frame.width - 33, frame.y + 8));
+        // The cross of the close part, once the window has drawn its parts: a
+        // press on the bare frame before that would begin to drag it.
+        const platform::Point cross{frame.x + frame.width - 28, frame.y + 10};
+        ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(cross), 0xFFFFFFFF, 40); }, 10s)) << "the close part";
+        ASSERT_TRUE(lexmora_test::ClickAt(cross.x, cross.y));
+        std::optional<platform::Rect> preview;
+        ASSERT_TRUE(WaitUntil([&] { return (preview = WindowOfSize(".*", 375, 240)).has_value(); }, 15s))
+            << "the review preview";
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(lexmora_test::ClickAt(preview->x + 188, preview->y + 216));
     }
 
     testsupport::TempDir home;
@@ -295,10 +314,11 @@ TEST_F(ProgramOnDisplay, ANewUserSignsInOnTheBundledServiceAndTheNextFrameOpens)
     TypeInto(kNameField, "pupil");
     TypeInto(kPasswordField, "lexmora");
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s)) << "signed in, the next frame opened";
+    std::optional<platform::Rect> found;
+    ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s)) << "signed in, the next frame opened";
     EXPECT_FALSE(WindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the login frame closed";
-    const platform::Rect main = *MainFrame();
-    Shot("main-placeholder.png", main);
+    const platform::Rect main = *found;
+    Shot("main-after-login.png", main);
     EXPECT_TRUE(fs::exists(home.File("data") + "/User/pupil/userbook.db"));
 
     CloseMainFrame(main);
@@ -368,8 +388,9 @@ TEST_F(ProgramOnDisplay, WithTheServiceStoppedTheSavedAccountSignsInOffline) {
         TypeInto(kNameField, "pupil");
         TypeInto(kPasswordField, "lexmora");
         ASSERT_TRUE(Xdotool({"key", "Return"}));
-        ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s));
-        CloseMainFrame(*MainFrame());
+        std::optional<platform::Rect> main;
+        ASSERT_TRUE(WaitUntil([&] { return (main = MainFrame()).has_value(); }, 30s));
+        CloseMainFrame(*main);
         ASSERT_TRUE(first->Ended(15s));
     }
     local.Stop();
@@ -393,8 +414,9 @@ TEST_F(ProgramOnDisplay, WithTheServiceStoppedTheSavedAccountSignsInOffline) {
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     TypeInto(kPasswordField, "lexmora");  // the name is filled from the saved account
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s)) << "signed in offline";
-    Shot("offline-signed-in.png", *MainFrame());
+    std::optional<platform::Rect> main;
+    ASSERT_TRUE(WaitUntil([&] { return (main = MainFrame()).has_value(); }, 30s)) << "signed in offline";
+    Shot("offline-signed-in.png", *main);
     EXPECT_FALSE(Answers(port)) << "no service was started for an address of the user's own";
 }
 
@@ -421,6 +443,50 @@ TEST_F(ProgramOnDisplay, TheRegistrationLinkOpensTheServicesPageInItsFrame) {
     ASSERT_TRUE(Xdotool({"click", "1"}));
     EXPECT_TRUE(WaitUntil([] { return !WindowOfSize("注册", 667, 581).has_value(); }, 10s));
     EXPECT_TRUE(LoginPageShown());
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's menu, "切换用户": the program closes and starts again
+// with the login page, which does not sign the saved account in by itself
+// although "自动登录" was ticked.
+TEST_F(ProgramOnDisplay, TheMenusSwitchOfUsersComesBackToTheLoginPage) {
+    constexpr platform::Point kAutoLogin{167, 167};
+    StartOwnService();
+    auto run = Run();
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
+    TypeInto(kNameField, "pupil");
+    TypeInto(kPasswordField, "lexmora");
+    ASSERT_TRUE(lexmora_test::ClickAt(kAutoLogin.x, kAutoLogin.y));
+    ASSERT_TRUE(lexmora_test::ClickAt(kLoginButton.x + 60, kLoginButton.y));
+    std::optional<platform::Rect> found;
+    ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s));
+    const platform::Rect main = *found;
+    const platform::Point cross{main.x + main.width - 28, main.y + 10};
+    ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(cross), 0xFFFFFFFF, 40); }, 10s)) << "the parts";
+    const std::size_t logins = local.RequestsTo(service::kLoginPath).size();
+
+    // The menu part, then its fourth entry past the separator.
+    ASSERT_TRUE(lexmora_test::ClickAt(main.x + main.width - 88, main.y + 10));
+    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Return"}));
+    std::optional<platform::Rect> preview;
+    ASSERT_TRUE(WaitUntil([&] { return (preview = WindowOfSize(".*", 375, 240)).has_value(); }, 15s))
+        << "the review preview";
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(lexmora_test::ClickAt(preview->x + 188, preview->y + 216));
+
+    ASSERT_TRUE(run->Ended(20s)) << "the first copy ended";
+    EXPECT_EQ(local.RequestsTo(service::kLogoutPath).size(), 1u);
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s)) << "the new copy shows the login page";
+    Shot("switch-user-login.png", kLoginFrame);
+    std::this_thread::sleep_for(3s);
+    EXPECT_FALSE(MainFrame()) << "no automatic login after a switch of users";
+    EXPECT_EQ(local.RequestsTo(service::kLoginPath).size(), logins);
+    ASSERT_TRUE(lexmora_test::ClickAt(kLoginClosePart.x, kLoginClosePart.y));
+    EXPECT_TRUE(WaitUntil([] { return VisibleWindows("Quorvel").empty(); }, 15s)) << "the new copy ends";
 }
 
 }  // namespace

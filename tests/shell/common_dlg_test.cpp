@@ -156,3 +156,31 @@ TEST_F(CommonDlgTest, PartsFiveAndSixMinimiseAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page window inside a frame is part of the frame, not a window of its own.
+class ChildOfFrame : public CDialog {
+public:
+    explicit ChildOfFrame(platform::HWND parent) : CDialog(parent) {}
+    bool IsChildWindow() const override { return true; }
+};
+
+TEST_F(CommonDlgTest, EveryToplevelFrameShowsTheProgramsIcon) {
+    skin.WritePng("lexmora.png", 48, 48, kLeft);
+    TitledFrame frame;
+    frame.Create();
+    ASSERT_EQ(frame.GetIcon().Width(), 48);
+    EXPECT_EQ(frame.GetIcon().PixelAt(10, 10), kLeft);
+    ChildOfFrame child(frame.Handle());
+    child.Create(frame.Handle());
+    EXPECT_TRUE(child.GetIcon().IsEmpty()) << "a child window has no icon of its own";
+}
+
+TEST_F(CommonDlgTest, WithoutAnIconImageAFrameStillOpens) {
+    TitledFrame frame;
+    EXPECT_TRUE(frame.Create());
+    EXPECT_TRUE(frame.GetIcon().IsEmpty());
+}
+
+}  // namespace

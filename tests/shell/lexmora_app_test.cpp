@@ -8,7 +8,6 @@
 #include "platform/Window.h"
 #include "shell/LexmoraApp.h"
 #include "shell/Login_Dlg.h"
-#include "shell/MainWindowPlaceholder.h"
 #include "shell/WindowMessages.h"
 #include "tests/shell/login_fixture.h"
 
@@ -62,32 +61,6 @@ TEST_F(StartUpTest, ASignedInUserReachesTheMainWindowAndTheSessionGoesAfterIt) {
     EXPECT_TRUE(loginFrameGone) << "only one window answers to \"Quorvel\"";
     EXPECT_EQ(theApp.m_pUser, nullptr);
     EXPECT_EQ(theApp.m_szExeDir, DataDir());
-}
-
-TEST(MainWindowPlaceholder, GreetsTheSignedInUser) {
-    struct Case {
-        PrivateInfo info;
-        const char* greeting;
-    } cases[] = {
-        {{"pupil", "x", "小明", 1, "1001", 0}, "欢迎你，小明！"},
-        {{"pupil", "x", "", 1, "1001", 1}, "欢迎你，pupil！"},
-        {{"guest", "wafer", "guest", 1, "-1", 0}, "欢迎你，游客！"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(CMainWindowPlaceholder::Greeting(c.info), c.greeting);
-}
-
-TEST(MainWindowPlaceholder, ItsClosePartEndsIt) {
-    platform::ScopedUiLoop loop;
-    lexmora_test::TempSkin skin;
-    skin.WritePng("login_quit1.png", 35, 17, 0xFFD64545);
-    CMainWindowPlaceholder window;
-    StepRunner steps({[&] {
-        if (!window.IsCreated()) return false;
-        platform::PostMessage(window.Handle(), WM_PNGBTN_DOWN, CCommonDlg::kClosePart);
-        return true;
-    }});
-    EXPECT_EQ(window.DoModal(), platform::IDCANCEL);
-    EXPECT_EQ(window.GetWindowText(), "Quorvel");
 }
 
 }  // namespace

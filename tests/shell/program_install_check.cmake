@@ -19,5 +19,16 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_
 if(NOT status EQUAL 1 OR NOT error MATCHES "no display")
   message(FATAL_ERROR "the installed program did not start as expected: ${status} ${error}")
 endif()
+# The updater sits beside the program, the folder it updates.
+set(updater ${PREFIX}/bin/updater)
+if(NOT EXISTS ${updater})
+  message(FATAL_ERROR "not installed beside the program: ${updater}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        LEXMORA_HOME=${PREFIX}/data ${updater}
+                RESULT_VARIABLE status ERROR_VARIABLE error TIMEOUT 30)
+if(NOT status EQUAL 1 OR NOT error MATCHES "no display")
+  message(FATAL_ERROR "the installed updater did not start as expected: ${status} ${error}")
+endif()
 file(REMOVE_RECURSE ${PREFIX})
 message(STATUS "program installed: ${program}")

@@ -26,6 +26,8 @@ inline const std::vector<SkinImage>& SkinImages() {
         {"study_scheme.png", 512, 290, false},
         {"download_bg.png", 802, 502, false},
         {"TodaywordsTip_bg.png", 376, 240, false},
+        // the program's icon on its windows
+        {"lexmora.png", 48, 48, false},
         // main window
         {"books", 64, 64, true},
         {"todayWords", 64, 64, true},

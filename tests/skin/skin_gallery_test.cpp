@@ -20,9 +20,13 @@
 #include "platform/ImagePainter.h"
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
+#include "data/app/Settings.h"
 #include "shell/CommonDlg.h"
+#include "shell/MainWindowLayout.h"
 #include "shell/PngBtn.h"
 #include "shell/SkinFolder.h"
+#include "shell/Tip_Dlg.h"
+#include "shell/UserLine.h"
 #include "tests/skin/skin_catalogue.h"
 
 namespace {
@@ -157,27 +161,32 @@ platform::TextStyle Style(int points, platform::Rgb colour) {
     return style;
 }
 
-// The main window's parts at their places (W 802, H 502), the textbook tab
-// selected as at the start and the today tab under the mouse.
+// The main window's parts at their places, from the window's own layout
+// table, the textbook tab selected as at the start and the today tab under
+// the mouse.
 std::vector<PartPlace> MainWindowParts() {
-    const int W = 802;
-    const int H = 502;
-    const platform::Rgb white{255, 255, 255};
-    return {
-        {"books", {200, 10}, State::Pressed},
-        {"todayWords", {284, 10}, State::Hover},
-        {"unWords", {368, 10}},
-        {"log", {452, 10}},
-        {"logo1.png", {7, 22}},
-        {"help", {W - 151, 0}},
-        {"menu", {W - 100, 0}},
-        {"min", {W - 75, 0}},
-        {"quit", {W - 50, 0}},
-        // "用户:%s>%s" with the display name padded to 11 bytes as the code page counts them
-        {"downloadbook_png/bg_userinfo.png", {W - 152, 61}, State::Normal, "用户:小明       >联机", {249, 240, 175}},
-        {"disp_statusinfo2.png", {10, H - 22}, State::Normal, "快乐背单词，天天有进步", white, 165},
-        {"disp_verinfo.png", {W - 240, H - 22}, State::Normal, "联系我们：help@example.com", white, 400},
-    };
+    namespace mw = shell::mainwindow;
+    std::vector<PartPlace> places;
+    for (const mw::Part part : mw::kParts) {
+        const mw::PartLook look = mw::LookOf(part);
+        const platform::Rect rect = mw::RectOf(part);
+        std::string text;
+        if (part == mw::Part::User) text = shell::UserLineText("小明", false);
+        if (part == mw::Part::Status) text = Settings::Slogan();
+        if (part == mw::Part::Version) text = Settings::ContactText();
+        const State state = part == mw::Part::Books ? State::Pressed : part == mw::Part::TodayWords ? State::Hover : State::Normal;
+        const platform::Rgb colour{static_cast<std::uint8_t>(look.red), static_cast<std::uint8_t>(look.green),
+                                   static_cast<std::uint8_t>(look.blue)};
+        places.emplace_back(look.image, platform::Point{rect.x, rect.y}, state, text, colour, look.textWidth);
+    }
+    return places;
+}
+
+// Index of a part in MainWindowParts().
+std::size_t PlaceOf(shell::mainwindow::Part part) {
+    std::size_t i = 0;
+    while (shell::mainwindow::kParts[i] != part) ++i;
+    return i;
 }
 
 // The plan view's caption and chart as the plan-chart controls paint them:
@@ -231,10 +240,11 @@ TEST_F(Gallery, MainWindow) {
 
 TEST_F(Gallery, MainWindowWithAnEmptyPlanChart) {
     const std::string folder = CPathConfig::GetInstance().GetSkinDir() + "img/";
+    namespace mw = shell::mainwindow;
     std::vector<PartPlace> parts = MainWindowParts();
-    parts[0].state = State::Normal;
-    parts[1].state = State::Pressed;   // today's review selected
-    parts[8].state = State::Hover;     // the close part under the mouse
+    parts[PlaceOf(mw::Part::Books)].state = State::Normal;
+    parts[PlaceOf(mw::Part::TodayWords)].state = State::Pressed;  // today's review selected
+    parts[PlaceOf(mw::Part::Quit)].state = State::Hover;          // the close part under the mouse
     const platform::Image shot = Compose({"bg1.png", 802, 502, ""}, parts, [&](platform::Image& body) {
         DrawPlanView(body, {590, 85}, {}, folder);
     });
@@ -262,31 +272,34 @@ TEST_F(Gallery, TextbookChoiceFrame) {
     Save(Compose({"download_bg.png", w, 502, "下载教材", 8, 5, 10}, {{"quit", {w - 50, 0}}}), "textbook_choice.png");
 }
 
-// The review preview with the six texts the window draws on its background
-// (regular weight here: the bold face comes with the window itself).
+// The review preview as the window draws itself: its background with the
+// six texts, a count of 12.
 TEST_F(Gallery, ReviewPreview) {
-    const int w = 375;  // the window shows 375 of the image's 376 pixels
-    const int h = 240;
-    auto texts = [](platform::Image& body) {
-        struct Text {
-            const char* text;
-            platform::Rect box;
-            int points;
-            platform::Rgb colour;
-        };
-        const Text items[] = {
-            {"See you later！", {10, 5, 120, 20}, 10, {255, 255, 255}},
-            {"任务预告:", {57, 40, 90, 20}, 12, {15, 109, 205}},
-            {"明天(2025.6.3)", {175, 75, 150, 20}, 10, {255, 255, 255}},
-            {"有", {175, 95, 15, 20}, 10, {255, 255, 255}},
-            {"12", {190, 95, 20, 20}, 10, {255, 136, 32}},
-            {"个生词需要复习。", {205, 95, 120, 20}, 10, {255, 255, 255}},
-        };
-        for (const Text& t : items) platform::DrawTextInBox(body, t.text, t.box, Style(t.points, t.colour));
-    };
+    const int w = CTip_Dlg::kWidth;
+    const int h = CTip_Dlg::kHeight;
+    CTip_Dlg tip;
+    tip.SetTip("明天(2025.6.3)", 12);
+    ASSERT_TRUE(tip.Create());
+    const platform::Image look = tip.GetLayeredContent();
+    ASSERT_EQ(look.Width(), w);
+    auto texts = [&](platform::Image& body) { platform::DrawImageScaled(body, look, {0, 0, w, h}); };
     const int x = w - w / 2;
     Save(Compose({"TodaywordsTip_bg.png", w, h, ""}, {{"quit", {w - 50, 0}}, {"ok", {x - 33, h - 38}, State::Hover}}, texts),
          "review_preview.png");
+}
+
+// Each part of the main window is placed at the size of its image.
+TEST_F(Gallery, MainWindowPlacesEachPartAtItsImagesSize) {
+    namespace mw = shell::mainwindow;
+    const std::string folder = CPathConfig::GetInstance().GetSkinDir() + "img/";
+    for (const mw::Part part : mw::kParts) {
+        const mw::PartLook look = mw::LookOf(part);
+        const std::string file = look.image.ends_with(".png") ? look.image : look.image + "1.png";
+        const platform::Image image = platform::Image::LoadPng(folder + file);
+        const platform::Rect rect = mw::RectOf(part);
+        EXPECT_EQ(image.Width(), rect.width) << file;
+        EXPECT_EQ(image.Height(), rect.height) << file;
+    }
 }
 
 // Every part in its three looks, normal, pressed and hover, on the ground it sits on.

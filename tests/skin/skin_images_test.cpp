@@ -73,6 +73,23 @@ TEST(SkinImages, APartsNormalPressedAndHoverImagesDiffer) {
     }
 }
 
+// A part takes the mouse only on pixels that are not fully transparent: a
+// line icon on a clear ground would let a click between its lines drag the
+// frame instead. Every pixel of every part's three images takes the mouse.
+TEST(SkinImages, EveryPixelOfAPartTakesTheMouse) {
+    for (const auto& entry : SkinImages()) {
+        if (!entry.part) continue;
+        for (const std::string& file : FilesOf(entry)) {
+            const platform::Image image = Load(file);
+            int clear = 0;
+            for (int y = 0; y < image.Height(); ++y) {
+                for (int x = 0; x < image.Width(); ++x) clear += image.AlphaAt(x, y) == 0;
+            }
+            EXPECT_EQ(clear, 0) << file;
+        }
+    }
+}
+
 // Rounded corners: the window's very corner is clear and the curve is soft;
 // the shadow: the edge is neither clear nor solid; the body is solid.
 TEST(SkinImages, FramesHaveRoundCornersASoftShadowAndASolidBody) {

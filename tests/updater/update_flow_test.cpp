@@ -3,6 +3,10 @@
 
 #include <fstream>
 
+#include "data/app/PathConfig.h"
+#include "data/app/UpdateCheck.h"
+#include "platform/Clock.h"
+
 #include "tests/updater/updater_fixture.h"
 
 namespace updater_test {
@@ -114,6 +118,7 @@ TEST_F(UpdaterTest, AFileThatFailsLeavesTheOthersStagedAndInstallsNothing) {
 TEST_F(UpdaterTest, TheMainProgramHookComesOncePerListBeforeTheFirstDownload) {
     Publish("a.dat", "a");
     PublishList({"a.dat"});
+    MainProgramRunning();
     std::vector<std::size_t> fileRequestsAtHook;
     StartDialog([&] { fileRequestsAtHook.push_back(FileRequests()); });
     ASSERT_TRUE(RunUntilSettled());
@@ -190,6 +195,7 @@ TEST_F(UpdaterTest, AMoveThatFailsIsReportedAndTheListStaysForAnotherTry) {
     EXPECT_TRUE(fs::is_directory(folders_.program / "data/inner"));
     EXPECT_TRUE(fs::exists(folders_.staging / "update.txt"));
     EXPECT_TRUE(view_.IsEnabled(kIdUpdateButton));
+    EXPECT_FALSE(dialog_->IsClosed()) << "the failure stays readable; nothing is started";
 }
 
 TEST_F(UpdaterTest, ASetupProgramThatDoesNotStartIsReportedAndTheDialogStays) {
@@ -199,6 +205,90 @@ TEST_F(UpdaterTest, ASetupProgramThatDoesNotStartIsReportedAndTheDialogStays) {
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(Status(), "安装程序启动失败，此次自动更新失败！");
     EXPECT_FALSE(dialog_->IsClosed());
+}
+
+// The main program ended for the update; the new one starts and the dialog closes.
+TEST_F(UpdaterTest, AfterAGoodInstallationTheNewMainProgramStarts) {
+    const fs::path ran = temp_.Path() / "new-main-ran";
+    Publish("Lexmora", MainProgramBytes("1.3.0.0", "#!/bin/sh\necho ran > '" + ran.string() + "'\nexit 0\n"));
+    PublishList({"Lexmora"});
+    fs::permissions(folders_.program / "Lexmora", static_cast<fs::perms>(0755));
+    StartDialog();
+    ASSERT_TRUE(RunUntil([&] { return dialog_->IsClosed() && fs::exists(ran); }));
+    EXPECT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+}
+
+// The main program that asked for the update may still be ending when the
+// installation is done: its new version starts once it is gone.
+TEST_F(UpdaterTest, TheNewMainProgramWaitsUntilTheOldOneHasEnded) {
+    const fs::path ran = temp_.Path() / "new-main-ran";
+    Publish("Lexmora", MainProgramBytes("1.3.0.0", "#!/bin/sh\necho ran > '" + ran.string() + "'\nexit 0\n"));
+    PublishList({"Lexmora"});
+    fs::permissions(folders_.program / "Lexmora", static_cast<fs::perms>(0755));
+    MainProgramRunning();
+    StartDialog();
+    ASSERT_TRUE(RunUntil([this] { return Status() == "所有文件下载完毕，此次升级成功！"; }));
+    loop_->RunUntil([] { return false; }, 500ms);
+    EXPECT_FALSE(dialog_->IsClosed());
+    EXPECT_FALSE(fs::exists(ran)) << "not beside the old one";
+
+    fs::remove_all(processFolder_ / "4242");
+    ASSERT_TRUE(RunUntil([&] { return dialog_->IsClosed() && fs::exists(ran); }, 5s));
+}
+
+// Started by hand beside a main program that goes on running: no second
+// copy, and the dialog stays with its button.
+class UpdaterBesideARunningProgram : public UpdaterTest {
+protected:
+    std::shared_ptr<platform::FakeClock> clock_ = std::make_shared<platform::FakeClock>(1'700'000'000);
+    platform::ScopedClock scopedClock_{clock_};
+};
+
+TEST_F(UpdaterBesideARunningProgram, AMainProgramThatGoesOnRunningIsLeftAlone) {
+    const fs::path ran = temp_.Path() / "new-main-ran";
+    Publish("Lexmora", MainProgramBytes("1.3.0.0", "#!/bin/sh\necho ran > '" + ran.string() + "'\nexit 0\n"));
+    PublishList({"Lexmora"});
+    fs::permissions(folders_.program / "Lexmora", static_cast<fs::perms>(0755));
+    MainProgramRunning();
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+    for (int waited = 0; waited <= updater::kMainProgramEndWaitMs; waited += 200) {
+        clock_->AdvanceMs(200);
+        loop_->RunUntil([] { return false; }, 30ms);
+    }
+    // Gone now, but the wait is over: nothing starts behind the pupil's back.
+    fs::remove_all(processFolder_ / "4242");
+    clock_->AdvanceMs(1000);
+    loop_->RunUntil([] { return false; }, 100ms);
+    EXPECT_FALSE(dialog_->IsClosed());
+    EXPECT_FALSE(fs::exists(ran));
+    EXPECT_EQ(Button(), "更新");
+    EXPECT_TRUE(view_.IsEnabled(updater::kIdUpdateButton));
+}
+
+// A new updater waits staged where the main program's update check looks
+// for it, and that check puts it in place, runnable, before it starts it.
+TEST_F(UpdaterTest, TheStagedUpdaterIsTheOneTheMainProgramPutsInPlace) {
+    const std::string newUpdater = "#!/bin/sh\necho new updater\n";
+    Publish("updater", newUpdater);
+    PublishList({"updater"});
+    testsupport::WriteFile(folders_.program / "updater", "old updater");
+    fs::permissions(folders_.program / "updater", static_cast<fs::perms>(0755));
+    StartDialog();
+    ASSERT_TRUE(RunUntil([this] { return dialog_->IsClosed() && !dialog_->HasRunningThreads(); }));
+    EXPECT_EQ(testsupport::ReadFile(folders_.program / "updater"), "old updater") << "never written while it runs";
+
+    // The main program's next accepted update.
+    ASSERT_TRUE(InstallStagedUpdater((folders_.staging / "updater").string(), (folders_.program / "updater").string()));
+    EXPECT_EQ(testsupport::ReadFile(folders_.program / "updater"), newUpdater);
+    EXPECT_EQ(ModeOf(folders_.program / "updater") & 0111, 0111u);
+    EXPECT_FALSE(fs::exists(folders_.staging / "updater"));
+
+    // Both programs mean the same place: the data folder's "update/updater".
+    CPathConfig& paths = CPathConfig::GetInstance();
+    EXPECT_EQ(updater::UpdateFolders::ForThisProgram().staging / updater::kUpdaterPath,
+              fs::path(paths.GetDataDir() + "update/updater"));
 }
 
 TEST_F(UpdaterTest, RunMainProgramStartsItAndCloses) {

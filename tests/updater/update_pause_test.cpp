@@ -17,6 +17,8 @@ protected:
         Publish("two.dat", std::string(40000, '2'));
         Publish("three.dat", std::string(40000, '3'));
         PublishList({"one.dat", "two.dat", "three.dat"});
+        // The dialog stays after an installation, so the button can go on.
+        MainProgramRunning();
     }
 
     bool Installed() const {

@@ -69,6 +69,7 @@ protected:
         folders_.download = temp_.Path() / "appdata" / "update";
         fs::create_directories(folders_.program);
         fs::create_directories(serverFolder_);
+        fs::create_directories(processFolder_);
     }
 
     ~UpdaterTest() override {
@@ -88,6 +89,7 @@ protected:
         config.folders = folders_;
         config.updateServerUrl = serverUrl_.empty() ? server_.BaseUrl() : serverUrl_;
         config.publicKey = updater::EncodeBase64(key_.PublicKey());
+        config.processFolder = processFolder_;
         return config;
     }
 
@@ -129,6 +131,13 @@ protected:
 
     void Click() { dialog_->OnButtonUpdate(); }
 
+    // The main program runs (the updater was started by hand), so the dialog
+    // stays after a good installation instead of starting it and closing.
+    void MainProgramRunning() {
+        fs::create_directories(processFolder_ / "4242");
+        fs::create_symlink(folders_.program / "Lexmora", processFolder_ / "4242" / "exe");
+    }
+
     std::string Status() const { return view_.Text(updater::kIdStatus); }
     std::string Button() const { return view_.Text(updater::kIdUpdateButton); }
 
@@ -156,6 +165,8 @@ protected:
     testsupport::Watchdog watchdog_{std::chrono::seconds(120)};
     testsupport::TempDir temp_{"lexmora-updater"};
     fs::path serverFolder_ = temp_.Path() / "server";
+    // The running processes as the updater sees them: none, unless a test adds one.
+    fs::path processFolder_ = temp_.Path() / "proc";
     updater::UpdateFolders folders_;
     updater::Ed25519PrivateKey key_ = updater::Ed25519PrivateKey::Generate();
     service::UpdateServer server_;

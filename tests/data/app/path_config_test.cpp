@@ -81,6 +81,24 @@ TEST_F(PathConfigTest, DataFolderFollowsLexmoraHome) {
     EXPECT_EQ(paths.GetUserTempDir(), "/srv/lexmora-data/temp/guest/");
 }
 
+// A build tree keeps its data beside the program; an installed program, even
+// in a prefix it may write to (~/.local, or run as root), keeps it in the
+// XDG data folder and never in bin/.
+TEST_F(PathConfigTest, DataFolderIsTheBuildTreeOnlyWhereTheSkinIsBeside) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir root("lexmora-data-lookup");
+    ScopedEnv data("XDG_DATA_HOME", (root.Path() / "xdg").string().c_str());
+    const std::string xdg = (root.Path() / "xdg").string() + "/Lexmora/";
+    const fs::path build = root.Path() / "build";
+    fs::create_directories(build / "skin/default");
+    const fs::path installed = root.Path() / "prefix/bin";
+    fs::create_directories(installed);
+    fs::create_directories(root.Path() / "prefix/share/lexmora/skin/default");
+    EXPECT_EQ(CPathConfig::FindDataDir(build.string()), build.string() + "/") << "a build tree";
+    EXPECT_EQ(CPathConfig::FindDataDir(installed.string() + "/"), xdg) << "an installed program in a writable prefix";
+    EXPECT_EQ(CPathConfig::FindDataDir(""), xdg) << "no program folder known";
+}
+
 TEST_F(PathConfigTest, UserFolderIsNamedAfterTheSignedInUser) {
     ScopedEnv home("LEXMORA_HOME", "/d");
     paths.SetUserName("pupil01");

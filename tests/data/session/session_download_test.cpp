@@ -277,7 +277,9 @@ TEST_F(DownloadTest, APronunciationAnsweredWith500LeavesThatWordWithoutSound) {
 
 TEST_F(DownloadTest, AStoppedDownloadKeepsNothingAndTheNextOneRuns) {
     SignInAs(kUser, "1001");
-    service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3", service::Fault::Delay(std::chrono::milliseconds(200)));
+    // Long enough that the end comes while this word is still on its way,
+    // however busy the machine is.
+    service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3", service::Fault::Delay(std::chrono::milliseconds(1500)));
     bool stopped = false;
     window_.onMessage = [&](const lexmora_test::RecordedMessage& m) {
         if (m.msg == WM_BOOK_DOWNLOAD_PROGRESS && !stopped) {
@@ -310,7 +312,9 @@ class DownloadEndedMidWay : public DownloadTest, public ::testing::WithParamInte
 
 TEST_P(DownloadEndedMidWay, LeavesNoStateWithoutItsTextbookFile) {
     SignInAs(kUser, "1001");
-    service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3", service::Fault::Delay(std::chrono::milliseconds(200)));
+    // Long enough that the end comes while this word is still on its way,
+    // however busy the machine is.
+    service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3", service::Fault::Delay(std::chrono::milliseconds(1500)));
     bool ended = false;
     window_.onMessage = [&](const lexmora_test::RecordedMessage& m) {
         if (m.msg != WM_BOOK_DOWNLOAD_PROGRESS || ended) return;

@@ -1,0 +1,88 @@
+#include "pages/LogDlg.h"
+
+#include <exception>
+
+#include "data/app/Settings.h"
+#include "data/common/ErrorReport.h"
+#include "data/net/HttpRequest.h"
+#include "data/session/Session.h"
+#include "pages/StudyLogCache.h"
+#include "shell/LexmoraApp.h"
+
+namespace {
+
+constexpr const char* kWriteFunc = "void CLogDlg::WriteCacheFile(char strXmlPath[],char strDbPath[],char strUserId[])";
+constexpr const char* kUploadFunc = "void CLogDlg::UpdateCacheOfServer(char strXmlPath[])";
+
+// What a failure of a cache operation reports: the error number of an
+// integer failure, else the operation's text and what went wrong.
+template <typename Body>
+bool ReportedCacheStep(const char* func, const char* text, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (int error) {
+        ReportError(func, "error=" + std::to_string(error));
+    } catch (const std::exception& e) {
+        ReportError(func, std::string(text) + ": " + e.what());
+    } catch (...) {
+        ReportError(func, text);
+    }
+    return false;
+}
+
+}  // namespace
+
+CLogDlg::CLogDlg() {
+    AddExternalMethod("downloadbook", &CLogDlg::downloadbook);
+    AddExternalMethod("studybook", &CLogDlg::studybook);
+}
+
+CLogDlg::~CLogDlg() = default;
+
+std::string CLogDlg::LogPageUrl(const std::string& userId) {
+    return BuildUrl(Settings::ServiceUrl(), kLogPagePath, {{"id", userId}});
+}
+
+bool CLogDlg::OnInitDialog() {
+    CDHtmlDialog::OnInitDialog();
+    // A page of the service: it may scroll.
+    SetHostFlags(DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER);
+    Navigate(LogPageUrl(CUser::GetInstance()->Info().id));
+    return true;
+}
+
+// The service's page did not load: the local error page says so, once. A
+// later failure (the error page's own, say) shows the browser's page.
+void CLogDlg::OnNavigationFailed(const std::string&, const std::string&) {
+    if (m_errorPageCount != 0) return;
+    m_errorPageCount = 1;
+    GotoUrl(kErrorPage);
+}
+
+void CLogDlg::GotoUrl(const std::string& pageName) {
+    try {
+        if (pageName.empty()) return;
+        NavigateLocal(pageName);
+    } catch (...) {
+        ReportError("void CLogDlg::GotoUrl(CString pszUrl)", "加载网页出现错误");
+    }
+}
+
+bool CLogDlg::WriteCacheFile(const std::string& xmlPath, const std::string& dbPath, const std::string& userId) {
+    return ReportedCacheStep(kWriteFunc, "写缓存文件出现错误", [&] {
+        const std::string fileUser = userId != "-1" ? userId : m_guestId.value_or(theApp.m_szGuestId);
+        return studylog::MoveLogsIntoCache(xmlPath, dbPath, fileUser) == studylog::WriteResult::Written;
+    });
+}
+
+bool CLogDlg::UpdateCacheOfServer(const std::string& xmlPath) {
+    return ReportedCacheStep(kUploadFunc, "更新服务器缓存出错", [&] {
+        CHttpRequest http;
+        return studylog::UploadCacheFile(xmlPath, CUser::GetInstance()->Info(), http) ==
+               studylog::UploadResult::Accepted;
+    });
+}
+
+void CLogDlg::downloadbook(std::string) {}
+
+void CLogDlg::studybook(std::string) {}

@@ -1,0 +1,11 @@
+#include "pages/PageCall.h"
+
+#include "shell/DHtmlDialog.h"
+
+namespace pages {
+
+void PlayCalls(CDHtmlDialog& page, const PageCalls& calls) {
+    for (const PageCall& call : calls) page.CallScriptArgs(call.name, call.args);
+}
+
+}  // namespace pages

@@ -1,0 +1,138 @@
+#include "pages/TodayWordsDlg.h"
+
+#include "data/app/BrowserLaunch.h"
+#include "data/app/Settings.h"
+#include "data/session/Session.h"
+#include "data/wordbook/TodayWords.h"
+#include "pages/PageCall.h"
+#include "pages/Reported.h"
+#include "pages/ReviewWindows.h"
+#include "pages/TodayWordsFill.h"
+#include "platform/UiLoop.h"
+#include "shell/WindowMessages.h"
+
+namespace {
+
+constexpr const char* kStudyFailed = "学习今日出错";
+constexpr const char* kTaskFailed = "今日任务出错";
+
+WordRecordList SessionTodayWords() {
+    CTodayWords* today = CUser::GetInstance()->TodayWords();
+    return today ? today->Words() : WordRecordList{};
+}
+
+}  // namespace
+
+CTodayWordsDlg::CTodayWordsDlg() : CDHtmlDialog(0, kTitle) {
+    // The page's OK and Cancel answer nothing: neither may end a tab page.
+    AddClickHandler("ButtonOK", [] {});
+    AddClickHandler("ButtonCancel", [] {});
+    AddExternalMethod("tasklist", &CTodayWordsDlg::ClickTaskList);
+    AddExternalMethod("ClickStudy", &CTodayWordsDlg::ClickStudy);
+    AddExternalMethod("ClickTest", &CTodayWordsDlg::ClickTest);
+    AddExternalMethod("ClickListenWrite", &CTodayWordsDlg::ClickListenWrite);
+    AddExternalMethod("ClickBack", &CTodayWordsDlg::ClickBack);
+    AddExternalMethod("StudyNewWord", &CTodayWordsDlg::StudyNewWord);
+    AddExternalMethod("OpenUrl", &CTodayWordsDlg::OpenUrl);
+}
+
+CTodayWordsDlg::~CTodayWordsDlg() = default;
+
+bool CTodayWordsDlg::OnInitDialog() {
+    CDHtmlDialog::OnInitDialog();
+    SetHostFlags(DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO);
+    GenerateList();
+    // Sent, so the main window is on the right tab before the set-up goes on.
+    const bool wordsDue = !SessionTodayWords().empty();
+    platform::SendMessage(GetParent(), wordsDue ? WM_GOTOTODAYPAGE : WM_GOTOBOOKPAGE);
+    SetWindowText(kTitle);
+    return true;
+}
+
+void CTodayWordsDlg::GenerateList() {
+    CUser::GetInstance()->GenerateTodayWords();
+    listReady_ = true;
+}
+
+void CTodayWordsDlg::Refresh() {
+    GenerateList();
+    NavigateLocal(kPage);
+}
+
+platform::LRESULT CTodayWordsDlg::OnMessage(unsigned msg, const platform::Param& wParam,
+                                            const platform::Param& lParam) {
+    if (msg == WM_REFRESH_TODAY_WORDS) {
+        OnRefreshTodayWords();
+        return 0;
+    }
+    return CDHtmlDialog::OnMessage(msg, wParam, lParam);
+}
+
+void CTodayWordsDlg::OnRefreshTodayWords() {
+    Refresh();
+}
+
+void CTodayWordsDlg::OnDocumentComplete(const std::string&) {
+    pages::Reported("void CTodayWordsDlg::OnDocumentComplete", kStudyFailed, [&] {
+        // The list of a refresh or the set-up is shown as it was built;
+        // a navigation of anyone else's builds a new one.
+        if (!listReady_) CUser::GetInstance()->GenerateTodayWords();
+        listReady_ = false;
+        if (!GetPage() || !GetPage()->IsDocumentReady()) return;
+        pages::PlayCalls(*this, pages::TodayWordsFill(SessionTodayWords()));
+    });
+}
+
+template <typename Run>
+void CTodayWordsDlg::RunOverTodayWords(Run&& run) {
+    CUser::GetInstance()->GenerateTodayWords();
+    CTodayWords words;
+    for (const WordRecordPtr& record : SessionTodayWords()) words.Append(record);
+    run(words);
+}
+
+void CTodayWordsDlg::ClickTaskList() {
+    pages::Reported("void CTodayWordsDlg::ClickTaskList", kStudyFailed, [&] { CallScript("setShowBox", ""); });
+}
+
+void CTodayWordsDlg::ClickStudy() {
+    pages::Reported("void CTodayWordsDlg::ClickStudy", kTaskFailed, [&] {
+        RunOverTodayWords([&](CTodayWords& words) {
+            if (const auto& study = pages::CurrentReviewWindows().studyTodayWords) study(words, Handle(), GetParent());
+        });
+    });
+}
+
+void CTodayWordsDlg::ClickTest() {
+    pages::Reported("void CTodayWordsDlg::ClickTest", kTaskFailed, [&] {
+        RunOverTodayWords([&](CTodayWords& words) {
+            if (const auto& test = pages::CurrentReviewWindows().testTodayWords) {
+                test(words, pages::ReviewTest::Writing, Handle());
+            }
+        });
+    });
+}
+
+void CTodayWordsDlg::ClickListenWrite() {
+    pages::Reported("void CTodayWordsDlg::ClickListenWrite", kStudyFailed, [&] {
+        RunOverTodayWords([&](CTodayWords& words) {
+            if (const auto& test = pages::CurrentReviewWindows().testTodayWords) {
+                test(words, pages::ReviewTest::Dictation, Handle());
+            }
+        });
+    });
+}
+
+void CTodayWordsDlg::ClickBack() {
+    pages::Reported("void CTodayWordsDlg::ClickBack", kStudyFailed,
+                    [&] { platform::SendMessage(GetParent(), WM_SHOWBOOKPAGE); });
+}
+
+void CTodayWordsDlg::StudyNewWord() {
+    pages::Reported("void CTodayWordsDlg::StudyNewWord", kStudyFailed,
+                    [&] { platform::SendMessage(GetParent(), WM_GOTOBOOKPAGE); });
+}
+
+void CTodayWordsDlg::OpenUrl() {
+    CBrowserPath().Open(Settings::MakerSiteUrl());
+}

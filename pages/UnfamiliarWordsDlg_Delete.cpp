@@ -1,0 +1,34 @@
+// CUnfamiliarWordsDlg: deleting a word from the book.
+
+#include "data/session/Session.h"
+#include "data/wordbook/UnfamiliarWords.h"
+#include "pages/Reported.h"
+#include "pages/UnfamiliarWordsDlg.h"
+#include "pages/WordDeletion.h"
+
+namespace {
+
+constexpr const char* kDeleteConfirmedRow = "delete from UnfamiliarWords where Code=?";
+
+}  // namespace
+
+void CUnfamiliarWordsDlg::DeleteWord(std::string code) {
+    pages::Reported("void CUnfamiliarWordsDlg::DeleteWord", "生词出错", [&] {
+        CUser& session = *CUser::GetInstance();
+        session.Unfamiliar().DelWord(code);
+        RefreshDlg();
+        const PrivateInfo user = session.Info();
+        if (!pages::AsksServiceToDelete(user)) return;
+        const std::optional<int> result = pages::DeletionResult(http_.Get(pages::DeletionUrl(user.id, code)));
+        if (pages::IsDeletionConfirmed(result)) DeleteConfirmedRow(code);
+    });
+}
+
+// On the page's own connection, opened when first needed: the book may
+// have come into being after the page was set up (a first study session).
+void CUnfamiliarWordsDlg::DeleteConfirmedRow(const std::string& code) {
+    if (!m_db.IsOpen()) {
+        wordbook::BookLocation().Open(m_db);
+    }
+    m_db.ExecDML(kDeleteConfirmedRow, {code});
+}

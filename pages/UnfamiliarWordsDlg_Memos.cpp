@@ -1,0 +1,37 @@
+// CUnfamiliarWordsDlg: a word's memos and the votes on them.
+
+#include "pages/PageCall.h"
+#include "pages/Reported.h"
+#include "pages/UnfamiliarWordsDlg.h"
+#include "pages/WordMemo.h"
+
+namespace {
+
+constexpr const char* kWordBookFailed = "生词出错";
+
+}  // namespace
+
+void CUnfamiliarWordsDlg::MemorizeWord(std::string code) {
+    pages::Reported("void CUnfamiliarWordsDlg::MemorizeWord", kWordBookFailed,
+                    [&] { pages::PlayCalls(*this, pages::MemoPanelCalls(code, memoBook_->MemosOf(code))); });
+}
+
+void CUnfamiliarWordsDlg::Satisfy(std::string argument) {
+    pages::Reported("void CUnfamiliarWordsDlg::SosWord", kWordBookFailed,
+                    [&] { Vote(argument, pages::MemoVote::Good); });
+}
+
+void CUnfamiliarWordsDlg::UnSatisfy(std::string argument) {
+    pages::Reported("void CUnfamiliarWordsDlg::UnSatisfy", kWordBookFailed,
+                    [&] { Vote(argument, pages::MemoVote::Bad); });
+}
+
+// The page counts the vote at once; the site's reply says nothing the page
+// uses, so the vote counts on the page whatever it answers.
+void CUnfamiliarWordsDlg::Vote(const std::string& argument, pages::MemoVote vote) {
+    const std::optional<std::string> memoId = pages::VotedMemo(argument, vote);
+    if (!memoId) return;
+    CallScript("setCountValue", argument);
+    http_.Get(pages::MemoVoteUrl(*memoId, vote == pages::MemoVote::Good));
+    CallScript("setvalue", argument, pages::VoteCountTarget(argument), "1");
+}

@@ -1,0 +1,89 @@
+#pragma once
+// CHyperLink: text that looks and behaves like a web link: its colour,
+// underlined while the mouse is over it, a hand cursor, a tip and a click.
+// A click (button down and up over the link) sends WM_CREATEPLAN (0, 0) to
+// the notify window when a tip text is set, then WM_COMMAND (the control id,
+// the host window) to the host. The control takes the size of its text
+// (lines at line feeds when multi-line) at its position whenever the text
+// changes. UI thread only.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ImagePainter.h"
+#include "platform/Window.h"
+#include "shell/ColorRef.h"
+#include "shell/DrawnControl.h"
+
+class CHyperLink : public shell::CDrawnControl {
+public:
+    static constexpr unsigned kToolId = 1;
+    // The system's button face and shadow colours of the original desktop.
+    static constexpr shell::COLORREF kButtonFace = shell::RGB(240, 240, 240);
+    static constexpr shell::COLORREF kButtonShadow = shell::RGB(160, 160, 160);
+
+    CHyperLink();
+
+    void SetNotifyWnd(platform::HWND window) { m_hNotifyWnd = window; }
+    platform::HWND GetNotifyWnd() const { return m_hNotifyWnd; }
+    // The text shown; none shows the window text.
+    void SetLinkText(std::optional<std::string> text);
+    // The tip's text; the click notice is sent only while one is set.
+    void SetToolTipText(std::optional<std::string> text);
+    void SetColors(shell::COLORREF normal, shell::COLORREF hover, shell::COLORREF pressed, shell::COLORREF background);
+    void SetBkColor(shell::COLORREF background);
+    void SetMultiline(bool on);
+    void SetAutoGrayIcon(bool on) { m_bAutoGrayIcon = on; }  // no icons are set: it changes no look
+    void SetUnderlineAlways(bool on);
+    // The window's own text, shown while no link text is set.
+    void SetWindowText(std::string text);
+
+    // What is shown and how.
+    std::string ShownText() const;
+    std::vector<std::string> Lines() const;
+    const std::optional<std::string>& ToolTipText() const { return m_toolTipText; }
+    bool IsHovering() const { return m_bHover; }
+    bool IsPressed() const { return m_bPressed; }
+    // The colour of the text and of its underline now.
+    shell::COLORREF TextColour() const;
+    shell::COLORREF UnderlineColour() const;
+    // The link's font: Arial, 14 pixels high, regular.
+    static platform::TextStyle Font();
+    // The size the text gives the control.
+    platform::TextSize WantedSize() const;
+
+    void DrawItem(platform::Image& target, const platform::Rect& rect) override;
+    void OnMouseMove(platform::Point point) override;
+    void OnMouseLeave() override;
+    void OnLButtonDown(platform::Point point) override;
+    void OnLButtonUp(platform::Point point) override;
+    platform::Cursor CursorAt(platform::Point point) const override;
+    void OnEnable(bool enabled) override;
+
+private:
+    void InitDefaults();
+    // Takes the text's size at the control's position.
+    void Resize();
+    void UpdateTip();
+    static int TextHeight();
+
+    std::optional<std::string> m_linkText;
+    std::optional<std::string> m_toolTipText;
+    std::string m_windowText;
+    bool m_bUnderlineAlways = false;
+    bool m_bClickNotice = true;
+    bool m_bMultiline = false;
+    shell::COLORREF m_normalColour = 0;
+    shell::COLORREF m_hoverColour = 0;
+    shell::COLORREF m_pressedColour = 0;
+    shell::COLORREF m_bkColour = 0;
+    shell::COLORREF m_borderColour = 0;
+    int m_nBorderWidth = 0;
+    bool m_bAutoGrayIcon = false;
+    bool m_bDisabled = false;
+    bool m_bHover = false;
+    bool m_bPressed = false;
+    bool m_bArmed = false;  // the button went down on the link and is not up yet
+    platform::HWND m_hNotifyWnd = 0;
+};

@@ -1,0 +1,68 @@
+#include "shell/RightDlg.h"
+
+#include "data/app/Settings.h"
+#include "shell/UrlOpener.h"
+
+namespace {
+
+// Element id -> the section of the FAQ page it opens.
+struct FaqLink {
+    const char* id;
+    const char* section;
+};
+constexpr FaqLink kFaqLinks[] = {
+    {"QUESTION1", "#toc1"},
+    {"QUESTION2", "#toc4"},
+    {"QUESTION3", "#toc5"},
+    {"QUESTION4", "#toc6"},
+};
+
+// Sets a flag for the lifetime of the scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+CRightDlg::CRightDlg() {
+    AddClickHandler("QUESTION", [this] { OnQuestion(); });
+    AddClickHandler("PRODUCTBLOG", [] { OpenProductPage("/blog/"); });
+    AddClickHandler("SINABLOG", [] { shell::OpenUrl(Settings::MicroblogUrl()); });
+    AddClickHandler("QQBLOG", [] { shell::OpenUrl(Settings::SecondMicroblogUrl()); });
+    for (const FaqLink& link : kFaqLinks) {
+        const std::string path = std::string(kFaqPath) + link.section;
+        AddClickHandler(link.id, [path] { OpenProductPage(path); });
+    }
+}
+
+bool CRightDlg::OnInitDialog() {
+    CDHtmlDialog::OnInitDialog();
+    SetHostFlags(DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO);
+    return true;
+}
+
+void CRightDlg::NavigatePage(const std::string& pageName) {
+    if (pageName.empty()) return;
+    NavigateLocal(pageName);
+}
+
+void CRightDlg::OpenProductPage(const std::string& path) {
+    shell::OpenUrl(Settings::ProductSiteUrl() + path);
+}
+
+// One feedback window at a time: a second click on the panel while one is
+// open (the panel stays clickable) opens no second one.
+void CRightDlg::OnQuestion() {
+    if (feedbackOpen_) return;
+    FlagScope open(feedbackOpen_);
+    CQuestionDlg question(Handle());
+    question.SetUserId(userId_);
+    question.DoModal();
+}

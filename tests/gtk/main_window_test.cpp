@@ -1,0 +1,302 @@
+// The main window on a real display, as a pupil uses it after signing in:
+// its tabs and their pages, the menu, and closing with the review preview
+// and the uploads the service receives. Screenshots of the window, each of
+// its pages and the preview are left in the artifacts folder.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "data/session/Session.h"
+#include "platform/UiLoop.h"
+#include "platform/gtk/DisplayProbe.h"
+#include "pages/LearningPages.h"
+#include "service/ReviewEndpoints.h"
+#include "service/SiteEndpoints.h"
+#include "shell/LexmoraDlg.h"
+#include "shell/MainWindowLayout.h"
+#include "shell/QuestionDlg.h"
+#include "shell/ProgramRestart.h"
+#include "shell/UrlOpener.h"
+#include "shell/WindowMessages.h"
+#include "tests/common/Files.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/data/session_service_fixture.h"
+#include "tests/gtk/gtk_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+namespace mw = shell::mainwindow;
+using Tab = CLexmoraDlg::Tab;
+using lexmora_test::ClickAt;
+using lexmora_test::WaitFor;
+
+class MainWindowOnDisplay : public ::testing::Test {
+protected:
+    MainWindowOnDisplay()
+        : home_(lexmora_test::TestService::NewFolder()), env_("LEXMORA_HOME", home_.string() + "/") {}
+
+    void SetUp() override {
+        ASSERT_TRUE(service_.Started());
+        service::RegisterSiteEndpoints(service_.Service());
+        // Memos and the study log for the review pages.
+        service::RegisterReviewEndpoints(
+            service_.Service(), std::make_shared<const service::SampleData>(service::SampleData::BuiltInFolder()));
+        sites_.emplace_back(Setting::MakerSiteUrl, service_->BaseUrl());
+        sites_.emplace_back(Setting::ProductSiteUrl, service_->BaseUrl());
+        session_ = CUser::GetInstance();
+        session_->SetNotifyWindow(notify_.Handle());
+        PrivateInfo info = session_->Login("pupil", "lexmora");
+        ASSERT_TRUE(WaitFor([&] { return notify_.Has(WM_LOGINDONE); }, 60s)) << "the sign-in did not end";
+        ASSERT_TRUE(WaitFor([&] { return !session_->IsLoginRunning(); }, 60s));
+        session_->SetSignedInUser(info);
+        session_->OpenUserDbs("User");
+        main_ = std::make_unique<CLexmoraDlg>(MainWindowSession{info, "guest-1", session_});
+        ASSERT_TRUE(main_->Create());
+        main_->ShowWindow(true);
+        ASSERT_TRUE(WaitFor([&] { return main_->GetPage(Tab::TodayWords) != nullptr; }));
+        ASSERT_TRUE(platform::gtk::WaitUntilDrawn(*main_, 5s));
+        ASSERT_TRUE(WaitFor([&] { return AllPagesLoaded(); }, 10s)) << "a page did not load";
+        service_->ClearRequests();
+    }
+
+    void TearDown() override {
+        main_.reset();
+        CUser::DestroyInstance();
+        shell::CancelRestartRequest();
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+    }
+
+    bool AllPagesLoaded() {
+        for (Tab tab : {Tab::Book, Tab::UnfamiliarWords, Tab::TodayWords, Tab::Log}) {
+            CDHtmlDialog* page = main_->GetPage(tab);
+            if (!page || !page->GetPage() || !page->GetPage()->IsDocumentReady()) return false;
+        }
+        return main_->GetHelpPanel().GetPage() && main_->GetHelpPanel().GetPage()->IsDocumentReady();
+    }
+
+    // A point of the part on the screen that its image shows (a transparent
+    // pixel lets the mouse through): the shown pixel nearest its middle.
+    platform::Point Middle(mw::Part part) {
+        const platform::Rect window = main_->GetWindowRect();
+        const platform::Rect rect = mw::RectOf(part);
+        const platform::Image& look = main_->GetPart(part).GetLayeredContent();
+        platform::Point best{rect.width / 2, rect.height / 2};
+        int bestDistance = 1 << 30;
+        for (int y = 0; y < look.Height(); ++y) {
+            for (int x = 0; x < look.Width(); ++x) {
+                const int distance = (x - rect.width / 2) * (x - rect.width / 2) + (y - rect.height / 2) * (y - rect.height / 2);
+                if (look.AlphaAt(x, y) == 255 && distance < bestDistance) {
+                    best = {x, y};
+                    bestDistance = distance;
+                }
+            }
+        }
+        return {window.x + rect.x + best.x, window.y + rect.y + best.y};
+    }
+
+    bool OnlyShown(Tab shown) {
+        for (Tab tab : {Tab::Book, Tab::UnfamiliarWords, Tab::TodayWords, Tab::Log}) {
+            if (main_->GetPage(tab)->IsWindowVisible() != (tab == shown)) return false;
+        }
+        return true;
+    }
+
+    void Screenshot(const platform::MessageWindow& window, const std::string& name) {
+        platform::gtk::RunFor(1500ms);
+        EXPECT_TRUE(platform::gtk::SaveScreenshot(window, (lexmora_test::ArtifactFolder() / name).string())) << name;
+    }
+
+    // On a thread of its own, as the pupil: waits until the preview shows
+    // its parts, takes its picture and clicks its OK part.
+    std::thread AnswerThePreview() {
+        return std::thread([this] {
+            std::optional<platform::Rect> ok;
+            for (int i = 0; i < 100 && !ok; ++i) {
+                std::this_thread::sleep_for(100ms);
+                platform::Invoke([&] {
+                    CTip_Dlg& tip = main_->GetTip();
+                    if (!tip.IsCreated() || !tip.OkPart().IsCreated()) return;
+                    previewShown_ = true;
+                    previewDay_ = tip.DayText();
+                    Screenshot(tip, "review_preview_window.png");
+                    const platform::Rect window = tip.GetWindowRect();
+                    const platform::Rect part = tip.OkPart().GetWindowRect();
+                    ok = platform::Rect{window.x + part.x, window.y + part.y, part.width, part.height};
+                });
+            }
+            if (ok) ClickAt(ok->x + ok->width / 2, ok->y + ok->height / 2);
+        });
+    }
+
+    int Posts(const std::string& path) {
+        int n = 0;
+        for (const auto& request : service_->RequestsTo(path)) n += request.method == "POST" ? 1 : 0;
+        return n;
+    }
+
+    fs::path home_;
+    testsupport::ScopedEnv env_;
+    lexmora_test::SampleService service_;
+    std::deque<ScopedSetting> sites_;
+    lexmora_test::RecordingWindow notify_;
+    shell::ScopedUrlRecorder browser_;
+    shell::ScopedMainWindowPages pages_{pages::LearningPages()};
+    CUser* session_ = nullptr;
+    std::unique_ptr<CLexmoraDlg> main_;
+    std::atomic<bool> previewShown_{false};
+    std::string previewDay_;
+};
+
+TEST_F(MainWindowOnDisplay, EachTabShowsItsPage) {
+    EXPECT_TRUE(OnlyShown(Tab::Book));
+    Screenshot(*main_, "main_window.png");
+    const struct {
+        mw::Part part;
+        Tab tab;
+        const char* shot;
+    } tabs[] = {
+        {mw::Part::TodayWords, Tab::TodayWords, "main_window_today.png"},
+        {mw::Part::UnWords, Tab::UnfamiliarWords, "main_window_unfamiliar.png"},
+        {mw::Part::Log, Tab::Log, "main_window_log.png"},
+        {mw::Part::Books, Tab::Book, "main_window_books.png"},
+    };
+    for (const auto& t : tabs) {
+        const platform::Point at = Middle(t.part);
+        ASSERT_TRUE(ClickAt(at.x, at.y));
+        EXPECT_TRUE(WaitFor([&] { return OnlyShown(t.tab) && main_->GetPart(t.part).IsPressed(); })) << t.shot;
+        lexmora_test::PointerAt(400, 300);  // off the tab, which stays pressed
+        Screenshot(*main_, t.shot);
+        // A page shown for the first time asks for more room than its
+        // rectangle; the window keeps its size all the same.
+        EXPECT_EQ(platform::gtk::ScreenRectOf(*main_), (platform::Rect{0, 0, mw::kWidth, mw::kHeight})) << t.shot;
+    }
+    // What the screen shows is the window, its panels white.
+    const platform::Image shot = platform::Image::LoadPng((lexmora_test::ArtifactFolder() / "main_window.png").string());
+    ASSERT_EQ(shot.Width(), mw::kWidth);
+    EXPECT_EQ(shot.PixelAt(780, 320) & 0xFFFFFF, 0xFFFFFFu) << "the help panel's white";
+}
+
+// Closing: the window goes, the preview fades in and is answered, and the
+// service has the caches and the logout.
+TEST_F(MainWindowOnDisplay, ClosingShowsThePreviewAndEndsWithTheUploads) {
+    const platform::Point quit = Middle(mw::Part::Quit);
+    ASSERT_TRUE(ClickAt(quit.x, quit.y));
+    std::thread pupil = AnswerThePreview();
+    EXPECT_TRUE(WaitFor([&] { return main_->IsClosing() && !main_->GetTip().IsCreated(); }, 20s));
+    pupil.join();
+    EXPECT_TRUE(previewShown_);
+    EXPECT_TRUE(previewDay_.ends_with("(2027.3.4)")) << previewDay_;
+    EXPECT_FALSE(main_->IsWindowVisible());
+    EXPECT_EQ(Posts("/updateunfamiliarwords/"), 1);
+    EXPECT_EQ(Posts("/update_userbook/"), 1);
+    EXPECT_EQ(service_->RequestsTo("/logout/").size(), 1u);
+    EXPECT_FALSE(fs::exists(home_ / "User" / "pupil" / "unfamiliarWords_cache.xml"));
+}
+
+// "切换用户" from the menu closes the window like the close part and has the
+// program start again with "false", without the automatic login.
+TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
+    const fs::path record = home_ / "restart.txt";
+    testsupport::ScopedEnv recordEnv("LEXMORA_RESTART_RECORD", record.string());
+    shell::SetRestartProgram(LEXMORA_RESTART_HELPER);
+    std::thread menuHand([] {
+        std::this_thread::sleep_for(800ms);
+        lexmora_test::Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Return"});
+    });
+    const platform::Point menu = Middle(mw::Part::Menu);
+    ASSERT_TRUE(ClickAt(menu.x, menu.y));
+    // The close runs inside the menu's command: the pupil waits for the preview meanwhile.
+    std::thread pupil = AnswerThePreview();
+    const bool closing = WaitFor([&] { return main_->IsClosing() && !main_->GetTip().IsCreated(); }, 20s);
+    menuHand.join();
+    pupil.join();
+    EXPECT_TRUE(closing);
+    EXPECT_TRUE(main_->IsRestartChosen());
+    EXPECT_EQ(service_->RequestsTo("/logout/").size(), 1u);
+    // The start-up starts the new copy once this one has let go of its files.
+    main_.reset();
+    CUser::DestroyInstance();
+    ASSERT_TRUE(shell::LaunchRequestedRestart());
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(record) && testsupport::ReadFile(record) == "false\n"; }, 5s));
+    shell::SetRestartProgram({});
+}
+
+// The help panel's "意见反馈" opens the feedback window over the main window;
+// the pupil types a description and sends it, the site gets the report and
+// the main window's parts are active again.
+TEST_F(MainWindowOnDisplay, FeedbackFromTheHelpPanel) {
+    std::atomic<bool> sent{false};
+    std::thread pupil([&] {
+        std::optional<platform::Rect> window;
+        for (int i = 0; i < 50 && !window; ++i) {
+            std::this_thread::sleep_for(200ms);
+            platform::Invoke([&] {
+                auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
+                if (!question || !question->GetPage() || !question->GetPage()->IsDocumentReady()) return;
+                EXPECT_FALSE(main_->GetPart(mw::Part::Books).IsWindowEnabled());
+                window = question->GetWindowRect();
+            });
+        }
+        if (!window) return;
+        std::this_thread::sleep_for(300ms);
+        ClickAt(window->x + 280, window->y + 165);  // into the description
+        std::this_thread::sleep_for(200ms);
+        lexmora_test::Xdotool({"type", "--delay", "80", "没有声音"});  // the UI thread reads the keys meanwhile
+        platform::Invoke([&] {
+            const platform::HWND handle = platform::FindWindow("QuestionDlg");
+            if (auto* question = platform::WindowFromHandle(handle)) Screenshot(*question, "feedback_window.png");
+        });
+        // "提交", the last button at the window's bottom right.
+        ClickAt(window->x + window->width - 58, window->y + window->height - 28);
+        sent = true;
+    });
+    // "意见反馈" at the bottom of the help panel.
+    const platform::Rect panel = mw::kHelpPanelRect;
+    ASSERT_TRUE(ClickAt(panel.x + panel.width / 2, panel.y + panel.height - 24));
+    EXPECT_TRUE(WaitFor([&] { return sent && platform::FindWindow("QuestionDlg") == 0; }, 20s));
+    pupil.join();
+    ASSERT_TRUE(WaitFor([&] { return !service_->Uploads().Bodies("/product/report/").empty(); }, 5s));
+    const std::string report = service_->Uploads().Bodies("/product/report/")[0];
+    EXPECT_NE(report.find("<id>1001</id>"), std::string::npos) << report;
+    EXPECT_NE(report.find("<description>没有声音</description>"), std::string::npos) << report;
+    EXPECT_TRUE(WaitFor([&] { return main_->GetPart(mw::Part::Books).IsWindowEnabled(); }));
+}
+
+// Esc on the feedback page leaves it as its close element does.
+TEST_F(MainWindowOnDisplay, EscLeavesTheFeedbackWindow) {
+    std::atomic<bool> pressed{false};
+    std::thread pupil([&] {
+        std::optional<platform::Rect> window;
+        for (int i = 0; i < 50 && !window; ++i) {
+            std::this_thread::sleep_for(200ms);
+            platform::Invoke([&] {
+                auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
+                if (question && question->GetPage() && question->GetPage()->IsDocumentReady()) window = question->GetWindowRect();
+            });
+        }
+        if (!window) return;
+        std::this_thread::sleep_for(300ms);
+        // Without a window manager the keys go to the window under the pointer.
+        lexmora_test::PointerAt(window->x + 280, window->y + 165);
+        lexmora_test::Xdotool({"key", "Escape"});
+        pressed = true;
+    });
+    const platform::Rect panel = mw::kHelpPanelRect;
+    ASSERT_TRUE(ClickAt(panel.x + panel.width / 2, panel.y + panel.height - 24));
+    EXPECT_TRUE(WaitFor([&] { return pressed && platform::FindWindow("QuestionDlg") == 0; }, 20s));
+    pupil.join();
+    EXPECT_TRUE(service_->Uploads().Bodies("/product/report/").empty());
+    EXPECT_TRUE(WaitFor([&] { return main_->GetPart(mw::Part::Books).IsWindowEnabled(); }));
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+// The plan pages and the textbook choice on a real display, as a pupil
+// uses them against the local service: signed in, the pupil looks at a
+// unit's words in the chart with their tips, opens the textbook choice,
+// downloads a second textbook while the progress window runs, makes a plan
+// for it from the plan view's link, and at the next start sees the plan's
+// days in the chart. Screenshots of the chart with its tips, the choice,
+// the progress window and the editor are left in the artifact folder.
+//
+// The main window here is a stand-in with the main window's look and
+// geometry that does what the main window does for these pages: it hosts
+// the plan view, runs the editor on WM_CREATEPLAN and the choice on
+// WM_OPEN_BOOK_SELECT, and makes the downloaded textbook current.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/common/ErrorReport.h"
+#include "data/common/PlanDays.h"
+#include "data/session/Session.h"
+#include "pages/BookChoice.h"
+#include "pages/BookSelectDlg.h"
+#include "pages/DispScheme_View.h"
+#include "pages/DownLoadBook_Dlg.h"
+#include "pages/StudyDlg.h"
+#include "pages/StudyScheme_Dlg.h"
+#include "platform/Clock.h"
+#include "platform/InputMessages.h"
+#include "platform/MessageBox.h"
+#include "platform/gtk/DisplayProbe.h"
+#include "shell/CommonDlg.h"
+#include "service/BookChoicePage.h"
+#include "shell/WindowMessages.h"
+#include "tests/common/LoopScript.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempDir.h"
+#include "tests/data/session_service_fixture.h"
+#include "tests/gtk/gtk_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using lexmora_test::ClickAt;
+using lexmora_test::PointerAt;
+using lexmora_test::WaitFor;
+using platform::Rect;
+
+constexpr Rect kPlanViewRect{590, 85, 202, 198};
+constexpr const char* kSlowSound = "/files/sounds/wy7a/wy7a_unit_000002_03.mp3";  // the 8th of 15 words
+
+std::string Artifact(const std::string& name) {
+    const auto folder = lexmora_test::ArtifactFolder() / "plans";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+// Runs an action inside whichever loop runs once the condition holds (a
+// modal window that a click opens runs its own): asked every 30 ms.
+class WhenReady : public platform::MessageWindow {
+public:
+    void Then(std::function<bool()> condition, std::function<void()> action) {
+        condition_ = std::move(condition);
+        action_ = std::move(action);
+        platform::SetTimer(Handle(), 1, 30);
+    }
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
+        if (msg != platform::WM_TIMER || !condition_ || !condition_()) return MessageWindow::OnMessage(msg, w, l);
+        platform::KillTimer(Handle(), 1);
+        condition_ = nullptr;
+        std::function<void()> action = std::move(action_);
+        action();
+        return 0;
+    }
+
+private:
+    std::function<bool()> condition_;
+    std::function<void()> action_;
+};
+
+class MainStandIn : public CCommonDlg {
+public:
+    MainStandIn() : CCommonDlg(0, "Quorvel") {}
+
+    bool OnInitDialog() override {
+        CCommonDlg::OnInitDialog();
+        SetBkImage("bg1.png");
+        DrawFrame(0, 0, 802, 502);
+        platform::PostMessage(Handle(), WM_INITFACE);
+        return true;
+    }
+
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
+        switch (msg) {
+        case WM_INITFACE:
+            view.SetMainWnd(Handle());
+            view.Create(Handle());
+            view.MoveView({0, 0, kPlanViewRect.width, kPlanViewRect.height});
+            view.MoveWindow(kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height);
+            view.ShowWindow(true);
+            view.SetBackgroundBrush();  // the textbook page's WM_REDRAWPLAN
+            return 0;
+        case WM_CREATEPLAN: {
+            CStudyScheme_Dlg editor(Handle());
+            editor.SetTitleText(w.Text());
+            const Rect rect = GetWindowRect();
+            editor.SetPlanRect(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
+            if (duringEditor) script.Post([&] { duringEditor(editor); });
+            if (editor.DoModal() == platform::IDOK) view.ShowUnitPlan("");
+            return 0;
+        }
+        case WM_BOOKDOWNLOADED:
+            downloaded = w.Text();
+            CUser::GetInstance()->SetCurrentBook(downloaded);
+            view.ShowUnitPlan(downloaded + "_unit_000001");
+            return 0;
+        case WM_WORD_RESULT:
+            view.SetItemValue(w.Text(), l.Int());
+            return 0;
+        default:
+            return CCommonDlg::OnMessage(msg, w, l);
+        }
+    }
+
+    // The textbook page's WM_OPEN_BOOK_SELECT.
+    std::int64_t OpenBookChoice() { return pages::RunBookChoice(GetWindowRect(), Handle()); }
+
+    // The textbook page's first study of a unit of the current textbook.
+    void StudyUnit(const std::string& unitCode) {
+        std::unique_ptr<CUserBook> book = CUser::GetInstance()->GetCurrentBook();
+        book->SetCurrentUnitCode(unitCode);
+        CStudyDlg study(Handle());
+        study.Study(book.get());
+        study.SetNotifyWnd(Handle());
+        study.DoModal();
+    }
+
+    CDispScheme_View view;
+    std::function<void(CStudyScheme_Dlg&)> duringEditor;
+    std::string downloaded;
+    testsupport::LoopScript script;
+};
+
+class PlanPagesOnDisplay : public ::testing::Test {
+protected:
+    PlanPagesOnDisplay() : env_("LEXMORA_HOME", home_.Path().string() + "/") {}
+
+    void SetUp() override {
+        ASSERT_TRUE(service_.Started());
+        previousReporter_ = SetErrorReporter([this](const std::string& func, const std::string& text) {
+            std::lock_guard lock(reportsMutex_);
+            reports_.push_back(func + " | " + text);
+        });
+        service::RegisterBookChoicePage(service_.Service(),
+                                        std::make_shared<service::SampleData>(service::SampleData::BuiltInFolder()));
+        SignIn();
+    }
+    void TearDown() override {
+        CUser::DestroyInstance();
+        SetErrorReporter(previousReporter_);
+        for (const auto& box : boxes_->Requests()) ADD_FAILURE() << "message box: " << box.text;
+        for (const auto& report : reports_) ADD_FAILURE() << "reported: " << report;
+    }
+
+    // The login as the login page runs it: the service's textbooks come
+    // down, then the session works on the user's folder.
+    void SignIn() {
+        CUser* session = CUser::GetInstance();
+        session->SetNotifyWindow(loginPage_.Handle());
+        PrivateInfo info = session->Login("pupil", "lexmora");
+        ASSERT_EQ(info.user, "pupil");
+        ASSERT_TRUE(WaitFor([&] { return loginPage_.Has(WM_LOGINDONE); }, 60s));
+        ASSERT_TRUE(WaitFor([&] { return !session->IsLoginRunning(); }, 60s));
+        session->SetSignedInUser(info);
+        session->OpenUserDbs("User");
+        session->MemoryWords().OpenDb("User");  // as the main window does when it opens
+    }
+
+    std::unique_ptr<MainStandIn> OpenMain() {
+        auto main = std::make_unique<MainStandIn>();
+        EXPECT_TRUE(main->Create());
+        main->ShowWindow(true);
+        EXPECT_TRUE(platform::gtk::WaitUntilDrawn(*main, 5s));
+        EXPECT_TRUE(WaitFor([&] { return main->view.IsCreated(); }));
+        platform::gtk::RunFor(300ms);
+        return main;
+    }
+
+    // The centre of a chart item on the screen.
+    static std::optional<platform::Point> LumpOnScreen(CDispScheme_View& view, const std::string& item) {
+        const tagPanelItem* lump = view.Chart().FindItem(item);
+        const auto at = platform::gtk::ScreenRectOfChild(view);
+        if (!lump || !at) return std::nullopt;
+        const Rect chart = view.Chart().GetWindowRect();
+        return platform::Point{at->x + chart.x + lump->rectangle.x + 5, at->y + chart.y + lump->rectangle.y + 5};
+    }
+
+    // Rests the mouse at the screen point and waits for the tip there.
+    static std::optional<std::string> TipAt(const std::optional<platform::Point>& point) {
+        if (!point) return std::nullopt;
+        const platform::Point at = *point;
+        PointerAt(at.x, at.y);
+        platform::gtk::RunFor(150ms);
+        PointerAt(at.x + 1, at.y);  // a move inside starts the tip's wait
+        WaitFor([] { return platform::gtk::CurrentToolTip().has_value(); }, 3s);
+        platform::gtk::RunFor(300ms);  // painted
+        const auto tip = platform::gtk::CurrentToolTip();
+        return tip ? std::optional<std::string>(tip->text) : std::nullopt;
+    }
+
+    static bool SaveTipWith(const Rect& around, const std::string& name) {
+        const auto tip = platform::gtk::CurrentToolTip();
+        if (!tip) return false;
+        const int left = std::min(around.x, tip->rect.x) - 8;
+        const int top = std::min(around.y, tip->rect.y) - 8;
+        const int right = std::max(around.x + around.width, tip->rect.x + tip->rect.width) + 8;
+        const int bottom = std::max(around.y + around.height, tip->rect.y + tip->rect.height) + 8;
+        return platform::gtk::SaveScreenArea({left, top, right - left, bottom - top}, Artifact(name));
+    }
+
+    // Where an element of a page is on the screen (its centre).
+    static std::optional<platform::Point> ElementOnScreen(CDHtmlDialog& page, const std::string& id) {
+        const auto box = page.CallScript(
+            "eval", "(function(){var r=document.getElementById('" + id +
+                        "').getBoundingClientRect();return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+        // A page inside a frame is a child of it; a modal page a toplevel of its own.
+        auto at = platform::gtk::ScreenRectOfChild(page);
+        if (!at) at = platform::gtk::ScreenRectOf(page);
+        int x = 0;
+        int y = 0;
+        if (!box || !at || std::sscanf(box->c_str(), "%d,%d", &x, &y) != 2) return std::nullopt;
+        return platform::Point{at->x + x, at->y + y};
+    }
+
+    static bool ClickOn(const std::optional<platform::Point>& at) { return at && ClickAt(at->x, at->y); }
+
+    static std::pair<std::string, std::string> PlanOf(const std::string& code) {
+        std::string start, end;
+        CUser::GetInstance()->WithDb([&](CDBAccess& db) { return db.GetBookPlanDates(code, start, end); });
+        return {start, end};
+    }
+
+    testsupport::TempDir home_{"lexmora-plan-pages"};
+    testsupport::ScopedEnv env_;
+    lexmora_test::SampleService service_;
+    platform::ScopedMessageBoxRecorder boxes_;
+    lexmora_test::RecordingWindow loginPage_;
+    WhenReady whenReady_;
+    ErrorReporter previousReporter_;
+    std::mutex reportsMutex_;  // workers report too
+    std::vector<std::string> reports_;
+};
+
+TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
+    auto main = OpenMain();
+    CDispScheme_View& view = main->view;
+    // pep3a is current and has no plan.
+    EXPECT_EQ(view.GetLinkText(), "创建计划");
+    EXPECT_EQ(view.Chart().GetDrawMode(), 1);
+
+    // ---- A unit's words with their tips ----
+    main->view.ShowUnitPlan("pep3a_unit_00001");  // the textbook page's WM_SHOWUNITPLAN
+    platform::gtk::RunFor(200ms);
+    const auto ruler = LumpOnScreen(view, "pep3a_unit_00001_02");
+    ASSERT_TRUE(ruler);
+    EXPECT_EQ(TipAt(ruler), "ruler 没记住");  // studied, and in the unfamiliar-word book
+    ASSERT_TRUE(SaveTipWith({kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height},
+                            "plan_chart.png"));
+    const auto hello = LumpOnScreen(view, "pep3a_unit_00001_01");
+    EXPECT_EQ(TipAt(hello), "hello 记住了");
+
+    // ---- The textbook choice and a download with its progress window ----
+    service_->SetFault(kSlowSound, service::Fault::Delay(2500ms));
+    std::int64_t choice = 0;
+    bool choiceShot = false;
+    bool progressShot = false;
+    int barShot = -1;
+    main->script.Post([&] {
+        auto* frame = dynamic_cast<CDownLoadBook_Dlg*>(platform::WindowFromHandle(platform::FindWindow("DownloagDlg")));
+        ASSERT_NE(frame, nullptr);
+        CBookSelectDlg& page = frame->Page();
+        ASSERT_TRUE(WaitFor([&] { return page.GetPage() && page.GetPage()->IsDocumentReady(); }, 10s));
+        ASSERT_TRUE(platform::gtk::WaitUntilDrawn(*frame, 5s));
+        platform::gtk::RunFor(500ms);
+        choiceShot = platform::gtk::SaveScreenshot(*frame, Artifact("textbook_choice.png"));
+        // The progress window runs a loop of its own: what happens there waits for it.
+        whenReady_.Then([&] { return page.ProgressWindow() != nullptr; },
+                        [&] {
+                            CProgressDlg& progress = *page.ProgressWindow();
+                            platform::ControlWindow& bar = *progress.GetDlgItem(CProgressDlg::IDC_PROGRESS);
+                            EXPECT_TRUE(WaitFor([&] { return bar.GetPos() >= 40; }, 20s));
+                            EXPECT_TRUE(platform::gtk::WaitUntilDrawn(progress, 5s));
+                            platform::gtk::RunFor(300ms);
+                            barShot = bar.GetPos();
+                            progressShot = platform::gtk::SaveScreenshot(progress, Artifact("download_progress.png"));
+                        });
+        if (!ClickOn(ElementOnScreen(page, "book-wy7a"))) {
+            ADD_FAILURE() << "the textbook's button is not on the screen";
+            frame->EndDialog(platform::IDCANCEL);
+        }
+    });
+    choice = main->OpenBookChoice();
+    EXPECT_EQ(choice, platform::IDOK);
+    EXPECT_TRUE(choiceShot);
+    EXPECT_TRUE(progressShot);
+    EXPECT_GE(barShot, 40);
+    EXPECT_LT(barShot, 100);
+    EXPECT_EQ(main->downloaded, "wy7a");
+
+    // The new textbook is the current one: its first unit in the chart.
+    platform::gtk::RunFor(200ms);
+    EXPECT_EQ(TipAt(LumpOnScreen(view, "wy7a_unit_000001_01")), "classmate 没学");
+    EXPECT_EQ(view.GetLinkText(), "创建计划");
+
+    // ---- Studying it: the first word remembered, and the chart shows it ----
+    std::string firstWord;
+    bool studied = false;
+    whenReady_.Then(
+        [] {
+            auto* study = dynamic_cast<CStudyDlg*>(platform::WindowFromHandle(platform::FindWindow("StudyDlg")));
+            return study && study->CurrentWord() != nullptr && !study->IsBusy() && study->IsWindowVisible();
+        },
+        [&] {
+            auto& study = dynamic_cast<CStudyDlg&>(*platform::WindowFromHandle(platform::FindWindow("StudyDlg")));
+            ASSERT_TRUE(platform::gtk::WaitUntilDrawn(study, 5s));
+            firstWord = study.CallScript("eval", "document.getElementById('spell').textContent").value_or("?");
+            EXPECT_TRUE(ClickOn(ElementOnScreen(study, "REMEMBER")));
+            EXPECT_TRUE(WaitFor([&] { return view.Chart().FindItem("wy7a_unit_000001_01")->value == 3; }, 10s));
+            EXPECT_TRUE(WaitFor([&] { return !study.IsBusy(); }));
+            EXPECT_TRUE(ClickOn(ElementOnScreen(study, "CLOSE")));
+            studied = WaitFor([&] { return platform::FindWindow("StudyDlg") == 0 || !study.IsWindowVisible(); }, 5s);
+            if (!studied) study.EndDialog(platform::IDCANCEL);  // the test goes on
+        });
+    main->StudyUnit("wy7a_unit_000001");
+    EXPECT_TRUE(studied);
+    CUser::GetInstance()->MemoryWords().WaitForHardCounts();
+    EXPECT_EQ(firstWord, "classmate");
+    EXPECT_EQ(TipAt(LumpOnScreen(view, "wy7a_unit_000001_01")), "classmate 记住了");
+
+    // ---- A plan for it from the plan view's link ----
+    bool editorShot = false;
+    std::vector<std::string> filled;
+    main->duringEditor = [&](CStudyScheme_Dlg& editor) {
+        CStudySchemeDlg& page = editor.Page();
+        ASSERT_TRUE(WaitFor([&] { return page.GetPage() && page.GetPage()->IsDocumentReady(); }, 10s));
+        ASSERT_TRUE(platform::gtk::WaitUntilDrawn(editor, 5s));
+        for (const char* id : {"bookname", "unitcount", "wordcount", "studyunit"}) {
+            filled.push_back(page.CallScript("eval", std::string("document.getElementById('") + id + "').textContent")
+                                 .value_or("?"));
+        }
+        // From today, two days more than proposed: three days of five words.
+        EXPECT_TRUE(ClickOn(ElementOnScreen(page, "endNext")));
+        platform::gtk::RunFor(200ms);
+        EXPECT_TRUE(ClickOn(ElementOnScreen(page, "endNext")));
+        platform::gtk::RunFor(500ms);
+        editorShot = platform::gtk::SaveScreenshot(editor, Artifact("plan_editor.png"));
+        EXPECT_TRUE(ClickOn(ElementOnScreen(page, "START")));
+        EXPECT_TRUE(WaitFor([&] { return PlanOf("wy7a").first != ""; }, 5s));
+        if (PlanOf("wy7a").first.empty()) editor.EndDialog(platform::IDCANCEL);  // the test goes on
+    };
+    const auto link = platform::gtk::ScreenRectOfChild(view);
+    ASSERT_TRUE(link);
+    const Rect linkRect = view.PlanLink().GetWindowRect();
+    ClickAt(link->x + linkRect.x + linkRect.width / 2, link->y + linkRect.y + linkRect.height / 2);
+    ASSERT_TRUE(WaitFor([&] { return editorShot; }, 30s));
+    platform::gtk::RunFor(500ms);
+    EXPECT_TRUE(editorShot);
+    EXPECT_EQ(filled, (std::vector<std::string>{"初中英语七年级上册", "3", "15", "0"}));
+    EXPECT_EQ(view.Chart().GetDrawMode(), 1);  // the chart is empty after the editor until a unit is chosen
+
+    const auto [start, end] = PlanOf("wy7a");
+    const std::string today = plandays::LocalDayText(platform::CurrentClock().Now());
+    EXPECT_EQ(start, today);
+    EXPECT_EQ(end, plandays::PlanDayText(platform::CurrentClock().Now(), 2));
+
+    // ---- The next start: the plan's days in the chart ----
+    main.reset();
+    main = OpenMain();
+    CDispScheme_View& again = main->view;
+    EXPECT_EQ(again.GetLinkText(), "修改计划");
+    EXPECT_EQ(again.Chart().GetDrawMode(), 0);
+    const auto first = LumpOnScreen(again, today);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(TipAt(first), " 没记住");  // today's five words are due
+    EXPECT_EQ(TipAt(LumpOnScreen(again, plandays::PlanDayText(platform::CurrentClock().Now(), 1))), " 没学");
+    ASSERT_TRUE(SaveTipWith({kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height},
+                            "plan_days.png"));
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// Closing the main window against the local service: the review preview,
+// which caches are written and uploaded for whom, how the session ends at
+// the service, the restart after a switch of users, and what a failure or
+// an open modal window does to it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/app/PathConfig.h"
+#include "data/common/TimeText.h"
+#include "platform/Clock.h"
+#include "platform/Control.h"
+#include "platform/PopupMenu.h"
+#include "platform/TimeZone.h"
+#include "service/WordBookEndpoints.h"
+#include "shell/LexmoraDlg.h"
+#include "shell/ProgramRestart.h"
+#include "shell/SkinFolder.h"
+#include "shell/UrlOpener.h"
+#include "shell/WindowMessages.h"
+#include "tests/data/session_service_fixture.h"
+#include "tests/shell/actor_fixture.h"
+#include "tests/shell/main_window_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace mw = shell::mainwindow;
+
+constexpr const char* kGuestId = "guest-3f2a";
+
+class MainWindowCloseTest : public lexmora_test::SessionServiceTest {
+protected:
+    void TearDown() override {
+        main_.reset();
+        shell::CancelRestartRequest();
+        SessionServiceTest::TearDown();
+    }
+
+    // The sample pupil signed in online; the login's work has ended.
+    PrivateInfo SignInPupil() {
+        PrivateInfo info = session_->Login(kUser, kPassword);
+        EXPECT_TRUE(loop_->RunUntil([&] { return window_.Has(WM_LOGINDONE); }, kLimit));
+        EXPECT_TRUE(WaitForLoginEnd());
+        FinishSignIn(info);
+        return info;
+    }
+
+    // A guest's session, as the login page makes it.
+    PrivateInfo EnterAsGuest() {
+        PrivateInfo info;
+        info.user = "guest";
+        info.id = "-1";
+        info.nickname = "游客";
+        info.password = "wafer";
+        FinishSignIn(info);
+        return info;
+    }
+
+    CLexmoraDlg& Open(const PrivateInfo& info) {
+        main_ = std::make_unique<CLexmoraDlg>(MainWindowSession{info, kGuestId, session_});
+        EXPECT_TRUE(main_->Create());
+        main_->ShowWindow(true);
+        loop_->RunPending();
+        service_->ClearRequests();
+        return *main_;
+    }
+
+    // Closes the window as its close part does. The pupil answers the
+    // preview, if one shows, with its OK part.
+    void Close(unsigned how = platform::WM_CLOSE) {
+        AnswerThePreview(*main_);
+        platform::SendMessage(main_->Handle(), how);
+        loop_->RunPending();
+    }
+
+    // Looks at the preview when one is up at the next loop step, asks for a
+    // second close meanwhile, and closes the preview.
+    void AnswerThePreview(CLexmoraDlg& main) {
+        actor_.Later([this, &main] {
+            CTip_Dlg& tip = main.GetTip();
+            previewShown_ = tip.IsCreated();
+            if (!previewShown_) return;
+            previewDay_ = tip.DayText();
+            previewCount_ = tip.CountText();
+            // A second close while the first runs does nothing.
+            platform::SendMessage(main.Handle(), platform::WM_CLOSE);
+            platform::PostMessage(tip.Handle(), WM_PNGBTN_DOWN, CTip_Dlg::kPartIndex, 0);
+        });
+    }
+
+    bool HasUserFile(const std::string& name) { return fs::exists(UserDir() / name); }
+    int Posts(const std::string& path) {
+        int n = 0;
+        for (const auto& request : service_->RequestsTo(path)) n += request.method == "POST" ? 1 : 0;
+        return n;
+    }
+    std::vector<service::ServiceRequest> GuestExits() {
+        std::vector<service::ServiceRequest> exits;
+        for (const auto& request : service_->RequestsTo("/kestrana/guest_enter/")) {
+            if (request.Param("type") == "2") exits.push_back(request);
+        }
+        return exits;
+    }
+
+    shell::ScopedSkinFolder skin_{CPathConfig::GetInstance().GetSkinDir()};
+    lexmora_test::TestPages pages_;
+    shell::ScopedMainWindowPages makers_{pages_.Makers()};
+    shell::ScopedUrlRecorder browser_;
+    lexmora_test::Actor actor_;
+    std::unique_ptr<CLexmoraDlg> main_;
+    bool previewShown_ = false;
+    std::string previewDay_;
+    std::string previewCount_;
+};
+
+// {registered, guest} x {online, offline}: which caches are written and
+// which sent, and how the session ends at the service.
+TEST_F(MainWindowCloseTest, WhatClosingDoesForWhom) {
+    struct Case {
+        const char* what;
+        bool guest;
+        bool offline;
+        // Cache files left in the user's folder afterwards.
+        bool unfamiliarCacheLeft;
+        bool userBookCacheLeft;
+        int unfamiliarUploads;
+        int userBookUploads;
+        std::vector<std::string> logPage;  // "write" / "upload"
+        int logouts;
+        int guestExits;
+    };
+    const Case cases[] = {
+        {"registered, online", false, false, false, false, 1, 1, {"write", "upload"}, 1, 0},
+        {"registered, offline", false, true, true, true, 0, 0, {"write"}, 0, 0},
+        {"guest, online", true, false, false, false, 0, 0, {"write", "upload"}, 0, 1},
+        {"guest, offline", true, true, false, false, 0, 0, {"write"}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateInfo info = c.guest ? EnterAsGuest() : SignInPupil();
+        info.offline = c.offline ? 1 : 0;
+        const fs::path folder = c.guest ? home_ / "User" / "guest" : UserDir();
+        Open(info);
+        Close();
+        EXPECT_TRUE(main_->IsClosing());
+        EXPECT_EQ(fs::exists(folder / "unfamiliarWords_cache.xml"), c.unfamiliarCacheLeft);
+        EXPECT_EQ(fs::exists(folder / "userbook_cache.xml"), c.userBookCacheLeft);
+        EXPECT_EQ(Posts("/updateunfamiliarwords/"), c.unfamiliarUploads);
+        EXPECT_EQ(Posts("/update_userbook/"), c.userBookUploads);
+        std::vector<std::string> logCalls;
+        for (const std::string& call : pages_.log->calls) logCalls.push_back(call.substr(0, call.find(' ')));
+        EXPECT_EQ(logCalls, c.logPage);
+        const std::string logCache = (folder / "studylog_cache.xml").string();
+        EXPECT_EQ(pages_.log->calls[0], "write " + logCache + " " + (folder / "log.db").string() + " " + info.id);
+        EXPECT_EQ(static_cast<int>(service_->RequestsTo("/logout/").size()), c.logouts);
+        ASSERT_EQ(static_cast<int>(GuestExits().size()), c.guestExits);
+        if (c.guestExits) {
+            EXPECT_EQ(GuestExits()[0].Param("id"), kGuestId);
+        }
+        if (c.logouts) {
+            EXPECT_EQ(service_->RequestsTo("/logout/")[0].Param("user"), kUser);
+        }
+        EXPECT_FALSE(shell::IsRestartRequested());
+
+        main_.reset();
+        CUser::DestroyInstance();
+        session_ = CUser::GetInstance();
+        session_->SetNotifyWindow(window_.Handle());
+        fs::remove_all(home_ / "User");
+    }
+}
+
+// The uploads sent what the user's folder held; the service took them, so
+// the files are gone and the words that left the book with them too.
+TEST_F(MainWindowCloseTest, TheUploadsCarryTheUsersState) {
+    const PrivateInfo info = SignInPupil();
+    Open(info);
+    Close();
+    const std::vector<std::string> words = service_->Uploads().Bodies("/updateunfamiliarwords/");
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_NE(words[0].find("<user id=\"1001\">"), std::string::npos) << words[0];
+    EXPECT_NE(words[0].find("code=\"pep3a_unit_00001_04\""), std::string::npos);
+    const std::vector<std::string> books = service_->Uploads().Bodies("/update_userbook/");
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_NE(books[0].find("<book code=\"pep3a\""), std::string::npos) << books[0];
+}
+
+// Each step runs on its own: an upload the service refuses keeps its cache
+// file for the next start, and the steps after it still run.
+TEST_F(MainWindowCloseTest, AFailedUploadKeepsItsCacheAndTheRestGoesOn) {
+    const PrivateInfo info = SignInPupil();
+    Open(info);
+    service_->SetFault("/updateunfamiliarwords/", service::Fault::Answer(500, ""));
+    Close();
+    EXPECT_TRUE(HasUserFile("unfamiliarWords_cache.xml"));
+    EXPECT_FALSE(HasUserFile("userbook_cache.xml"));
+    EXPECT_EQ(Posts("/update_userbook/"), 1);
+    EXPECT_EQ(service_->RequestsTo("/logout/").size(), 1u);
+}
+
+// The preview tells the next review day of the pupil's book and how many
+// words it holds: of the sample's words one is due on 2027-03-04, two on
+// 2027-03-05, and the fourth has left the book.
+TEST_F(MainWindowCloseTest, ThePreviewShowsTheNextReviewDay) {
+    const PrivateInfo info = SignInPupil();
+    platform::ScopedTimeZone zone("CST-8");
+    auto clock = std::make_shared<platform::FakeClock>(ParseTime("2027-03-03 12:00:00"));
+    platform::ScopedClock scoped(clock);
+    Open(info);
+    Close();
+    EXPECT_TRUE(previewShown_);
+    EXPECT_EQ(previewDay_, "明天(2027.3.4)");
+    EXPECT_EQ(previewCount_, "1");
+    EXPECT_FALSE(main_->GetTip().IsCreated());
+    // The second close asked for during the preview sent nothing more.
+    EXPECT_EQ(service_->RequestsTo("/logout/").size(), 1u);
+}
+
+// On 2027-03-05 two words are still due that day.
+TEST_F(MainWindowCloseTest, NoPreviewWhileWordsAreDueToday) {
+    const PrivateInfo info = SignInPupil();
+    platform::ScopedTimeZone zone("CST-8");
+    auto clock = std::make_shared<platform::FakeClock>(ParseTime("2027-03-05 07:00:00"));
+    platform::ScopedClock scoped(clock);
+    Open(info);
+    Close();
+    EXPECT_FALSE(previewShown_);
+    EXPECT_EQ(service_->RequestsTo("/logout/").size(), 1u);
+}
+
+// "切换用户": the window closes as usual and the program is to start again
+// without the automatic login.
+TEST_F(MainWindowCloseTest, ASwitchOfUsersRestartsTheProgram) {
+    const PrivateInfo info = SignInPupil();
+    Open(info);
+    Close(WM_SWITCHUSER);
+    EXPECT_TRUE(main_->IsClosing());
+    EXPECT_TRUE(main_->IsRestartChosen());
+    EXPECT_TRUE(shell::IsRestartRequested());
+    EXPECT_EQ(service_->RequestsTo("/logout/").size(), 1u);
+}
+
+// While the plan editor runs over the window, a tab brings the editor to
+// the front (the tab is drawn pressed, the page stays), and a close from a
+// part, the menu or a switch of users is refused; after the editor the
+// window closes as usual.
+TEST_F(MainWindowCloseTest, ThePlanEditorKeepsTheWindowOpen) {
+    const PrivateInfo info = SignInPupil();
+    Open(info);
+    bool inside = false;
+    platform::ScopedPopupMenuRecorder menus;
+    pages_.planEditorWhileOpen = [&](lexmora_test::TestPlanEditor& editor) {
+        actor_.Later([&] {
+            inside = true;
+            EXPECT_TRUE(main_->IsModalOpen());
+            platform::SendMessage(main_->Handle(), WM_PNGBTN_DOWN, mw::kUnWordsIndex, 0);
+            EXPECT_EQ(platform::GetForegroundWindow(), editor.Handle());
+            EXPECT_TRUE(main_->GetPart(mw::Part::UnWords).IsPressed());
+            EXPECT_TRUE(main_->GetPage(CLexmoraDlg::Tab::Book)->IsWindowVisible());
+            EXPECT_FALSE(main_->GetPage(CLexmoraDlg::Tab::UnfamiliarWords)->IsWindowVisible());
+            EXPECT_EQ(pages_.unfamiliarWords->refreshes, 0);
+            platform::SendMessage(main_->Handle(), WM_PNGBTN_DOWN, mw::kQuitIndex, 0);
+            platform::SendMessage(main_->Handle(), WM_PNGBTN_DOWN, mw::kMenuIndex, 0);  // no menu opens
+            platform::SendMessage(main_->Handle(), platform::WM_COMMAND, CLexmoraDlg::kMenuExit, 0);
+            platform::SendMessage(main_->Handle(), WM_SWITCHUSER);
+            EXPECT_FALSE(main_->IsClosing());
+            EXPECT_FALSE(main_->IsRestartChosen());
+            EXPECT_TRUE(main_->IsWindowVisible());
+            editor.EndDialog(platform::IDOK);
+        });
+    };
+    platform::SendMessage(main_->Handle(), WM_CREATEPLAN, "创建计划", 0);
+    EXPECT_TRUE(inside);
+    EXPECT_TRUE(menus->Requests().empty());
+    ASSERT_EQ(pages_.planEditorRuns, 1);
+    EXPECT_FALSE(main_->IsModalOpen());
+    EXPECT_EQ(pages_.planView->calls.back(), "unit ''");  // a plan was made: the view shows it
+    EXPECT_TRUE(service_->RequestsTo("/logout/").empty());
+    Close();
+    EXPECT_TRUE(main_->IsClosing());
+    EXPECT_EQ(service_->RequestsTo("/logout/").size(), 1u);
+}
+
+// The plan editor gets the link's text and the main window's rectangle.
+TEST_F(MainWindowCloseTest, ThePlanEditorOpensOverTheWindow) {
+    const PrivateInfo info = SignInPupil();
+    Open(info);
+    std::string title;
+    platform::Rect rect;
+    pages_.planEditorWhileOpen = [&](lexmora_test::TestPlanEditor& editor) {
+        title = editor.title;
+        rect = editor.rect;
+        editor.EndDialog(platform::IDCANCEL);
+    };
+    platform::SendMessage(main_->Handle(), WM_CREATEPLAN, "修改计划", 0);
+    EXPECT_EQ(title, "修改计划");
+    EXPECT_EQ(rect, main_->GetWindowRect());
+    EXPECT_TRUE(pages_.planView->calls.empty() || pages_.planView->calls.back() != "unit ''");
+}
+
+// The first textbook page is the user's current textbook.
+TEST_F(MainWindowCloseTest, TheTextbookPageStartsOnTheCurrentTextbook) {
+    const PrivateInfo info = SignInPupil();
+    Open(info);
+    EXPECT_EQ(pages_.book->books, std::vector<std::string>{"pep3a"});
+}
+
+// The modal run of the start-up ends with the close.
+TEST_F(MainWindowCloseTest, TheModalRunEndsWithTheClose) {
+    const PrivateInfo info = SignInPupil();
+    CLexmoraDlg main(MainWindowSession{info, kGuestId, session_});
+    actor_.Later([&] {
+        actor_.Later([&] {
+            AnswerThePreview(main);
+            platform::SendMessage(main.Handle(), platform::WM_CLOSE);
+        });
+    });
+    EXPECT_EQ(main.DoModal(), platform::IDOK);
+    EXPECT_TRUE(main.IsClosing());
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// The updater's about box: its name and version and an OK button, opened
+// modally from the update window's window menu. UI thread only.
+
+#include "platform/Window.h"
+#include "shell/Dialog.h"
+#include "shell/DialogTemplate.h"
+
+namespace updater {
+
+inline constexpr const char* kAboutCaption = "关于 Updater";
+inline constexpr const char* kAboutVersionText = "Updater 1.0 版";
+inline constexpr const char* kAboutSecondLine = "Quorvel 的自动更新程序";
+
+DialogTemplate AboutDialogTemplate();
+
+class CAboutDlg final : public CDialog {
+public:
+    explicit CAboutDlg(platform::HWND parent);
+};
+
+}  // namespace updater
