@@ -3,6 +3,7 @@
 // words' seconds ladder, the ends of a session, and the answer buttons.
 
 #include "pages/StudyDlg.h"
+#include "tests/pages/page_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -69,19 +70,7 @@ protected:
         return positions;
     }
     static void Click(CStudyDlg& study, const std::string& id) { PageOf(study).ClickElement(id); }
-    // The document completes with the functions of Study.htm that the test
-    // has not defined itself, each giving "", so that a call the page could
-    // not take would be reported.
-    static void Load(CStudyDlg& study) {
-        platform::FakePage& page = PageOf(study);
-        for (const char* name : {"setDlgTitle", "setDlgTitle2", "setDlgTitle3", "setWordsNum", "setNowPos",
-                                 "studyTime", "stopTime", "setInfo", "add_textbox_btn", "setCaretPosition",
-                                 "removeCursor", "ShowWord", "HideWord", "SetChineseRed", "SetChineseBlack",
-                                 "commit2", "commit"}) {
-            if (!page.HasFunction(name)) page.DefineFunction(name, std::string());
-        }
-        page.FinishLoad();
-    }
+    static void Load(CStudyDlg& study) { testsupport::FinishLoadWith(PageOf(study), testsupport::kStudyPageFunctions); }
 
     std::string Spell(const std::string& unit, int position) const {
         return "word" + std::to_string(position) + unit.substr(unit.size() - 1);

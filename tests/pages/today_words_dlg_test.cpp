@@ -17,6 +17,7 @@
 #include "pages/UnfamiliarWordsDlg.h"
 #include "platform/InputMessages.h"
 #include "shell/WindowMessages.h"
+#include "tests/pages/page_functions.h"
 #include "tests/pages/review_fixture.h"
 
 namespace {
@@ -236,7 +237,7 @@ TEST_F(ReviewTest, TheStudyOfTodaysWordsIsTheStudyWindowInTodaysMode) {
         auto* study = dynamic_cast<CStudyDlg*>(platform::WindowFromHandle(platform::FindWindow(CStudyDlg::kTitle)));
         ASSERT_NE(study, nullptr);
         mode = study->Mode();
-        PageOf(*study).FinishLoad();
+        testsupport::FinishLoadWith(PageOf(*study), testsupport::kStudyPageFunctions);
         if (study->CurrentWord()) firstWord = study->CurrentWord()->code;
         PageOf(*study).ClickElement("CLOSE");
     });
@@ -288,7 +289,7 @@ TEST_F(ReviewTest, TheTestsAreTheTestWindowOverThePagesWords) {
             ASSERT_NE(test, nullptr);
             source = test->Source();
             kind = test->Kind();
-            PageOf(*test).FinishLoad();
+            testsupport::FinishLoadWith(PageOf(*test), testsupport::kTestPageFunctions);
             total = test->Total();
             PageOf(*test).ClickElement("CLOSE");
         });

@@ -20,6 +20,7 @@
 #include "pages/UnfamiliarWordsDlg.h"
 #include "platform/InputMessages.h"
 #include "shell/WindowMessages.h"
+#include "tests/pages/page_functions.h"
 #include "tests/pages/review_fixture.h"
 
 namespace {
@@ -424,7 +425,7 @@ TEST_F(ReviewTest, TheStudyOfTheBookIsTheStudyWindowInTheUnfamiliarWordMode) {
         auto* study = dynamic_cast<CStudyDlg*>(platform::WindowFromHandle(platform::FindWindow(CStudyDlg::kTitle)));
         ASSERT_NE(study, nullptr);
         mode = study->Mode();
-        PageOf(*study).FinishLoad();
+        testsupport::FinishLoadWith(PageOf(*study), testsupport::kStudyPageFunctions);
         if (study->CurrentWord()) firstWord = study->CurrentWord()->code;
         PageOf(*study).ClickElement("CLOSE");
     };
