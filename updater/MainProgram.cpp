@@ -24,12 +24,22 @@ bool IsProcessFolder(const std::string& name) {
     return true;
 }
 
-bool IsMainProgram(const fs::path& exe) {
+// The folder without links, dots or a trailing "/", as the kernel gives an
+// executable's; a folder that is gone stays as it is written.
+fs::path PlainFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::path plain = fs::weakly_canonical(folder, error);
+    if (error) plain = folder;
+    plain = plain.lexically_normal();
+    return plain.has_filename() ? plain : plain.parent_path();
+}
+
+bool IsMainProgram(const fs::path& exe, const fs::path& plainProgramFolder) {
     std::string name = exe.filename().string();
     if (name.size() > kReplacedSuffix.size() && name.ends_with(kReplacedSuffix)) {
         name.resize(name.size() - kReplacedSuffix.size());
     }
-    return name == kMainProgramName;
+    return name == kMainProgramName && PlainFolder(exe.parent_path()) == plainProgramFolder;
 }
 
 }  // namespace
@@ -38,8 +48,9 @@ std::string GetMainProgramVersion(const fs::path& programFolder) {
     return ReadAppVersionFromFile((programFolder / kMainProgramName).string());
 }
 
-std::optional<pid_t> FindMainProgramProcess(const fs::path& proc) {
+std::optional<pid_t> FindMainProgramProcess(const fs::path& programFolder, const fs::path& proc) {
     std::error_code error;
+    const fs::path folder = PlainFolder(programFolder);
     fs::directory_iterator entries(proc, error);
     if (error) return std::nullopt;
     int seen = 0;
@@ -49,7 +60,7 @@ std::optional<pid_t> FindMainProgramProcess(const fs::path& proc) {
         if (++seen > kMaxProcesses) break;
         const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
         if (error) continue;  // another user's process, or one that just ended
-        if (IsMainProgram(exe)) return static_cast<pid_t>(std::atol(name.c_str()));
+        if (IsMainProgram(exe, folder)) return static_cast<pid_t>(std::atol(name.c_str()));
     }
     return std::nullopt;
 }

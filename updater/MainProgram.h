@@ -18,9 +18,12 @@ inline constexpr const char* kMainProgramName = "Lexmora";
 std::string GetMainProgramVersion(const std::filesystem::path& programFolder);
 
 // The first running process (in /proc order, up to 1024 of them) whose
-// executable's file name is the main program's ("Lexmora", also after the
-// file was replaced under it); nullopt when none runs or /proc is closed to us.
-std::optional<pid_t> FindMainProgramProcess(const std::filesystem::path& proc = "/proc");
+// executable is the main program of the program folder ("Lexmora" there,
+// also after the file was replaced under it): a Lexmora of another folder or
+// user is not the one being updated. nullopt when none runs or /proc is
+// closed to us.
+std::optional<pid_t> FindMainProgramProcess(const std::filesystem::path& programFolder,
+                                            const std::filesystem::path& proc = "/proc");
 
 // Starts the program with an empty command line (no shell; its own path as
 // argument zero) in the current folder, and does not wait for it. False

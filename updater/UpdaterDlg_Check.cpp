@@ -141,7 +141,7 @@ void CUpdaterDlg::EndInstallation(InstallOutcome outcome) {
 // The user agreed to the update in the main program, which ended for it:
 // it comes back with its new files. It may still be on its way out.
 void CUpdaterDlg::RestartMainProgramWhenItEnds() {
-    if (!FindMainProgramProcess(config_.processFolder)) {
+    if (!FindMainProgramProcess(config_.folders.program, config_.processFolder)) {
         RunMainProgram();
         return;
     }
@@ -151,7 +151,7 @@ void CUpdaterDlg::RestartMainProgramWhenItEnds() {
 
 void CUpdaterDlg::OnRestartTimer() {
     if (!restartDeadlineMs_) return;
-    if (!FindMainProgramProcess(config_.processFolder)) {
+    if (!FindMainProgramProcess(config_.folders.program, config_.processFolder)) {
         StopWaitingForMainProgram();
         RunMainProgram();
     } else if (platform::CurrentClock().MonotonicMs() >= *restartDeadlineMs_) {

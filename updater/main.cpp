@@ -34,7 +34,7 @@ sigset_t BlockStopSignals() {
 // The main program has no handler for the update notice, and our windows
 // take no messages from another process: finding it is all there is to do.
 void NoteRunningMainProgram() {
-    if (const auto pid = updater::FindMainProgramProcess()) {
+    if (const auto pid = updater::FindMainProgramProcess(updater::UpdateFolders::ForThisProgram().program)) {
         std::printf("updater: %s is running (process %d)\n", updater::kMainProgramName, static_cast<int>(*pid));
         std::fflush(stdout);
     }

@@ -142,7 +142,7 @@ TEST(MainProgramTest, TheVersionComesFromTheMarkerOfTheFileBeside) {
     EXPECT_EQ(updater::GetMainProgramVersion(dir.Path()), "1.3.0.0");
 }
 
-TEST(MainProgramTest, TheRunningMainProgramIsFoundByItsExecutable) {
+TEST(MainProgramTest, TheRunningMainProgramIsFoundByItsExecutableInTheProgramFolder) {
     testsupport::TempDir proc;
     auto process = [&](const char* pid, const char* exe) {
         fs::create_directories(proc.Path() / pid);
@@ -150,12 +150,15 @@ TEST(MainProgramTest, TheRunningMainProgramIsFoundByItsExecutable) {
     };
     fs::create_directories(proc.Path() / "self");
     fs::create_directories(proc.Path() / "17");  // no exe link: another user's process
-    process("23", "/usr/bin/Lexmora-helper");
+    process("23", "/opt/lexmora/bin/Lexmora-helper");
     process("31", "/opt/lexmora/bin/LexmoraX");
-    EXPECT_FALSE(updater::FindMainProgramProcess(proc.Path()));
+    process("35", "/home/other/lexmora/Lexmora");  // another copy: not the one being updated
+    const fs::path folder = "/opt/lexmora/bin";
+    EXPECT_FALSE(updater::FindMainProgramProcess(folder, proc.Path()));
     process("42", "/opt/lexmora/bin/Lexmora (deleted)");
-    EXPECT_EQ(updater::FindMainProgramProcess(proc.Path()), 42);
-    EXPECT_FALSE(updater::FindMainProgramProcess(proc.Path() / "missing"));
+    EXPECT_EQ(updater::FindMainProgramProcess(folder, proc.Path()), 42);
+    EXPECT_EQ(updater::FindMainProgramProcess("/home/other/lexmora/", proc.Path()), 35);
+    EXPECT_FALSE(updater::FindMainProgramProcess(folder, proc.Path() / "missing"));
 }
 
 TEST(MainProgramTest, StartsAProgramWithoutAShell) {
