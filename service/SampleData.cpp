@@ -512,11 +512,21 @@ UploadOutcome SampleData::MergeUpload(const std::string& userId, const std::vect
     Account* account = FindRegistered(userId);
     if (!account) return {UploadOutcome::Kind::UnknownUser, {}};
     Account merged = *account;  // stored only when every value is good
+    std::string current;  // the last textbook the upload made current
     for (const BookUpload& upload : books) {
         const Textbook* textbook = FindTextbook(upload.code);
         if (!textbook) continue;
-        if (std::string why = MergeBook(*FindOrAddBook(merged, *textbook), upload); !why.empty()) {
+        BookState& book = *FindOrAddBook(merged, *textbook);
+        if (std::string why = MergeBook(book, upload); !why.empty()) {
             return {UploadOutcome::Kind::Malformed, why};
+        }
+        if (book.iscurrent == "1") current = book.code;
+    }
+    // A user has one current textbook: the one chosen last stops the
+    // others being current, or the next sign-in would find two.
+    if (!current.empty()) {
+        for (BookState& book : merged.books) {
+            if (book.code != current) book.iscurrent = "0";
         }
     }
     *account = std::move(merged);

@@ -503,6 +503,19 @@ TEST_F(StateUploadTest, RegisteringATextbookKeepsItsUnits) {
     EXPECT_EQ(AttributeOf(UnitOf(state.Child("book"), "pep3a_unit_00001"), "nscore"), "95");
 }
 
+TEST_F(StateUploadTest, RegisteringAnotherTextbookMakesItTheOnlyCurrentOne) {
+    // The sample pupil's current textbook is pep3a; the choice page registers wy7a.
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><xml><user id=\"1001\"></user>"
+        "<book code=\"wy7a\" state=\"0\" last_study_date=\"\" iscurrent=\"1\"></book></xml>";
+    std::string reply;
+    ASSERT_TRUE(CHttpRequest().Post(Settings::ServiceUrl() + "/update_userbook/", body, reply));
+    EXPECT_EQ(reply, "<result>ok</result>");
+    EXPECT_EQ(AttributeOf(Reply(GetUserBook(kPupilId, "wy7a")).Child("book"), "iscurrent"), "1");
+    EXPECT_EQ(AttributeOf(Reply(GetUserBook(kPupilId, "pep3a")).Child("book"), "iscurrent"), "0");
+    EXPECT_EQ(AttributeOf(Reply(GetUserBook(kPupilId, "pep4b")).Child("book"), "iscurrent"), "0");
+}
+
 TEST_F(StateUploadTest, ResetMakesTheStateFreshAndKeepsIt) {
     StoreLocalState();
     ASSERT_TRUE(UploadCache());
