@@ -71,7 +71,10 @@ platform::LRESULT CLexmoraDlg::OnMessage(unsigned msg, const platform::Param& wP
     case WM_BOOKDOWNLOADED: OnBookDownloaded(wParam, lParam); return 0;
     case WM_SHOWBOOKPAGE: ShowOnly(Tab::Book); return 0;
     case WM_DISABLE_MAIN_CONTROLS: EnableControls(false); return 0;
-    case WM_ENABLE_MAIN_CONTROLS: EnableControls(true); return 0;
+    case WM_ENABLE_MAIN_CONTROLS:
+        EnableControls(true);
+        KeepUserBookCache();
+        return 0;
     case WM_GOTOBOOKPAGE: OnGotoBookPage(); return 0;
     case WM_GOTOTODAYPAGE: OnGotoTodayPage(); return 0;
     case WM_SWITCHUSER: OnSwitchUser(); return 0;

@@ -124,6 +124,11 @@ private:
     void ShowReviewPreview();
     void SaveUnfamiliarWordsCache(bool upload);
     void SaveUserBookCache(bool upload);
+    // Writes a registered user's textbook-state cache after a study, a test
+    // or a new plan changed the state, so a program that dies before its
+    // close leaves that progress to the next sign-in, which sends the cache
+    // before the service's older state replaces the local one.
+    void KeepUserBookCache();
     void SaveStudyLogCache(bool upload);
     // Runs one step of the close; a failure is reported and the next step runs.
     void CloseStep(const char* what, const std::function<void()>& step);

@@ -95,6 +95,11 @@ void CLexmoraDlg::SaveUserBookCache(bool upload) {
     if (upload) CloseStep("CUser::UploadUserBookCache", [&] { session_.session->UploadUserBookCache(cache); });
 }
 
+void CLexmoraDlg::KeepUserBookCache() {
+    if (closing_ || !session_.session || !shell::PlanClosing(session_.info).writeUserBook) return;
+    SaveUserBookCache(false);
+}
+
 void CLexmoraDlg::SaveStudyLogCache(bool upload) {
     // Without the study-log page's cache the rows stay in log.db for later.
     if (!m_logDlg.writeCacheFile || !session_.session) return;

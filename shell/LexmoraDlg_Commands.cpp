@@ -216,6 +216,7 @@ void CLexmoraDlg::OnCreatePlan(const platform::Param& wParam) {
     m_pSchemeDlg = editor.window.get();
     const std::int64_t result = editor.window->DoModal();
     m_pSchemeDlg = nullptr;
+    if (result == platform::IDOK) KeepUserBookCache();
     if (result == platform::IDOK && m_schemeView.showUnitPlan) m_schemeView.showUnitPlan("");
 }
 

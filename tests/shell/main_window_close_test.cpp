@@ -176,6 +176,30 @@ TEST_F(MainWindowCloseTest, WhatClosingDoesForWhom) {
     }
 }
 
+// A study or test window giving the controls back leaves a registered
+// pupil's textbook state as its cache file at once, so a program killed
+// before its close hands that progress to the next sign-in; a guest's
+// state is never sent, so a guest gets none.
+TEST_F(MainWindowCloseTest, ControlsGivenBackKeepTheTextbookStateForTheNextSignIn) {
+    Open(SignInPupil());
+    ASSERT_FALSE(HasUserFile("userbook_cache.xml"));
+    platform::SendMessage(main_->Handle(), WM_DISABLE_MAIN_CONTROLS);
+    EXPECT_FALSE(HasUserFile("userbook_cache.xml"));
+    platform::SendMessage(main_->Handle(), WM_ENABLE_MAIN_CONTROLS);
+    ASSERT_TRUE(HasUserFile("userbook_cache.xml"));
+    EXPECT_NE(testsupport::ReadFile(UserDir() / "userbook_cache.xml").find("code=\"pep3a_unit_00001\""),
+              std::string::npos);
+    EXPECT_EQ(Posts("/update_userbook/"), 0) << "written, not sent: the close or the next sign-in sends it";
+    main_.reset();
+    CUser::DestroyInstance();
+    session_ = CUser::GetInstance();
+    session_->SetNotifyWindow(window_.Handle());
+
+    Open(EnterAsGuest());
+    platform::SendMessage(main_->Handle(), WM_ENABLE_MAIN_CONTROLS);
+    EXPECT_FALSE(fs::exists(home_ / "User" / "guest" / "userbook_cache.xml"));
+}
+
 // The uploads sent what the user's folder held; the service took them, so
 // the files are gone and the words that left the book with them too.
 TEST_F(MainWindowCloseTest, TheUploadsCarryTheUsersState) {
