@@ -1,0 +1,100 @@
+// A guest's day on the real program: "不登录，先以游客身份体验", the welcome
+// page's download, a first study and a dictation; closing sends the guest's
+// study log and the guest exit, nothing of a registered user's (no textbook
+// state, no word book, no logout). The next start as a guest, with the
+// service gone, finds the textbook and the unit's state.
+
+#include "tests/e2e/e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr platform::Point kWelcomeDownload{298, 374};
+
+class GuestsDay : public PupilsDay {
+protected:
+    std::string State() {
+        const fs::path user = UserFolder("guest");
+        return "books:\n" + Sql(user / "userbook.db", "select code,nState,iscurrent from BookInfo order by code") +
+               "units:\n" +
+               Sql(user / "userbook.db", "select code,nHasStduyedCount,nState,nScore from UnitInfo order by code") +
+               "word book:\n" + Sql(user / "UnfamiliarWordsInfo.db", "select Code,State from UnfamiliarWords order by Code");
+    }
+};
+
+TEST_F(GuestsDay, FromTheGuestEntryToCloseAndBackOffline) {
+    PupilService service(home.File("service"));
+    ASSERT_TRUE(service.Start(port));
+    std::string dayState;
+    {
+        auto program = Start();
+        const platform::Rect main = EnterAsGuest();
+        Shot("guest_welcome.png");
+        EXPECT_EQ(service.GuestReports("1"), 1) << "the guest entry";
+
+        ASSERT_TRUE(ClickIn(main, kWelcomeDownload));
+        std::optional<platform::Rect> choice;
+        ASSERT_TRUE(WaitUntil([&] { return (choice = Window("DownloagDlg", 802, 502)).has_value(); }, 15s));
+        Pause(1500ms);
+        ASSERT_TRUE(ClickIn(*choice, kThirdBookButton));
+        ASSERT_TRUE(WaitUntil([] { return !Window("DownloagDlg", 802, 502); }, 30s)) << "the download ended";
+        Pause(1500ms);
+        Shot("guest_textbook.png");
+        ASSERT_TRUE(fs::exists(UserFolder("guest") / "books" / "wy7a.bok"));
+
+        // The first study with one word forgotten; the guest declines the
+        // second study the program offers.
+        ASSERT_TRUE(ClickIn(main, kFirstStudy));
+        std::optional<platform::Rect> study;
+        ASSERT_TRUE(WaitUntil([&] { return (study = StudyWindow()).has_value(); }, 15s));
+        const platform::Point face{study->x + kRememberFace.x, study->y + kRememberFace.y};
+        ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(face), kRememberGreen, 40); }, 10s));
+        for (const bool remembered : {true, false, true, true, true}) {
+            ClickIn(*study, remembered ? kRemember : kForgot);
+            Pause(1300ms);
+        }
+        std::optional<platform::Rect> box;
+        ASSERT_TRUE(WaitUntil([&] { return (box = MessageBox()).has_value(); }, 10s)) << "the second study offered";
+        Shot("guest_second_study_offered.png");
+        lexmora_test::ClickAt(box->x + box->width / 4, box->y + box->height - 18);  // "取消"
+        ASSERT_TRUE(WaitUntil([] { return !StudyWindow(); }, 10s));
+        Pause(1000ms);
+        Shot("guest_after_study.png");
+
+        ASSERT_TRUE(ClickIn(main, kDictationTest));
+        ASSERT_TRUE(RunTest({"classmate", "friend", "capital", "teacher", "nice"}, {true, true, true, true, true}));
+        Shot("guest_dictation_result.png");
+        ASSERT_TRUE(ClickIn(*TestWindow(), kResultDone));
+        ASSERT_TRUE(WaitUntil([] { return !TestWindow(); }, 10s));
+        Pause(1000ms);
+        EXPECT_EQ(Sql(UserFolder("guest") / "userbook.db", "select nScore from UnitInfo where code='wy7a_unit_000001'"),
+                  "100\n");
+
+        dayState = State();
+        service->ClearRequests();
+        Close(main, "guest_preview.png");
+        ASSERT_TRUE(program->Ended(30s));
+        EXPECT_EQ(program->ExitStatus(), 0);
+    }
+    // A guest's close: the study log as a guest's and the guest exit, no
+    // upload of a registered user's kind and no logout.
+    EXPECT_EQ(service.Posts("/guest_study_log/"), 1);
+    EXPECT_EQ(service.GuestReports("2"), 1);
+    EXPECT_EQ(service.Posts("/update_userbook/"), 0);
+    EXPECT_EQ(service.Posts("/updateunfamiliarwords/"), 0);
+    EXPECT_EQ(service.Posts("/poststudylog/"), 0);
+    EXPECT_TRUE(service->RequestsTo(service::kLogoutPath).empty());
+
+    service.Stop();
+    {
+        auto program = Start(false);
+        const platform::Rect main = EnterAsGuest();
+        Shot("guest_offline.png");
+        EXPECT_EQ(State(), dayState);
+        Close(main, "guest_preview_offline.png");
+        ASSERT_TRUE(program->Ended(30s));
+    }
+}
+
+}  // namespace
+}  // namespace e2e

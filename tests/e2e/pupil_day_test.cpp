@@ -1,0 +1,188 @@
+// A registered pupil's whole day on the real program: sign in as the sample
+// account, download another textbook from the textbook choice (its progress
+// window), study its first unit (the first study, then the second study the
+// program offers), a dictation with one wrong word and a written test,
+// today's review, the unfamiliar-word book, a plan; closing sends the three
+// caches and the logout. The next start, with the service gone, signs in
+// offline and finds all of it: the units' states, the marks, the word book
+// and the plan.
+
+#include "tests/e2e/e2e_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kUnit1 = "wy7a_unit_000001";
+
+// The sample pupil with two of its unfamiliar words due today: a word is
+// due its state's number of days after it entered the book.
+void SetAttribute(std::string& element, const std::string& name, const std::string& value) {
+    const auto at = element.find(name + "=\"");
+    ASSERT_NE(at, std::string::npos) << name;
+    const auto from = at + name.size() + 2;
+    element.replace(from, element.find('"', from) - from, value);
+}
+void TwoWordsDueToday(std::string& accounts) {
+    for (const auto& [code, state] : {std::pair{"pep3a_unit_00001_02", 2}, std::pair{"pep3a_unit_00001_04", 1}}) {
+        const auto begin = accounts.find(std::string("<word code=\"") + code);
+        ASSERT_NE(begin, std::string::npos) << code;
+        const auto end = accounts.find("/>", begin);
+        std::string element = accounts.substr(begin, end - begin);
+        SetAttribute(element, "tAddDateTime", Today(-state) + " 00:00:01");
+        SetAttribute(element, "tNextReviewDate", Today() + " 00:00:01");
+        accounts.replace(begin, end - begin, element);
+    }
+}
+
+class RegisteredPupilsDay : public PupilsDay {
+protected:
+    // What the pupil's day left in the databases, as one text to compare.
+    std::string State() {
+        const fs::path user = UserFolder();
+        return "books:\n" + Sql(user / "userbook.db", "select * from BookInfo order by code") +
+               "units:\n" + Sql(user / "userbook.db", "select * from UnitInfo where bookcode='wy7a' order by code") +
+               "words:\n" +
+               Sql(user / "userbook.db",
+                   "select code,nState,study_date,task_status from WordInfo where unitcode like 'wy7a%' order by code") +
+               "word book:\n" +
+               Sql(user / "UnfamiliarWordsInfo.db",
+                   "select Code,State,tNextReviewDate,Flag from UnfamiliarWords order by Code");
+    }
+};
+
+TEST_F(RegisteredPupilsDay, FromSignInToCloseAndBackOffline) {
+    PupilService service(home.File("service"), TwoWordsDueToday);
+    ASSERT_TRUE(service.Start(port));
+    const fs::path userbook = UserFolder() / "userbook.db";
+    std::string dayState;
+    {
+        auto program = Start();
+        const platform::Rect main = SignIn();
+        // Words are due today, so the window opens on today's review.
+        Shot("pupil_signed_in.png");
+        ASSERT_TRUE(ClickIn(main, kBooksTab));
+        Pause(1000ms);
+        ASSERT_TRUE(fs::exists(userbook));
+        EXPECT_EQ(Sql(userbook, "select code from BookInfo where iscurrent=1"), "pep3a\n");
+
+        // The textbook choice, the third textbook; its pronunciations come
+        // slowly, so the progress window stays up a moment.
+        ASSERT_TRUE(ClickIn(main, kChangeBook));
+        std::optional<platform::Rect> choice;
+        ASSERT_TRUE(WaitUntil([&] { return (choice = Window("DownloagDlg", 802, 502)).has_value(); }, 15s));
+        Pause(1500ms);
+        Shot("textbook_choice.png");
+        service->SetFault("/files/sounds/wy7a/wy7a_unit_000002_01.mp3", service::Fault::Delay(3s));
+        ASSERT_TRUE(ClickIn(*choice, kThirdBookButton));
+        ASSERT_TRUE(WaitUntil([] { return !lexmora_test::VisibleWindowsTitled("正在下载教材...").empty(); }, 10s))
+            << "the progress window";
+        Shot("download_progress.png", {0, 0, 1280, 1024});
+        ASSERT_TRUE(WaitUntil([] { return !Window("DownloagDlg", 802, 502); }, 30s)) << "the download ended";
+        service->ClearFaults();
+        Pause(1500ms);
+        Shot("new_textbook.png");
+        EXPECT_TRUE(fs::exists(UserFolder() / "books" / "wy7a.bok"));
+        EXPECT_EQ(Sql(userbook, "select code from BookInfo where iscurrent=1"), "wy7a\n");
+        EXPECT_EQ(service.Posts("/update_userbook/"), 1) << "the choice registered the textbook";
+
+        // The first study: two words forgotten, so the program offers the
+        // second study of those two, which the pupil takes and finishes.
+        ASSERT_TRUE(ClickIn(main, kFirstStudy));
+        ASSERT_TRUE(Study({true, false, true, false, true, true, true}, "study_first.png"));
+        Pause(1000ms);
+        Shot("after_study.png");
+        EXPECT_EQ(Sql(userbook, "select nState,nHasStduyedCount from UnitInfo where code='" + std::string(kUnit1) + "'"),
+                  "2|5\n");
+        EXPECT_EQ(Sql(UserFolder() / "UnfamiliarWordsInfo.db",
+                      "select count(*) from UnfamiliarWords where UnitCode='" + std::string(kUnit1) + "'"),
+                  "2\n")
+            << "the two forgotten words are in the unfamiliar-word book";
+
+        // A dictation with one word wrong, then a written test without fault.
+        ASSERT_TRUE(ClickIn(main, kDictationTest));
+        ASSERT_TRUE(RunTest({"classmate", "frend", "capital", "teacher", "nice"}, {true, false, true, true, true}));
+        Shot("dictation_result.png");
+        ASSERT_TRUE(ClickIn(*TestWindow(), kResultDone));
+        ASSERT_TRUE(WaitUntil([] { return !TestWindow(); }, 10s));
+        EXPECT_EQ(Sql(userbook, "select nScore from UnitInfo where code='" + std::string(kUnit1) + "'"), "80\n");
+        Pause(1000ms);
+        ASSERT_TRUE(ClickIn(main, kWrittenTest));
+        ASSERT_TRUE(RunTest({"classmate", "friend", "capital", "teacher", "nice"}, {true, true, true, true, true}));
+        Shot("written_result.png");
+        ASSERT_TRUE(ClickIn(*TestWindow(), kResultDone));
+        ASSERT_TRUE(WaitUntil([] { return !TestWindow(); }, 10s));
+        Pause(1000ms);
+        Shot("unit_passed.png");
+        EXPECT_EQ(Sql(userbook, "select nState,nScore from UnitInfo where code='" + std::string(kUnit1) + "'"), "2|100\n");
+
+        // Today's review: the two words due today, studied and remembered.
+        ASSERT_TRUE(ClickIn(main, kTodayTab));
+        Shot("today.png");
+        ASSERT_TRUE(ClickIn(main, kListStudy));
+        ASSERT_TRUE(Study({true}, "study_today.png"));
+        const std::string dueNow = Sql(UserFolder() / "UnfamiliarWordsInfo.db",
+                                       "select count(*) from UnfamiliarWords where tNextReviewDate<='" + Today() +
+                                           " 23:59:59' and Code like 'pep3a%'");
+        EXPECT_EQ(dueNow, "0\n") << "both reviewed words move to a later day";
+
+        // The unfamiliar-word book, its first word's memos.
+        ASSERT_TRUE(ClickIn(main, kWordBookTab));
+        Pause(1500ms);
+        ASSERT_TRUE(ClickIn(main, kFirstBookWord));
+        EXPECT_TRUE(WaitUntil([&] { return !service->RequestsTo(service::kMemoListPath).empty(); }, 10s));
+        Shot("word_book.png");
+        ASSERT_TRUE(ClickIn(main, kLogTab));
+        Shot("study_log.png");
+
+        // A plan of three days from the plan view's link.
+        ASSERT_TRUE(ClickIn(main, kPlanLink));
+        lexmora_test::Xdotool({"mousemove", "300", "470"});
+        std::optional<platform::Rect> editor;
+        ASSERT_TRUE(WaitUntil([&] { return (editor = Window(".*", 512, 290)).has_value(); }, 15s)) << "the plan editor";
+        Pause(1500ms);
+        ClickIn(*editor, kPlanEndNext);
+        Pause(400ms);
+        ClickIn(*editor, kPlanEndNext);
+        Pause(400ms);
+        Shot("plan_editor.png");
+        ASSERT_TRUE(ClickIn(*editor, kPlanOk));
+        ASSERT_TRUE(WaitUntil([] { return !Window(".*", 512, 290); }, 10s));
+        lexmora_test::Xdotool({"mousemove", "300", "470"});
+        Shot("plan_made.png");
+        EXPECT_EQ(Sql(userbook, "select startdate,enddate from BookInfo where code='wy7a'"),
+                  Today() + "|" + Today(2) + "\n");
+
+        dayState = State();
+        service->ClearRequests();
+        Close(main, "pupil_preview.png");
+        ASSERT_TRUE(program->Ended(30s)) << "closing ends the program";
+        EXPECT_EQ(program->ExitStatus(), 0);
+    }
+    // The close sent the textbook states, the word book and the study log, then signed out.
+    EXPECT_EQ(service.Posts("/update_userbook/"), 1);
+    EXPECT_EQ(service.Posts("/updateunfamiliarwords/"), 1);
+    EXPECT_EQ(service.Posts("/poststudylog/"), 1);
+    EXPECT_EQ(service->RequestsTo(service::kLogoutPath).size(), 1u);
+    EXPECT_FALSE(fs::exists(UserFolder() / "userbook_cache.xml")) << "the sent cache is gone";
+
+    // The next morning the service is down: the saved account signs in
+    // offline and the whole day is there.
+    service.Stop();
+    {
+        auto program = Start(false);
+        const platform::Rect main = SignIn(false);
+        Shot("offline_book.png");
+        EXPECT_EQ(State(), dayState);
+        ASSERT_TRUE(ClickIn(main, kWordBookTab));
+        Shot("offline_word_book.png");
+        ASSERT_TRUE(ClickIn(main, kTodayTab));
+        Shot("offline_today.png");
+        ASSERT_TRUE(ClickIn(main, kBooksTab));
+        Close(main, "pupil_preview_offline.png");
+        ASSERT_TRUE(program->Ended(30s));
+    }
+    EXPECT_TRUE(fs::exists(UserFolder() / "userbook_cache.xml")) << "offline, the cache waits for the next sign-in";
+}
+
+}  // namespace
+}  // namespace e2e
