@@ -91,7 +91,11 @@ TEST_F(KillPoints, EachKillLosesNothingAndTheNextStartWorks) {
         program->Kill();
         studied = UnitProgress();
     }
-    EXPECT_EQ(studied.substr(0, studied.find('\n')), "3|1") << studied;
+    // The unit begun (state 1) with its three remembered words studied.
+    EXPECT_EQ(studied.substr(studied.find('|'), 2), "|1") << studied;
+    EXPECT_EQ(Sql(UserFolder() / "userbook.db",
+                  "select count(*) from WordInfo where nState=1 and unitcode='" + std::string(kUnit1) + "'"),
+              "3\n");
 
     // 3. Killed during the login work: the textbooks' states are held, so
     //    the pupil's data sits in temp/ when the kill comes.
@@ -121,7 +125,7 @@ TEST_F(KillPoints, EachKillLosesNothingAndTheNextStartWorks) {
         EXPECT_EQ(UnitProgress(), studied) << "the study before the kill is kept";
         service->SetFault("/updateunfamiliarwords/", service::Fault::Delay(60s));
         service->ClearRequests();
-        Close(main);
+        Close(main, "kill_preview.png");
         ASSERT_TRUE(WaitUntil([&] { return !service->RequestsTo("/updateunfamiliarwords/").empty(); }, 20s));
         program->Kill();
     }

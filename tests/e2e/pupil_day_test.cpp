@@ -36,7 +36,9 @@ void TwoWordsDueToday(std::string& accounts) {
 
 class RegisteredPupilsDay : public PupilsDay {
 protected:
-    // What the pupil's day left in the databases, as one text to compare.
+    // What the pupil's day left in the databases, as one text to compare;
+    // the word book without the words marked deleted (Flag 2), which the
+    // close's upload purges.
     std::string State() {
         const fs::path user = UserFolder();
         return "books:\n" + Sql(user / "userbook.db", "select * from BookInfo order by code") +
@@ -46,7 +48,7 @@ protected:
                    "select code,nState,study_date,task_status from WordInfo where unitcode like 'wy7a%' order by code") +
                "word book:\n" +
                Sql(user / "UnfamiliarWordsInfo.db",
-                   "select Code,State,tNextReviewDate,Flag from UnfamiliarWords order by Code");
+                   "select Code,State,NextReviewDate from UnfamiliarWords where Flag<>2 order by Code");
     }
 };
 
@@ -121,7 +123,7 @@ TEST_F(RegisteredPupilsDay, FromSignInToCloseAndBackOffline) {
         ASSERT_TRUE(ClickIn(main, kListStudy));
         ASSERT_TRUE(Study({true}, "study_today.png"));
         const std::string dueNow = Sql(UserFolder() / "UnfamiliarWordsInfo.db",
-                                       "select count(*) from UnfamiliarWords where tNextReviewDate<='" + Today() +
+                                       "select count(*) from UnfamiliarWords where NextReviewDate<='" + Today() +
                                            " 23:59:59' and Code like 'pep3a%'");
         EXPECT_EQ(dueNow, "0\n") << "both reviewed words move to a later day";
 
@@ -130,6 +132,7 @@ TEST_F(RegisteredPupilsDay, FromSignInToCloseAndBackOffline) {
         Pause(1500ms);
         ASSERT_TRUE(ClickIn(main, kFirstBookWord));
         EXPECT_TRUE(WaitUntil([&] { return !service->RequestsTo(service::kMemoListPath).empty(); }, 10s));
+        lexmora_test::Xdotool({"mousemove", "300", "470"});  // no word's tip over the list
         Shot("word_book.png");
         ASSERT_TRUE(ClickIn(main, kLogTab));
         Shot("study_log.png");
