@@ -83,6 +83,9 @@ TEST_F(RegisteredPupilsDay, FromSignInToCloseAndBackOffline) {
         service->ClearFaults();
         Pause(1500ms);
         Shot("new_textbook.png");
+        // The unit column keeps its 150 pixels beside wy7a's long unit names:
+        // right of it, below the last unit tab, is the unit's white panel.
+        EXPECT_TRUE(Near(ScreenColour({main.x + 165, main.y + 420}), 0xFFFFFFFF, 4)) << "the unit column widened";
         EXPECT_TRUE(fs::exists(UserFolder() / "books" / "wy7a.bok"));
         EXPECT_EQ(Sql(userbook, "select code from BookInfo where iscurrent=1"), "wy7a\n");
         EXPECT_EQ(service.Posts("/update_userbook/"), 1) << "the choice registered the textbook";
