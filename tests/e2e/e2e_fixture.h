@@ -64,7 +64,7 @@ constexpr platform::Point kRestingPlace{200, 272};  // an empty part of the logi
 constexpr int kMainWidth = 802, kMainHeight = 502;
 constexpr platform::Point kBooksTab{232, 42}, kTodayTab{316, 42}, kWordBookTab{400, 42}, kLogTab{485, 42};
 constexpr platform::Point kChangeBook{537, 110};
-constexpr platform::Point kFirstStudy{210, 331}, kSecondStudy{319, 331};
+constexpr platform::Point kFirstStudy{210, 331};
 constexpr platform::Point kWrittenTest{427, 331}, kDictationTest{427, 365};
 constexpr platform::Point kPlanLink{757, 93};
 // The textbook choice over the main window: the third card's button.
