@@ -124,8 +124,8 @@ private:
     void ShowReviewPreview();
     void SaveUnfamiliarWordsCache(bool upload);
     void SaveUserBookCache(bool upload);
-    // Writes a registered user's textbook-state cache after a study, a test
-    // or a new plan changed the state, so a program that dies before its
+    // Writes a registered user's textbook-state cache after a study, a test,
+    // a new plan or another current textbook changed the state, so a program that dies before its
     // close leaves that progress to the next sign-in, which sends the cache
     // before the service's older state replaces the local one.
     void KeepUserBookCache();

@@ -234,4 +234,5 @@ void CLexmoraDlg::OnBookDownloaded(const platform::Param& wParam, const platform
         return;
     }
     if (m_bookDlg.window) platform::SendMessage(m_bookDlg.window->Handle(), WM_SET_CURRENT_BOOK, code, lParam);
+    KeepUserBookCache();
 }

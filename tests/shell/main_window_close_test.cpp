@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -185,10 +186,19 @@ TEST_F(MainWindowCloseTest, ControlsGivenBackKeepTheTextbookStateForTheNextSignI
     ASSERT_FALSE(HasUserFile("userbook_cache.xml"));
     platform::SendMessage(main_->Handle(), WM_DISABLE_MAIN_CONTROLS);
     EXPECT_FALSE(HasUserFile("userbook_cache.xml"));
-    platform::SendMessage(main_->Handle(), WM_ENABLE_MAIN_CONTROLS);
-    ASSERT_TRUE(HasUserFile("userbook_cache.xml"));
-    EXPECT_NE(testsupport::ReadFile(UserDir() / "userbook_cache.xml").find("code=\"pep3a_unit_00001\""),
-              std::string::npos);
+    // A study or test window ending, and a textbook chosen that was already here.
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"controls given back", [&] { platform::SendMessage(main_->Handle(), WM_ENABLE_MAIN_CONTROLS); }},
+        {"textbook chosen", [&] { platform::SendMessage(main_->Handle(), WM_BOOKDOWNLOADED, std::string("pep3a"), 0); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        fs::remove(UserDir() / "userbook_cache.xml");
+        change();
+        ASSERT_TRUE(HasUserFile("userbook_cache.xml"));
+        EXPECT_NE(testsupport::ReadFile(UserDir() / "userbook_cache.xml").find("code=\"pep3a_unit_00001\""),
+                  std::string::npos);
+    }
     EXPECT_EQ(Posts("/update_userbook/"), 0) << "written, not sent: the close or the next sign-in sends it";
     main_.reset();
     CUser::DestroyInstance();
