@@ -1,5 +1,6 @@
 #include "shell/SkinFolder.h"
 
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -11,6 +12,8 @@ namespace {
 std::mutex g_mutex;
 std::string g_override;
 
+constexpr const char* kEssentialFiles[] = {"html/login.htm", "css/lexmora.css", "js/lexmora.js", "img/lexmora.png"};
+
 }  // namespace
 
 std::string SkinFolder() {
@@ -19,6 +22,16 @@ std::string SkinFolder() {
         if (!g_override.empty()) return g_override;
     }
     return CPathConfig::GetInstance().GetSkinDir();
+}
+
+std::string MissingSkinFile(const std::string& folder) {
+    const std::filesystem::path root(folder);
+    for (const char* name : kEssentialFiles) {
+        std::error_code ec;
+        const std::filesystem::path file = root / name;
+        if (!std::filesystem::is_regular_file(file, ec)) return file.string();
+    }
+    return {};
 }
 
 ScopedSkinFolder::ScopedSkinFolder(std::string folder) {

@@ -15,6 +15,7 @@
 #include "pages/LearningPages.h"
 #include "shell/LexmoraApp.h"
 #include "shell/ProgramRestart.h"
+#include "shell/SkinFolder.h"
 
 namespace {
 
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
     platform::UiLoop::Current();  // the main thread is the UI thread
     if (!platform::gtk::StartGtkDisplay()) {
         std::fprintf(stderr, "Lexmora: no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        return 1;
+    }
+    if (const std::string missing = shell::MissingSkinFile(shell::SkinFolder()); !missing.empty()) {
+        std::fprintf(stderr, "Lexmora: the skin is incomplete: %s is missing\n", missing.c_str());
+        platform::ShowMessageBox("找不到Quorvel的界面文件：" + missing + "\n请重新安装Quorvel。", "Quorvel",
+                                 platform::MB_OK | platform::MB_ICONERROR);
         return 1;
     }
     SetErrorReportIdentity([] { return theApp.ReportIdentity(); });

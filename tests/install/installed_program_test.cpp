@@ -205,6 +205,11 @@ public:
     InstalledRun& operator=(const InstalledRun&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    // The exit code once the program has ended by itself, else nullopt.
+    std::optional<int> ExitCode() {
+        if (Running() || !Started() || !WIFEXITED(status_)) return std::nullopt;
+        return WEXITSTATUS(status_);
+    }
     bool Running() { return Started() && !ended_ && !(ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_); }
 
     // SIGTERM, as a session's end sends it; whatever is left after a while
@@ -362,6 +367,42 @@ TEST_F(InstalledProgramTest, TheUpdaterBesideItUpdatesTheInstalledVersionAndLeav
     run->Stop();
     EXPECT_FALSE(fs::exists(prefix_ / "bin/extra.txt"));
     EXPECT_TRUE(fs::is_regular_file(DataFolder() / "update/update.txt")) << "the list stays, for another try";
+}
+
+// The program copied without the skin it was installed with: it says so and
+// ends, instead of opening empty windows.
+TEST_F(InstalledProgramTest, AProgramWithoutItsSkinSaysSoAndEnds) {
+    testsupport::TempDir bare{"lexmora-no-skin"};
+    fs::create_directories(bare.Path() / "bin");
+    fs::copy_file(prefix_ / "bin" / "Lexmora", bare.Path() / "bin" / "Lexmora");
+    fs::permissions(bare.Path() / "bin" / "Lexmora", fs::perms::owner_all, fs::perm_options::add);
+    fs::create_directories(home_.Path() / "home");
+    InstalledRun run({(bare.Path() / "bin" / "Lexmora").string()},
+                     {"HOME=" + home_.File("home"), "XDG_DATA_HOME=" + home_.File("data"),
+                      "XDG_CONFIG_HOME=" + home_.File("config"), "LEXMORA_SERVICE_URL=http://127.0.0.1:9"},
+                     bare.Path());
+    ASSERT_TRUE(run.Started());
+    std::optional<platform::Rect> box;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const auto windows = VisibleWindows("Quorvel");
+            if (!windows.empty()) box = windows.front();
+            return box.has_value();
+        },
+        30s))
+        << "the message that the skin is missing";
+    std::this_thread::sleep_for(300ms);
+    Shot("no-skin.png", {box->x - 10, box->y - 10, box->width + 20, box->height + 20});
+    EXPECT_LT(box->width, 600) << "a message box, not a frame";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Xdotool({"search", "--onlyvisible", "--name", "^Quorvel$", "windowfocus", "%1", "key", "--clearmodifiers",
+                     "Return"});
+            return !run.Running();
+        },
+        10s));
+    EXPECT_EQ(run.ExitCode(), 1);
+    EXPECT_FALSE(fs::exists(home_.Path() / "data" / "Lexmora" / CInstanceLock::kFileName)) << "nothing started";
 }
 
 }  // namespace

@@ -229,7 +229,9 @@ TEST_F(StudyLogCacheTest, TheFileGoesOnlyWhenTheServiceAnswersOk) {
         EXPECT_EQ(log_.UpdateCacheOfServer(Cache()), c.deleted);
         EXPECT_EQ(fs::exists(Cache()), !c.deleted);
         // A refused upload keeps every row: the file is as it was.
-        if (!c.deleted) EXPECT_EQ(ReadFile(Cache()), ReadFile(Golden("merged.xml")));
+        if (!c.deleted) {
+            EXPECT_EQ(ReadFile(Cache()), ReadFile(Golden("merged.xml")));
+        }
     }
     EXPECT_TRUE(Reports().empty());
 }
