@@ -221,26 +221,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The whole file, read in one go into one block that is not filled first;
-// records are taken from it and each word's sound is a view into it, so a
-// file's sounds cost no allocation and no copy of their own. Every
-// announced count is checked against what is left before it is believed.
+// The file goes into one block of its size, not filled first, a piece at
+// a time: records are decoded where they lie while their piece is fresh in
+// the cache, and each word's sound is a view into the block, so a file's
+// sounds cost no allocation and no copy of their own. Remaining() is what
+// the file's size leaves, so every announced count is checked against it
+// before it is believed; a file that shrinks meanwhile, or a read error,
+// ends the reading.
 class FileReader {
 public:
-    FileReader(int fd, std::uint64_t fileSize) {
-        if (fileSize > SIZE_MAX) throw BookDamage("the file is too large to be read");
-        const auto size = static_cast<std::size_t>(fileSize);
-        if (size > 0) block_ = std::make_shared_for_overwrite<std::uint8_t[]>(size);
-        // A file that shrinks meanwhile is read as far as it goes; the checks
-        // of the counts then say what is missing.
-        end_ = ReadUpTo(fd, block_.get(), size);
+    FileReader(int fd, std::uint64_t fileSize) : fd_(fd), size_(ToSize(fileSize)) {
+        if (size_ > 0) block_ = std::make_shared_for_overwrite<std::uint8_t[]>(size_);
     }
 
-    std::uint64_t Remaining() const { return end_ - pos_; }
+    std::uint64_t Remaining() const { return size_ - pos_; }
 
-    // A record of size bytes, read where it lies in the block; the caller
-    // has checked Remaining().
+    // A record of size bytes, read where it lies; the caller has checked Remaining().
     const char* Take(std::size_t size) {
+        Have(size);
         const char* record = reinterpret_cast<const char*>(block_.get() + pos_);
         pos_ += size;
         return record;
@@ -249,29 +247,37 @@ public:
     // A sound of size bytes: a view into the block, which it keeps alive.
     // The caller has checked Remaining().
     SharedBytes GetSound(std::size_t size) {
+        Have(size);
         SharedBytes sound(block_, block_.get() + pos_, size);
         pos_ += size;
         return sound;
     }
 
 private:
-    static std::size_t ReadUpTo(int fd, std::uint8_t* out, std::size_t size) {
-        std::size_t done = 0;
-        while (done < size) {
-            ssize_t n = ::read(fd, out + done, size - done);
-            if (n == 0) break;
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                throw LastSystemError("read");
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
+    static constexpr std::size_t kPiece = 256 * 1024;
+
+    static std::size_t ToSize(std::uint64_t fileSize) {
+        if (fileSize > SIZE_MAX) throw BookDamage("the file is too large to be read");
+        return static_cast<std::size_t>(fileSize);
     }
 
+    // Reads on until size bytes from pos_ are in the block.
+    void Have(std::size_t size) {
+        while (end_ - pos_ < size) {
+            const std::size_t want = std::min(size_ - end_, std::max(kPiece, size - (end_ - pos_)));
+            const ssize_t n = want == 0 ? 0 : ::read(fd_, block_.get() + end_, want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw LastSystemError("read");
+            if (n == 0) throw BookDamage("the file ended early");
+            end_ += static_cast<std::size_t>(n);
+        }
+    }
+
+    int fd_;
+    std::size_t size_;
     std::shared_ptr<std::uint8_t[]> block_;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
+    std::size_t pos_ = 0;  // the next byte to be taken
+    std::size_t end_ = 0;  // the bytes read so far
 };
 
 std::string Quoted(const std::string& code) { return "\"" + code + "\""; }
