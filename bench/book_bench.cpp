@@ -208,11 +208,35 @@ void BM_PlainReadIntoVectors(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * BookSize()));
 }
 
+// The least any reader must do that keeps the file's bytes in memory: one
+// block of the file's size, not filled first, and one read into it; the
+// block is freed outside the timing, as the book is in BM_BookRead.
+void BM_PlainReadIntoBlock(benchmark::State& state) {
+    const std::string& path = BookPath();
+    const std::size_t size = BookSize();
+    std::shared_ptr<std::uint8_t[]> block;
+    for (auto _ : state) {
+        state.PauseTiming();
+        block.reset();
+        state.ResumeTiming();
+        block = std::make_shared_for_overwrite<std::uint8_t[]>(size);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t total = 0;
+        for (ssize_t n; total < size && (n = ::read(fd, block.get() + total, size - total)) > 0;) {
+            total += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        if (total != size) state.SkipWithError("plain read failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * BookSize()));
+}
+
 BENCHMARK(BM_BookWrite)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookRead)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadIntoVectors)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadIntoBlock)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,7 +7,8 @@
 // program, one batch of calls back and the page's own work (page_ms: from
 // the step's first call to its caret, mostly the layout the caret forces).
 // The page's clock counts whole milliseconds, so a step's time is the
-// average over many steps. Run it on a display, the sides interleaved:
+// average over many steps. BM_StepCallsFromHost shows the web engine's own
+// part: the same calls posted without a click. Run it on a display, the sides interleaved:
 //   scripts/with-xvfb build-release/bench/study_step_bench
 //       --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
@@ -112,6 +113,26 @@ void BM_PageScriptCall(benchmark::State& state) {
 }
 BENCHMARK(BM_PageScriptCall)->UseRealTime()->MinTime(1.0);
 
+// The calls of one step, posted by the host and followed by one waited
+// call, without the click: what the step's calls cost the web engine (its
+// work on the changed text comes before the waited call's answer), next to
+// BM_PageScriptCall alone.
+void BM_StepCallsFromHost(benchmark::State& state) {
+    int position = 0;
+    for (auto _ : state) {
+        const std::string spell = "word" + std::to_string(++position);
+        g_study->PostScript("setNowPos", position % 1000);
+        g_study->PostScript("setInfo", std::string("n. 单词 v. 说"), spell, std::string("[w&#604;:d]"));
+        g_study->PostScript("add_textbox_btn", spell);
+        g_study->PostScript("setCaretPosition");
+        if (g_study->CallScript("String", kArgument) != kArgument) {
+            state.SkipWithError("the script call failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_StepCallsFromHost)->UseRealTime()->MinTime(1.0);
+
 // The time is the page's own: from the click on "REMEMBER" to the moment
 // the next word's answer box gets its caret, the last of the step's calls.
 // The page clicks the button itself (a timeout scheduled by the host), so no
@@ -195,6 +216,11 @@ public:
         }
         if (call != times_.end() && call->second > 0) {
             std::printf("study step / one script call into the page: %.2fx\n", step->second / call->second);
+            const auto calls = times_.find("BM_StepCallsFromHost");
+            if (calls != times_.end()) {
+                std::printf("a step's calls posted by the host, then one script call / one script call: %.2fx\n",
+                            calls->second / call->second);
+            }
         }
     }
 

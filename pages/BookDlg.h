@@ -92,7 +92,7 @@ private:
     bool FillPage();
     void UpdateUnitInfo();
     void ShowUnitCounters(const CUserUnit& unit);
-    void ShowUnitStep(const CUserUnit& unit);
+    void ShowUnitStep(const CUserUnit& unit);  // after ShowUnitCounters of the same unit
     void ClickUnitTabBtn(std::string unitCode);
     void OnSelectUnitTab();
     // The unit's plan days are asked once for both.

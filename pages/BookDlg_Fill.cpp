@@ -1,6 +1,8 @@
 // CBookDlg: filling "BookPage.htm" with the current textbook, the unit
 // counters and learning-path step, the unit tabs and the plan tips.
 
+#include <algorithm>
+
 #include "data/session/Session.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
@@ -96,7 +98,10 @@ void CBookDlg::ShowUnitStep(const CUserUnit& unit) {
     pages::UnitCounters counters;
     counters.words = pages::WordCount(unit);
     counters.studied = pages::StudiedCount(unit);
-    counters.openSecond = CUser::GetInstance()->Unfamiliar().GetSecondWordsCount(unit.code);
+    // The unit's words for the second study were just read by
+    // ShowUnitCounters; those still open are the ones not yet studied again.
+    counters.openSecond = static_cast<int>(std::count_if(
+        m_secondWords.begin(), m_secondWords.end(), [](const WordRecordPtr& word) { return word->nSign == 0; }));
     counters.mark = unit.nScore;
     CallScript(pages::UnitStepScript(pages::UnitStepOf(counters)));
 }

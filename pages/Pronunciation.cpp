@@ -6,7 +6,7 @@
 
 namespace pages {
 
-void PlayPronunciation(CPlayer& player, const std::vector<std::uint8_t>& sound, std::int64_t length) {
+void PlayPronunciation(CPlayer& player, std::span<const std::uint8_t> sound, std::int64_t length) {
     if (length == 0) return;
     const std::int64_t size = std::min<std::int64_t>(std::max<std::int64_t>(length, 0),
                                                      static_cast<std::int64_t>(sound.size()));

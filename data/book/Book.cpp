@@ -88,15 +88,15 @@ HeaderRecord EncodeHeader(const tagBookHeader& h, std::int32_t unitCount) {
     return r;
 }
 
-tagBookHeader DecodeHeader(const HeaderRecord& r) {
+tagBookHeader DecodeHeader(const char* r) {
     tagBookHeader h;
-    h.name = GetText(r.data(), header::name);
-    h.code = GetText(r.data(), header::code);
-    h.typename_ = GetText(r.data(), header::typename_);
-    h.pressname = GetText(r.data(), header::pressname);
-    h.unitcount = GetInt32(r.data(), header::unitcount);
-    h.grade = GetText(r.data(), header::grade);
-    h.ver = GetText(r.data(), header::ver);
+    h.name = GetText(r, header::name);
+    h.code = GetText(r, header::code);
+    h.typename_ = GetText(r, header::typename_);
+    h.pressname = GetText(r, header::pressname);
+    h.unitcount = GetInt32(r, header::unitcount);
+    h.grade = GetText(r, header::grade);
+    h.ver = GetText(r, header::ver);
     return h;
 }
 
@@ -108,11 +108,11 @@ UnitRecord EncodeUnit(const tagBookUnit& u) {
     return r;
 }
 
-std::unique_ptr<tagBookUnit> DecodeUnit(const UnitRecord& r) {
+std::unique_ptr<tagBookUnit> DecodeUnit(const char* r) {
     auto u = std::make_unique<tagBookUnit>();
-    u->name = GetText(r.data(), unit::name);
-    u->code = GetText(r.data(), unit::code);
-    u->wordcount = GetInt32(r.data(), unit::wordcount);
+    u->name = GetText(r, unit::name);
+    u->code = GetText(r, unit::code);
+    u->wordcount = GetInt32(r, unit::wordcount);
     return u;
 }
 
@@ -133,17 +133,17 @@ WordRecord EncodeWord(const tagWord& w) {
     return r;
 }
 
-std::unique_ptr<tagWord> DecodeWord(const WordRecord& r) {
+std::unique_ptr<tagWord> DecodeWord(const char* r) {
     auto w = std::make_unique<tagWord>();
-    w->code = GetText(r.data(), word::code);
-    w->spell = GetText(r.data(), word::spell);
-    w->pronunciation = GetText(r.data(), word::pronunciation);
-    w->phoneme = GetText(r.data(), word::phoneme);
-    w->chinese = GetText(r.data(), word::chinese);
-    w->profile = GetText(r.data(), word::profile);
-    w->soundlen = GetInt32(r.data(), word::soundlen);
-    w->soundurl = GetText(r.data(), word::soundurl);
-    w->phonetic = GetText(r.data(), word::phonetic);
+    w->code = GetText(r, word::code);
+    w->spell = GetText(r, word::spell);
+    w->pronunciation = GetText(r, word::pronunciation);
+    w->phoneme = GetText(r, word::phoneme);
+    w->chinese = GetText(r, word::chinese);
+    w->profile = GetText(r, word::profile);
+    w->soundlen = GetInt32(r, word::soundlen);
+    w->soundurl = GetText(r, word::soundurl);
+    w->phonetic = GetText(r, word::phonetic);
     return w;
 }
 
@@ -221,90 +221,64 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Buffered reads over read(2) that know how much of the file is left, so
-// every announced count is checked against it before anything is allocated.
-// Sounds go straight into their own vectors, with no second copy of the file.
+// The file goes into one block of its size, not filled first, a piece at
+// a time: records are decoded where they lie while their piece is fresh in
+// the cache, and each word's sound is a view into the block, so a file's
+// sounds cost no allocation and no copy of their own. Remaining() is what
+// the file's size leaves, so every announced count is checked against it
+// before it is believed; a file that shrinks meanwhile, or a read error,
+// ends the reading.
 class FileReader {
 public:
-    FileReader(int fd, std::uint64_t fileSize) : fd_(fd), remaining_(fileSize), buffer_(kBufferSize) {}
-
-    std::uint64_t Remaining() const { return remaining_; }
-
-    // A record. The caller has checked Remaining(); a file that shrinks
-    // meanwhile, or a read error, ends the reading (here and in GetInto).
-    void Get(void* data, std::size_t size) {
-        char* out = static_cast<char*>(data);
-        remaining_ -= size;
-        while (size > 0) {
-            if (pos_ == end_) Refill();
-            std::size_t n = std::min(size, end_ - pos_);
-            std::memcpy(out, buffer_.data() + pos_, n);
-            pos_ += n;
-            out += n;
-            size -= n;
-        }
+    FileReader(int fd, std::uint64_t fileSize) : fd_(fd), size_(ToSize(fileSize)) {
+        if (size_ > 0) block_ = std::make_shared_for_overwrite<std::uint8_t[]>(size_);
     }
 
-    // A sound, copied into its vector as it leaves the buffer, so that its
-    // bytes are written once and never zero-filled first. A rest longer than
-    // half the buffer is read into the vector directly.
-    void GetInto(std::vector<std::uint8_t>& bytes, std::size_t size) {
-        remaining_ -= size;
-        bytes.clear();
-        bytes.reserve(size);
-        while (bytes.size() < size) {
-            std::size_t left = size - bytes.size();
-            if (pos_ == end_ && left >= kBufferSize / 2) {
-                std::size_t at = bytes.size();
-                bytes.resize(size);
-                ReadFully(bytes.data() + at, left);
-                return;
-            }
-            if (pos_ == end_) Refill();
-            std::size_t n = std::min(left, end_ - pos_);
-            bytes.insert(bytes.end(), buffer_.data() + pos_, buffer_.data() + pos_ + n);
-            pos_ += n;
-        }
+    std::uint64_t Remaining() const { return size_ - pos_; }
+
+    // A record of size bytes, read where it lies; the caller has checked Remaining().
+    const char* Take(std::size_t size) {
+        Have(size);
+        const char* record = reinterpret_cast<const char*>(block_.get() + pos_);
+        pos_ += size;
+        return record;
+    }
+
+    // A sound of size bytes: a view into the block, which it keeps alive.
+    // The caller has checked Remaining().
+    SharedBytes GetSound(std::size_t size) {
+        Have(size);
+        SharedBytes sound(block_, block_.get() + pos_, size);
+        pos_ += size;
+        return sound;
     }
 
 private:
-    static constexpr std::size_t kBufferSize = 256 * 1024;
+    static constexpr std::size_t kPiece = 256 * 1024;
 
-    // Called with the buffer used up.
-    void Refill() {
-        pos_ = 0;
-        end_ = ReadSome(buffer_.data(), buffer_.size());
-        if (end_ == 0) throw BookDamage("the file ended early");
+    static std::size_t ToSize(std::uint64_t fileSize) {
+        if (fileSize > SIZE_MAX) throw BookDamage("the file is too large to be read");
+        return static_cast<std::size_t>(fileSize);
     }
 
-    void ReadFully(std::uint8_t* out, std::size_t size) {
-        while (size > 0) {
-            std::size_t n = ReadSome(out, size);
+    // Reads on until size bytes from pos_ are in the block.
+    void Have(std::size_t size) {
+        while (end_ - pos_ < size) {
+            const std::size_t want = std::min(size_ - end_, std::max(kPiece, size - (end_ - pos_)));
+            const ssize_t n = want == 0 ? 0 : ::read(fd_, block_.get() + end_, want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw LastSystemError("read");
             if (n == 0) throw BookDamage("the file ended early");
-            out += n;
-            size -= n;
-        }
-    }
-
-    std::size_t ReadSome(void* out, std::size_t size) {
-        for (;;) {
-            ssize_t n = ::read(fd_, out, size);
-            if (n >= 0) return static_cast<std::size_t>(n);
-            if (errno != EINTR) throw LastSystemError("read");
+            end_ += static_cast<std::size_t>(n);
         }
     }
 
     int fd_;
-    std::uint64_t remaining_;
-    std::vector<std::uint8_t> buffer_;  // the sounds' type, so inserting them is a memmove
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
+    std::size_t size_;
+    std::shared_ptr<std::uint8_t[]> block_;
+    std::size_t pos_ = 0;  // the next byte to be taken
+    std::size_t end_ = 0;  // the bytes read so far
 };
-
-template <typename Record>
-void GetRecord(FileReader& in, Record& record) {
-    in.Get(record.data(), record.size());
-}
 
 std::string Quoted(const std::string& code) { return "\"" + code + "\""; }
 
@@ -313,11 +287,9 @@ void ReadHeader(FileReader& in, CBook& book) {
         throw BookDamage("the header needs " + std::to_string(kVersionSize + kHeaderSize) +
                          " bytes but the file holds " + std::to_string(in.Remaining()));
     }
-    std::array<char, kVersionSize> version;
-    GetRecord(in, version);
-    HeaderRecord record;
-    GetRecord(in, record);
-    book.m_version = GetText(version.data(), Field{0, kVersionSize});
+    const char* version = in.Take(kVersionSize);
+    const char* record = in.Take(kHeaderSize);
+    book.m_version = GetText(version, Field{0, kVersionSize});
     book.m_header = DecodeHeader(record);
 }
 
@@ -337,9 +309,7 @@ std::int64_t ReadUnits(FileReader& in, CBook& book) {
     CheckUnitCount(in, count);
     std::int64_t words = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        UnitRecord record;
-        GetRecord(in, record);
-        auto u = DecodeUnit(record);
+        auto u = DecodeUnit(in.Take(kUnitSize));
         if (u->wordcount < 0) {
             throw BookDamage("unit " + std::to_string(i + 1) + " " + Quoted(u->code) +
                              " announces " + std::to_string(u->wordcount) + " words");
@@ -371,11 +341,9 @@ void ReadWords(FileReader& in, CBook& book, std::int64_t count) {
                              " needs " + std::to_string(kWordSize) + " bytes but " +
                              std::to_string(in.Remaining()) + " remain");
         }
-        WordRecord record;
-        GetRecord(in, record);
-        auto w = DecodeWord(record);
+        auto w = DecodeWord(in.Take(kWordSize));
         CheckSoundLength(in, i, *w);
-        in.GetInto(w->sound, static_cast<std::size_t>(w->soundlen));
+        w->sound = in.GetSound(static_cast<std::size_t>(w->soundlen));
         std::string code = w->code;
         // The file is in code order, so the end is mostly the right place.
         book.m_words.try_emplace(book.m_words.end(), std::move(code), std::move(w));

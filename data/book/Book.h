@@ -77,7 +77,8 @@ public:
     // one is complete.
     int write(const std::string& path);
     // Reads a textbook file, adding to what the maps hold (a code already
-    // there keeps its entry). 0; -1 when the file cannot be opened; -2 when it
+    // there keeps its entry). The file is read in one block; the words'
+    // sounds are views into it, which keep it alive. 0; -1 when the file cannot be opened; -2 when it
     // is damaged: the complete records before the damage stay in the maps and
     // LastError() says what is wrong.
     int read(const std::string& path);

@@ -13,7 +13,7 @@ std::unique_ptr<tagWord> tagWord::Clone() const {
     copy->soundlen = soundlen;
     copy->soundurl = soundurl;
     copy->phonetic = phonetic;
-    copy->sound = sound;
+    copy->sound = sound.Copy();
     return copy;
 }
 

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
-// One word of a textbook. Owns its MP3 bytes, so it moves but never copies by
-// accident; Clone() is the one way to duplicate it, with a buffer of its own.
+#include "data/common/SharedBytes.h"
+
+// One word of a textbook. Its MP3 bytes may be a view into the block of the
+// file it was read from; it moves but never copies by accident, and Clone()
+// is the one way to duplicate it, with a sound buffer of its own.
 struct tagWord {
     std::string code;           // unique within a textbook; key of the word map
     std::string spell;
@@ -23,7 +26,7 @@ struct tagWord {
     std::int32_t soundlen = 0;  // number of MP3 bytes
     std::string soundurl;       // path of the MP3 under the file-server base address
     std::string phonetic;       // non-ASCII symbols as HTML character references
-    std::vector<std::uint8_t> sound;  // the MP3 bytes; empty when there is none
+    SharedBytes sound;          // the MP3 bytes; empty when there is none
 
     tagWord() = default;
     tagWord(const tagWord&) = delete;

@@ -353,8 +353,7 @@ TEST_F(BookFile, WriteThenReadGivesTheSameFile) {
     EXPECT_EQ(Written(again), Load(path));
 }
 
-// Records and sounds that straddle the reader's buffer, and sounds long
-// enough to be read past it.
+// Sounds of many sizes, from none to far beyond a record, one after the other.
 TEST_F(BookFile, LargeBookRoundTripsAcrossBufferBoundaries) {
     CBook book;
     const std::size_t sizes[] = {0, 1, 7000, 131071, 131072, 300000, 1148, 65536, 999999, 3};
@@ -379,6 +378,26 @@ TEST_F(BookFile, LargeBookRoundTripsAcrossBufferBoundaries) {
         EXPECT_EQ(again.m_words.at(code)->sound, word->sound) << code;
         EXPECT_EQ(again.m_words.at(code)->soundlen, static_cast<std::int32_t>(word->sound.size())) << code;
     }
+}
+
+// The sounds of a read file are views into what was read; a word taken
+// out of the book, or a clone of it, keeps its sound when the book and the
+// file are gone.
+TEST_F(BookFile, WordsOfAReadFileKeepTheirSoundsAfterBookAndFileGo) {
+    CBook written;
+    FillTwoUnitBook(written);
+    std::string path = PathOf("kept.bok");
+    ASSERT_EQ(written.write(path), 0);
+    auto book = std::make_unique<CBook>();
+    ASSERT_EQ(book->read(path), 0) << book->LastError();
+    std::unique_ptr<tagWord> taken = std::move(book->m_words.extract("w3").mapped());
+    std::unique_ptr<tagWord> clone = book->m_words.at("w5")->Clone();
+    EXPECT_NE(clone->sound.data(), book->m_words.at("w5")->sound.data());
+    book.reset();
+    fs::remove(path);
+
+    EXPECT_EQ(taken->sound, AsVector(SoundBytes(1000, 3)));
+    EXPECT_EQ(clone->sound, AsVector(SoundBytes(1000, 5)));
 }
 
 TEST_F(BookFile, ReadAddsToTheMapsAndKeepsTheFirstOfACode) {
