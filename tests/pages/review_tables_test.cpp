@@ -95,7 +95,9 @@ TEST_F(ReviewTables, TodayFillForEachListSize) {
         EXPECT_EQ(CountOf(calls, "addRow"), c.rows);
         const PageCall* space = Find(calls, "addSpaceRow");
         ASSERT_EQ(space != nullptr, c.spaceRows != nullptr);
-        if (space) EXPECT_EQ(space->args, Args{c.spaceRows});
+        if (space) {
+            EXPECT_EQ(space->args, Args{c.spaceRows});
+        }
         const PageCall* blank = Find(calls, "dispBlank");
         ASSERT_EQ(blank != nullptr, c.blank);
         if (blank) {
@@ -148,7 +150,9 @@ TEST_F(ReviewTables, BookFillShowsOnlyWordsUnderReview) {
         SCOPED_TRACE(c.name);
         const PageCalls calls = pages::UnfamiliarWordsFill(c.words, nullptr);
         EXPECT_EQ(Names(calls), c.names);
-        if (c.names.front() == "dispBlank") EXPECT_EQ(calls.front().args, Args{""});
+        if (c.names.front() == "dispBlank") {
+            EXPECT_EQ(calls.front().args, Args{""});
+        }
     }
     const PageCalls calls = pages::UnfamiliarWordsFill(three, nullptr);
     EXPECT_EQ(calls.front().args, (Args{"3", "2013年05月06日"}));
