@@ -46,13 +46,9 @@ void CLogin_Dlg::OnInitFace() {
         loginPage_.SetFrameWindow(Handle());
         loginPage_.SetCreated(loginPage_.Create(Handle()));
         const std::string img = GetImageFolder();
-        minimizePart_.SetNormalImage(img + "login_min1.png");
-        minimizePart_.SetPressedImage(img + "login_min2.png");
-        minimizePart_.SetHoverImage(img + "login_min3.png");
+        minimizePart_.SetImageSet(img + "login_min");
         minimizePart_.SetIndex(kMinimizePart);
-        closePart_.SetNormalImage(img + "login_quit1.png");
-        closePart_.SetPressedImage(img + "login_quit2.png");
-        closePart_.SetHoverImage(img + "login_quit3.png");
+        closePart_.SetImageSet(img + "login_quit");
         closePart_.SetIndex(kClosePart);
         minimizePart_.Create(Handle());
         closePart_.Create(Handle());
