@@ -79,9 +79,9 @@ inline bool TypeText(const std::string& text) {
     return RunProgramLooping({"xdotool", "type", "--delay", "60", text}) == 0;
 }
 
-// What a program writes to its standard output (for xprop and xdotool's
-// queries); empty when it failed.
-inline std::string ProgramOutput(const std::vector<std::string>& args) {
+// What a program writes to its standard output; with evenOnFailure, also
+// what it wrote before it failed.
+inline std::string ProgramOutputOf(const std::vector<std::string>& args, bool evenOnFailure) {
     std::string pattern = (std::filesystem::temp_directory_path() / "lexmora-output-XXXXXX").string();
     char* path = pattern.data();
     const int fd = mkstemp(path);
@@ -97,7 +97,7 @@ inline std::string ProgramOutput(const std::vector<std::string>& args) {
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (evenOnFailure || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
             std::ifstream in(path);
             output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
@@ -107,6 +107,10 @@ inline std::string ProgramOutput(const std::vector<std::string>& args) {
     unlink(path);
     return output;
 }
+
+// What a program writes to its standard output (for xprop and xdotool's
+// queries); empty when it failed.
+inline std::string ProgramOutput(const std::vector<std::string>& args) { return ProgramOutputOf(args, false); }
 
 // xdotool with these arguments; true when it succeeded.
 inline bool Xdotool(std::vector<std::string> args) {
