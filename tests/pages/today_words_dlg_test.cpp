@@ -82,7 +82,7 @@ protected:
 TEST_F(TodayWordsDlgTest, WithNothingDueTheMainWindowShowsTheTextbookAndThePageItsEmptyState) {
     AddWord({.code = "later", .addDate = kNotDue});
     Open();
-    EXPECT_EQ(main_.messages, (std::vector<unsigned>{WM_GOTOBOOKPAGE}));
+    EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_GOTOBOOKPAGE}));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"addSpaceRow", "dispBlank"}));
     EXPECT_EQ(ArgsOf("addSpaceRow"), (std::vector<Args>{{"8"}}));
     EXPECT_EQ(ArgsOf("dispBlank"), (std::vector<Args>{{"0"}}));
@@ -95,7 +95,7 @@ TEST_F(TodayWordsDlgTest, DueWordsAreListedInBookOrderAndTheMainWindowShowsToday
     AddWord({.code = "w2", .state = 2, .addDate = "2013-05-05 07:59:59", .profile = "a ruler"});
     AddWord({.code = "w3", .addDate = "2013-05-05 23:30:00"});
     Open();
-    EXPECT_EQ(main_.messages, (std::vector<unsigned>{WM_GOTOTODAYPAGE}));
+    EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_GOTOTODAYPAGE}));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"wordcount", "addRow", "addRow", "addRow", "addSpaceRow"}));
     EXPECT_EQ(ArgsOf("wordcount"), (std::vector<Args>{{"3"}}));
     EXPECT_EQ(ArgsOf("addRow"), (std::vector<Args>{{"spell-w1", "提示", "n. 尺子v. 统治", "2013-05-06"},
@@ -173,10 +173,10 @@ TEST_F(TodayWordsDlgTest, TheStudiedWordsLeaveTheListWhenTheStudyTellsThePage) {
 
 TEST_F(TodayWordsDlgTest, PageMethodsTellTheMainWindowWhereToGo) {
     Open();
-    main_.messages.clear();
+    main_.entries.clear();
     ASSERT_TRUE(PageOf(page_).CallExternal("ClickBack", {}));
     ASSERT_TRUE(PageOf(page_).CallExternal("StudyNewWord", {}));
-    EXPECT_EQ(main_.messages, (std::vector<unsigned>{WM_SHOWBOOKPAGE, WM_GOTOBOOKPAGE}));
+    EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_SHOWBOOKPAGE, WM_GOTOBOOKPAGE}));
     ASSERT_TRUE(PageOf(page_).CallExternal("tasklist", {}));
     EXPECT_EQ(ArgsOf("setShowBox"), (std::vector<Args>{{""}}));
 }
