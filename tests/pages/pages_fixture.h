@@ -36,6 +36,7 @@
 #include "platform/Window.h"
 #include "shell/DHtmlDialog.h"
 #include "tests/common/Files.h"
+#include "tests/common/LoopScript.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
@@ -47,20 +48,9 @@ namespace fs = std::filesystem;
 
 using lexmora_test::MessageLog;
 
-// Runs posted functions; what a test uses to act inside a modal loop.
-class Driver : public platform::MessageWindow {
-public:
-    static constexpr unsigned kRun = platform::WM_USER + 0x700;
-    void Post(std::function<void()> fn) {
-        auto shared = std::make_shared<std::function<void()>>(std::move(fn));
-        platform::PostMessage(Handle(), kRun, platform::Param::Of(shared));
-    }
-    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param&) override {
-        if (msg != kRun) return 0;
-        if (const auto* fn = w.As<std::shared_ptr<std::function<void()>>>()) (**fn)();
-        return 0;
-    }
-};
+// Runs posted functions inside whichever loop runs then: what a test uses
+// to act inside a modal loop.
+using Driver = testsupport::LoopScript;
 
 inline platform::FakePage& PageOf(const CDHtmlDialog& dialog) {
     return dynamic_cast<platform::FakePage&>(*dialog.GetPage());

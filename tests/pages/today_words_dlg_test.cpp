@@ -17,6 +17,7 @@
 #include "pages/UnfamiliarWordsDlg.h"
 #include "platform/InputMessages.h"
 #include "shell/WindowMessages.h"
+#include "tests/common/LoopScript.h"
 #include "tests/pages/page_functions.h"
 #include "tests/pages/review_fixture.h"
 
@@ -206,21 +207,6 @@ TEST_F(TodayWordsDlgTest, AFailingWindowIsReportedWithTheMethodsTexts) {
                                                    "void CTodayWordsDlg::ClickListenWrite | 学习今日出错"}));
 }
 
-// Runs posted functions: what the test does inside a modal window's loop.
-class Driver : public platform::MessageWindow {
-public:
-    static constexpr unsigned kRun = platform::WM_USER + 0x701;
-    void Post(std::function<void()> fn) {
-        auto shared = std::make_shared<std::function<void()>>(std::move(fn));
-        platform::PostMessage(Handle(), kRun, platform::Param::Of(shared));
-    }
-    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param&) override {
-        if (msg != kRun) return 0;
-        if (const auto* fn = w.As<std::shared_ptr<std::function<void()>>>()) (**fn)();
-        return 0;
-    }
-};
-
 // With the program's openers: the study window, in today's mode, over the
 // words due; closed, it has the page build its list again.
 TEST_F(ReviewTest, TheStudyOfTodaysWordsIsTheStudyWindowInTodaysMode) {
@@ -230,7 +216,7 @@ TEST_F(ReviewTest, TheStudyOfTodaysWordsIsTheStudyWindowInTodaysMode) {
     ASSERT_TRUE(page.Create(main_.Handle()));
     page.NavigateLocal(CTodayWordsDlg::kPage);
     PageOf(page).FinishLoad();
-    Driver driver;
+    testsupport::LoopScript driver;  // runs the test's steps inside the window's loop
     std::optional<StudyMode> mode;
     std::string firstWord;
     driver.Post([&] {
@@ -278,7 +264,7 @@ TEST_F(ReviewTest, TheTestsAreTheTestWindowOverThePagesWords) {
         {"book", "ClickTest", TestSource::UnfamiliarWords, TestKind::Writing},
         {"book", "ClickListenWrite", TestSource::UnfamiliarWords, TestKind::Dictation},
     };
-    Driver driver;
+    testsupport::LoopScript driver;  // runs the test's steps inside the window's loop
     for (const ProgramTestCase& c : cases) {
         SCOPED_TRACE(std::string(c.page) + " " + c.method);
         std::optional<TestSource> source;
