@@ -359,7 +359,7 @@ TEST_F(InstalledProgramTest, AProgramWithoutItsSkinSaysSoAndEnds) {
     std::optional<platform::Rect> box;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const auto windows = VisibleWindows("Quorvel");
+            const auto windows = lexmora_test::VisibleWindowsTitled("Quorvel");
             if (!windows.empty()) box = windows.front();
             return box.has_value();
         },
