@@ -14,17 +14,9 @@
 #include "data/book/Book.h"
 #include "data/book/BookContentReply.h"
 #include "data/common/ErrorReport.h"
+#include "fuzz/FuzzFolder.h"
 
 namespace {
-
-const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/lexmora-fuzz-XXXXXX");
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
-    return folder;
-}
 
 bool Store(const std::string& path, const std::uint8_t* data, std::size_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -42,11 +34,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string input = Folder() + "/input.bok";
+    const std::string input = FuzzFolder() + "/input.bok";
     if (!Store(input, data, size)) return 0;
     CBook book;
     if (book.read(input) != CBook::kOk || !BookReadBackFault(book).empty()) return 0;
-    const std::string output = Folder() + "/output.bok";
+    const std::string output = FuzzFolder() + "/output.bok";
     if (book.write(output) != CBook::kOk) return 0;
     CBook again;
     if (again.read(output) != CBook::kOk || again.m_words.size() != book.m_words.size() ||

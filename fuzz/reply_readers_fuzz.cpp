@@ -18,18 +18,9 @@
 #include "data/userbook/UserBookStateReply.h"
 #include "data/wordbook/HardCountReply.h"
 #include "data/wordbook/WordBookCacheFile.h"
+#include "fuzz/FuzzFolder.h"
 
 namespace {
-
-// A folder on a memory file system where one exists, so a write is cheap.
-const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/lexmora-fuzz-XXXXXX");
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
-    return folder;
-}
 
 void ExpectReadsBack(const CBook& book) {
     if (!BookReadBackFault(book).empty()) {
@@ -38,7 +29,7 @@ void ExpectReadsBack(const CBook& book) {
     }
     CBook copy;
     copy.CopyFrom(book);
-    const std::string path = Folder() + "/book.bok";
+    const std::string path = FuzzFolder() + "/book.bok";
     if (copy.write(path) != CBook::kOk) return;  // a full disk, say
     CBook again;
     if (again.read(path) != CBook::kOk || again.m_words.size() != book.m_words.size() ||

@@ -35,9 +35,7 @@ void CDownLoadBook_Dlg::OnInitFace() {
     m_page.SetFrameWnd(Handle());
     m_page.Create(Handle());
     m_page.SetOwnerWnd(m_hOwnerWnd);
-    m_btnQuit.SetNormalImage(m_strImageDir + "quit1.png");
-    m_btnQuit.SetPressedImage(m_strImageDir + "quit2.png");
-    m_btnQuit.SetHoverImage(m_strImageDir + "quit3.png");
+    m_btnQuit.SetImageSet(m_strImageDir + "quit");
     m_btnQuit.SetIndex(kClosePart);
     m_btnQuit.Create(Handle());
     Layout();

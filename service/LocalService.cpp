@@ -2,12 +2,10 @@
 
 #include <httplib.h>
 
-#include <csignal>
-
-#include "platform/Clock.h"
 #include "service/ConnectionThreads.h"
-#include "service/HangUp.h"
+#include "service/FaultPlay.h"
 #include "service/ListenBacklog.h"
+#include "service/LoopbackServer.h"
 #include "service/SampleData.h"
 #include "service/XmlText.h"
 
@@ -15,36 +13,8 @@ namespace service {
 
 namespace {
 
-constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kXml = "text/xml; charset=utf-8";
-constexpr time_t kKeepAliveSeconds = 1;  // so that Stop never waits long on an idle client
-constexpr auto kStartWait = std::chrono::seconds(5);
 constexpr int kListenBacklog = 1024;
-
-// Headers that the server library adds to every request for its handlers.
-bool IsAddedByServer(const std::string& name) {
-    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
-}
-
-std::string QueryOf(const std::string& target) {
-    const auto mark = target.find('?');
-    return mark == std::string::npos ? std::string() : target.substr(mark + 1);
-}
-
-ServiceRequest Record(const httplib::Request& request, std::string body) {
-    ServiceRequest recorded;
-    recorded.method = request.method;
-    recorded.path = request.path;
-    recorded.query = QueryOf(request.target);
-    recorded.params.insert(request.params.begin(), request.params.end());
-    for (const auto& [name, value] : request.headers) {
-        if (!IsAddedByServer(name)) recorded.headers.emplace_back(name, value);
-    }
-    recorded.body = std::move(body);
-    recorded.time = platform::CurrentClock().Now();
-    recorded.remotePort = request.remote_port;
-    return recorded;
-}
 
 void Write(httplib::Response& response, const ServiceReply& reply) {
     response.status = reply.status;
@@ -61,28 +31,6 @@ ServiceReply ErrorReply(int status, const std::string& why) {
 void WriteAndClose(httplib::Response& response, const ServiceReply& reply) {
     Write(response, reply);
     response.set_header("Connection", "close");
-}
-
-// Promises twice the bytes it sends, then closes: a reply cut off mid-body.
-void SendTruncated(httplib::Response& response, const Fault& fault) {
-    auto part = std::make_shared<std::string>(fault.body.empty() ? std::string(64, 'x') : fault.body);
-    response.status = fault.status;
-    response.set_content_provider(part->size() * 2, "application/octet-stream",
-                                  [part](size_t offset, size_t, httplib::DataSink& sink) {
-                                      if (offset == 0) sink.write(part->data(), part->size());
-                                      return false;
-                                  });
-}
-
-int Bind(httplib::Server& server, int port) {
-    if (port == 0) return server.bind_to_any_port(kHost);
-    return server.bind_to_port(kHost, port) ? port : -1;
-}
-
-// A client that hangs up while a reply is written must not end the process.
-void IgnoreBrokenPipes() {
-    static const bool ignored = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
-    (void)ignored;
 }
 
 ServiceHandler FileHandler(std::filesystem::path root, const std::string& prefix) {
@@ -102,10 +50,8 @@ LocalService::LocalService() {
 LocalService::~LocalService() { Stop(); }
 
 bool LocalService::Start(const Options& options) {
-    if (server_) return false;
-    IgnoreBrokenPipes();
-    auto server = std::make_unique<httplib::Server>();
-    server->set_keep_alive_timeout(kKeepAliveSeconds);
+    if (serverThread_.HasServer()) return false;
+    auto server = NewLoopbackServer();
     // As web servers do: a reply's headers and body go out at once, so a
     // client that keeps its connection open never waits for a delayed ACK.
     server->set_tcp_nodelay(true);
@@ -116,7 +62,7 @@ bool LocalService::Start(const Options& options) {
     log_.SetLimits(options.logLimits);
     uploads_.SetLimits(options.logLimits);
     InstallHandlers(*server);
-    const int port = Bind(*server, options.port);
+    const int port = BindLoopback(*server, options.port);
     if (port <= 0) return false;
     WidenListenBacklog(port, kListenBacklog);
     {
@@ -127,13 +73,7 @@ bool LocalService::Start(const Options& options) {
         maxBodyBytes_ = options.maxBodyBytes;
     }
     if (!options.fileRoot.empty()) RoutePrefix(options.filePrefix + "/", FileHandler(options.fileRoot, options.filePrefix));
-    server_ = std::move(server);
-    thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
-    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return server_->is_running();
+    return serverThread_.Run(std::move(server));
 }
 
 void LocalService::Stop() {
@@ -142,25 +82,23 @@ void LocalService::Stop() {
         stopping_ = true;
     }
     wake_.notify_all();
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
+    serverThread_.Stop();
     std::lock_guard lock(mutex_);
     port_ = 0;
 }
 
-bool LocalService::IsRunning() const { return server_ && server_->is_running(); }
+bool LocalService::IsRunning() const { return serverThread_.IsRunning(); }
 
 int LocalService::Port() const {
     std::lock_guard lock(mutex_);
     return port_;
 }
 
-std::string LocalService::BaseUrl() const { return "http://" + std::string(kHost) + ":" + std::to_string(Port()); }
+std::string LocalService::BaseUrl() const { return LoopbackUrl(Port()); }
 
 std::string LocalService::FileUrl() const {
     std::lock_guard lock(mutex_);
-    return "http://" + std::string(kHost) + ":" + std::to_string(port_) + filePrefix_;
+    return LoopbackUrl(port_) + filePrefix_;
 }
 
 void LocalService::Route(const std::string& path, ServiceHandler handler) {
@@ -212,15 +150,15 @@ void LocalService::ServeWithReader(const httplib::Request& request, httplib::Res
     if (whole) return Serve(request, response, std::move(body));
     // The library itself refuses a body whose announced length is too large (413).
     if (tooLarge || response.status == 413) {
-        log_.Add(Record(request, {}));
+        log_.Add(RecordOf(request, {}));
         return WriteAndClose(response, ErrorReply(413, "the body is larger than " + std::to_string(limit) + " bytes"));
     }
-    log_.Add(Record(request, {}));
+    log_.Add(RecordOf(request, {}));
     WriteAndClose(response, ErrorReply(400, "the body did not arrive whole"));
 }
 
 void LocalService::Serve(const httplib::Request& request, httplib::Response& response, std::string body) {
-    ServiceRequest recorded = Record(request, std::move(body));
+    ServiceRequest recorded = RecordOf(request, std::move(body));
     log_.Add(recorded);
     if (const auto fault = faults_.Find(recorded.path)) {
         if (PlayFault(*fault, request, response)) return;
@@ -235,24 +173,8 @@ void LocalService::Serve(const httplib::Request& request, httplib::Response& res
 }
 
 bool LocalService::PlayFault(const Fault& fault, const httplib::Request& request, httplib::Response& response) {
-    if (!Wait(fault.delay)) {
-        HangUp(request.local_port, request.remote_port);
-        return true;
-    }
-    switch (fault.kind) {
-        case Fault::Kind::Delay:
-            return false;
-        case Fault::Kind::Answer:
-            Write(response, {fault.status, fault.body, kXml});
-            return true;
-        case Fault::Kind::Drop:
-            HangUp(request.local_port, request.remote_port);
-            return true;
-        case Fault::Kind::Truncate:
-            SendTruncated(response, fault);
-            return true;
-    }
-    return false;
+    return service::PlayFault(fault, request, response, kXml,
+                              [this](std::chrono::milliseconds delay) { return Wait(delay); });
 }
 
 bool LocalService::Wait(std::chrono::milliseconds delay) {

@@ -21,11 +21,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "service/Faults.h"
 #include "service/HistoryLimits.h"
+#include "service/LoopbackServer.h"
 #include "service/RequestLog.h"
 #include "service/ServiceTypes.h"
 #include "service/StaticFiles.h"
@@ -110,8 +110,7 @@ private:
     bool stopping_ = false;
     std::condition_variable wake_;
 
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    ServerThread serverThread_;
     RequestLog log_;
     FaultTable faults_;
     UploadStore uploads_;

@@ -3,53 +3,24 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
 #include <iterator>
 
-#include "platform/Clock.h"
-#include "service/HangUp.h"
+#include "service/FaultPlay.h"
+#include "service/LoopbackServer.h"
 #include "service/StaticFiles.h"
 
 namespace service {
 
 namespace {
 
-constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kText = "text/plain; charset=utf-8";
-constexpr time_t kKeepAliveSeconds = 1;
-constexpr auto kStartWait = std::chrono::seconds(5);
 // Bodies go out in pieces of this size, so a hold can stop between them.
 constexpr std::size_t kPiece = 16 * 1024;
-
-std::string QueryOf(const std::string& target) {
-    const auto mark = target.find('?');
-    return mark == std::string::npos ? std::string() : target.substr(mark + 1);
-}
-
-ServiceRequest Record(const httplib::Request& request) {
-    ServiceRequest recorded;
-    recorded.method = request.method;
-    recorded.path = request.path;
-    recorded.query = QueryOf(request.target);
-    recorded.params.insert(request.params.begin(), request.params.end());
-    for (const auto& [name, value] : request.headers) {
-        if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT") {
-            recorded.headers.emplace_back(name, value);
-        }
-    }
-    recorded.time = platform::CurrentClock().Now();
-    return recorded;
-}
 
 std::string ReadWhole(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void IgnoreBrokenPipes() {
-    static const bool ignored = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
-    (void)ignored;
 }
 
 }  // namespace
@@ -59,15 +30,12 @@ UpdateServer::UpdateServer() = default;
 UpdateServer::~UpdateServer() { Stop(); }
 
 bool UpdateServer::Start(const Options& options) {
-    if (server_) return false;
-    IgnoreBrokenPipes();
-    auto server = std::make_unique<httplib::Server>();
-    server->set_keep_alive_timeout(kKeepAliveSeconds);
+    if (serverThread_.HasServer()) return false;
+    auto server = NewLoopbackServer();
     server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         Serve(request, response);
     });
-    const int port = options.port == 0 ? server->bind_to_any_port(kHost)
-                                       : (server->bind_to_port(kHost, options.port) ? options.port : -1);
+    const int port = BindLoopback(*server, options.port);
     if (port <= 0) return false;
     folder_ = options.folder;
     {
@@ -75,13 +43,7 @@ bool UpdateServer::Start(const Options& options) {
         port_ = port;
         stopping_ = false;
     }
-    server_ = std::move(server);
-    thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + kStartWait;
-    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return server_->is_running();
+    return serverThread_.Run(std::move(server));
 }
 
 void UpdateServer::Stop() {
@@ -90,9 +52,7 @@ void UpdateServer::Stop() {
         stopping_ = true;
     }
     wake_.notify_all();
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
+    serverThread_.Stop();
     std::lock_guard lock(mutex_);
     port_ = 0;
 }
@@ -102,7 +62,7 @@ int UpdateServer::Port() const {
     return port_;
 }
 
-std::string UpdateServer::BaseUrl() const { return "http://" + std::string(kHost) + ":" + std::to_string(Port()); }
+std::string UpdateServer::BaseUrl() const { return LoopbackUrl(Port()); }
 
 void UpdateServer::SetRedirect(const std::string& path, int status, const std::string& location) {
     std::lock_guard lock(mutex_);
@@ -133,7 +93,7 @@ void UpdateServer::ClearFaults() {
 }
 
 void UpdateServer::Serve(const httplib::Request& request, httplib::Response& response) {
-    log_.Add(Record(request));
+    log_.Add(RecordOf(request));
     if (const auto fault = faults_.Find(request.path)) {
         if (PlayFault(*fault, request, response)) return;
     }
@@ -157,33 +117,8 @@ void UpdateServer::Serve(const httplib::Request& request, httplib::Response& res
 }
 
 bool UpdateServer::PlayFault(const Fault& fault, const httplib::Request& request, httplib::Response& response) {
-    if (!Wait(fault.delay)) {
-        HangUp(request.local_port, request.remote_port);
-        return true;
-    }
-    switch (fault.kind) {
-        case Fault::Kind::Delay:
-            return false;
-        case Fault::Kind::Answer:
-            response.status = fault.status;
-            response.set_content(fault.body, kText);
-            return true;
-        case Fault::Kind::Drop:
-            HangUp(request.local_port, request.remote_port);
-            return true;
-        case Fault::Kind::Truncate: {
-            // Promises twice the bytes it sends, then closes.
-            auto part = std::make_shared<std::string>(fault.body.empty() ? std::string(64, 'x') : fault.body);
-            response.status = fault.status;
-            response.set_content_provider(part->size() * 2, "application/octet-stream",
-                                          [part](size_t offset, size_t, httplib::DataSink& sink) {
-                                              if (offset == 0) sink.write(part->data(), part->size());
-                                              return false;
-                                          });
-            return true;
-        }
-    }
-    return false;
+    return service::PlayFault(fault, request, response, kText,
+                              [this](std::chrono::milliseconds delay) { return Wait(delay); });
 }
 
 // Without a length, as a script's reply comes: the updater must take a

@@ -21,10 +21,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "service/Faults.h"
+#include "service/LoopbackServer.h"
 #include "service/RequestLog.h"
 #include "service/ServiceTypes.h"
 
@@ -98,8 +98,7 @@ private:
     std::map<std::string, Redirect> redirects_;
     std::map<std::string, std::uint64_t> holds_;
 
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    ServerThread serverThread_;
     RequestLog log_;
     FaultTable faults_;
 };

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "data/app/Settings.h"
+#include "platform/StopSignals.h"
 #include "service/AccountEndpoints.h"
 #include "service/BookChoicePage.h"
 #include "service/BookEndpoints.h"
@@ -42,17 +43,6 @@ std::optional<int> ParsePort(const char* text) {
 const char* Argument(int argc, char** argv, int index, const char* environment) {
     if (argc > index) return argv[index];
     return std::getenv(environment);
-}
-
-// Blocked before any thread starts, so that every thread inherits the mask
-// and the signals wait for the main thread's sigwait.
-sigset_t BlockStopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    return signals;
 }
 
 std::shared_ptr<service::SampleData> LoadDataSet() {
@@ -81,7 +71,7 @@ int main(int argc, char** argv) {
     options.fileRoot = data->FilesFolder();
     if (const char* files = Argument(argc, argv, 2, "LEXMORA_SERVICE_FILES")) options.fileRoot = files;
 
-    const sigset_t signals = BlockStopSignals();
+    const sigset_t signals = platform::BlockStopSignals();
     service::LocalService local;
     service::RegisterAccountEndpoints(local, data);
     service::RegisterBookEndpoints(local, data);

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PopupMenu.h"
 #include "platform/UiLoop.h"
+#include "shell/FlagScope.h"
 #include "shell/LexmoraDlg.h"
 #include "shell/ProgramRestart.h"
 #include "shell/SiteJump.h"
@@ -24,18 +25,6 @@ constexpr const char* kNoBookNoPlan = "没有教材，无法创建学习计划�
 constexpr const char* kNoDownloadedCode = "下载教材编码为空!";
 constexpr const char* kNoTimestamp = "暂时无法连接网站，请稍后再试。";
 constexpr const char* kHintCaption = "提示";
-
-// Clears a flag when the scope ends, whichever way it ends.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 

@@ -30,9 +30,7 @@ void CLexmoraDlg::SetUpPart(CPngBtn& part, Part which) {
         // The logo's one image serves all three looks; the text lines have no pressed look.
         if (which == Part::Logo) part.SetPressedImage(m_strImageDir + look.image);
     } else {
-        part.SetNormalImage(m_strImageDir + look.image + "1.png");
-        part.SetPressedImage(m_strImageDir + look.image + "2.png");
-        part.SetHoverImage(m_strImageDir + look.image + "3.png");
+        part.SetImageSet(m_strImageDir + look.image);
     }
     part.SetIndex(look.index);
     if (look.handCursor) part.SetHandCursorIndex(look.index);

@@ -17,21 +17,6 @@
 #include "shell/RegisterDlg.h"
 #include "shell/WindowMessages.h"
 
-namespace {
-
-template <typename F>
-void Reported(const char* func, const char* text, F&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        ReportError(func, std::string(text) + ": " + e.what());
-    } catch (...) {
-        ReportError(func, text);
-    }
-}
-
-}  // namespace
-
 CLoginDlg::CLoginDlg()
     : CDHtmlDialog(0, "Quorvel"),
       accounts_(std::make_unique<CAccountStore>(CPathConfig::GetInstance().GetAppDataDir() + "account.key")) {
@@ -60,7 +45,7 @@ void CLoginDlg::RegisterPageVocabulary() {
 bool CLoginDlg::OnInitDialog() {
     CDHtmlDialog::OnInitDialog();
     SetHostFlags(DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO);
-    Reported("BOOL CLoginDlg::OnInitDialog()", "OnInitDialog()", [&] {
+    RunReported("BOOL CLoginDlg::OnInitDialog()", "OnInitDialog()", [&] {
         autoLoginAllowed_ = !theApp.IsRestartWithoutAutoLogin();
         firstNavigation_ = true;
         SetWindowText("Quorvel");
@@ -95,19 +80,19 @@ void CLoginDlg::OnDestroy() {
 platform::LRESULT CLoginDlg::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
     switch (msg) {
     case WM_SHOWPIC:
-        Reported("LRESULT CLoginDlg::OnShowPic", "OnShowPic", [&] { CallScript("setShowPic"); });
+        RunReported("LRESULT CLoginDlg::OnShowPic", "OnShowPic", [&] { CallScript("setShowPic"); });
         return 0;
     case WM_PROGRESSINFO:
         // A cancelled run may still say what it does while it moves the data back.
-        Reported("LRESULT CLoginDlg::OnProgressInfo", "OnProgressInfo", [&] {
+        RunReported("LRESULT CLoginDlg::OnProgressInfo", "OnProgressInfo", [&] {
             if (loginBusy_) CallScript("setProgressInfo", wParam.Text());
         });
         return 0;
     case WM_SHADOWCLOSE:
-        Reported("LRESULT CLoginDlg::OnShadowClose", "OnShadowClose", [&] { CallScript("setshadowclose", ""); });
+        RunReported("LRESULT CLoginDlg::OnShadowClose", "OnShadowClose", [&] { CallScript("setshadowclose", ""); });
         return 0;
     case WM_LOGINDONE:
-        Reported("void CLoginDlg::OnQuitLoginDlg", "OnQuitLoginDlg", [&] { OnQuitLoginDlg(); });
+        RunReported("void CLoginDlg::OnQuitLoginDlg", "OnQuitLoginDlg", [&] { OnQuitLoginDlg(); });
         return 0;
     default:
         return CDHtmlDialog::OnMessage(msg, wParam, lParam);

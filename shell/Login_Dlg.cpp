@@ -9,26 +9,11 @@
 #include "platform/UiLoop.h"
 #include "shell/WindowMessages.h"
 
-namespace {
-
-template <typename F>
-void Reported(const char* func, const char* text, F&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        ReportError(func, std::string(text) + ": " + e.what());
-    } catch (...) {
-        ReportError(func, text);
-    }
-}
-
-}  // namespace
-
 CLogin_Dlg::CLogin_Dlg() : CCommonDlg(0, "Quorvel") {}
 
 bool CLogin_Dlg::OnInitDialog() {
     CCommonDlg::OnInitDialog();
-    Reported("BOOL CLogin_Dlg::OnInitDialog()", "OnInitDialog()", [&] {
+    RunReported("BOOL CLogin_Dlg::OnInitDialog()", "OnInitDialog()", [&] {
         SetWindowText("Quorvel");
         // The registry's compatibility value has no counterpart here.
         CheckUpdate();
@@ -41,18 +26,14 @@ bool CLogin_Dlg::OnInitDialog() {
 }
 
 void CLogin_Dlg::OnInitFace() {
-    Reported("LRESULT CLogin_Dlg::OnInitFace", "OnInitFace", [&] {
+    RunReported("LRESULT CLogin_Dlg::OnInitFace", "OnInitFace", [&] {
         loginPage_.SetPageName(pageName_);
         loginPage_.SetFrameWindow(Handle());
         loginPage_.SetCreated(loginPage_.Create(Handle()));
         const std::string img = GetImageFolder();
-        minimizePart_.SetNormalImage(img + "login_min1.png");
-        minimizePart_.SetPressedImage(img + "login_min2.png");
-        minimizePart_.SetHoverImage(img + "login_min3.png");
+        minimizePart_.SetImageSet(img + "login_min");
         minimizePart_.SetIndex(kMinimizePart);
-        closePart_.SetNormalImage(img + "login_quit1.png");
-        closePart_.SetPressedImage(img + "login_quit2.png");
-        closePart_.SetHoverImage(img + "login_quit3.png");
+        closePart_.SetImageSet(img + "login_quit");
         closePart_.SetIndex(kClosePart);
         minimizePart_.Create(Handle());
         closePart_.Create(Handle());

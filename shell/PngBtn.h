@@ -21,6 +21,13 @@ public:
     void SetNormalImage(std::string path) { normalImage_ = std::move(path); }
     void SetPressedImage(std::string path) { pressedImage_ = std::move(path); }
     void SetHoverImage(std::string path) { hoverImage_ = std::move(path); }
+    // The skin's numbered set of a part: "<stem>1.png" normal, "<stem>2.png"
+    // pressed, "<stem>3.png" hover (the stem a full path without the number).
+    void SetImageSet(const std::string& stem) {
+        SetNormalImage(stem + "1.png");
+        SetPressedImage(stem + "2.png");
+        SetHoverImage(stem + "3.png");
+    }
 
     // How the text is drawn; in effect from the next drawing.
     void SetText(std::string text) { text_ = std::move(text); }

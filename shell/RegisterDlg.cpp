@@ -28,9 +28,7 @@ void CRegisterDlg::OnInitFace() {
         m_registerPage.SetCreated(m_registerPage.Create(Handle()));
         m_registerPage.SetFrameWindow(Handle());
         const std::string img = GetImageFolder();
-        m_btnQuit.SetNormalImage(img + "quit1.png");
-        m_btnQuit.SetPressedImage(img + "quit2.png");
-        m_btnQuit.SetHoverImage(img + "quit3.png");
+        m_btnQuit.SetImageSet(img + "quit");
         m_btnQuit.SetIndex(kClosePart);
         m_btnQuit.Create(Handle());
         LayoutParts();

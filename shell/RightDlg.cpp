@@ -1,6 +1,7 @@
 #include "shell/RightDlg.h"
 
 #include "data/app/Settings.h"
+#include "shell/FlagScope.h"
 #include "shell/UrlOpener.h"
 
 namespace {
@@ -15,18 +16,6 @@ constexpr FaqLink kFaqLinks[] = {
     {"QUESTION2", "#toc4"},
     {"QUESTION3", "#toc5"},
     {"QUESTION4", "#toc6"},
-};
-
-// Sets a flag for the lifetime of the scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
 };
 
 }  // namespace

@@ -113,9 +113,7 @@ void CTip_Dlg::OnTimer() {
 void CTip_Dlg::OnInitFace() {
     if (m_btnQuit.IsCreated()) return;
     auto setUp = [this](CPngBtn& part, const std::string& base) {
-        part.SetNormalImage(m_strImageDir + base + "1.png");
-        part.SetPressedImage(m_strImageDir + base + "2.png");
-        part.SetHoverImage(m_strImageDir + base + "3.png");
+        part.SetImageSet(m_strImageDir + base);
         part.SetIndex(kPartIndex);
         part.Create(Handle());
     };

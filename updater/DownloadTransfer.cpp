@@ -4,38 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "data/app/Settings.h"
+#include "data/net/CurlHandles.h"
 
 namespace updater {
 
 namespace {
 
 constexpr const char* kDefaultUserAgent = "Kestrana updater";
-
-struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-struct CurlUrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlTextDeleter {
-    void operator()(char* text) const { curl_free(text); }
-};
-using CurlText = std::unique_ptr<char, CurlTextDeleter>;
-
-bool CurlReady() {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return ready;
-}
 
 // What the callbacks share, on the transfer thread.
 struct TransferState {
@@ -86,8 +64,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<TransferState*>(user)->task.IsCancelled() ? 1 : 0;
 }
 
-std::unique_ptr<curl_slist, SlistDeleter> RequestHeaders(const DownloadTaskParam& param) {
-    std::unique_ptr<curl_slist, SlistDeleter> list;
+CurlHeaderList RequestHeaders(const DownloadTaskParam& param) {
+    CurlHeaderList list;
     auto add = [&list](const std::string& header) {
         curl_slist* longer = curl_slist_append(list.get(), header.c_str());
         if (longer) {
@@ -105,11 +83,7 @@ void Configure(CURL* h, const DownloadTaskParam& param, curl_slist* headers, Tra
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_PROXY, "");  // no proxy, not even one of the environment
-#if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-#else
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
-#endif
+    LimitToHttp(h);
     curl_easy_setopt(h, CURLOPT_USERAGENT, param.userAgent.empty() ? kDefaultUserAgent : param.userAgent.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Settings::HttpConnectTimeout().count()));
@@ -129,7 +103,7 @@ void Configure(CURL* h, const DownloadTaskParam& param, curl_slist* headers, Tra
 }  // namespace
 
 void RunTransfer(DownloadTask& task, const TransferEvents& events) {
-    std::unique_ptr<CURL, CurlDeleter> handle(CurlReady() ? curl_easy_init() : nullptr);
+    CurlHandle handle(CurlReady() ? curl_easy_init() : nullptr);
     TransferState state{task, events, handle.get()};
     if (!handle) {
         state.SendConnected(0, 0);
@@ -147,17 +121,6 @@ void RunTransfer(DownloadTask& task, const TransferEvents& events) {
     if (events.finished) events.finished();
 }
 
-bool IsValidDownloadUrl(const std::string& url) {
-    std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
-    char* scheme = nullptr;
-    char* host = nullptr;
-    curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0);
-    CurlText schemeText(scheme);
-    curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0);
-    CurlText hostText(host);
-    if (!schemeText || !hostText || !*hostText) return false;
-    return std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0;
-}
+bool IsValidDownloadUrl(const std::string& url) { return IsHttpUrl(url); }
 
 }  // namespace updater

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "data/app/Settings.h"
+#include "data/common/FileDescriptor.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "updater/DownloadTexts.h"
@@ -38,22 +39,10 @@ bool CreateEmptyFile(const fs::path& path) {
 }
 
 bool AppendToFile(const std::string& path, const std::vector<char>& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return ::close(fd) == 0 && ok;
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+    if (!file.IsOpen()) return false;
+    const bool written = WriteAll(file.Get(), bytes.data(), bytes.size());
+    return file.Close() && written;
 }
 
 std::uint64_t FileSize(const std::string& path) {

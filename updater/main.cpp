@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "data/app/PathConfig.h"
+#include "platform/StopSignals.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/GtkDisplay.h"
 #include "updater/MainProgram.h"
@@ -19,17 +20,6 @@
 #include "updater/UpdaterWindow.h"
 
 namespace {
-
-// Blocked before any other thread exists, so every thread inherits it and
-// only the waiter below takes them.
-sigset_t BlockStopSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    return signals;
-}
 
 // The main program has no handler for the update notice, and our windows
 // take no messages from another process: finding it is all there is to do.
@@ -43,7 +33,7 @@ void NoteRunningMainProgram() {
 }  // namespace
 
 int main() {
-    const sigset_t signals = BlockStopSignals();
+    const sigset_t signals = platform::BlockStopSignals();
     platform::UiLoop& loop = platform::UiLoop::Current();
     if (!platform::gtk::StartGtkDisplay()) {
         std::fprintf(stderr, "updater: no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?)\n");

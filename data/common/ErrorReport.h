@@ -5,6 +5,7 @@
 // The program installs the reporter that posts the error record to the web
 // service; until then (and in tests that do not care) reports go to stderr.
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,20 @@ void ReportCaught(const std::string& func, const std::string& text);
 // The same for a handler whose failure may quote a secret it holds (a typed
 // password): every occurrence of the secret in the cause becomes "***".
 void ReportCaught(const std::string& func, const std::string& text, const std::string& secret);
+
+// Runs the body; an exception it throws goes no further and is reported,
+// with the text and what a std::exception said ("text: what"), or the text
+// alone for anything else.
+template <typename Body>
+void RunReported(const char* func, const char* text, Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ReportError(func, std::string(text) + ": " + e.what());
+    } catch (...) {
+        ReportError(func, text);
+    }
+}
 
 // Installs a reporter and returns the previous one; an empty one restores stderr.
 ErrorReporter SetErrorReporter(ErrorReporter reporter);

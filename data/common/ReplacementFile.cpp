@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "data/common/FileDescriptor.h"
+
 namespace {
 
 // errno of a failed call, or EIO when the call left none.
@@ -38,15 +40,8 @@ ReplacementFile::~ReplacementFile() {
 }
 
 void ReplacementFile::Write(const void* data, std::size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        errno = 0;
-        const ssize_t n = ::write(fd_, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw Failure("cannot write " + target_);
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    errno = 0;
+    if (!WriteAll(fd_, data, size)) throw Failure("cannot write " + target_);
 }
 
 // The bytes are made durable before the rename, so that a crash leaves

@@ -123,6 +123,14 @@ plandays::DayNumber PlanDayOrThrow(const std::string& text) {
     return *day;
 }
 
+// A plan's start and end, the first row's two columns; false without a row.
+bool ReadPlanDates(const SqliteQuery& row, std::string& start, std::string& end) {
+    if (row.Eof()) return false;
+    start = row.GetStringField(0);
+    end = row.GetStringField(1);
+    return true;
+}
+
 }  // namespace
 
 // ---- Loaders ----
@@ -203,19 +211,11 @@ bool CDBAccess::GetCurrentBookCode(std::string& code) {
 }
 
 bool CDBAccess::GetBookPlanDates(const std::string& bookCode, std::string& start, std::string& end) {
-    SqliteQuery row = db_.Query(kSelectBookPlan, {bookCode});
-    if (row.Eof()) return false;
-    start = row.GetStringField(0);
-    end = row.GetStringField(1);
-    return true;
+    return ReadPlanDates(db_.Query(kSelectBookPlan, {bookCode}), start, end);
 }
 
 bool CDBAccess::GetUnitPlanDates(const std::string& unitCode, std::string& start, std::string& end) {
-    SqliteQuery row = db_.Query(kSelectUnitPlan, {unitCode});
-    if (row.Eof()) return false;
-    start = row.GetStringField(0);
-    end = row.GetStringField(1);
-    return true;
+    return ReadPlanDates(db_.Query(kSelectUnitPlan, {unitCode}), start, end);
 }
 
 bool CDBAccess::GetFirstOverdueDate(const std::string& bookCode, const std::string& today, std::string& day) {

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <system_error>
 
 #include "data/app/Settings.h"
 #include "data/common/ReplacementFile.h"
+#include "data/net/CurlHandles.h"
 #include "data/net/HttpConnections.h"
 
 namespace {
@@ -27,33 +27,6 @@ constexpr std::size_t kReplyPiece = 2048;
 // Beyond this a download is refused rather than allowed to exhaust memory.
 constexpr std::size_t kMaxDownloadBytes = 256u * 1024 * 1024;
 constexpr long kMaxRedirects = 5;
-
-struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
-
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
-
-struct CurlUrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-
-struct CurlTextDeleter {
-    void operator()(char* text) const { curl_free(text); }
-};
-using CurlText = std::unique_ptr<char, CurlTextDeleter>;
-
-// curl_global_init is not thread-safe itself; requests start on any thread.
-bool CurlReady() {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return ready;
-}
 
 // The user's proxy settings apply, but loopback never goes through a proxy.
 const std::string& NoProxyList() {
@@ -78,16 +51,6 @@ long ResponseStatus(CURL* handle) {
     return status;
 }
 
-void LimitProtocols(CURL* handle) {
-#if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-#else
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
-#endif
-}
-
 // A handle for one request. NOSIGNAL: time-outs must not use signals, which
 // are process-wide, while requests run on several threads.
 CurlHandle NewHandle(const std::string& url, const HttpTimeouts& timeouts, const char* agent) {
@@ -101,7 +64,7 @@ CurlHandle NewHandle(const std::string& url, const HttpTimeouts& timeouts, const
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.transfer.count()));
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent);
     curl_easy_setopt(h, CURLOPT_NOPROXY, NoProxyList().c_str());
-    LimitProtocols(h);
+    LimitToHttp(h);
     // A run's requests take the connections it keeps open (HttpConnections.h).
     if (CURLSH* share = HttpConnections::OfThisThread()) curl_easy_setopt(h, CURLOPT_SHARE, share);
     return handle;
@@ -181,20 +144,6 @@ TextReply FetchText(const std::string& url, const HttpTimeouts& timeouts,
     return reply;
 }
 
-// The address must name an http(s) server before anything is sent to it.
-bool IsHttpUrl(const std::string& url) {
-    std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
-    char* scheme = nullptr;
-    char* host = nullptr;
-    curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0);
-    CurlText schemeText(scheme);
-    curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0);
-    CurlText hostText(host);
-    if (!schemeText || !hostText || !*hostText) return false;
-    return std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0;
-}
-
 // The GET that goes ahead of every POST: only whether it was answered counts.
 bool Probe(const std::string& url, const HttpTimeouts& timeouts) {
     CurlHandle handle = NewHandle(url, timeouts, kServiceAgent);
@@ -204,7 +153,7 @@ bool Probe(const std::string& url, const HttpTimeouts& timeouts) {
     return curl_easy_perform(handle.get()) == CURLE_OK;
 }
 
-HeaderList PostHeaders() {
+CurlHeaderList PostHeaders() {
     curl_slist* list = nullptr;
     // "Expect:" keeps curl from waiting for a 100 Continue on larger bodies.
     for (const char* header : {"Content-Type: application/x-www-form-urlencoded", "Accept: */*", "Expect:"}) {
@@ -215,13 +164,13 @@ HeaderList PostHeaders() {
         }
         list = longer;
     }
-    return HeaderList(list);
+    return CurlHeaderList(list);
 }
 
 TextReply SendPost(const std::string& url, const std::string& body, const HttpTimeouts& timeouts) {
     TextReply reply;
     CurlHandle handle = NewHandle(url, timeouts, kServiceAgent);
-    HeaderList headers = PostHeaders();
+    CurlHeaderList headers = PostHeaders();
     if (!handle || !headers) return reply;
     CURL* h = handle.get();
     curl_easy_setopt(h, CURLOPT_POST, 1L);

@@ -12,31 +12,11 @@
 
 #include "data/app/AppDataFolder.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/FileDescriptor.h"
 
 namespace {
 
 constexpr const char* kFunc = "AccountKey LoadOrMakeAccountKey";
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
-    // Closes now; false when the close reported an error (a write that never reached the disk).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 enum class KeyState { Missing, Damaged, Read };
 
@@ -58,17 +38,6 @@ KeyState ReadKey(const std::string& path, AccountKey& key) {
         done += static_cast<std::size_t>(n);
     }
     return KeyState::Read;
-}
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Writes a fresh key beside the path and links it into place, which fails

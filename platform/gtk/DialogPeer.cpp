@@ -7,13 +7,10 @@
 #include "platform/UiLoop.h"
 #include "platform/gtk/NativeStyle.h"
 #include "platform/gtk/ToolTipQuery.h"
-#include "platform/gtk/ToplevelManners.h"
 
 namespace platform::gtk {
 
-// GTK owns its toplevels; the peer holds a reference of its own until it destroys it.
-DialogPeer::DialogPeer(HWND window)
-    : window_(window), toplevel_(ObjectRef<GtkWidget>::Share(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+DialogPeer::DialogPeer(HWND window) : ToplevelPeer(window) {
     GtkWidget* top = toplevel_.get();
     gtk_window_set_resizable(GTK_WINDOW(top), FALSE);
     gtk_window_set_type_hint(GTK_WINDOW(top), GDK_WINDOW_TYPE_HINT_DIALOG);
@@ -35,68 +32,17 @@ DialogPeer::DialogPeer(HWND window)
     g_signal_connect_after(top, "draw", G_CALLBACK(OnDraw), this);
 }
 
-DialogPeer::~DialogPeer() {
-    GtkWidget* top = toplevel_.get();
-    g_signal_handlers_disconnect_by_data(top, this);
-    gtk_widget_destroy(top);
-}
-
-void DialogPeer::ShowChanged(bool visible) {
-    visible_ = visible;
-    GtkWidget* top = toplevel_.get();
-    if (visible_ && rect_.width > 0 && rect_.height > 0) {
-        if (!gtk_widget_get_visible(top)) drawn_ = false;
-        gtk_window_move(GTK_WINDOW(top), rect_.x, rect_.y);
-        gtk_widget_show(top);
-        gtk_window_deiconify(GTK_WINDOW(top));
-    } else {
-        gtk_widget_hide(top);
-    }
-}
-
-void DialogPeer::EnableChanged(bool enabled) {
-    gtk_widget_set_sensitive(toplevel_.get(), enabled);
-}
-
-void DialogPeer::TextChanged(const std::string& text) {
-    gtk_window_set_title(GTK_WINDOW(toplevel_.get()), text.c_str());
-}
-
 // The window's rectangle is its client area: the title bar comes on top, as
 // a dialog's caption does.
 void DialogPeer::GeometryChanged(const Rect& rect) {
     rect_ = rect;
     gtk_widget_set_size_request(client_, std::max(rect.width, 1), std::max(rect.height, 1));
     gtk_window_move(GTK_WINDOW(toplevel_.get()), rect.x, rect.y);
-    ShowChanged(visible_);
-}
-
-void DialogPeer::Minimize() {
-    gtk_window_iconify(GTK_WINDOW(toplevel_.get()));
+    ApplyVisibility();
 }
 
 void DialogPeer::ToolTipsChanged(const std::vector<ToolTip>& tips) {
     UpdateToolTips(client_, tips);
-}
-
-void DialogPeer::OwnerChanged(HWND owner) {
-    ApplyOwner(GtkToplevel(), owner);
-}
-
-void DialogPeer::BringToFront() {
-    ApplyBringToFront(GtkToplevel());
-}
-
-void DialogPeer::TaskbarChanged(bool shown) {
-    ApplyTaskbar(GtkToplevel(), shown);
-}
-
-void DialogPeer::OpacityChanged(std::uint8_t alpha) {
-    ApplyOpacity(GtkToplevel(), alpha);
-}
-
-void DialogPeer::IconChanged(const Image& icon) {
-    ApplyIcon(GtkToplevel(), icon);
 }
 
 void DialogPeer::PlaceChild(GtkWidget* child, const Rect& rect, bool visible) {

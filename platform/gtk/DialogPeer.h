@@ -13,35 +13,19 @@
 
 #include <vector>
 
-#include "platform/Window.h"
-#include "platform/gtk/ChildHost.h"
-#include "platform/gtk/GObjectRef.h"
+#include "platform/gtk/ToplevelPeer.h"
 
 namespace platform::gtk {
 
-class DialogPeer final : public WindowPeer, public ChildHost, public ToplevelHost {
+class DialogPeer final : public ToplevelPeer {
 public:
     explicit DialogPeer(HWND window);
-    ~DialogPeer() override;
-    DialogPeer(const DialogPeer&) = delete;
-    DialogPeer& operator=(const DialogPeer&) = delete;
 
-    void ShowChanged(bool visible) override;
-    void EnableChanged(bool enabled) override;
-    void TextChanged(const std::string& text) override;
     void GeometryChanged(const Rect& rect) override;
-    void Minimize() override;
     void ToolTipsChanged(const std::vector<ToolTip>& tips) override;
-    void OwnerChanged(HWND owner) override;
-    void BringToFront() override;
-    void TaskbarChanged(bool shown) override;
-    void OpacityChanged(std::uint8_t alpha) override;
-    void IconChanged(const Image& icon) override;
 
     void PlaceChild(GtkWidget* child, const Rect& rect, bool visible) override;
     void RemoveChild(GtkWidget* child) override;
-    GtkWindow* GtkToplevel() const override { return GTK_WINDOW(toplevel_.get()); }
-    bool HasDrawn() const override { return drawn_; }
 
 private:
     static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
@@ -52,13 +36,8 @@ private:
 
     bool InTitleBar(const Point& at) const;
 
-    HWND window_;
-    ObjectRef<GtkWidget> toplevel_;
     GtkWidget* titleBar_ = nullptr;  // a GtkHeaderBar, owned by the toplevel
     GtkWidget* client_ = nullptr;    // a GtkFixed, owned by the toplevel
-    Rect rect_;
-    bool visible_ = false;
-    bool drawn_ = false;
     std::vector<GtkWidget*> children_;
 };
 

@@ -6,13 +6,10 @@
 #include "platform/UiLoop.h"
 #include "platform/gtk/ImageSurface.h"
 #include "platform/gtk/ToolTipQuery.h"
-#include "platform/gtk/ToplevelManners.h"
 
 namespace platform::gtk {
 
-// GTK owns its toplevels; the peer holds a reference of its own until it destroys it.
-FramePeer::FramePeer(HWND window)
-    : window_(window), toplevel_(ObjectRef<GtkWidget>::Share(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+FramePeer::FramePeer(HWND window) : ToplevelPeer(window) {
     GtkWidget* top = toplevel_.get();
     gtk_window_set_decorated(GTK_WINDOW(top), FALSE);
     // Resizable, its size pinned by geometry hints (GeometryChanged): a window
@@ -32,41 +29,9 @@ FramePeer::FramePeer(HWND window)
     ConnectToolTips(top, window_);
 }
 
-FramePeer::~FramePeer() {
-    GtkWidget* top = toplevel_.get();
-    g_signal_handlers_disconnect_by_data(top, this);
-    gtk_widget_destroy(top);
-}
-
 FramePeer* FramePeer::Of(HWND window) {
     MessageWindow* target = WindowFromHandle(window);
     return target ? dynamic_cast<FramePeer*>(target->Peer()) : nullptr;
-}
-
-void FramePeer::ShowChanged(bool visible) {
-    visible_ = visible;
-    UpdateVisibility();
-}
-
-// A window of no size cannot be shown; it is hidden until it has one.
-void FramePeer::UpdateVisibility() {
-    GtkWidget* top = toplevel_.get();
-    if (visible_ && rect_.width > 0 && rect_.height > 0) {
-        if (!gtk_widget_get_visible(top)) drawn_ = false;
-        gtk_window_move(GTK_WINDOW(top), rect_.x, rect_.y);
-        gtk_widget_show(top);
-        gtk_window_deiconify(GTK_WINDOW(top));
-    } else {
-        gtk_widget_hide(top);
-    }
-}
-
-void FramePeer::EnableChanged(bool enabled) {
-    gtk_widget_set_sensitive(toplevel_.get(), enabled);
-}
-
-void FramePeer::TextChanged(const std::string& text) {
-    gtk_window_set_title(GTK_WINDOW(toplevel_.get()), text.c_str());
 }
 
 void FramePeer::GeometryChanged(const Rect& rect) {
@@ -87,7 +52,7 @@ void FramePeer::GeometryChanged(const Rect& rect) {
     gtk_window_move(GTK_WINDOW(top), rect.x, rect.y);
     for (const Child& child : children_) ApplyChild(child);
     UpdateInputShape();
-    UpdateVisibility();
+    ApplyVisibility();
 }
 
 void FramePeer::ContentChanged(const Image& content) {
@@ -100,32 +65,8 @@ void FramePeer::CursorChanged(Cursor) {
     // Frames keep the display's cursor; only parts ask for the hand.
 }
 
-void FramePeer::Minimize() {
-    gtk_window_iconify(GTK_WINDOW(toplevel_.get()));
-}
-
 void FramePeer::ToolTipsChanged(const std::vector<ToolTip>& tips) {
     UpdateToolTips(toplevel_.get(), tips);
-}
-
-void FramePeer::OwnerChanged(HWND owner) {
-    ApplyOwner(GtkToplevel(), owner);
-}
-
-void FramePeer::BringToFront() {
-    ApplyBringToFront(GtkToplevel());
-}
-
-void FramePeer::TaskbarChanged(bool shown) {
-    ApplyTaskbar(GtkToplevel(), shown);
-}
-
-void FramePeer::OpacityChanged(std::uint8_t alpha) {
-    ApplyOpacity(GtkToplevel(), alpha);
-}
-
-void FramePeer::IconChanged(const Image& icon) {
-    ApplyIcon(GtkToplevel(), icon);
 }
 
 void FramePeer::PlaceChild(GtkWidget* widget, const Rect& rect, bool visible) {

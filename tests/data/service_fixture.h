@@ -16,6 +16,7 @@
 
 #include "data/app/Settings.h"
 #include "service/LocalService.h"
+#include "tests/common/UnusedPort.h"
 
 namespace lexmora_test {
 
@@ -58,17 +59,7 @@ public:
     }
 
     // A loopback port on which nobody listens (free a moment ago).
-    static int UnusedPort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return ntohs(address.sin_port);
-    }
+    static int UnusedPort() { return UnusedLoopbackPort(); }
 
     // A folder of its own under the test's temporary folder.
     static std::filesystem::path NewFolder() {

@@ -28,24 +28,14 @@
 #include "service/SampleData.h"
 #include "service/WordBookEndpoints.h"
 #include "service/XmlText.h"
+#include "tests/common/HostileXml.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string Repeat(const std::string& piece, std::size_t times) {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
-// n attributes of distinct names: a0="1" a1="1" ...
-std::string Attributes(std::size_t n) {
-    std::string text;
-    for (std::size_t i = 0; i < n; ++i) text += " a" + std::to_string(i) + "=\"1\"";
-    return text;
-}
+using lexmora_test::Attributes;
+using lexmora_test::Repeat;
 
 // A client that writes raw bytes and reads whatever comes back.
 class RawClient {

@@ -24,10 +24,11 @@ extern char** environ;
 
 namespace lexmora_test {
 
-// Runs a program with its arguments, without a shell; its exit status, or
-// -1 when it could not run or had to be stopped after the time limit.
-inline int RunProgram(const std::vector<std::string>& args,
-                      std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+// Runs a program with its arguments, without a shell, doing `meanwhile`
+// between looks at it; its exit status, or -1 when it could not run or had
+// to be stopped after the time limit.
+inline int RunProgramWhile(const std::vector<std::string>& args, std::chrono::milliseconds limit,
+                           const std::function<void()>& meanwhile) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -44,9 +45,15 @@ inline int RunProgram(const std::vector<std::string>& args,
             waitpid(pid, &status, 0);
             return -1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        meanwhile();
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program and waits for it; its exit status or -1 (RunProgramWhile).
+inline int RunProgram(const std::vector<std::string>& args,
+                      std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+    return RunProgramWhile(args, limit, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
 }
 
 // Runs a program while the UI loop goes on handling events, as the program
@@ -55,23 +62,9 @@ inline int RunProgram(const std::vector<std::string>& args,
 // window must read the key while the mapping lasts. Its exit status or -1.
 inline int RunProgramLooping(const std::vector<std::string>& args,
                              std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    bool ended = false;
-    while (!(ended = waitpid(pid, &status, WNOHANG) != 0) && std::chrono::steady_clock::now() < deadline) {
+    return RunProgramWhile(args, limit, [] {
         platform::UiLoop::Current().RunUntil([] { return false; }, std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
 }
 
 // Types the text into the window that has the keyboard focus.
@@ -79,9 +72,9 @@ inline bool TypeText(const std::string& text) {
     return RunProgramLooping({"xdotool", "type", "--delay", "60", text}) == 0;
 }
 
-// What a program writes to its standard output (for xprop and xdotool's
-// queries); empty when it failed.
-inline std::string ProgramOutput(const std::vector<std::string>& args) {
+// What a program writes to its standard output; with evenOnFailure, also
+// what it wrote before it failed.
+inline std::string ProgramOutputOf(const std::vector<std::string>& args, bool evenOnFailure) {
     std::string pattern = (std::filesystem::temp_directory_path() / "lexmora-output-XXXXXX").string();
     char* path = pattern.data();
     const int fd = mkstemp(path);
@@ -97,7 +90,7 @@ inline std::string ProgramOutput(const std::vector<std::string>& args) {
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (evenOnFailure || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
             std::ifstream in(path);
             output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
@@ -107,6 +100,10 @@ inline std::string ProgramOutput(const std::vector<std::string>& args) {
     unlink(path);
     return output;
 }
+
+// What a program writes to its standard output (for xprop and xdotool's
+// queries); empty when it failed.
+inline std::string ProgramOutput(const std::vector<std::string>& args) { return ProgramOutputOf(args, false); }
 
 // xdotool with these arguments; true when it succeeded.
 inline bool Xdotool(std::vector<std::string> args) {

@@ -38,6 +38,7 @@
 #include "tests/common/TempDir.h"
 #include "tests/data/service_fixture.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "tests/gtk/x_windows.h"
 
 extern char** environ;
 
@@ -46,6 +47,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using lexmora_test::ArtifactFolder;
+using lexmora_test::VisibleWindowOfSize;
+using lexmora_test::VisibleWindowsTitled;
 using lexmora_test::Xdotool;
 
 // Where things are on the screen: the login frame opens at (0, 0), its page
@@ -89,75 +92,7 @@ platform::Image Screen(const platform::Rect& area) {
 Rgb ScreenColour(platform::Point at) { return ColourAt(Screen({at.x, at.y, 1, 1}), 0, 0); }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
-
-// What xdotool printed; empty when it failed.
-std::string XdotoolOutput(const std::vector<std::string>& args) {
-    int out[2];
-    if (::pipe(out) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> owned = {"xdotool"};
-    owned.insert(owned.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : owned) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const bool started = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; started && (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    if (started) ::waitpid(pid, &status, 0);
-    return text;
-}
-
-// The places of the visible windows of that title.
-std::vector<platform::Rect> VisibleWindows(const std::string& title) {
-    std::vector<platform::Rect> windows;
-    std::istringstream lines(
-        XdotoolOutput({"search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry", "--shell", "%@"}));
-    // A window may close between xdotool's search and its geometry query;
-    // only a window whose every value came is taken, each on its own.
-    platform::Rect rect;
-    int seen = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals);
-        const int value = std::atoi(line.c_str() + equals + 1);
-        if (key == "WINDOW") {
-            rect = {};
-            seen = 0;
-        }
-        if (key == "X") rect.x = value, seen |= 1;
-        if (key == "Y") rect.y = value, seen |= 2;
-        if (key == "WIDTH") rect.width = value, seen |= 4;
-        if (key == "HEIGHT") {
-            rect.height = value;
-            if ((seen | 8) == 15) windows.push_back(rect);
-            seen = 0;
-        }
-    }
-    return windows;
-}
-
-std::optional<platform::Rect> WindowOfSize(const std::string& title, int width, int height) {
-    for (const platform::Rect& rect : VisibleWindows(title)) {
-        if (rect.width == width && rect.height == height) return rect;
-    }
-    return std::nullopt;
+    return lexmora_test::WaitOnClock(done, limit);
 }
 
 // True when something accepts connections on the loopback port.
@@ -237,7 +172,7 @@ int OtherPort(int taken) {
 class ProgramOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(WaitUntil([] { return VisibleWindows("Quorvel").empty(); }, 5s)) << "a window left by another test";
+        ASSERT_TRUE(WaitUntil([] { return VisibleWindowsTitled("Quorvel").empty(); }, 5s)) << "a window left by another test";
     }
 
     // The local service of this test, on the port the program will use.
@@ -266,7 +201,7 @@ protected:
 
     // The login frame is up and its page has loaded.
     static bool LoginPageShown() {
-        return WindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height) && Near(ScreenColour(kLoginButton), kBrand);
+        return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height) && Near(ScreenColour(kLoginButton), kBrand);
     }
 
     static void TypeInto(platform::Point field, const std::string& text) {
@@ -279,7 +214,7 @@ protected:
         ASSERT_TRUE(platform::gtk::SaveScreenArea(area, (ArtifactFolder() / name).string()));
     }
 
-    static std::optional<platform::Rect> MainFrame() { return WindowOfSize("Quorvel", 802, 502); }
+    static std::optional<platform::Rect> MainFrame() { return VisibleWindowOfSize("Quorvel", 802, 502); }
 
     // The close part, then the review preview's OK part once it has faded
     // in (the sample pupil's words are due for review on a later day).
@@ -290,7 +225,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(cross), 0xFFFFFFFF, 40); }, 10s)) << "the close part";
         ASSERT_TRUE(lexmora_test::ClickAt(cross.x, cross.y));
         std::optional<platform::Rect> preview;
-        ASSERT_TRUE(WaitUntil([&] { return (preview = WindowOfSize(".*", 375, 240)).has_value(); }, 15s))
+        ASSERT_TRUE(WaitUntil([&] { return (preview = VisibleWindowOfSize(".*", 375, 240)).has_value(); }, 15s))
             << "the review preview";
         std::this_thread::sleep_for(1500ms);
         ASSERT_TRUE(lexmora_test::ClickAt(preview->x + 188, preview->y + 216));
@@ -316,7 +251,7 @@ TEST_F(ProgramOnDisplay, ANewUserSignsInOnTheBundledServiceAndTheNextFrameOpens)
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     std::optional<platform::Rect> found;
     ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s)) << "signed in, the next frame opened";
-    EXPECT_FALSE(WindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the login frame closed";
+    EXPECT_FALSE(VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the login frame closed";
     const platform::Rect main = *found;
     Shot("main-after-login.png", main);
     EXPECT_TRUE(fs::exists(home.File("data") + "/User/pupil/userbook.db"));
@@ -360,16 +295,16 @@ TEST_F(ProgramOnDisplay, AWrongPasswordIsRefusedAndTheFormStays) {
     TypeInto(kNameField, "pupil");
     TypeInto(kPasswordField, "wrong");
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    ASSERT_TRUE(WaitUntil([] { return !VisibleWindows("登录").empty(); }, 15s)) << "the message box";
+    ASSERT_TRUE(WaitUntil([] { return !VisibleWindowsTitled("登录").empty(); }, 15s)) << "the message box";
     std::this_thread::sleep_for(300ms);
-    const platform::Rect box = VisibleWindows("登录").front();
+    const platform::Rect box = VisibleWindowsTitled("登录").front();
     Shot("login-refused.png", {0, 0, std::max(kLoginFrame.width, box.x + box.width + 10),
                                std::max(kLoginFrame.height, box.y + box.height + 10)});
     // The pupil reads it and presses Enter; the form is there for another try.
     ASSERT_TRUE(WaitUntil(
         [] {
             Xdotool({"search", "--onlyvisible", "--name", "^登录$", "windowfocus", "%1", "key", "--clearmodifiers", "Return"});
-            return VisibleWindows("登录").empty();
+            return VisibleWindowsTitled("登录").empty();
         },
         10s));
     EXPECT_TRUE(WaitUntil(LoginPageShown, 5s));
@@ -427,8 +362,8 @@ TEST_F(ProgramOnDisplay, TheRegistrationLinkOpensTheServicesPageInItsFrame) {
     ASSERT_TRUE(lexmora_test::PointerAt(kRegisterLink.x, kRegisterLink.y));
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(Xdotool({"click", "1"}));
-    ASSERT_TRUE(WaitUntil([] { return WindowOfSize("注册", 667, 581).has_value(); }, 15s)) << "the registration frame";
-    const platform::Rect frame = *WindowOfSize("注册", 667, 581);
+    ASSERT_TRUE(WaitUntil([] { return VisibleWindowOfSize("注册", 667, 581).has_value(); }, 15s)) << "the registration frame";
+    const platform::Rect frame = *VisibleWindowOfSize("注册", 667, 581);
     // The service's page has loaded: its register button shows in the brand colour.
     const platform::Point submit{frame.x + kRegisterSubmit.x, frame.y + kRegisterSubmit.y};
     const bool pageShown = WaitUntil([&] { return Near(ScreenColour(submit), kBrand); }, 15s);
@@ -441,7 +376,7 @@ TEST_F(ProgramOnDisplay, TheRegistrationLinkOpensTheServicesPageInItsFrame) {
     ASSERT_TRUE(lexmora_test::PointerAt(back.x, back.y));
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(Xdotool({"click", "1"}));
-    EXPECT_TRUE(WaitUntil([] { return !WindowOfSize("注册", 667, 581).has_value(); }, 10s));
+    EXPECT_TRUE(WaitUntil([] { return !VisibleWindowOfSize("注册", 667, 581).has_value(); }, 10s));
     EXPECT_TRUE(LoginPageShown());
 }
 
@@ -473,7 +408,7 @@ TEST_F(ProgramOnDisplay, TheMenusSwitchOfUsersComesBackToTheLoginPage) {
     std::this_thread::sleep_for(800ms);
     ASSERT_TRUE(Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Return"}));
     std::optional<platform::Rect> preview;
-    ASSERT_TRUE(WaitUntil([&] { return (preview = WindowOfSize(".*", 375, 240)).has_value(); }, 15s))
+    ASSERT_TRUE(WaitUntil([&] { return (preview = VisibleWindowOfSize(".*", 375, 240)).has_value(); }, 15s))
         << "the review preview";
     std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(lexmora_test::ClickAt(preview->x + 188, preview->y + 216));
@@ -486,7 +421,7 @@ TEST_F(ProgramOnDisplay, TheMenusSwitchOfUsersComesBackToTheLoginPage) {
     EXPECT_FALSE(MainFrame()) << "no automatic login after a switch of users";
     EXPECT_EQ(local.RequestsTo(service::kLoginPath).size(), logins);
     ASSERT_TRUE(lexmora_test::ClickAt(kLoginClosePart.x, kLoginClosePart.y));
-    EXPECT_TRUE(WaitUntil([] { return VisibleWindows("Quorvel").empty(); }, 15s)) << "the new copy ends";
+    EXPECT_TRUE(WaitUntil([] { return VisibleWindowsTitled("Quorvel").empty(); }, 15s)) << "the new copy ends";
 }
 
 }  // namespace

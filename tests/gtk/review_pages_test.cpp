@@ -37,6 +37,7 @@
 #include "shell/CommonDlg.h"
 #include "shell/WindowMessages.h"
 #include "tests/common/Files.h"
+#include "tests/common/LoopScript.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/service_fixture.h"
@@ -77,21 +78,6 @@ void CopySkinInto(const lexmora_test::TempSkin& skin) {
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
 }
-
-// Runs posted functions: what the test does inside a modal window's loop.
-class Driver : public platform::MessageWindow {
-public:
-    static constexpr unsigned kRun = platform::WM_USER + 0x702;
-    void Post(std::function<void()> fn) {
-        auto shared = std::make_shared<std::function<void()>>(std::move(fn));
-        platform::PostMessage(Handle(), kRun, platform::Param::Of(shared));
-    }
-    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param&) override {
-        if (msg != kRun) return 0;
-        if (const auto* fn = w.As<std::shared_ptr<std::function<void()>>>()) (**fn)();
-        return 0;
-    }
-};
 
 // The text of a script expression evaluated in the page (a test's probe).
 std::string Eval(CDHtmlDialog& page, const std::string& expression) {
@@ -215,7 +201,7 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
     };
     std::vector<Opened> opened;
     std::string studyWord;
-    Driver driver;
+    testsupport::LoopScript driver;  // runs the test's steps inside the window's loop
     // Inside a window's modal run: the pupil looks at it and closes it.
     auto lookAndClose = [&](const char* title, const std::string& screenshot) {
         driver.Post([&, title, screenshot] {

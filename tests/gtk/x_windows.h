@@ -30,10 +30,12 @@ inline bool WaitOnClock(const std::function<bool()>& done, std::chrono::millisec
 // The places of the visible windows with exactly this title.
 inline std::vector<platform::Rect> VisibleWindowsTitled(const std::string& title) {
     std::vector<platform::Rect> windows;
-    std::istringstream lines(ProgramOutput(
-        {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry", "--shell", "%@"}));
-    // A window may close between xdotool's search and its geometry query;
-    // only a window whose every value came is taken, each on its own.
+    // A window may close between xdotool's search and its geometry query,
+    // which then fails after the others' values: only a window whose every
+    // value came is taken, each on its own.
+    std::istringstream lines(ProgramOutputOf(
+        {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry", "--shell", "%@"},
+        true));
     platform::Rect rect;
     int seen = 0;
     for (std::string line; std::getline(lines, line);) {

@@ -44,6 +44,7 @@
 #include "tests/common/Files.h"
 #include "tests/common/TempDir.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "tests/gtk/x_windows.h"
 #include "updater/Base64.h"
 #include "updater/Ed25519.h"
 #include "updater/FileDigest.h"
@@ -66,12 +67,7 @@ constexpr platform::Point kLoginButton{110, 204};
 constexpr std::uint32_t kBrand = 0xFF2F6FDE;
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
+    return lexmora_test::WaitOnClock(done, limit);
 }
 
 bool ScreenShowsBrandAt(platform::Point at) {
@@ -85,30 +81,8 @@ bool ScreenShowsBrandAt(platform::Point at) {
     return near(p >> 16, kBrand >> 16) && near(p >> 8, kBrand >> 8) && near(p, kBrand);
 }
 
-// The places of the visible windows of that title.
-std::vector<platform::Rect> VisibleWindows(const std::string& title) {
-    std::vector<platform::Rect> windows;
-    std::istringstream lines(lexmora_test::ProgramOutput(
-        {"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$", "getwindowgeometry", "--shell", "%@"}));
-    platform::Rect rect;
-    for (std::string line; std::getline(lines, line);) {
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals);
-        const int value = std::atoi(line.c_str() + equals + 1);
-        if (key == "X") rect.x = value;
-        if (key == "Y") rect.y = value;
-        if (key == "WIDTH") rect.width = value;
-        if (key == "HEIGHT") {
-            rect.height = value;
-            windows.push_back(rect);
-        }
-    }
-    return windows;
-}
-
 bool LoginPageShown() {
-    for (const platform::Rect& rect : VisibleWindows("Quorvel")) {
+    for (const platform::Rect& rect : lexmora_test::VisibleWindowsTitled("Quorvel")) {
         if (rect.width == kLoginFrame.width && rect.height == kLoginFrame.height) return ScreenShowsBrandAt(kLoginButton);
     }
     return false;
@@ -259,7 +233,7 @@ protected:
         if (!readOnlyForUs_) {
             GTEST_SKIP() << "the prefix cannot be made read-only for this user here";
         }
-        ASSERT_TRUE(WaitUntil([] { return VisibleWindows("Quorvel").empty(); }, 5s)) << "a window left by another test";
+        ASSERT_TRUE(WaitUntil([] { return lexmora_test::VisibleWindowsTitled("Quorvel").empty(); }, 5s)) << "a window left by another test";
         before_ = Snapshot(prefix_);
     }
 
@@ -328,7 +302,7 @@ TEST_F(InstalledProgramTest, TheMainProgramFindsItsSkinAndKeepsItsDataUnderTheXd
     std::optional<platform::Rect> next;
     WaitUntil(
         [&] {
-            for (const platform::Rect& rect : VisibleWindows("Quorvel")) {
+            for (const platform::Rect& rect : lexmora_test::VisibleWindowsTitled("Quorvel")) {
                 if (rect.width != kLoginFrame.width || rect.height != kLoginFrame.height) next = rect;
             }
             return next.has_value();
@@ -385,7 +359,7 @@ TEST_F(InstalledProgramTest, AProgramWithoutItsSkinSaysSoAndEnds) {
     std::optional<platform::Rect> box;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const auto windows = VisibleWindows("Quorvel");
+            const auto windows = lexmora_test::VisibleWindowsTitled("Quorvel");
             if (!windows.empty()) box = windows.front();
             return box.has_value();
         },

@@ -43,7 +43,7 @@ TEST_F(LogDlgTest, ShowsTheServicesLogPageOfTheSignedInUser) {
     EXPECT_TRUE(PageOf(page_).PressKey(platform::VK_RETURN));
     EXPECT_TRUE(PageOf(page_).PressRightButton());
     EXPECT_TRUE(Reports().empty());
-    EXPECT_EQ(main_.messages, std::vector<unsigned>{});
+    EXPECT_EQ(main_.Messages(), std::vector<unsigned>{});
 }
 
 TEST_F(LogDlgTest, AGuestsPageIsTheGuestAccounts) {

@@ -36,6 +36,8 @@
 #include "platform/Window.h"
 #include "shell/DHtmlDialog.h"
 #include "tests/common/Files.h"
+#include "tests/common/LoopScript.h"
+#include "tests/common/MessageLog.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/shell/skin_fixture.h"
@@ -44,53 +46,11 @@ namespace pages_test {
 
 namespace fs = std::filesystem;
 
-// A window that records every message it gets.
-class MessageLog : public platform::MessageWindow {
-public:
-    struct Entry {
-        unsigned msg = 0;
-        std::string text;
-        std::int64_t number = 0;
-    };
-    explicit MessageLog(std::string title = {}) : MessageWindow(std::move(title)) {}
-    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
-        entries.push_back({msg, w.Text(), l.Int()});
-        return 0;
-    }
-    int Count(unsigned msg) const {
-        int n = 0;
-        for (const Entry& e : entries) n += e.msg == msg ? 1 : 0;
-        return n;
-    }
-    std::vector<Entry> Of(unsigned msg) const {
-        std::vector<Entry> found;
-        for (const Entry& e : entries) {
-            if (e.msg == msg) found.push_back(e);
-        }
-        return found;
-    }
-    std::vector<unsigned> Messages() const {
-        std::vector<unsigned> msgs;
-        for (const Entry& e : entries) msgs.push_back(e.msg);
-        return msgs;
-    }
-    std::vector<Entry> entries;
-};
+using lexmora_test::MessageLog;
 
-// Runs posted functions; what a test uses to act inside a modal loop.
-class Driver : public platform::MessageWindow {
-public:
-    static constexpr unsigned kRun = platform::WM_USER + 0x700;
-    void Post(std::function<void()> fn) {
-        auto shared = std::make_shared<std::function<void()>>(std::move(fn));
-        platform::PostMessage(Handle(), kRun, platform::Param::Of(shared));
-    }
-    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param&) override {
-        if (msg != kRun) return 0;
-        if (const auto* fn = w.As<std::shared_ptr<std::function<void()>>>()) (**fn)();
-        return 0;
-    }
-};
+// Runs posted functions inside whichever loop runs then: what a test uses
+// to act inside a modal loop.
+using Driver = testsupport::LoopScript;
 
 inline platform::FakePage& PageOf(const CDHtmlDialog& dialog) {
     return dynamic_cast<platform::FakePage&>(*dialog.GetPage());

@@ -34,6 +34,7 @@
 #include "platform/Window.h"
 #include "shell/DHtmlDialog.h"
 #include "tests/common/LoopScript.h"
+#include "tests/common/MessageLog.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/shell/skin_fixture.h"
@@ -42,30 +43,7 @@ namespace plan_test {
 
 namespace fs = std::filesystem;
 
-// A window that records every message it gets.
-class MessageLog : public platform::MessageWindow {
-public:
-    struct Entry {
-        unsigned msg = 0;
-        std::string text;
-        std::int64_t number = 0;
-    };
-    explicit MessageLog(std::string title = {}) : MessageWindow(std::move(title)) {}
-    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
-        entries.push_back({msg, w.Text(), l.Int()});
-        if (onMessage) onMessage(entries.back());
-        return 0;
-    }
-    std::vector<Entry> Of(unsigned msg) const {
-        std::vector<Entry> found;
-        for (const Entry& e : entries) {
-            if (e.msg == msg) found.push_back(e);
-        }
-        return found;
-    }
-    std::vector<Entry> entries;
-    std::function<void(const Entry&)> onMessage;
-};
+using lexmora_test::MessageLog;
 
 inline platform::FakePage& PageOf(const CDHtmlDialog& dialog) {
     return dynamic_cast<platform::FakePage&>(*dialog.GetPage());

@@ -30,6 +30,7 @@
 #include "service/ReviewEndpoints.h"
 #include "service/UploadEndpoints.h"
 #include "shell/DHtmlDialog.h"
+#include "tests/common/MessageLog.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/service_fixture.h"
@@ -39,21 +40,7 @@ namespace review_test {
 
 namespace fs = std::filesystem;
 
-// A window that records the messages it gets.
-class MessageLog : public platform::MessageWindow {
-public:
-    explicit MessageLog(std::string title = {}) : MessageWindow(std::move(title)) {}
-    platform::LRESULT OnMessage(unsigned msg, const platform::Param&, const platform::Param&) override {
-        messages.push_back(msg);
-        return 0;
-    }
-    int Count(unsigned msg) const {
-        int n = 0;
-        for (unsigned m : messages) n += m == msg ? 1 : 0;
-        return n;
-    }
-    std::vector<unsigned> messages;
-};
+using lexmora_test::MessageLog;
 
 inline platform::FakePage& PageOf(const CDHtmlDialog& dialog) {
     return dynamic_cast<platform::FakePage&>(*dialog.GetPage());

@@ -17,6 +17,7 @@
 #include "pages/UnfamiliarWordsDlg.h"
 #include "platform/InputMessages.h"
 #include "shell/WindowMessages.h"
+#include "tests/common/LoopScript.h"
 #include "tests/pages/page_functions.h"
 #include "tests/pages/review_fixture.h"
 
@@ -82,7 +83,7 @@ protected:
 TEST_F(TodayWordsDlgTest, WithNothingDueTheMainWindowShowsTheTextbookAndThePageItsEmptyState) {
     AddWord({.code = "later", .addDate = kNotDue});
     Open();
-    EXPECT_EQ(main_.messages, (std::vector<unsigned>{WM_GOTOBOOKPAGE}));
+    EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_GOTOBOOKPAGE}));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"addSpaceRow", "dispBlank"}));
     EXPECT_EQ(ArgsOf("addSpaceRow"), (std::vector<Args>{{"8"}}));
     EXPECT_EQ(ArgsOf("dispBlank"), (std::vector<Args>{{"0"}}));
@@ -95,7 +96,7 @@ TEST_F(TodayWordsDlgTest, DueWordsAreListedInBookOrderAndTheMainWindowShowsToday
     AddWord({.code = "w2", .state = 2, .addDate = "2013-05-05 07:59:59", .profile = "a ruler"});
     AddWord({.code = "w3", .addDate = "2013-05-05 23:30:00"});
     Open();
-    EXPECT_EQ(main_.messages, (std::vector<unsigned>{WM_GOTOTODAYPAGE}));
+    EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_GOTOTODAYPAGE}));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"wordcount", "addRow", "addRow", "addRow", "addSpaceRow"}));
     EXPECT_EQ(ArgsOf("wordcount"), (std::vector<Args>{{"3"}}));
     EXPECT_EQ(ArgsOf("addRow"), (std::vector<Args>{{"spell-w1", "提示", "n. 尺子v. 统治", "2013-05-06"},
@@ -173,10 +174,10 @@ TEST_F(TodayWordsDlgTest, TheStudiedWordsLeaveTheListWhenTheStudyTellsThePage) {
 
 TEST_F(TodayWordsDlgTest, PageMethodsTellTheMainWindowWhereToGo) {
     Open();
-    main_.messages.clear();
+    main_.entries.clear();
     ASSERT_TRUE(PageOf(page_).CallExternal("ClickBack", {}));
     ASSERT_TRUE(PageOf(page_).CallExternal("StudyNewWord", {}));
-    EXPECT_EQ(main_.messages, (std::vector<unsigned>{WM_SHOWBOOKPAGE, WM_GOTOBOOKPAGE}));
+    EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_SHOWBOOKPAGE, WM_GOTOBOOKPAGE}));
     ASSERT_TRUE(PageOf(page_).CallExternal("tasklist", {}));
     EXPECT_EQ(ArgsOf("setShowBox"), (std::vector<Args>{{""}}));
 }
@@ -206,21 +207,6 @@ TEST_F(TodayWordsDlgTest, AFailingWindowIsReportedWithTheMethodsTexts) {
                                                    "void CTodayWordsDlg::ClickListenWrite | 学习今日出错"}));
 }
 
-// Runs posted functions: what the test does inside a modal window's loop.
-class Driver : public platform::MessageWindow {
-public:
-    static constexpr unsigned kRun = platform::WM_USER + 0x701;
-    void Post(std::function<void()> fn) {
-        auto shared = std::make_shared<std::function<void()>>(std::move(fn));
-        platform::PostMessage(Handle(), kRun, platform::Param::Of(shared));
-    }
-    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param&) override {
-        if (msg != kRun) return 0;
-        if (const auto* fn = w.As<std::shared_ptr<std::function<void()>>>()) (**fn)();
-        return 0;
-    }
-};
-
 // With the program's openers: the study window, in today's mode, over the
 // words due; closed, it has the page build its list again.
 TEST_F(ReviewTest, TheStudyOfTodaysWordsIsTheStudyWindowInTodaysMode) {
@@ -230,7 +216,7 @@ TEST_F(ReviewTest, TheStudyOfTodaysWordsIsTheStudyWindowInTodaysMode) {
     ASSERT_TRUE(page.Create(main_.Handle()));
     page.NavigateLocal(CTodayWordsDlg::kPage);
     PageOf(page).FinishLoad();
-    Driver driver;
+    testsupport::LoopScript driver;  // runs the test's steps inside the window's loop
     std::optional<StudyMode> mode;
     std::string firstWord;
     driver.Post([&] {
@@ -278,7 +264,7 @@ TEST_F(ReviewTest, TheTestsAreTheTestWindowOverThePagesWords) {
         {"book", "ClickTest", TestSource::UnfamiliarWords, TestKind::Writing},
         {"book", "ClickListenWrite", TestSource::UnfamiliarWords, TestKind::Dictation},
     };
-    Driver driver;
+    testsupport::LoopScript driver;  // runs the test's steps inside the window's loop
     for (const ProgramTestCase& c : cases) {
         SCOPED_TRACE(std::string(c.page) + " " + c.method);
         std::optional<TestSource> source;

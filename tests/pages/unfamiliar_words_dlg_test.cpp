@@ -345,11 +345,11 @@ TEST_F(UnfamiliarWordsDlgTest, StudyAndTestsRunOverACopyOfThePagesList) {
 
 TEST_F(UnfamiliarWordsDlgTest, TheWayBackAndTheKeys) {
     Open();
-    main_.messages.clear();
+    main_.entries.clear();
     ASSERT_TRUE(PageOf(*page_).CallExternal("ClickBack", {}));
     ASSERT_TRUE(PageOf(*page_).CallExternal("StudyNewWord", {}));
     ASSERT_TRUE(PageOf(*page_).CallExternal("sosword", {"w1"}));
-    EXPECT_EQ(main_.messages, (std::vector<unsigned>{WM_SHOWBOOKPAGE, WM_GOTOBOOKPAGE}));
+    EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_SHOWBOOKPAGE, WM_GOTOBOOKPAGE}));
     page_->ShowWindow(true);
     EXPECT_TRUE(PageOf(*page_).ClickElement("ButtonOK"));
     EXPECT_TRUE(PageOf(*page_).ClickElement("ButtonCancel"));

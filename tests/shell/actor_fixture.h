@@ -10,6 +10,7 @@
 
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
+#include "tests/common/MessageLog.h"
 
 namespace lexmora_test {
 
@@ -32,22 +33,6 @@ public:
 
 private:
     std::deque<std::function<void()>> steps_;
-};
-
-// Stands for the main window where a test needs only its messages.
-class MessageLog : public platform::MessageWindow {
-public:
-    explicit MessageLog(std::string title = {}) : MessageWindow(std::move(title)) {}
-    platform::LRESULT OnMessage(unsigned msg, const platform::Param&, const platform::Param&) override {
-        messages.push_back(msg);
-        return 0;
-    }
-    int Count(unsigned msg) const {
-        int n = 0;
-        for (unsigned m : messages) n += m == msg ? 1 : 0;
-        return n;
-    }
-    std::vector<unsigned> messages;
 };
 
 }  // namespace lexmora_test

@@ -86,7 +86,7 @@ TEST_F(FeedbackTest, EveryWayOutEnablesTheMainWindowAgain) {
          1},
     };
     for (const Way& way : ways) {
-        mainWindow.messages.clear();
+        mainWindow.entries.clear();
         service_->Uploads().Clear();
         CQuestionDlg question;
         question.SetUserId("1234");

@@ -41,9 +41,7 @@ protected:
         skin.WritePng("btn2.png", 42, 22, kPressed);
         skin.WritePng("btn3.png", 44, 24, kHover);
         owner.Create();
-        part.SetNormalImage(skin.Img("btn1.png"));
-        part.SetPressedImage(skin.Img("btn2.png"));
-        part.SetHoverImage(skin.Img("btn3.png"));
+        part.SetImageSet(skin.Img("btn"));  // btn1, btn2 and btn3.png: every case below tells them apart
         part.SetIndex(7);
     }
 

@@ -23,6 +23,7 @@
 #include "service/UpdateServer.h"
 #include "tests/common/Files.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/UnusedPort.h"
 #include "tests/common/Watchdog.h"
 #include "updater/Base64.h"
 #include "updater/Ed25519.h"
@@ -38,18 +39,7 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* kVersion = "1.2.0.0";
 
-// A loopback port on which nobody listens (free a moment ago).
-inline int UnusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+inline int UnusedPort() { return lexmora_test::UnusedLoopbackPort(); }
 
 inline unsigned ModeOf(const fs::path& path) {
     struct stat info {};

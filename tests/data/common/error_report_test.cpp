@@ -49,6 +49,23 @@ TEST_P(ReportCaughtCase, KeepsTheTextAndAddsWhatWasCaught) {
 INSTANTIATE_TEST_SUITE_P(Caught, ReportCaughtCase, ::testing::ValuesIn(kCaught),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A run that throws is reported and goes no further; one that does not is not reported.
+TEST_F(ErrorReportTest, ARunReportedStopsWhatItsBodyThrows) {
+    const struct {
+        std::function<void()> body;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {[] {}, {}},
+        {[] { throw std::runtime_error("no page"); }, {"f | OnInitFace: no page"}},
+        {[] { throw 42; }, {"f | OnInitFace"}},
+    };
+    for (const auto& c : cases) {
+        reports_.clear();
+        EXPECT_NO_THROW(RunReported("f", "OnInitFace", c.body));
+        EXPECT_EQ(reports_, c.reports);
+    }
+}
+
 TEST_F(ErrorReportTest, OutsideACatchBlockTheTextStandsAlone) {
     EXPECT_EQ(CaughtCause(), "");
     ReportCaught("f", "Save");

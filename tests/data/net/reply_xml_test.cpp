@@ -12,26 +12,15 @@
 #include <vector>
 
 #include "data/app/Settings.h"
+#include "tests/common/HostileXml.h"
 
 namespace {
 
 using Kind = XmlShapeFault::Kind;
 
-std::string Repeat(const std::string& piece, std::size_t times) {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
-// n attributes of distinct names: a0="1" a1="1" ...
-std::string Attributes(std::size_t n) {
-    std::string text;
-    for (std::size_t i = 0; i < n; ++i) text += " a" + std::to_string(i) + "=\"1\"";
-    return text;
-}
-
-std::string Nested(std::size_t depth) { return Repeat("<a>", depth) + Repeat("</a>", depth); }
+using lexmora_test::Attributes;
+using lexmora_test::Nested;
+using lexmora_test::Repeat;
 
 // Depth and widest element of a parsed document, walked without recursion.
 std::pair<std::size_t, std::size_t> DepthAndWidth(const TiXmlDocument& document) {

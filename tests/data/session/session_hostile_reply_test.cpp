@@ -18,27 +18,16 @@
 #include "data/userbook/UserBookStateReply.h"
 #include "data/wordbook/HardCountReply.h"
 #include "data/wordbook/WordBookCacheFile.h"
+#include "tests/common/HostileXml.h"
 #include "tests/data/session_service_fixture.h"
 
 namespace {
 
+using lexmora_test::Attributes;
 using lexmora_test::FilesUnder;
+using lexmora_test::Repeat;
 using lexmora_test::SessionServiceTest;
 namespace fs = std::filesystem;
-
-std::string Repeat(const std::string& piece, std::size_t times) {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
-// n attributes of distinct names: a0="1" a1="1" ...
-std::string Attributes(std::size_t n) {
-    std::string text;
-    for (std::size_t i = 0; i < n; ++i) text += " a" + std::to_string(i) + "=\"1\"";
-    return text;
-}
 
 struct Hostile {
     const char* name;
