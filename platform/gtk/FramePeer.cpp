@@ -108,14 +108,30 @@ void FramePeer::ApplyChild(const Child& child) {
 
 // The mouse reaches the frame where its background is not fully transparent
 // and wherever a child is shown (the child decides for its own pixels).
+// Without a compositor the transparent pixels would show black, so there the
+// window's shape is cut to the pixels that are at least half opaque (a soft
+// edge would show dark), and what lies beneath shows through.
 void FramePeer::UpdateInputShape() {
-    RegionPtr region = OpaqueRegion(content_);
+    GtkWidget* top = toplevel_.get();
+    const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(top));
+    RegionPtr input = OpaqueRegion(content_);
+    RegionPtr shown = composited ? nullptr : OpaqueRegion(content_, 0, 0, 128);
+    // A child (a close part in a corner) shows only within the background's
+    // extents: its own clear pixels outside them would show black.
+    cairo_rectangle_int_t extents{0, 0, rect_.width, rect_.height};
+    if (shown && !cairo_region_is_empty(shown.get())) cairo_region_get_extents(shown.get(), &extents);
+    RegionPtr within(cairo_region_create_rectangle(&extents));
     for (const Child& child : children_) {
         if (!gtk_widget_get_visible(child.widget)) continue;
         cairo_rectangle_int_t area{child.rect.x, child.rect.y, child.rect.width, child.rect.height};
-        cairo_region_union_rectangle(region.get(), &area);
+        cairo_region_union_rectangle(input.get(), &area);
+        if (!shown) continue;
+        RegionPtr part(cairo_region_create_rectangle(&area));
+        cairo_region_intersect(part.get(), within.get());
+        cairo_region_union(shown.get(), part.get());
     }
-    gtk_widget_input_shape_combine_region(toplevel_.get(), region.get());
+    gtk_widget_input_shape_combine_region(top, input.get());
+    gtk_widget_shape_combine_region(top, shown.get());
 }
 
 gboolean FramePeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {

@@ -14,14 +14,14 @@ SurfacePtr SurfaceOf(const Image& image) {
 
 // One rectangle per run of visible pixels in a row: rows are bands of the
 // same height, which is the order cairo's regions are built in fastest.
-RegionPtr OpaqueRegion(const Image& image, int dx, int dy) {
+RegionPtr OpaqueRegion(const Image& image, int dx, int dy, std::uint8_t minAlpha) {
     std::vector<cairo_rectangle_int_t> runs;
     for (int y = 0; y < image.Height(); ++y) {
         int x = 0;
         while (x < image.Width()) {
-            while (x < image.Width() && image.AlphaAt(x, y) == 0) ++x;
+            while (x < image.Width() && image.AlphaAt(x, y) < minAlpha) ++x;
             const int start = x;
-            while (x < image.Width() && image.AlphaAt(x, y) != 0) ++x;
+            while (x < image.Width() && image.AlphaAt(x, y) >= minAlpha) ++x;
             if (x > start) runs.push_back({start + dx, y + dy, x - start, 1});
         }
     }

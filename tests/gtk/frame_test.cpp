@@ -183,4 +183,47 @@ TEST_F(FrameOnDisplay, TheScreenShowsTheBackgroundAndTheParts) {
     EXPECT_TRUE(titleDrawn);
 }
 
+// A frame whose background leaves a margin fully transparent, the way the
+// skin's rounded frames do.
+class MarginFrame : public CCommonDlg {
+public:
+    static constexpr platform::Rect kAt{60, 60, 320, 200};
+    static constexpr platform::Rect kOpaque{40, 20, 240, 160};
+    bool OnInitDialog() override {
+        CCommonDlg::OnInitDialog();
+        SetBkImage("margin_bg.png");
+        SetWindowText("形状测试");  // no title drawn: only the background is opaque
+        DrawFrame(kAt.x, kAt.y, kAt.width, kAt.height);
+        return true;
+    }
+};
+
+// No compositor runs here, as on some desktops: the transparent margin is cut
+// out of the window, so it shows what lies beneath rather than black.
+TEST(FrameWithoutCompositor, TheTransparentMarginIsCutOutOfTheWindow) {
+    lexmora_test::TempSkin skin;
+    platform::Image background(MarginFrame::kAt.width, MarginFrame::kAt.height);
+    platform::FillRect(background, MarginFrame::kOpaque, kBackground);
+    skin.WritePng("margin_bg.png", background);
+    MarginFrame frame;
+    ASSERT_TRUE(frame.Create());
+    frame.ShowWindow(true);
+    ASSERT_TRUE(platform::gtk::WaitUntilDrawn(frame, 5s));
+    std::string shape;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::string id = lexmora_test::ProgramOutputOf({"xdotool", "search", "--onlyvisible", "--name", "^形状测试$"}, true);
+            id = id.substr(0, id.find('\n'));
+            if (id.empty()) return false;
+            shape = lexmora_test::ProgramOutputOf({"xwininfo", "-id", id, "-shape"}, true);
+            return shape.find("shape extents:") != std::string::npos;
+        },
+        5s))
+        << shape;
+    const platform::Rect& o = MarginFrame::kOpaque;
+    const std::string extents = std::to_string(o.width) + "x" + std::to_string(o.height) + "+" + std::to_string(o.x) +
+                                "+" + std::to_string(o.y);
+    EXPECT_NE(shape.find("Window shape extents:  " + extents), std::string::npos) << shape;
+}
+
 }  // namespace
