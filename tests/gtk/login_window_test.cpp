@@ -216,6 +216,15 @@ protected:
 
     static std::optional<platform::Rect> MainFrame() { return VisibleWindowOfSize("Quorvel", 802, 502); }
 
+    // The main window is on the screen before its first picture, and its
+    // pages fill after it: the sample pupil's textbook page is filled once
+    // the chosen unit's tab shows in the unit list, and the help panel once
+    // its feedback button does.
+    static bool Painted(const platform::Rect& frame) {
+        return Near(ScreenColour({frame.x + 690, frame.y + 450}), kBrand, 48) &&
+               Near(ScreenColour({frame.x + 40, frame.y + 170}), kBrand, 48);
+    }
+
     // The close part, then the review preview's OK part once it has faded
     // in (the sample pupil's words are due for review on a later day).
     static void CloseMainFrame(const platform::Rect& frame) {
@@ -253,6 +262,7 @@ TEST_F(ProgramOnDisplay, ANewUserSignsInOnTheBundledServiceAndTheNextFrameOpens)
     ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s)) << "signed in, the next frame opened";
     EXPECT_FALSE(VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the login frame closed";
     const platform::Rect main = *found;
+    ASSERT_TRUE(WaitUntil([&] { return Painted(main); }, 10s)) << "the main window and its pages drawn";
     Shot("main-after-login.png", main);
     EXPECT_TRUE(fs::exists(home.File("data") + "/User/pupil/userbook.db"));
 
@@ -351,6 +361,7 @@ TEST_F(ProgramOnDisplay, WithTheServiceStoppedTheSavedAccountSignsInOffline) {
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     std::optional<platform::Rect> main;
     ASSERT_TRUE(WaitUntil([&] { return (main = MainFrame()).has_value(); }, 30s)) << "signed in offline";
+    ASSERT_TRUE(WaitUntil([&] { return Painted(*main); }, 10s)) << "the main window and its pages drawn";
     Shot("offline-signed-in.png", *main);
     EXPECT_FALSE(Answers(port)) << "no service was started for an address of the user's own";
 }
