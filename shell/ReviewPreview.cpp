@@ -15,13 +15,18 @@ bool TakesPart(const WordRecord& row) {
 }  // namespace
 
 std::optional<ReviewTip> NextReviewTip(const std::vector<WordRecord>& rows, std::time_t now) {
+    // Today's list holds every due word, also one due since yesterday
+    // evening: while it has one, today's work is not done.
+    for (const WordRecord& row : rows) {
+        if (wordbook::IsDue(row, now)) return std::nullopt;
+    }
     const plandays::DayNumber today = plandays::LocalDay(now);
     std::optional<plandays::DayNumber> best;
     int count = 0;
     for (const WordRecord& row : rows) {
         if (!TakesPart(row)) continue;
         const plandays::DayNumber day = plandays::LocalDay(row.NextReviewDate);
-        if (day < today) continue;  // overdue since an earlier day: not part of the next task
+        if (day < today) continue;  // a review time the schedule has passed by
         if (!best || day < *best) {
             best = day;
             count = 0;

@@ -5,7 +5,8 @@
 // book count (a deleted word or one that has left it never does), and days
 // are local calendar days, so a review at 00:10 tomorrow is "明天" even when
 // it is less than a day away, and daylight saving moves no word to another
-// day. While words of today are still to be reviewed there is no preview.
+// day. While today's review list holds a word (one due since an earlier day
+// too) there is no preview.
 
 #include <ctime>
 #include <optional>
@@ -22,8 +23,9 @@ struct ReviewTip {
     int days = 0;         // calendar days from today
 };
 
-// The tip for these rows of the book at `now`, or nullopt when none is due
-// after today or the earliest one still due is due today.
+// The tip for these rows of the book at `now`, or nullopt when a word is
+// due now (today's list has it), none is due after today, or the earliest
+// one still to come is due later today.
 std::optional<ReviewTip> NextReviewTip(const std::vector<WordRecord>& rows, std::time_t now);
 
 // "明天(%d.%d.%d)" for one day ahead, else "第%d天(%d.%d.%d)", with the date's

@@ -24,20 +24,25 @@ struct PreviewCase {
     int count = 0;
 };
 
-std::vector<WordRecord> Records(const std::vector<Row>& rows) {
+// Rows as the schedule stores them: the review time one interval (a day
+// here) after AddDate. A row without a review time was added at `now`.
+std::vector<WordRecord> Records(const std::vector<Row>& rows, std::time_t now) {
     std::vector<WordRecord> records;
     for (const Row& row : rows) {
         WordRecord record;
         record.Code = "w" + std::to_string(records.size());
         record.Flag = row.flag;
+        record.State = 1;
         record.NextReviewDate = *row.review ? ParseTime(row.review) : 0;
+        record.AddDate = *row.review ? record.NextReviewDate - 86400 : now;
         records.push_back(record);
     }
     return records;
 }
 
 void Check(const PreviewCase& c) {
-    const std::optional<shell::ReviewTip> tip = shell::NextReviewTip(Records(c.rows), ParseTime(c.now));
+    const std::time_t now = ParseTime(c.now);
+    const std::optional<shell::ReviewTip> tip = shell::NextReviewTip(Records(c.rows, now), now);
     ASSERT_EQ(tip.has_value(), c.dayText.has_value()) << c.what;
     if (!tip) return;
     EXPECT_EQ(tip->dayText, *c.dayText) << c.what;
@@ -66,8 +71,12 @@ TEST(ReviewPreviewTest, NextReviewDayAndItsCountByCalendarDays) {
          "第2天(2013.5.9)", 1},
         {"a deleted word due today keeps no preview back", "2013-05-07 12:00:00",
          {{"2013-05-07 13:00:00", 2}, {"2013-05-08 13:00:00"}}, "明天(2013.5.8)", 1},
-        {"words overdue since an earlier day are not the next task",
-         "2013-05-07 12:00:00", {{"2013-05-04 08:00:00"}, {"2013-05-08 08:00:00"}}, "明天(2013.5.8)", 1},
+        {"a word overdue since an earlier day is still in today's list: no preview",
+         "2013-05-07 12:00:00", {{"2013-05-04 08:00:00"}, {"2013-05-08 08:00:00"}}, std::nullopt},
+        {"a word due at 23:00 yesterday, seen at 01:00: no preview",
+         "2013-05-07 01:00:00", {{"2013-05-06 23:00:00"}, {"2013-05-08 09:00:00"}}, std::nullopt},
+        {"a deleted word overdue since yesterday keeps no preview back", "2013-05-07 01:00:00",
+         {{"2013-05-06 23:00:00", 2}, {"2013-05-08 09:00:00"}}, "明天(2013.5.8)", 1},
         {"a word without a review time", "2013-05-07 12:00:00", {{""}, {"2013-05-08 08:00:00"}}, "明天(2013.5.8)", 1},
         {"the new year", "2013-12-31 21:00:00", {{"2014-01-01 06:00:00"}}, "明天(2014.1.1)", 1},
         {"a count of three digits", "2013-05-07 12:00:00", std::vector<Row>(120, Row{"2013-05-08 08:00:00"}),
