@@ -8,6 +8,7 @@
 #include "data/app/Settings.h"
 #include "data/net/ServiceErrorReporter.h"
 #include "platform/Clock.h"
+#include "platform/Codepage.h"
 #include "service/LocalService.h"
 
 namespace service {
@@ -33,7 +34,8 @@ bool IsFresh(const std::string& timestamp, std::time_t now) {
 }  // namespace
 
 std::string ExpectedJumpToken(const std::string& secret, const std::string& timestamp, const std::string& user) {
-    const std::string input = secret + ":" + timestamp + user;
+    // The site digests the bytes of code page 936.
+    const std::string input = platform::Utf8ToCp936(secret + ":" + timestamp + user);
     unsigned char digest[SHA_DIGEST_LENGTH];
     SHA1(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
     std::string hex;

@@ -4,7 +4,8 @@
 //   GET /jump/?timestamp=..&username=..&token=..&url=..
 //        a page saying the user is signed in and where the jump leads, when
 //        the token is the SHA-1 of the shared secret, ":", the timestamp and
-//        the user name and the timestamp is at most an hour old; else 403
+//        the user name (code page 936) and the timestamp is at most an hour
+//        old; else 403
 // The secret is the program's setting, so the demo service and the program
 // agree without being told.
 
@@ -27,7 +28,8 @@ void RegisterSiteEndpoints(LocalService& service);
 ServiceHandler TimestampHandler();
 ServiceHandler JumpHandler();
 
-// 40 lowercase hexadecimal digits of the SHA-1 of secret ":" timestamp user.
+// 40 lowercase hexadecimal digits of the SHA-1 of secret ":" timestamp user,
+// in code page 936.
 std::string ExpectedJumpToken(const std::string& secret, const std::string& timestamp, const std::string& user);
 
 }  // namespace service

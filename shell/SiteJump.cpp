@@ -7,13 +7,15 @@
 #include "data/app/PathConfig.h"
 #include "data/app/Settings.h"
 #include "data/net/HttpRequest.h"
+#include "platform/Codepage.h"
 #include "shell/UrlOpener.h"
 
 namespace shell {
 
 std::string SiteJumpToken(const std::string& secret, const std::string& timestamp, const std::string& user) {
     gloox::SHA sha;
-    sha.feed(secret + ":" + timestamp + user);
+    // The site digests the bytes of code page 936, not our UTF-8.
+    sha.feed(platform::Utf8ToCp936(secret + ":" + timestamp + user));
     return sha.hex();
 }
 

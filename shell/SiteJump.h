@@ -2,7 +2,8 @@
 // The site jump: a page of the maker's web site opened in the browser with
 // the pupil already signed in there. The site gives a timestamp; the token
 // is the SHA-1 of the secret word shared with the site, ":", the timestamp
-// and the user name, as 40 lowercase hexadecimal digits. The timestamp is
+// and the user name, taken as bytes of code page 936 (so a Chinese user name
+// gives the site's digest), as 40 lowercase hexadecimal digits. The timestamp is
 // kept in "TimeStamp.txt" of the data folder, so a jump while the site does
 // not answer uses the one of an earlier jump. The secret is a setting and
 // never leaves the program but inside the token. UI thread (the timestamp

@@ -234,7 +234,9 @@ size_t ReceiveDownload(char* data, size_t size, size_t count, void* target) {
     return offered;
 }
 
-int Download(const std::string& url, std::vector<std::uint8_t>& buffer) {
+// The body's size, or -1; status gets the reply's status (0 without one).
+int Download(const std::string& url, std::vector<std::uint8_t>& buffer, long& status) {
+    status = 0;
     CurlHandle handle = NewHandle(url, HttpTimeouts::FromSettings(), kDownloadAgent);
     if (!handle) return -1;
     FollowRedirects(handle.get());
@@ -243,7 +245,8 @@ int Download(const std::string& url, std::vector<std::uint8_t>& buffer) {
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, ReceiveDownload);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
     const bool complete = curl_easy_perform(handle.get()) == CURLE_OK;
-    if (!complete || sink.notFound || ResponseStatus(handle.get()) == 404) return -1;
+    status = ResponseStatus(handle.get());
+    if (!complete || sink.notFound || status == 404) return -1;
     return static_cast<int>(sink.total);
 }
 
@@ -421,7 +424,8 @@ void HttpGetAllToMemory(const std::vector<std::string>& urls, std::size_t inFlig
 int HttpGetToMemory(const std::string& url, std::vector<std::uint8_t>& buffer) {
     int result = -1;
     try {
-        result = Download(url, buffer);
+        long status = 0;
+        result = Download(url, buffer, status);
     } catch (...) {
         result = -1;
     }
@@ -432,8 +436,10 @@ int HttpGetToMemory(const std::string& url, std::vector<std::uint8_t>& buffer) {
 int DownloadToFile(const std::string& url, const std::string& path) {
     try {
         std::vector<std::uint8_t> buffer;
-        const int count = HttpGetToMemory(url, buffer);
-        if (count < 0) return -1;
+        long status = 0;
+        const int count = Download(url, buffer, status);
+        // An error page is no content: the file keeps what it held.
+        if (count < 0 || !IsSuccess(status)) return -1;
         if (!ReplaceFile(path, buffer.data(), static_cast<std::size_t>(count))) return -1;
         return count > 0 ? count : -1;
     } catch (...) {

@@ -75,8 +75,9 @@ using DownloadResult = std::function<bool(std::size_t index, int size, std::vect
 void HttpGetAllToMemory(const std::vector<std::string>& urls, std::size_t inFlight, const DownloadResult& onResult);
 
 // Downloads into the file at path and returns the number of bytes written, or
-// -1. A failed download leaves the file as it was; an empty body gives -1 and
-// an empty file. The bytes go to a temporary file that is renamed over path
+// -1. Only a 200-299 reply is taken: a failed download or an error page of
+// any status leaves the file as it was; an empty body gives -1 and an empty
+// file. The bytes go to a temporary file that is renamed over path
 // only when complete, so path never holds half a download.
 int DownloadToFile(const std::string& url, const std::string& path);
 

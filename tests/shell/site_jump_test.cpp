@@ -17,8 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Digests worked out apart from the program, with Python's hashlib.
-TEST(SiteJumpTokenTest, IsTheSha1OfSecretColonTimestampAndUser) {
+// Digests worked out apart from the program, of the input's bytes in code
+// page 936: printf '%s' 'lexmorakey:1700000000小明' | iconv -f UTF-8 -t CP936 | sha1sum
+TEST(SiteJumpTokenTest, IsTheSha1OfSecretColonTimestampAndUserInCodePage936) {
     struct Case {
         const char* secret;
         const char* timestamp;
@@ -26,7 +27,8 @@ TEST(SiteJumpTokenTest, IsTheSha1OfSecretColonTimestampAndUser) {
         const char* token;
     } cases[] = {
         {"lexmorakey", "1700000000", "pupil", "eb1e7de0e3450e78b28ebf4f3504d40d8564eefa"},
-        {"lexmorakey", "1700000000", "小明", "caaf4f9bc3732fd4f01ddca4a9c915f291cb660b"},
+        {"lexmorakey", "1700000000", "小明", "d47831f2eafcb26efd9f3f437cb62ce244b4752f"},
+        {"lexmorakey", "1700000000", "王小丽", "c033f1f2767ec534708dc98862e06f58299f6eef"},
         {"abcdefghij", "", "guest", "a5c6a97724e56f130c8ef058a2c5a7f617111ce0"},
     };
     for (const auto& c : cases) {
@@ -83,6 +85,20 @@ TEST_F(SiteJumpTest, OpensAPageTheSiteSignsTheUserInTo) {
     std::string other = url;
     other.replace(other.find("username=pupil"), 14, "username=pupik");
     EXPECT_TRUE(CHttpRequest().Get(other).empty()) << other;
+}
+
+// A site that answers with an error page gives no timestamp: the one of an
+// earlier jump serves, and without one nothing opens.
+TEST_F(SiteJumpTest, AnErrorPageIsNoTimestamp) {
+    service_->SetFault("/timestamp", service::Fault::Answer(500, "<html><body>Internal error</body></html>"));
+    EXPECT_EQ(shell::OpenSiteWithToken("/homepage/", "pupil"), shell::SiteJumpResult::NoTimestamp);
+    EXPECT_TRUE(browser_.Urls().empty());
+
+    testsupport::WriteFile(home_ / "TimeStamp.txt", "1600000000\n");
+    EXPECT_EQ(shell::OpenSiteWithToken("/homepage/", "pupil"), shell::SiteJumpResult::Opened);
+    EXPECT_EQ(testsupport::ReadFile(home_ / "TimeStamp.txt"), "1600000000\n");
+    ASSERT_EQ(browser_.Urls().size(), 1u);
+    EXPECT_NE(browser_.Urls()[0].find("timestamp=1600000000&"), std::string::npos) << browser_.Urls()[0];
 }
 
 // Without an answer the timestamp of an earlier jump serves; without any

@@ -253,6 +253,17 @@ TEST_F(DownloadToFileTest, NotFoundLeavesTheFileAlone) {
     EXPECT_EQ(ReadFile(target_), "old");
 }
 
+// An error page of any status is no content: the good file stays.
+TEST_F(DownloadToFileTest, AnErrorPageLeavesTheFileAlone) {
+    for (const int status : {500, 503, 403, 401, 410, 301}) {
+        service_->SetFault("/timestamp", Fault::Answer(status, "<html><body>Internal error</body></html>"));
+        WriteFile(target_, "1700000000\n");
+        EXPECT_EQ(DownloadToFile(service_->BaseUrl() + "/timestamp", target_.string()), -1) << status;
+        EXPECT_EQ(ReadFile(target_), "1700000000\n") << status;
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"update.txt"}) << status;
+    }
+}
+
 TEST_F(DownloadToFileTest, EmptyReplyFailsAndLeavesAnEmptyFile) {
     service_->SetFault("/timestamp", Fault::Answer(200, ""));
     WriteFile(target_, "old");
