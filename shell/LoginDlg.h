@@ -72,8 +72,9 @@ private:
     bool IsLoginPage(const std::string& url) const;
     // The form as the user left it; empty texts when the page cannot be read.
     Form ReadForm();
-    // Puts an account's remembered password into the form, or empties it.
-    void FillPassword(const tagAccountInfo& account);
+    // Puts an account's remembered password into the form, or empties it;
+    // true when the form got one.
+    bool FillPassword(const tagAccountInfo& account);
     void Login(const std::string& user, const std::string& password);
     bool SignInOffline(const std::string& user, const std::string& password);
     void OnQuitLoginDlg();

@@ -24,7 +24,8 @@ bool CLoginDlg::IsLoginPage(const std::string& url) const {
 // The field gets the password only when the account was saved with
 // "remember" and it can be unsealed; otherwise it is emptied, so that the
 // password of the account shown before never stays under another name.
-void CLoginDlg::FillPassword(const tagAccountInfo& account) {
+// True when the field got one.
+bool CLoginDlg::FillPassword(const tagAccountInfo& account) {
     const std::optional<std::string> password = accounts_->RememberedPassword(account);
     CallScript("setUserPwd", password.value_or(""));
     if (account.RemeberPWD == 1) {
@@ -32,6 +33,7 @@ void CLoginDlg::FillPassword(const tagAccountInfo& account) {
     } else {
         CallScript("setRememberPwdFalse");
     }
+    return password.has_value();
 }
 
 void CLoginDlg::OnDocumentComplete(const std::string& url) {
@@ -71,10 +73,12 @@ void CLoginDlg::setuserinfo(const std::string& user) {
             // A copy: the login below may reload the table.
             const tagAccountInfo account = table.accounts[static_cast<std::size_t>(i)];
             if (account.USER != user) continue;
-            FillPassword(account);
+            const bool filled = FillPassword(account);
             if (account.AutoLogin == 1) {
                 CallScript("setAutoLogin");
-                OnLogin();
+                // As at the fill: without a password to send (its key is
+                // gone) the field is left for the pupil, not sent empty.
+                if (filled) OnLogin();
             } else {
                 CallScript("setAutoLoginFalse");
             }

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Display.h"
 #include "platform/InputMessages.h"
 #include "shell/LoginDlg.h"
 #include "shell/WindowMessages.h"
+#include "tests/common/Files.h"
 #include "tests/shell/login_fixture.h"
 
 namespace {
@@ -153,6 +156,32 @@ TEST_F(LoginPageTest, ChoosingAnAutomaticAccountFromTheListSignsInEvenAfterASwit
     EXPECT_EQ(LoginRequests(), 1u);
     ASSERT_TRUE(WaitFor([&] { return SignedIn(); }));
     EXPECT_EQ(theApp.m_info.user, "anna");
+}
+
+// A remembered password that cannot be unsealed any more (its key file gone
+// or made anew) is no password to send: the field waits for the pupil, and
+// no message blames the pupil for an empty form.
+TEST_F(LoginPageTest, ChoosingAnAutomaticAccountWhosePasswordCannotBeReadWaitsForThePupil) {
+    const std::pair<const char*, std::function<void()>> losses[] = {
+        {"key file gone", [&] { fs::remove(KeyFile()); }},
+        {"key file made anew", [&] { testsupport::WriteFile(KeyFile(), "not a key"); }},
+    };
+    for (const auto& [what, lose] : losses) {
+        SCOPED_TRACE(what);
+        fs::remove_all(DataDir());
+        SaveAccount("anna", "Tulip42", true, true, "2027-03-01 08:00:00", "1002", "安娜");
+        SaveAccount("pupil", "lexmora", false, false, "2027-03-02 08:00:00");
+        lose();
+        theApp.SetCommandLine({"false"});
+        Open();
+        Page().SetElement("t_loginname", "anna");
+        ASSERT_TRUE(Page().CallExternal("setuserinfo", {"anna"}));
+        EXPECT_EQ(Page().ElementValue("t_loginpwd"), "");
+        EXPECT_EQ(Page().ElementChecked("t_auto"), true);
+        EXPECT_EQ(LoginRequests(), 0u);
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+        page.reset();
+    }
 }
 
 TEST_F(LoginPageTest, ChoosingAnAccountThatIsNotRememberedEmptiesThePassword) {
