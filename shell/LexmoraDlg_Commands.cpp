@@ -49,7 +49,7 @@ CPngBtn& CLexmoraDlg::TabPart(Tab tab) {
 }
 
 void CLexmoraDlg::OpenUrl(const std::string& url) {
-    shell::OpenUrl(url);
+    shell::OpenUrlOrSay(url);
 }
 
 void CLexmoraDlg::OnButtonDown(int index) {
@@ -162,8 +162,12 @@ void CLexmoraDlg::OnMenuCommand(unsigned id) {
 }
 
 void CLexmoraDlg::OnOpenSite(const std::string& path) {
-    if (shell::OpenSiteWithToken(path, session_.info.user) == shell::SiteJumpResult::NoTimestamp) {
-        platform::ShowMessageBox(kNoTimestamp, kHintCaption, platform::MB_OK);
+    switch (shell::OpenSiteWithToken(path, session_.info.user)) {
+    case shell::SiteJumpResult::NoTimestamp: platform::ShowMessageBox(kNoTimestamp, kHintCaption, platform::MB_OK); break;
+    case shell::SiteJumpResult::BrowserFailed:
+        platform::ShowMessageBox(shell::kNoBrowser, kHintCaption, platform::MB_OK | platform::MB_ICONWARNING);
+        break;
+    case shell::SiteJumpResult::Opened: break;
     }
 }
 

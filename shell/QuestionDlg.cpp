@@ -62,15 +62,19 @@ void CQuestionDlg::ClickReterBtn(std::string type, std::string contact, std::str
         platform::ShowMessageBox(kNoDescription, platform::kDefaultCaption, platform::MB_OK);
         return;
     }
-    PostReport();
+    // A report that did not arrive keeps the window and what the pupil wrote
+    // in it, for another try.
+    if (!PostReport()) {
+        platform::ShowMessageBox(kNotSent, kTitleText, platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    platform::ShowMessageBox(kSent, kTitleText, platform::MB_OK);
     EndDialog(platform::IDOK);
 }
 
-// The outcome is not shown: a report that does not arrive is lost, as the
-// window closes either way.
-void CQuestionDlg::PostReport() {
+bool CQuestionDlg::PostReport() {
     CHttpRequest http;
     std::string reply;
-    http.Post(Settings::ProductSiteUrl() + shell::kFeedbackPath,
-              shell::FeedbackReportBody(userId_, m_strType, m_strContact, m_strDescription), reply);
+    return http.Post(Settings::ProductSiteUrl() + shell::kFeedbackPath,
+                     shell::FeedbackReportBody(userId_, m_strType, m_strContact, m_strDescription), reply);
 }

@@ -23,8 +23,8 @@ constexpr FaqLink kFaqLinks[] = {
 CRightDlg::CRightDlg() {
     AddClickHandler("QUESTION", [this] { OnQuestion(); });
     AddClickHandler("PRODUCTBLOG", [] { OpenProductPage("/blog/"); });
-    AddClickHandler("SINABLOG", [] { shell::OpenUrl(Settings::MicroblogUrl()); });
-    AddClickHandler("QQBLOG", [] { shell::OpenUrl(Settings::SecondMicroblogUrl()); });
+    AddClickHandler("SINABLOG", [] { shell::OpenUrlOrSay(Settings::MicroblogUrl()); });
+    AddClickHandler("QQBLOG", [] { shell::OpenUrlOrSay(Settings::SecondMicroblogUrl()); });
     for (const FaqLink& link : kFaqLinks) {
         const std::string path = std::string(kFaqPath) + link.section;
         AddClickHandler(link.id, [path] { OpenProductPage(path); });
@@ -43,7 +43,7 @@ void CRightDlg::NavigatePage(const std::string& pageName) {
 }
 
 void CRightDlg::OpenProductPage(const std::string& path) {
-    shell::OpenUrl(Settings::ProductSiteUrl() + path);
+    shell::OpenUrlOrSay(Settings::ProductSiteUrl() + path);
 }
 
 // One feedback window at a time: a second click on the panel while one is

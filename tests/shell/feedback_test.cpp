@@ -122,6 +122,9 @@ TEST_F(FeedbackTest, TheReportCarriesTheUserAndTheAnswers) {
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0], shell::FeedbackReportBody("-1", "教材问题", "", "第3单元 <没有> 声音 & 图片"));
     EXPECT_EQ(question.Description(), "第3单元 <没有> 声音 & 图片");
+    ASSERT_EQ(boxes->Requests().size(), 1u) << "the pupil is thanked";
+    EXPECT_EQ(boxes->Requests()[0].text, CQuestionDlg::kSent);
+    EXPECT_EQ(boxes->Requests()[0].caption, "意见反馈");
 }
 
 // Without a description the pupil is asked for one and the window stays,
@@ -142,16 +145,52 @@ TEST_F(FeedbackTest, ADescriptionIsNeeded) {
     EXPECT_EQ(mainWindow.Count(WM_ENABLE_MAIN_CONTROLS), 1);
 }
 
-// A report the site does not take closes the window all the same.
-TEST_F(FeedbackTest, AFailedReportStillEndsTheWindow) {
-    service_->SetFault(shell::kFeedbackPath, service::Fault::Answer(500, ""));
+// A report the site does not take, or that cannot reach it, is said to
+// have failed; the window stays with the pupil's text on its page, its
+// parts still inactive, and a second try once the site answers sends it.
+TEST_F(FeedbackTest, AFailedReportSaysSoAndKeepsTheWindowWithTheText) {
+    const service::Fault failures[] = {service::Fault::Answer(500, ""), service::Fault::Answer(403, "<html>no</html>")};
+    for (const service::Fault& failure : failures) {
+        boxes->Clear();
+        mainWindow.entries.clear();
+        service_->Uploads().Clear();
+        service_->SetFault(shell::kFeedbackPath, failure);
+        CQuestionDlg question;
+        RunFeedback(question, [&](CQuestionDlg& q) {
+            FakePage& page = PageOf(q);
+            page.SetElement("description", "第2单元没有声音");
+            page.CallExternal("ClickReterBtn", {"其他", "me", "第2单元没有声音"});
+            EXPECT_TRUE(q.IsCreated());
+            ASSERT_EQ(boxes->Requests().size(), 1u);
+            EXPECT_EQ(boxes->Requests()[0].text, CQuestionDlg::kNotSent);
+            EXPECT_EQ(boxes->Requests()[0].caption, "意见反馈");
+            EXPECT_EQ(page.Navigations().size(), 1u) << "the page is not loaded afresh";
+            EXPECT_EQ(page.ElementValue("description"), "第2单元没有声音");
+            EXPECT_EQ(mainWindow.Count(WM_ENABLE_MAIN_CONTROLS), 0);
+
+            service_->ClearFault(shell::kFeedbackPath);
+            page.CallExternal("ClickReterBtn", {"其他", "me", "第2单元没有声音"});
+        });
+        EXPECT_FALSE(question.IsCreated());
+        ASSERT_EQ(boxes->Requests().size(), 2u);
+        EXPECT_EQ(boxes->Requests()[1].text, CQuestionDlg::kSent);
+        EXPECT_EQ(Reports().size(), 1u);
+        EXPECT_EQ(mainWindow.Count(WM_ENABLE_MAIN_CONTROLS), 1);
+    }
+}
+
+// With the site out of reach the report fails the same way.
+TEST_F(FeedbackTest, AReportWithoutTheSiteSaysSo) {
+    ScopedSetting deadSite(Setting::ProductSiteUrl,
+                           "http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()));
     CQuestionDlg question;
-    RunFeedback(question, [](CQuestionDlg& q) {
-        dynamic_cast<FakePage&>(*q.GetPage()).CallExternal("ClickReterBtn", {"其他", "", "x"});
+    RunFeedback(question, [&](CQuestionDlg& q) {
+        PageOf(q).CallExternal("ClickReterBtn", {"其他", "", "x"});
+        EXPECT_TRUE(q.IsCreated());
+        q.EndDialog(platform::IDCANCEL);
     });
-    EXPECT_FALSE(question.IsCreated());
-    EXPECT_EQ(mainWindow.Count(WM_ENABLE_MAIN_CONTROLS), 1);
-    EXPECT_TRUE(boxes->Requests().empty());
+    ASSERT_EQ(boxes->Requests().size(), 1u);
+    EXPECT_EQ(boxes->Requests()[0].text, CQuestionDlg::kNotSent);
 }
 
 TEST_F(FeedbackTest, HelpPanelOpensItsPagesInTheBrowser) {
@@ -177,6 +216,16 @@ TEST_F(FeedbackTest, HelpPanelOpensItsPagesInTheBrowser) {
         browser.Clear();
         EXPECT_TRUE(page.ClickElement(id)) << id;
         EXPECT_EQ(browser.Urls(), std::vector<std::string>{url}) << id;
+    }
+    EXPECT_TRUE(boxes->Requests().empty());
+
+    // Without a browser to start, each link says so.
+    browser.SetNoBrowser(true);
+    for (const auto& [id, url] : links) {
+        boxes->Clear();
+        EXPECT_TRUE(page.ClickElement(id)) << id;
+        ASSERT_EQ(boxes->Requests().size(), 1u) << id;
+        EXPECT_EQ(boxes->Requests()[0].text, shell::kNoBrowser) << id;
     }
 }
 

@@ -174,6 +174,21 @@ TEST_F(MainWindowTest, PartClicks) {
     }
 }
 
+// "帮助", the logo and the status line on a machine where no browser can be
+// started: the pupil is told, and the window goes on as before.
+TEST_F(MainWindowTest, WithoutABrowserThePartsSaySo) {
+    Open();
+    browser.SetNoBrowser(true);
+    for (const int index : {mw::kHelpIndex, mw::kLogoIndex, mw::kStatusIndex}) {
+        boxes->Clear();
+        Click(index);
+        ASSERT_EQ(boxes->Requests().size(), 1u) << index;
+        EXPECT_EQ(boxes->Requests()[0].text, shell::kNoBrowser) << index;
+        EXPECT_FALSE(Main().IsClosing()) << index;
+        EXPECT_FALSE(Main().GetPart(Part::Help).IsPressed()) << index;
+    }
+}
+
 TEST_F(MainWindowTest, MinimiseAndClose) {
     Open();
     Click(mw::kMinIndex);
