@@ -65,8 +65,9 @@ void CBookDlg::OnRegister() {
         m_runRegistration(m_hMainWnd);
         return;
     }
-    // The frame tells the main window when the pupil goes on to sign in.
-    CRegisterDlg registration;
+    // The frame belongs to the main window this page sits in, and tells it
+    // when it opens, when it goes and when the pupil goes on to sign in.
+    CRegisterDlg registration(Handle());
     registration.SetNotifyWindow(m_hMainWnd);
     registration.SetOffsetMode(1);
     registration.DoModal();

@@ -76,7 +76,7 @@ public:
     bool IsRestartChosen() const { return m_bRestart; }
     bool IsClosing() const { return closing_; }
     // A modal window of the main window's runs over it now (plan editor,
-    // textbook choice, study, test, feedback).
+    // textbook choice, study, test, feedback, registration).
     bool IsModalOpen() const;
 
     // The parts and pages that WM_DISABLE_MAIN_CONTROLS makes inactive.

@@ -11,6 +11,14 @@ CRegisterDlg::CRegisterDlg(platform::HWND parent) : CCommonDlg(parent, "注册")
 
 bool CRegisterDlg::OnInitDialog() {
     CCommonDlg::OnInitDialog();
+    // A tool window of the window it opened over, as the other frames are.
+    SetShowInTaskbar(false);
+    // Over the main window the frame is as modal as a study window: the
+    // main window neither closes nor takes commands until it is gone.
+    if (m_hNotifyWnd) {
+        platform::SendMessage(m_hNotifyWnd, WM_DISABLE_MAIN_CONTROLS);
+        announced_ = true;
+    }
     SetBkImage("register_bg.png");
     SetTitle("注册");
     DrawFrame(0, 0, kWidth, kHeight);
@@ -49,6 +57,14 @@ void CRegisterDlg::LayoutParts() {
         m_registerPage.MoveWindow(5, 28, client.width - 10, client.height - 33);
         m_registerPage.ShowWindow(true);
     }
+}
+
+// Sent, not posted, and before the WM_SWITCHUSER that going back to the
+// login posts: the main window must know the frame has gone when it hears it.
+void CRegisterDlg::OnDestroy() {
+    if (announced_) platform::SendMessage(m_hNotifyWnd, WM_ENABLE_MAIN_CONTROLS);
+    announced_ = false;
+    CCommonDlg::OnDestroy();
 }
 
 void CRegisterDlg::OnClosePage() {

@@ -3,7 +3,10 @@
 // "register_bg.png" with the title "注册" and a close part, hosting the
 // service's registration page (CRegister_Dlg). When the page goes back to
 // the login the frame closes, and when a window asked for it (the main
-// window), that window is told to switch users. UI thread only.
+// window), that window is told to switch users. That window is told as well
+// when the frame opens and when it goes (WM_DISABLE_ / WM_ENABLE_MAIN_CONTROLS),
+// so that it stays open under the frame. No taskbar button; it stays above
+// the window it belongs to. UI thread only.
 
 #include "shell/CommonDlg.h"
 #include "shell/PngBtn.h"
@@ -18,7 +21,8 @@ public:
 
     // 1: placed 100 pixels right of and 30 above the centred place.
     void SetOffsetMode(int mode) { m_bOffsetMode = mode; }
-    // Told with WM_SWITCHUSER when the page goes back to the login.
+    // Told with WM_SWITCHUSER when the page goes back to the login, and
+    // while the frame is open that its controls are to be inactive.
     void SetNotifyWindow(platform::HWND window) { m_hNotifyWnd = window; }
 
     CRegister_Dlg& Page() { return m_registerPage; }
@@ -27,6 +31,9 @@ public:
     bool OnInitDialog() override;
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
 
+protected:
+    void OnDestroy() override;
+
 private:
     void OnInitFace();
     void LayoutParts();
@@ -34,6 +41,7 @@ private:
 
     int m_bOffsetMode = 0;
     platform::HWND m_hNotifyWnd = 0;
+    bool announced_ = false;  // WM_DISABLE_MAIN_CONTROLS went out
     CPngBtn m_btnQuit;
     CRegister_Dlg m_registerPage;
 };

@@ -14,13 +14,19 @@
 
 #include "data/app/PathConfig.h"
 #include "data/common/TimeText.h"
+#include "data/db/DBAccess.h"
+#include "data/net/HttpRequest.h"
+#include "data/wordbook/WordBookTable.h"
 #include "platform/Clock.h"
 #include "platform/Control.h"
 #include "platform/PopupMenu.h"
 #include "platform/TimeZone.h"
+#include "service/ReviewEndpoints.h"
+#include "service/SiteEndpoints.h"
 #include "service/WordBookEndpoints.h"
 #include "shell/LexmoraDlg.h"
 #include "shell/ProgramRestart.h"
+#include "shell/RegisterDlg.h"
 #include "shell/SkinFolder.h"
 #include "shell/UrlOpener.h"
 #include "shell/WindowMessages.h"
@@ -89,6 +95,9 @@ protected:
             if (!previewShown_) return;
             previewDay_ = tip.DayText();
             previewCount_ = tip.CountText();
+            mainShownUnderPreview_ = main.IsWindowVisible() || main.GetPart(mw::Part::Quit).IsWindowVisible() ||
+                                     main.GetPage(CLexmoraDlg::Tab::Book)->IsWindowVisible() ||
+                                     main.GetHelpPanel().IsWindowVisible();
             // A second close while the first runs does nothing.
             platform::SendMessage(main.Handle(), platform::WM_CLOSE);
             platform::PostMessage(tip.Handle(), WM_PNGBTN_DOWN, CTip_Dlg::kPartIndex, 0);
@@ -116,6 +125,7 @@ protected:
     lexmora_test::Actor actor_;
     std::unique_ptr<CLexmoraDlg> main_;
     bool previewShown_ = false;
+    bool mainShownUnderPreview_ = true;
     std::string previewDay_;
     std::string previewCount_;
 };
@@ -225,6 +235,27 @@ TEST_F(MainWindowCloseTest, TheUploadsCarryTheUsersState) {
     EXPECT_NE(books[0].find("<book code=\"pep3a\""), std::string::npos) << books[0];
 }
 
+// The session ends at the service only after the three uploads: a logout
+// first would have the service refuse them.
+TEST_F(MainWindowCloseTest, TheLogoutComesAfterTheThreeUploads) {
+    const PrivateInfo info = SignInPupil();
+    Open(info);
+    pages_.log->onUpload = [] {
+        std::string reply;
+        CHttpRequest().Post(Settings::ServiceUrl() + service::kStudyLogUploadPath, "<xml/>", reply);
+    };
+    Close();
+    std::vector<std::string> order;
+    for (const service::ServiceRequest& request : service_->Requests()) {
+        const bool upload = request.method == "POST" &&
+                            (request.path == "/updateunfamiliarwords/" || request.path == "/update_userbook/" ||
+                             request.path == service::kStudyLogUploadPath);
+        if (upload || request.path == "/logout/") order.push_back(request.path);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"/updateunfamiliarwords/", "/update_userbook/",
+                                               service::kStudyLogUploadPath, "/logout/"}));
+}
+
 // Each step runs on its own: an upload the service refuses keeps its cache
 // file for the next start, and the steps after it still run.
 TEST_F(MainWindowCloseTest, AFailedUploadKeepsItsCacheAndTheRestGoesOn) {
@@ -249,6 +280,7 @@ TEST_F(MainWindowCloseTest, ThePreviewShowsTheNextReviewDay) {
     Open(info);
     Close();
     EXPECT_TRUE(previewShown_);
+    EXPECT_FALSE(mainShownUnderPreview_) << "the window and its parts are gone while the preview shows";
     EXPECT_EQ(previewDay_, "明天(2027.3.4)");
     EXPECT_EQ(previewCount_, "1");
     EXPECT_FALSE(main_->GetTip().IsCreated());
@@ -336,6 +368,80 @@ TEST_F(MainWindowCloseTest, ThePlanEditorOpensOverTheWindow) {
     EXPECT_EQ(title, "修改计划");
     EXPECT_EQ(rect, main_->GetWindowRect());
     EXPECT_TRUE(pages_.planView->calls.empty() || pages_.planView->calls.back() != "unit ''");
+}
+
+// The registration frame that a guest opens from the textbook page runs
+// over the main window like a study window: the close part, the menu's
+// "退出" and the window manager's close are refused while it is up, and its
+// way back to the login closes the window for a switch of users.
+TEST_F(MainWindowCloseTest, TheRegistrationFrameKeepsTheWindowOpenUntilItGoesBackToTheLogin) {
+    Open(EnterAsGuest());
+    CRegisterDlg registration(pages_.book->Handle());
+    registration.SetNotifyWindow(main_->Handle());
+    registration.SetOffsetMode(1);
+    bool inside = false;
+    actor_.Later([&] {
+        actor_.Later([&] {
+            inside = true;
+            EXPECT_TRUE(main_->IsModalOpen());
+            EXPECT_EQ(registration.GetOwnerWindow(), main_->Handle());
+            EXPECT_FALSE(registration.IsShownInTaskbar());
+            platform::SendMessage(main_->Handle(), WM_PNGBTN_DOWN, mw::kQuitIndex, 0);
+            platform::SendMessage(main_->Handle(), platform::WM_COMMAND, CLexmoraDlg::kMenuExit, 0);
+            platform::SendMessage(main_->Handle(), platform::WM_CLOSE);
+            EXPECT_FALSE(main_->IsClosing());
+            EXPECT_TRUE(main_->IsWindowVisible());
+            EXPECT_TRUE(GuestExits().empty());
+            auto& page = dynamic_cast<platform::FakePage&>(*registration.Page().GetPage());
+            page.FinishLoad();
+            EXPECT_TRUE(page.CallExternal("returnlogin", {""}));
+        });
+    });
+    EXPECT_EQ(registration.DoModal(), platform::IDOK);
+    ASSERT_TRUE(inside);
+    AnswerThePreview(*main_);
+    loop_->RunPending();
+    EXPECT_TRUE(main_->IsClosing());
+    EXPECT_TRUE(main_->IsRestartChosen());
+    EXPECT_TRUE(shell::IsRestartRequested());
+    EXPECT_EQ(GuestExits().size(), 1u);
+}
+
+// The menu's site jumps sign the user in by the user name, not the nickname.
+TEST_F(MainWindowCloseTest, TheMenusSiteJumpsOpenTheHomePageAndTheClass) {
+    service::RegisterSiteEndpoints(service_.Service());
+    ScopedSetting site(Setting::MakerSiteUrl, service_->BaseUrl());
+    const PrivateInfo info = SignInPupil();
+    ASSERT_NE(info.nickname, info.user);
+    Open(info);
+    platform::SendMessage(main_->Handle(), platform::WM_COMMAND, CLexmoraDlg::kMenuHomePage, 0);
+    platform::SendMessage(main_->Handle(), platform::WM_COMMAND, CLexmoraDlg::kMenuClassPage, 0);
+    ASSERT_EQ(browser_.Urls().size(), 2u);
+    const std::pair<std::string, const char*> jumps[] = {{browser_.Urls()[0], "&url=%2Fhomepage%2F"},
+                                                         {browser_.Urls()[1], "&url=%2Fclass%2F"}};
+    for (const auto& [url, path] : jumps) {
+        EXPECT_NE(url.find(path), std::string::npos) << url;
+        EXPECT_NE(url.find("&username=" + info.user + "&"), std::string::npos) << url;
+        EXPECT_FALSE(CHttpRequest().Get(url).empty()) << "the site refused " << url;
+    }
+}
+
+// The main window opens the signed-in user's instant-word store: what a
+// guest's study session keeps lands in the guest's own book.
+TEST_F(MainWindowCloseTest, TheWindowOpensTheUsersInstantWordStore) {
+    Open(EnterAsGuest());
+    tagWord word;
+    word.code = "pep3a_unit_00001_07";
+    word.spell = "kite";
+    word.chinese = "风筝";
+    CMemoryWords& store = session_->MemoryWords();
+    ASSERT_EQ(store.AddWord(&word, "pep3a_unit_00001"), 0);
+    store.SaveWords();
+    CDBAccess db;
+    db.OpenUnfamiliarWordsDb((home_ / "User" / "guest" / wordbook::kDatabaseFile).string());
+    std::vector<std::string> codes;
+    for (const WordRecord& row : wordbook::LoadRowsWithoutSound(db)) codes.push_back(row.Code);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "pep3a_unit_00001_07"), codes.end());
 }
 
 // The first textbook page is the user's current textbook.

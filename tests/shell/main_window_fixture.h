@@ -57,8 +57,12 @@ public:
     void WriteCacheFile(const std::string& cachePath, const std::string& dbPath, const std::string& userId) {
         calls.push_back("write " + cachePath + " " + dbPath + " " + userId);
     }
-    void UpdateCacheOfServer(const std::string& cachePath) { calls.push_back("upload " + cachePath); }
+    void UpdateCacheOfServer(const std::string& cachePath) {
+        calls.push_back("upload " + cachePath);
+        if (onUpload) onUpload();
+    }
     std::vector<std::string> calls;
+    std::function<void()> onUpload;  // does what the real page's upload does
 };
 
 class TestPlanView : public CDialog {
