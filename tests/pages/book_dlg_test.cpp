@@ -648,9 +648,13 @@ TEST_F(BookDlgTest, TextbookChoiceAndRegistrationGoThroughTheMainWindow) {
     EXPECT_EQ(registrations, (std::vector<platform::HWND>{main_.Handle(), main_.Handle()}));
 }
 
+// The frame is a tool window of the main window (no taskbar button, above
+// it) and, like a study window, makes the main window's controls inactive
+// while it is up.
 TEST_F(BookDlgTest, TheRegisterLinkOpensTheRegistrationFrameOffsetAndToldOfTheMainWindow) {
     AddUsualTextbook();
     Open();
+    main_.entries.clear();
     bool opened = false;
     driver_.Post([&] {
         auto* frame = dynamic_cast<CRegisterDlg*>(platform::WindowFromHandle(platform::FindWindow("注册")));
@@ -658,11 +662,15 @@ TEST_F(BookDlgTest, TheRegisterLinkOpensTheRegistrationFrameOffsetAndToldOfTheMa
         opened = true;
         const platform::Rect area = platform::CurrentDisplay().WorkArea();
         EXPECT_EQ(frame->GetWindowRect().x, area.x + (area.width - CRegisterDlg::kWidth) / 2 + 100);
+        EXPECT_EQ(frame->GetOwnerWindow(), main_.Handle());
+        EXPECT_FALSE(frame->IsShownInTaskbar());
+        EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_DISABLE_MAIN_CONTROLS}));
         platform::PostMessage(frame->Handle(), platform::WM_CLOSE);
     });
     Page().ClickElement("REGISTERBTN");
     EXPECT_TRUE(opened);
     EXPECT_EQ(platform::FindWindow("注册"), 0u);
+    EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_DISABLE_MAIN_CONTROLS, WM_ENABLE_MAIN_CONTROLS}));
 }
 
 TEST_F(BookDlgTest, WithoutAMainWindowNothingMeantForItReachesThePage) {
