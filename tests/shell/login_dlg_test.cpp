@@ -228,6 +228,7 @@ TEST_F(LoginPageTest, AnOnlineLoginShowsItsProgressThenEndsTheFrame) {
     ASSERT_EQ(saved.count, 1);
     EXPECT_EQ(saved.accounts[0].USER, "pupil");
     EXPECT_EQ(saved.accounts[0].RemeberPWD, 1);
+    EXPECT_EQ(saved.accounts[0].AutoLogin, 0) << "remember ticked, automatic login not";
     EXPECT_TRUE(CSavedPassword::IsProtected(saved.accounts[0].PWD));
     EXPECT_EQ(page->Accounts().RememberedPassword(saved.accounts[0]), "lexmora");
 }
@@ -287,6 +288,7 @@ TEST_F(LoginPageTest, AnEmptyNameOrPasswordIsAskedForAgainAndNothingIsSent) {
 
 TEST_F(LoginPageTest, AGuestEntersWithTheInstallationsGuestId) {
     theApp.m_szGuestId = "500123";
+    theApp.m_info.offline = 0;
     Open();
     const std::size_t before = Page().ScriptCalls().size();
     ASSERT_TRUE(Page().ClickElement("EXPERIENCE"));
@@ -302,6 +304,7 @@ TEST_F(LoginPageTest, AGuestEntersWithTheInstallationsGuestId) {
     EXPECT_EQ(theApp.m_info.nickname, "guest");
     EXPECT_EQ(theApp.m_info.password, Settings::GuestPassword());
     EXPECT_EQ(theApp.m_info.type, 1);
+    EXPECT_EQ(theApp.m_info.offline, 0) << "left as it was: a guest online uploads the study log";
     EXPECT_EQ(theApp.m_pUser->DownCount(), "12873");
     EXPECT_TRUE(fs::is_directory(DataDir() + "User/guest"));
 }

@@ -199,6 +199,10 @@ TEST_F(AccountStoreTest, ThePasswordIsStoredProtectedWhateverTheRememberBox) {
     const tagAccountTable& table = store.Accounts();
     EXPECT_EQ(store.RememberedPassword(table.accounts[0]), "Tulip42");
     EXPECT_FALSE(store.RememberedPassword(table.accounts[1])) << "not ticked: not kept";
+    // Not kept at all, not only held back by the flag: the row has no sealed part.
+    const std::string unticked = StoredPassword("pupil");
+    EXPECT_EQ(unticked.back(), '$') << unticked;
+    EXPECT_FALSE(CSavedPassword(dir.File("account.key"), kFastIterations).Remembered("pupil", unticked));
     EXPECT_TRUE(store.PasswordMatches(table.accounts[1], "Sunflower7")) << "yet checkable offline";
 }
 
