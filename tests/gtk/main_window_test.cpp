@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -17,11 +19,13 @@
 #include "platform/UiLoop.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "pages/LearningPages.h"
+#include "service/RegisterPage.h"
 #include "service/ReviewEndpoints.h"
 #include "service/SiteEndpoints.h"
 #include "shell/LexmoraDlg.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/QuestionDlg.h"
+#include "shell/RegisterDlg.h"
 #include "shell/ProgramRestart.h"
 #include "shell/UrlOpener.h"
 #include "shell/WindowMessages.h"
@@ -29,6 +33,7 @@
 #include "tests/common/ScopedEnv.h"
 #include "tests/data/session_service_fixture.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "tests/gtk/x_windows.h"
 
 namespace {
 
@@ -138,6 +143,33 @@ protected:
         });
     }
 
+    // On the pupil's thread: the message box of that caption once it shows,
+    // its picture taken; then Enter on it until it is gone.
+    static bool AnswerTheBox(const std::string& caption, const std::string& shot) {
+        std::optional<platform::Rect> box;
+        if (!lexmora_test::WaitOnClock([&] { return (box = FirstWindowTitled(caption)).has_value(); }, 20s)) return false;
+        std::this_thread::sleep_for(500ms);  // drawn
+        platform::gtk::SaveScreenArea(*box, (lexmora_test::ArtifactFolder() / shot).string());
+        return lexmora_test::WaitOnClock(
+            [&] {
+                lexmora_test::Xdotool({"search", "--onlyvisible", "--name", "^" + caption + "$", "windowfocus", "%1",
+                                       "key", "--clearmodifiers", "Return"});
+                return !FirstWindowTitled(caption).has_value();
+            },
+            20s);
+    }
+    static std::optional<platform::Rect> FirstWindowTitled(const std::string& caption) {
+        const std::vector<platform::Rect> windows = lexmora_test::VisibleWindowsTitled(caption);
+        if (windows.empty()) return std::nullopt;
+        return windows.front();
+    }
+
+    std::optional<platform::Rect> TypeFeedback(const std::string& text, const std::string& shot);
+    static void ClickSend(const platform::Rect& window);
+    // "意见反馈" at the bottom of the help panel.
+    static constexpr platform::Point kFeedbackLink{mw::kHelpPanelRect.x + mw::kHelpPanelRect.width / 2,
+                                                   mw::kHelpPanelRect.y + mw::kHelpPanelRect.height - 24};
+
     int Posts(const std::string& path) {
         int n = 0;
         for (const auto& request : service_->RequestsTo(path)) n += request.method == "POST" ? 1 : 0;
@@ -234,42 +266,173 @@ TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
 // The help panel's "意见反馈" opens the feedback window over the main window;
 // the pupil types a description and sends it, the site gets the report and
 // the main window's parts are active again.
+// On the pupil's thread: the feedback window once its page has loaded, a
+// description typed into it, and its picture.
+std::optional<platform::Rect> MainWindowOnDisplay::TypeFeedback(const std::string& text, const std::string& shot) {
+    std::optional<platform::Rect> window;
+    for (int i = 0; i < 50 && !window; ++i) {
+        std::this_thread::sleep_for(200ms);
+        platform::Invoke([&] {
+            auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
+            if (!question || !question->GetPage() || !question->GetPage()->IsDocumentReady()) return;
+            EXPECT_FALSE(main_->GetPart(mw::Part::Books).IsWindowEnabled());
+            window = question->GetWindowRect();
+        });
+    }
+    if (!window) return std::nullopt;
+    std::this_thread::sleep_for(300ms);
+    ClickAt(window->x + 280, window->y + 165);  // into the description
+    std::this_thread::sleep_for(200ms);
+    lexmora_test::Xdotool({"type", "--delay", "80", text});  // the UI thread reads the keys meanwhile
+    platform::Invoke([&] {
+        const platform::HWND handle = platform::FindWindow("QuestionDlg");
+        if (auto* question = platform::WindowFromHandle(handle)) Screenshot(*question, shot);
+    });
+    return window;
+}
+
+// "提交", the last button at the window's bottom right.
+void MainWindowOnDisplay::ClickSend(const platform::Rect& window) {
+    ClickAt(window.x + window.width - 58, window.y + window.height - 28);
+}
+
 TEST_F(MainWindowOnDisplay, FeedbackFromTheHelpPanel) {
     std::atomic<bool> sent{false};
+    std::atomic<bool> thanked{false};
     std::thread pupil([&] {
-        std::optional<platform::Rect> window;
-        for (int i = 0; i < 50 && !window; ++i) {
-            std::this_thread::sleep_for(200ms);
-            platform::Invoke([&] {
-                auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
-                if (!question || !question->GetPage() || !question->GetPage()->IsDocumentReady()) return;
-                EXPECT_FALSE(main_->GetPart(mw::Part::Books).IsWindowEnabled());
-                window = question->GetWindowRect();
-            });
-        }
+        const std::optional<platform::Rect> window = TypeFeedback("没有声音", "feedback_window.png");
         if (!window) return;
-        std::this_thread::sleep_for(300ms);
-        ClickAt(window->x + 280, window->y + 165);  // into the description
-        std::this_thread::sleep_for(200ms);
-        lexmora_test::Xdotool({"type", "--delay", "80", "没有声音"});  // the UI thread reads the keys meanwhile
-        platform::Invoke([&] {
-            const platform::HWND handle = platform::FindWindow("QuestionDlg");
-            if (auto* question = platform::WindowFromHandle(handle)) Screenshot(*question, "feedback_window.png");
-        });
-        // "提交", the last button at the window's bottom right.
-        ClickAt(window->x + window->width - 58, window->y + window->height - 28);
+        ClickSend(*window);
+        thanked = AnswerTheBox("意见反馈", "feedback_sent_message.png");
         sent = true;
     });
-    // "意见反馈" at the bottom of the help panel.
-    const platform::Rect panel = mw::kHelpPanelRect;
-    ASSERT_TRUE(ClickAt(panel.x + panel.width / 2, panel.y + panel.height - 24));
-    EXPECT_TRUE(WaitFor([&] { return sent && platform::FindWindow("QuestionDlg") == 0; }, 20s));
+    ASSERT_TRUE(ClickAt(kFeedbackLink.x, kFeedbackLink.y));
+    EXPECT_TRUE(WaitFor([&] { return sent && platform::FindWindow("QuestionDlg") == 0; }, 40s));
     pupil.join();
+    EXPECT_TRUE(thanked) << "the message that the report was sent";
     ASSERT_TRUE(WaitFor([&] { return !service_->Uploads().Bodies("/product/report/").empty(); }, 5s));
     const std::string report = service_->Uploads().Bodies("/product/report/")[0];
     EXPECT_NE(report.find("<id>1001</id>"), std::string::npos) << report;
     EXPECT_NE(report.find("<description>没有声音</description>"), std::string::npos) << report;
     EXPECT_TRUE(WaitFor([&] { return main_->GetPart(mw::Part::Books).IsWindowEnabled(); }));
+}
+
+// A report the site does not take: the pupil is told, the window stays with
+// the text, and "提交" again once the site answers sends it.
+TEST_F(MainWindowOnDisplay, AFeedbackThatCannotBeSentStaysWithTheText) {
+    service_->SetFault("/product/report/", service::Fault::Answer(500, ""));
+    std::atomic<bool> told{false};
+    std::atomic<bool> thanked{false};
+    std::string kept;
+    std::thread pupil([&] {
+        const std::optional<platform::Rect> window = TypeFeedback("第二单元没有声音", "feedback_window_typed.png");
+        if (!window) return;
+        ClickSend(*window);
+        told = AnswerTheBox("意见反馈", "feedback_not_sent_message.png");
+        platform::Invoke([&] {
+            auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
+            if (!question) return;
+            kept = question->GetPage()->GetElementValue("description").value_or("");
+            Screenshot(*question, "feedback_window_not_sent.png");
+            service_->ClearFault("/product/report/");
+        });
+        ClickSend(*window);
+        thanked = AnswerTheBox("意见反馈", "feedback_sent_again_message.png");
+    });
+    ASSERT_TRUE(ClickAt(kFeedbackLink.x, kFeedbackLink.y));
+    EXPECT_TRUE(WaitFor([&] { return thanked && platform::FindWindow("QuestionDlg") == 0; }, 60s));
+    pupil.join();
+    EXPECT_TRUE(told) << "the message that the report was not sent";
+    EXPECT_EQ(kept, "第二单元没有声音") << "the window kept the text";
+    ASSERT_TRUE(WaitFor([&] { return service_->Uploads().Bodies("/product/report/").size() == 1; }, 5s));
+    EXPECT_NE(service_->Uploads().Bodies("/product/report/")[0].find("<description>第二单元没有声音</description>"),
+              std::string::npos);
+}
+
+// "帮助" on a machine where no browser can be started says so.
+TEST_F(MainWindowOnDisplay, HelpWithoutABrowserSaysSo) {
+    browser_.SetNoBrowser(true);
+    std::atomic<bool> told{false};
+    std::thread pupil([&] { told = AnswerTheBox("提示", "help_without_browser_message.png"); });
+    const platform::Point help = Middle(mw::Part::Help);
+    ASSERT_TRUE(ClickAt(help.x, help.y));
+    EXPECT_TRUE(WaitFor([&] { return told.load(); }, 30s));
+    pupil.join();
+    EXPECT_FALSE(main_->IsClosing());
+}
+
+// "免费注册" on the textbook page opens the registration frame over the main
+// window, a tool window of it out of the taskbar. While it is up the main
+// window's close part closes nothing; the frame's way back to the login
+// closes the main window for a switch of users.
+TEST_F(MainWindowOnDisplay, TheRegistrationFrameRunsOverTheMainWindow) {
+    constexpr platform::Point kBack{380, 492};  // the service page's way back, in the frame
+    service::RegisterRegistrationPage(service_.Service(),
+                                      std::make_shared<service::SampleData>(service::SampleData::BuiltInFolder()));
+    CDHtmlDialog& book = *main_->GetPage(Tab::Book);
+    ASSERT_TRUE(book.CallScript("showRegister").has_value());
+    std::istringstream at(book.CallScriptArgs("eval", {"(function(){var r=document.getElementById('REGISTERBTN')"
+                                                       ".getBoundingClientRect();return Math.round(r.left+r.width/2)"
+                                                       "+' '+Math.round(r.top+r.height/2);})()"})
+                              .value_or(""));
+    platform::Point button;
+    ASSERT_TRUE(at >> button.x >> button.y) << "the register button";
+    const platform::Point quit = Middle(mw::Part::Quit);
+    std::atomic<bool> refused{false};
+    std::string transient, state;
+    unsigned long mainXid = 0;
+    std::thread pupil([&] {
+        std::optional<platform::Rect> frame;
+        unsigned long frameXid = 0;
+        lexmora_test::WaitOnClock(
+            [&] {
+                platform::Invoke([&] {
+                    auto* registration = platform::WindowFromHandle(platform::FindWindow("注册"));
+                    auto* page = registration ? dynamic_cast<CRegisterDlg*>(registration) : nullptr;
+                    if (!page || !page->Page().GetPage() || !page->Page().GetPage()->IsDocumentReady()) return;
+                    frame = page->GetWindowRect();
+                    frameXid = platform::gtk::XWindowOf(*page);
+                    mainXid = platform::gtk::XWindowOf(*main_);
+                });
+                return frame.has_value();
+            },
+            20s);
+        // A frame that does not go as the pupil asks is closed, so the test ends.
+        const auto closeTheFrame = [] {
+            platform::Invoke([] { platform::PostMessage(platform::FindWindow("注册"), platform::WM_CLOSE); });
+        };
+        if (!frame) return closeTheFrame();
+        transient = lexmora_test::ProgramOutput({"xprop", "-id", std::to_string(frameXid), "WM_TRANSIENT_FOR"});
+        state = lexmora_test::ProgramOutput({"xprop", "-id", std::to_string(frameXid), "_NET_WM_STATE"});
+        ClickAt(quit.x, quit.y);  // the main window's close part, beside the frame
+        platform::Invoke([&] {
+            platform::gtk::RunFor(1500ms);
+            platform::gtk::SaveScreenArea({0, 0, frame->x + frame->width, frame->y + frame->height},
+                                          (lexmora_test::ArtifactFolder() / "registration_over_main_window.png").string());
+            refused = !main_->IsClosing() && main_->IsWindowVisible() && platform::FindWindow("注册") != 0;
+        });
+        ClickAt(frame->x + kBack.x, frame->y + kBack.y);
+        const bool gone = lexmora_test::WaitOnClock(
+            [] {
+                bool none = false;
+                platform::Invoke([&] { none = platform::FindWindow("注册") == 0; });
+                return none;
+            },
+            15s);
+        if (!gone) return closeTheFrame();
+        AnswerThePreview().join();
+    });
+    const platform::Rect window = main_->GetWindowRect();
+    ASSERT_TRUE(ClickAt(window.x + mw::kPageRect.x + button.x, window.y + mw::kPageRect.y + button.y));
+    EXPECT_TRUE(WaitFor([&] { return main_->IsClosing() && !main_->GetTip().IsCreated(); }, 60s));
+    pupil.join();
+    EXPECT_TRUE(refused) << "the close part closed the main window under the frame";
+    char owner[32];
+    std::snprintf(owner, sizeof owner, "0x%lx", mainXid);
+    EXPECT_NE(transient.find(owner), std::string::npos) << transient;
+    EXPECT_NE(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state;
+    EXPECT_EQ(platform::FindWindow("注册"), 0u);
+    EXPECT_TRUE(main_->IsRestartChosen()) << "back to the login switches users";
 }
 
 // Esc on the feedback page leaves it as its close element does.
@@ -291,8 +454,7 @@ TEST_F(MainWindowOnDisplay, EscLeavesTheFeedbackWindow) {
         lexmora_test::Xdotool({"key", "Escape"});
         pressed = true;
     });
-    const platform::Rect panel = mw::kHelpPanelRect;
-    ASSERT_TRUE(ClickAt(panel.x + panel.width / 2, panel.y + panel.height - 24));
+    ASSERT_TRUE(ClickAt(kFeedbackLink.x, kFeedbackLink.y));
     EXPECT_TRUE(WaitFor([&] { return pressed && platform::FindWindow("QuestionDlg") == 0; }, 20s));
     pupil.join();
     EXPECT_TRUE(service_->Uploads().Bodies("/product/report/").empty());
