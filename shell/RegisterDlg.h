@@ -18,6 +18,8 @@ public:
     static constexpr int kHeight = 581;
 
     explicit CRegisterDlg(platform::HWND parent = 0);
+    // Here, not in the base: the window it was opened over hears that it went.
+    ~CRegisterDlg() override { DestroyWindow(); }
 
     // 1: placed 100 pixels right of and 30 above the centred place.
     void SetOffsetMode(int mode) { m_bOffsetMode = mode; }
