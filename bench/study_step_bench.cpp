@@ -38,7 +38,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int kWords = 20000;  // more than the steps of five repetitions
+// A fixed number of steps per repetition: left to choose, the library runs
+// as many as a second allows, and a fast machine used up the unit's words
+// before the fifth repetition. The unit has words for twenty repetitions.
+constexpr int kStepsPerRepetition = 1000;
+constexpr int kWords = 20 * kStepsPerRepetition + 100;
 constexpr const char* kBook = "pep7a";
 constexpr const char* kUnit = "pep7a_unit_00001";
 constexpr const char* kArgument = "apple 苹果 /ˈæp.əl/";
@@ -192,7 +196,7 @@ void BM_StudyStep(benchmark::State& state) {
     }
     state.counters["page_ms"] = benchmark::Counter(pageMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StudyStep)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_StudyStep)->UseManualTime()->Iterations(kStepsPerRepetition);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "data/common/ErrorReport.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -14,9 +15,17 @@ constexpr const char* kSelectCatalogue = "select * from bookinfo";
 constexpr const char* kDeleteCatalogueRow = "delete from bookinfo where code=?";
 constexpr const char* kInsertCatalogueRow = "insert into bookinfo values(?,?,?,?,?,?,?)";
 
+constexpr const char* kIndexExists = "select count(*) from sqlite_master where type='index' and name=?1 collate nocase";
+
 bool AllTablesExist(SqliteDatabase& db, std::span<const TableSchema> tables) {
     return std::all_of(tables.begin(), tables.end(),
                        [&db](const TableSchema& table) { return db.TableExists(std::string(table.name)); });
+}
+
+bool AllIndexesExist(SqliteDatabase& db, std::span<const IndexSchema> indexes) {
+    return std::all_of(indexes.begin(), indexes.end(), [&db](const IndexSchema& index) {
+        return db.Query(kIndexExists, {std::string(index.name)}).GetIntField(0) > 0;
+    });
 }
 
 tagDownloadBookInfo ReadCatalogueRow(const SqliteQuery& row) {
@@ -40,7 +49,7 @@ void CDBAccess::OpenAccountDb(const std::string& path) {
 }
 
 void CDBAccess::OpenUserBookDb(const std::string& path) {
-    OpenWithTables(path, schemas::UserBookDb());
+    OpenWithTables(path, schemas::UserBookDb(), schemas::UserBookDbIndexes());
     flag_ = 1;
 }
 
@@ -50,14 +59,15 @@ void CDBAccess::OpenBookDb(const std::string& path) {
 }
 
 void CDBAccess::OpenUnfamiliarWordsDb(const std::string& path) {
-    OpenWithTables(path, schemas::UnfamiliarWordsDb());
+    OpenWithTables(path, schemas::UnfamiliarWordsDb(), schemas::UnfamiliarWordsDbIndexes());
 }
 
 void CDBAccess::OpenLogDb(const std::string& path) {
     OpenWithTables(path, schemas::LogDb());
 }
 
-void CDBAccess::OpenWithTables(const std::string& path, std::span<const TableSchema> tables) {
+void CDBAccess::OpenWithTables(const std::string& path, std::span<const TableSchema> tables,
+                               std::span<const IndexSchema> indexes) {
     db_.Open(path);
     try {
         CreateMissingTables(tables);
@@ -65,6 +75,7 @@ void CDBAccess::OpenWithTables(const std::string& path, std::span<const TableSch
         db_.Close();
         throw;
     }
+    CreateMissingIndexes(indexes);
 }
 
 // The tables present decide, not whether the file existed: a file left after
@@ -80,6 +91,20 @@ void CDBAccess::CreateMissingTables(std::span<const TableSchema> tables) {
         if (!db_.TableExists(std::string(table.name))) db_.Exec(std::string(table.createSql));
     }
     transaction.Commit();
+}
+
+// Indexes only make the statements faster: a file on which they cannot be
+// made (read-only, a full disk) is used without them, and the failure reported.
+void CDBAccess::CreateMissingIndexes(std::span<const IndexSchema> indexes) noexcept {
+    try {
+        if (AllIndexesExist(db_, indexes)) return;
+        SqliteTransaction transaction(db_, SqliteTransaction::Mode::Immediate);
+        for (const IndexSchema& index : indexes) db_.Exec(std::string(index.createSql));
+        transaction.Commit();
+    } catch (...) {
+        ReportCaught("void CDBAccess::CreateMissingIndexes(std::span<const IndexSchema> indexes)",
+                     "the indexes cannot be created");
+    }
 }
 
 // ---- Statements ----

@@ -253,8 +253,10 @@ public:
     int DeleteAccount(const std::string& user);
 
 private:
-    void OpenWithTables(const std::string& path, std::span<const TableSchema> tables);
+    void OpenWithTables(const std::string& path, std::span<const TableSchema> tables,
+                        std::span<const IndexSchema> indexes = {});
     void CreateMissingTables(std::span<const TableSchema> tables);
+    void CreateMissingIndexes(std::span<const IndexSchema> indexes) noexcept;
     // The message box of a statement error, with the error's text.
     static void ShowStatementError(const SqliteError& error);
 

@@ -54,6 +54,21 @@ constexpr std::string_view kCreateTestLog =
     "\t\t\t\t\t\t\t  [UnitCode] CHAR(20) NOT NULL,"
     "\t\t\t\t\t\t\t  [Score] INT);";
 
+// Word rows are found by their unit (a unit's words, a textbook's words
+// through its units) and by unit and code together; plan days by day.
+constexpr std::array kUserBookDbIndexes{
+    IndexSchema{"WordInfo_unitcode_code",
+                "CREATE INDEX IF NOT EXISTS [WordInfo_unitcode_code] ON [WordInfo] ([unitcode], [code])"},
+    IndexSchema{"WordInfo_study_date", "CREATE INDEX IF NOT EXISTS [WordInfo_study_date] ON [WordInfo] ([study_date])"},
+    IndexSchema{"UnitInfo_bookcode", "CREATE INDEX IF NOT EXISTS [UnitInfo_bookcode] ON [UnitInfo] ([bookcode])"},
+    IndexSchema{"UnitInfo_code", "CREATE INDEX IF NOT EXISTS [UnitInfo_code] ON [UnitInfo] ([code])"}};
+// Every step of a review finds its word by code; a unit's second study by unit.
+constexpr std::array kUnfamiliarWordsDbIndexes{
+    IndexSchema{"UnfamiliarWords_Code",
+                "CREATE INDEX IF NOT EXISTS [UnfamiliarWords_Code] ON [UnfamiliarWords] ([Code])"},
+    IndexSchema{"UnfamiliarWords_UnitCode",
+                "CREATE INDEX IF NOT EXISTS [UnfamiliarWords_UnitCode] ON [UnfamiliarWords] ([UnitCode])"}};
+
 constexpr std::array kAccountDb{TableSchema{"AccountInfo", kCreateAccountInfo}};
 constexpr std::array kUserBookDb{TableSchema{"BookInfo", kCreateUserBookInfo},
                                  TableSchema{"UnitInfo", kCreateUnitInfo},
@@ -70,5 +85,8 @@ std::span<const TableSchema> UserBookDb() { return kUserBookDb; }
 std::span<const TableSchema> BookDb() { return kBookDb; }
 std::span<const TableSchema> UnfamiliarWordsDb() { return kUnfamiliarWordsDb; }
 std::span<const TableSchema> LogDb() { return kLogDb; }
+
+std::span<const IndexSchema> UserBookDbIndexes() { return kUserBookDbIndexes; }
+std::span<const IndexSchema> UnfamiliarWordsDbIndexes() { return kUnfamiliarWordsDbIndexes; }
 
 }  // namespace schemas

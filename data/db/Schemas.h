@@ -12,6 +12,15 @@ struct TableSchema {
     std::string_view createSql;
 };
 
+// An index the program's statements need. Indexes are created beside the
+// tables when a file is opened (and added to files made before they existed):
+// they change neither the tables nor the rows, so older files and other
+// readers of them are unaffected.
+struct IndexSchema {
+    std::string_view name;
+    std::string_view createSql;
+};
+
 namespace schemas {
 
 std::span<const TableSchema> AccountDb();           // "AccountInfo.db": saved accounts
@@ -19,5 +28,9 @@ std::span<const TableSchema> UserBookDb();          // "userbook.db": textbook s
 std::span<const TableSchema> BookDb();              // "book.db": the textbook catalogue
 std::span<const TableSchema> UnfamiliarWordsDb();   // "UnfamiliarWordsInfo.db"
 std::span<const TableSchema> LogDb();               // "log.db": study and test logs
+
+// The indexes of the files whose tables grow with the pupil's words.
+std::span<const IndexSchema> UserBookDbIndexes();
+std::span<const IndexSchema> UnfamiliarWordsDbIndexes();
 
 }  // namespace schemas

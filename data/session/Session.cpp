@@ -139,7 +139,9 @@ void CUser::StartWorker(std::string name, std::function<void()> fn) {
                 RunningWorkers::Run run(m_runningWorkers);
                 fn();
             },
-            platform::ThreadPriority::Lowest);
+            // The pupil waits for the sign-in and the downloads: on a busy
+            // machine at the lowest priority they took many times as long.
+            platform::ThreadPriority::Normal);
     } catch (...) {
         m_runningWorkers.Ended();
         m_workers.pop_back();

@@ -308,9 +308,9 @@ public:
 
     // ---- Workers of the background work ----
 
-    // Runs fn on a new lowest-priority worker owned by the session; any
-    // thread. Ended workers are joined as new ones start. Raises what
-    // platform::Worker::Start raises.
+    // Runs fn on a new worker owned by the session, at normal priority (the
+    // pupil waits for this work); any thread. Ended workers are joined as new
+    // ones start. Raises what platform::Worker::Start raises.
     void StartWorker(std::string name, std::function<void()> fn);
 
 private:

@@ -26,8 +26,8 @@ constexpr const char* kDeleteUnitRowOfBook = "delete from UnitInfo where code=? 
 // that another textbook has too belong to both, so a received state of one
 // textbook deletes only the rows of the units it alone has.
 constexpr const char* kDeleteWordsOfOwnUnits =
-    "delete from WordInfo where unitcode in (select code from UnitInfo where bookcode=?1 "
-    "and code not in (select code from UnitInfo where bookcode<>?1))";
+    "delete from WordInfo where unitcode in (select u.code from UnitInfo u where u.bookcode=?1 "
+    "and not exists (select 1 from UnitInfo o where o.code=u.code and o.bookcode<>?1))";
 constexpr const char* kCountUnitOfOtherBooks = "select count(*) from UnitInfo where code=? and bookcode<>?";
 constexpr const char* kDeleteWordOfUnit = "delete from WordInfo where unitcode=? and code=?";
 constexpr const char* kInsertUnitRow = "insert into UnitInfo values(?,?,?,?,?,?,?,?,?)";

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -355,6 +356,38 @@ TEST_F(LoginTest, ThePasswordIsPercentEncodedAndNeverReported) {
     EXPECT_EQ(logins[0].params.find("pwd")->second, secret);
     EXPECT_EQ(logins[0].params.count("user"), 1u);
     for (const auto& report : Reports()) EXPECT_EQ(report.find(secret), std::string::npos);
+}
+
+// ---- Priority ----
+
+// The nice values of this process's threads, from /proc.
+std::vector<int> ThreadNiceValues() {
+    std::vector<int> values;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        const std::string stat = ReadFile(task.path() / "stat");
+        const auto afterName = stat.rfind(')');
+        if (afterName == std::string::npos) continue;
+        std::istringstream fields(stat.substr(afterName + 2));
+        std::string field;
+        // After the name: state is field 3, nice field 19.
+        for (int i = 3; i <= 19 && fields >> field; ++i) {
+        }
+        values.push_back(std::stoi(field));
+    }
+    return values;
+}
+
+// The pupil waits for the sign-in: its work does not yield to every other
+// program on a busy machine, as the background workers do.
+TEST_F(LoginTest, TheSignInsWorkRunsAtTheProgramsOwnPriority) {
+    const std::string slow = "/files/sounds/pep3a/pep3a_unit_00001_03.mp3";
+    service_->SetFault(slow, service::Fault::Delay(std::chrono::milliseconds(1500)));
+    window_.messages.clear();
+    session_->Login(kUser, kPassword);
+    ASSERT_TRUE(loop_->RunUntil([&] { return !service_->RequestsTo(slow).empty(); }, kLimit));
+    const std::vector<int> nice = ThreadNiceValues();
+    EXPECT_EQ(std::count(nice.begin(), nice.end(), 19), 0) << "a thread of the sign-in yields to everything";
+    ASSERT_TRUE(WaitForLoginEnd());
 }
 
 // ---- Cancels ----
