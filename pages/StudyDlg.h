@@ -99,6 +99,10 @@ public:
     CStudyDlg* SecondStudyWindow() const { return m_secondStudy; }
 
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
+    // The window closed from outside (the window manager's close box,
+    // Alt+F4): as "CLOSE", so the answers are stored and the main window's
+    // parts come back.
+    void OnCancel() override;
 
 protected:
     bool OnInitDialog() override;

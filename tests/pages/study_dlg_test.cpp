@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -488,14 +489,24 @@ TEST_F(StudyDlgTest, ThreeSecondStudyWordsAndCancelEndTheStudyThere) {
     EXPECT_EQ(session_->MemoryWords().GetCount(), 0);
 }
 
-TEST_F(StudyDlgTest, AnEarlyCloseStoresWhatWasStudied) {
+// The page's two buttons, and the window manager's close (its close box,
+// Alt+F4), which reaches the window as WM_CLOSE.
+struct StudyWayOut {
+    const char* name;
+    std::function<void(CStudyDlg&)> close;
+};
+void PrintTo(const StudyWayOut& c, std::ostream* os) { *os << c.name; }
+
+class StudyClosedEarly : public StudyDlgTest, public ::testing::WithParamInterface<StudyWayOut> {};
+
+TEST_P(StudyClosedEarly, StoresWhatWasStudied) {
     AddTextbook({{kUnit1, "Unit 1", std::vector<int>(6, 0)}});
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
     const std::int64_t result = RunModal(study, [&] {
         Load(study);
         for (const char* button : {"REMEMBER", "UNREMEMBER", "REMEMBER", "REMEMBER"}) Click(study, button);
-        Click(study, "END");
+        GetParam().close(study);
         EXPECT_FALSE(study.IsWindowVisible());
     });
     session_->MemoryWords().WaitForHardCounts();
@@ -514,6 +525,14 @@ TEST_F(StudyDlgTest, AnEarlyCloseStoresWhatWasStudied) {
     EXPECT_EQ(opener_.Messages(), (std::vector<unsigned>{WM_UPDATE_UNIT_INFO}));
     EXPECT_EQ(main_.Messages().back(), WM_ENABLE_MAIN_CONTROLS);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StudyClosedEarly,
+    ::testing::Values(StudyWayOut{"End", [](CStudyDlg& study) { PageOf(study).ClickElement("END"); }},
+                      StudyWayOut{"Close", [](CStudyDlg& study) { PageOf(study).ClickElement("CLOSE"); }},
+                      StudyWayOut{"WindowManager",
+                                  [](CStudyDlg& study) { platform::SendMessage(study.Handle(), platform::WM_CLOSE); }}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct CloseCase {
     const char* name;
