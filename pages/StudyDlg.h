@@ -68,6 +68,9 @@ public:
     static constexpr unsigned kHideWordTimer = 2;
     static constexpr unsigned kCommitTimerMs = 100;
     static constexpr unsigned kHideWordTimerMs = 2000;
+    // A second study with no word to show; the textbook page says it without
+    // opening the window.
+    static constexpr const char* kNoSecondStudyWords = "没有需要熟记的生词，请学习其它内容。";
 
     explicit CStudyDlg(platform::HWND owner = 0);
     ~CStudyDlg() override;

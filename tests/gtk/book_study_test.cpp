@@ -377,6 +377,24 @@ TEST_F(PupilsRoad, TheWindowManagersCloseOfTheStudyWindowKeepsTheAnswers) {
     EXPECT_TRUE(boxes_->Requests().empty());
 }
 
+// "开始熟记" on a unit never studied: the pupil is told there is nothing to
+// study, and no empty study window opens.
+TEST_F(PupilsRoad, TheSecondStudyOfAnUnstudiedUnitSaysThereIsNothingToStudy) {
+    SignIn();
+    OpenBookPage("pep3a");
+    ASSERT_TRUE(WaitFor([&] { return frame_.Count(WM_REDRAWPLAN) > 0; }, 10s));
+    bool studyWindowSeen = false;
+    WhenReady watch([] { return platform::FindWindow("StudyDlg") != 0; }, [&] { studyWindowSeen = true; });
+    ASSERT_TRUE(ClickInBook("#SECONDSTUDY"));
+    ASSERT_TRUE(WaitFor([&] { return !boxes_->Requests().empty(); }));
+    EXPECT_EQ(boxes_->Requests()[0].text, "没有需要熟记的生词，请学习其它内容。");
+    EXPECT_TRUE(WaitFor([&] { return frame_.Count(WM_ENABLE_MAIN_CONTROLS) == 1; }));
+    EXPECT_FALSE(studyWindowSeen);
+    EXPECT_EQ(platform::FindWindow("StudyDlg"), 0u);
+    EXPECT_EQ(frame_.Count(WM_DISABLE_MAIN_CONTROLS), 0);
+    Screenshot(frame_, "textbook_page_no_second_study.png");
+}
+
 TEST_F(PupilsRoad, WithoutATextbookTheWelcomePageLeadsToTheDownload) {
     OpenBookPage("");
     ASSERT_TRUE(WaitFor([&] { return frame_.Count(WM_REDRAWPLAN) > 0; }, 10s));
