@@ -220,11 +220,12 @@ void CUserBook::SaveUnitsLocked(const tagUserBook& book) {
             Exec(kDeleteWordsOfUnit, {unit->code});
         }
         for (const tagUnitWord& word : unit->words) {
-            const auto day = kept.find({unit->code, word.code});
-            if (day == kept.end()) {
+            const auto planned = kept.find({unit->code, word.code});
+            if (planned == kept.end()) {
                 Exec(kInsertWordRow, {word.code, word.nState, unit->code});
             } else {
-                Exec(kInsertPlannedWordRow, {word.code, word.nState, unit->code, day->second.first, day->second.second});
+                const auto& [day, status] = planned->second;
+                Exec(kInsertPlannedWordRow, {word.code, word.nState, unit->code, day, status});
             }
         }
     }
