@@ -2,12 +2,16 @@
 // the unit tests) and the registration. Each runs modally; the page learns
 // what changed from the messages they send back.
 
+#include <algorithm>
+
 #include "data/session/Session.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
 #include "pages/Reported.h"
 #include "pages/StudyDlg.h"
+#include "platform/MessageBox.h"
 #include "shell/RegisterDlg.h"
+#include "shell/WindowMessages.h"
 
 std::unique_ptr<CUserBook> CBookDlg::SnapshotOfCurrentUnit() const {
     std::unique_ptr<CUserBook> book = CUser::GetInstance()->GetCurrentBook();
@@ -35,6 +39,17 @@ void CBookDlg::OnFirstStudy() {
 
 void CBookDlg::OnSecondStudy() {
     pages::Reported("HRESULT CBookDlg::OnSecondStudy", "单词熟记学习按钮出错", [&] {
+        // Nothing to show (a unit never studied, or only words that have left
+        // the book): said at once, without an empty window behind the message.
+        // The main window gets its parts back, which a test's "SECONDSTUDY"
+        // left to the study window.
+        const bool anyInBook = std::any_of(m_secondWords.begin(), m_secondWords.end(),
+                                           [](const WordRecordPtr& word) { return word && word->Flag == 0; });
+        if (!anyInBook) {
+            platform::ShowMessageBox(CStudyDlg::kNoSecondStudyWords);
+            PostToMain(WM_ENABLE_MAIN_CONTROLS);
+            return;
+        }
         // A copy of the list: it shares the page's records, which stay the page's.
         CUnfamiliarWords words;
         words.SetWords(m_secondWords);

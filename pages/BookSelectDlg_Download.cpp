@@ -1,9 +1,11 @@
 // CBookSelectDlg: the pupil's choice, the download with its progress
 // window, the registration and the selection.
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "data/common/FileNames.h"
 #include "data/session/Session.h"
@@ -58,7 +60,15 @@ bool CBookSelectDlg::IsOnComputer(const std::string& code) {
     session.GetAllBook(catalogue);
     if (catalogue.find(code) == catalogue.end()) return false;
     std::error_code error;
-    return std::filesystem::is_regular_file(session.UserFolder("User") + "books/" + BookFileName(code), error);
+    if (!std::filesystem::is_regular_file(session.UserFolder("User") + "books/" + BookFileName(code), error)) {
+        return false;
+    }
+    // Its state goes with it: a download stopped after it had stored the
+    // file has had its state deleted, and the textbook comes down again
+    // rather than open without units.
+    std::vector<tagUserBookInfo> states;
+    session.UserBook().GetAllBookInfo(states);
+    return std::any_of(states.begin(), states.end(), [&](const tagUserBookInfo& state) { return state.code == code; });
 }
 
 void CBookSelectDlg::SelectBook(const std::string& code, int closeValue) {

@@ -83,6 +83,12 @@ void CDispScheme_View::PlaceLink() {
 void CDispScheme_View::ShowUnitPlan(const std::string& unitCode) {
     const shell::CDrawnControls::Batch once(m_controls);
     m_panel.Clear();
+    // No unit (the plan editor has just closed): the plan's days, so that a
+    // plan shows the moment it is stored.
+    if (unitCode.empty()) {
+        ShowPlanDays();
+        return;
+    }
     bool shown = false;
     pages::Reported("void CDispScheme_View::ShowUnitPlan", "显示单元学习状态出错", [&] {
         ShowUnitWords(unitCode);

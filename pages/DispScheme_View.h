@@ -51,7 +51,8 @@ public:
     platform::HWND GetMainWnd() const { return m_hMainWnd; }
     // Lays the caption and the chart out in the view's rectangle (its own coordinates).
     void MoveView(const platform::Rect& rect);
-    // Clears the chart and shows the unit's words; an empty code shows the empty chart.
+    // Clears the chart and shows the unit's words; an empty code shows the
+    // current textbook's plan days (the empty chart without a plan).
     void ShowUnitPlan(const std::string& unitCode);
     // The lump of that word takes the new state (3 known, 2 not known).
     void SetItemValue(const std::string& wordCode, std::int64_t state);

@@ -126,6 +126,10 @@ platform::LRESULT CStudyDlg::OnMessage(unsigned msg, const platform::Param& wPar
     }
 }
 
+void CStudyDlg::OnCancel() {
+    OnButtonClose();
+}
+
 bool CStudyDlg::PreTranslateMessage(unsigned msg, unsigned key) {
     if (msg == platform::WM_RBUTTONDOWN || msg == platform::WM_RBUTTONDBLCLK) return true;
     if (msg != platform::WM_KEYDOWN) return false;

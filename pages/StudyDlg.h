@@ -68,6 +68,9 @@ public:
     static constexpr unsigned kHideWordTimer = 2;
     static constexpr unsigned kCommitTimerMs = 100;
     static constexpr unsigned kHideWordTimerMs = 2000;
+    // A second study with no word to show; the textbook page says it without
+    // opening the window.
+    static constexpr const char* kNoSecondStudyWords = "没有需要熟记的生词，请学习其它内容。";
 
     explicit CStudyDlg(platform::HWND owner = 0);
     ~CStudyDlg() override;
@@ -99,6 +102,10 @@ public:
     CStudyDlg* SecondStudyWindow() const { return m_secondStudy; }
 
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
+    // The window closed from outside (the window manager's close box,
+    // Alt+F4): as "CLOSE", so the answers are stored and the main window's
+    // parts come back.
+    void OnCancel() override;
 
 protected:
     bool OnInitDialog() override;

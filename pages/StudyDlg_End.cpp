@@ -40,7 +40,7 @@ const char* EmptyListMessage(StudyMode mode) {
         case StudyMode::Review: return "本单元单词数为0，请学习下个单元。";
         case StudyMode::TodayWords: return "没有今日任务，请学习其它内容。";
         case StudyMode::UnfamiliarWords: return "没有生词，请学习其它内容。";
-        case StudyMode::SecondStudy: return "没有需要熟记的生词，请学习其它内容。";
+        case StudyMode::SecondStudy: return CStudyDlg::kNoSecondStudyWords;
     }
     return "";
 }

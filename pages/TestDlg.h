@@ -120,6 +120,9 @@ private:
     // The current textbook's code and the unit's word count, from one
     // snapshot taken the first time they are needed in a test.
     void LoadTextbookFacts();
+    // The source's word at the word index, or in a unit test the next one the
+    // textbook file holds (the index moves past the missing ones); null at the end.
+    const tagWord* PresentWordFromIndex();
     void PlayCurrentWord();
 
     // ---- The result page (TestDlg_Result.cpp) ----
@@ -171,6 +174,7 @@ private:
     bool textbookLoaded_ = false;
     std::string bookCode_;
     int unitWordCount_ = 0;
+    bool textbookHasWords_ = false;
     std::optional<std::int64_t> endResult_;
     bool answering_ = false;
 };

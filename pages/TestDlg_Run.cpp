@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 
+#include "data/common/ErrorReport.h"
 #include "data/session/Session.h"
 #include "data/userbook/UserBook.h"
 #include "pages/LearningPath.h"
@@ -72,7 +73,7 @@ void CTestDlg::StartRun() {
         LoadTextbookFacts();
         announced = total_ = unitWordCount_;
     }
-    current_ = words_.At(wordIndex_);
+    current_ = PresentWordFromIndex();
     if (!current_) {
         platform::ShowMessageBox(kind_ == TestKind::Dictation ? kNoDictationWords : kNoWritingWords);
         PostToMain(WM_ENABLE_MAIN_CONTROLS);
@@ -106,12 +107,29 @@ void CTestDlg::LoadTextbookFacts() {
     textbookLoaded_ = true;
     const std::unique_ptr<CUserBook> book = CUser::GetInstance()->GetCurrentBook();
     bookCode_ = book->Book().m_header.code;
+    textbookHasWords_ = !book->Book().m_words.empty();
     if (!IsUnitTest()) return;
     if (const auto unit = book->FindUnit(UnitCode())) {
         unitWordCount_ = static_cast<int>(unit->words.size());
     } else if (words_.Unit()) {
         unitWordCount_ = words_.Unit()->getTestWordCount();  // a unit the new snapshot lacks
     }
+}
+
+// A unit word that the textbook file lacks is skipped in its place, with a
+// report, so the rest of the unit is still asked; without a readable file
+// the unit simply has no words.
+const tagWord* CTestDlg::PresentWordFromIndex() {
+    const tagWord* word = words_.At(wordIndex_);
+    if (!IsUnitTest()) return word;
+    LoadTextbookFacts();
+    while (!word && textbookHasWords_ && wordIndex_ < unitWordCount_) {
+        ReportError("const tagWord* CTestDlg::PresentWordFromIndex",
+                    "教材文件中没有本单元的一个单词，已跳过: " + UnitCode());
+        ++wordIndex_;
+        word = words_.At(wordIndex_);
+    }
+    return word;
 }
 
 // ---- Answers ----
@@ -142,10 +160,10 @@ void CTestDlg::Next() {
     const std::string code = current_->code;
     CUser::GetInstance()->WithDb([&](CDBAccess& db) { db.SetWordTaskDone(code, bookCode_, todayText_); });
     ++wordIndex_;
-    current_ = words_.At(wordIndex_);
+    current_ = PresentWordFromIndex();
     if (!current_) return EndOfTest();
     tally_.Asked(wordIndex_);
-    ++position_;
+    position_ = wordIndex_ + 1;  // a skipped word keeps its place
     ShowWord();
 }
 

@@ -10,7 +10,7 @@
 //   <?xml version="1.0" encoding="UTF-8" standalone="yes" ?>
 //   <xml>
 //       <user id="..."></user>
-//       <book code state last_study_date iscurrent>     one per BookInfo row, table order
+//       <book code state last_study_date iscurrent start_date end_date>   one per BookInfo row, table order
 //           <unit code nhasstudyedcount nstate nscore test_date last_study_date start_date end_date>
 //               <word nstate="1">code</word>
 //   ...

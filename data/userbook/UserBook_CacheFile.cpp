@@ -84,6 +84,11 @@ void AppendBook(TiXmlElement& root, const CachedBook& book) {
     element->SetAttribute("state", book.info.nState);
     element->SetAttribute("last_study_date", userbook::TimeOrEmpty(book.info.last_study_date));
     element->SetAttribute("iscurrent", book.info.iscurrent);
+    // The plan's days, after the attributes peers have always read: the
+    // service's state gives them back at the next sign-in, which would
+    // otherwise store the textbook without its plan.
+    element->SetAttribute("start_date", book.info.startdate);
+    element->SetAttribute("end_date", book.info.enddate);
     const WordRule rule = WordRuleOf(book.info);
     for (const auto& [code, unit] : book.units) {
         if (unit->nState != 0) AppendUnit(*element, *unit, rule);

@@ -3,7 +3,10 @@
 // Each write holds the object's lock and is one transaction.
 
 #include <exception>
+#include <map>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "data/common/ErrorReport.h"
 #include "data/userbook/UserBook.h"
@@ -34,6 +37,10 @@ constexpr const char* kInsertUnitRow = "insert into UnitInfo values(?,?,?,?,?,?,
 constexpr const char* kDeleteWordRow = "delete from WordInfo where code=? and unitcode=?";
 constexpr const char* kDeleteWordsOfUnit = "delete from WordInfo where unitcode=?";
 constexpr const char* kInsertWordRow = "insert into WordInfo values(?,?,?,'',0)";
+constexpr const char* kInsertPlannedWordRow = "insert into WordInfo values(?,?,?,?,?)";
+constexpr const char* kSelectPlanDaysOfBook =
+    "select unitcode, code, study_date, task_status from WordInfo where study_date<>'' and unitcode in "
+    "(select code from UnitInfo where bookcode=?)";
 
 constexpr const char* kUpdateBookState = "update BookInfo set nState=?, iscurrent=?, last_study_date=? where code=?";
 // By textbook too: another textbook's unit of the same code keeps its state.
@@ -58,6 +65,27 @@ SqlParams UnitRow(const std::string& bookCode, const CUserUnit& unit, const std:
             bookCode,
             start,
             end};
+}
+
+// A word's day in the plan and whether its task is done, by unit and word code.
+using PlanDaysByWord = std::map<std::pair<std::string, std::string>, std::pair<std::string, int>>;
+
+// The plan days of the textbook's words, when the received state brings the
+// plan this computer has (both days the same): the state carries the plan's
+// days but not its words', which would otherwise leave the plan without a
+// word in it after every online sign-in. Another plan, or none, keeps nothing.
+PlanDaysByWord KeptPlanDays(CDBAccess& db, const tagUserBook& received) {
+    PlanDaysByWord kept;
+    if (received.startdate.empty() || received.enddate.empty()) return kept;
+    std::string start;
+    std::string end;
+    if (!db.GetBookPlanDates(received.code, start, end) || start != received.startdate || end != received.enddate) {
+        return kept;
+    }
+    for (SqliteQuery row = db.Query(kSelectPlanDaysOfBook, {received.code}); !row.Eof(); row.NextRow()) {
+        kept[{row.GetStringField(0), row.GetStringField(1)}] = {row.GetStringField(2), row.GetIntField(3)};
+    }
+    return kept;
 }
 
 // Counts the transactions this object's lock holder has open.
@@ -173,10 +201,11 @@ bool CUserBook::SaveUnitsTransaction(const std::map<std::string, tagUserBook>& b
 }
 
 // The units go under the record's textbook code, whatever their own bookcode
-// says; their words lose their plan days. Another textbook's unit of the same
-// code keeps its row and its words; of such a shared unit only the received
-// words' rows are replaced.
+// says; their words lose their plan days unless the state brings the plan
+// they belong to. Another textbook's unit of the same code keeps its row and
+// its words; of such a shared unit only the received words' rows are replaced.
 void CUserBook::SaveUnitsLocked(const tagUserBook& book) {
+    const PlanDaysByWord kept = KeptPlanDays(m_db, book);
     SaveUserBook_BookInfo(static_cast<const tagUserBookInfo&>(book));
     // Words of units the new state no longer has would linger without a unit.
     Exec(kDeleteWordsOfOwnUnits, {book.code});
@@ -190,7 +219,15 @@ void CUserBook::SaveUnitsLocked(const tagUserBook& book) {
         } else {
             Exec(kDeleteWordsOfUnit, {unit->code});
         }
-        for (const tagUnitWord& word : unit->words) Exec(kInsertWordRow, {word.code, word.nState, unit->code});
+        for (const tagUnitWord& word : unit->words) {
+            const auto planned = kept.find({unit->code, word.code});
+            if (planned == kept.end()) {
+                Exec(kInsertWordRow, {word.code, word.nState, unit->code});
+            } else {
+                const auto& [day, status] = planned->second;
+                Exec(kInsertPlannedWordRow, {word.code, word.nState, unit->code, day, status});
+            }
+        }
     }
 }
 

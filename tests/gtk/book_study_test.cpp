@@ -31,6 +31,7 @@
 #include "shell/WindowMessages.h"
 #include "tests/data/session_service_fixture.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "tests/gtk/x_close.h"
 #include "tests/pulse/pulse_fixture.h"
 
 namespace {
@@ -332,6 +333,66 @@ TEST_F(PupilsRoad, SignInListenStudyTheFirstUnitAndFindItStored) {
     EXPECT_EQ(TextOf(book_, "PLAN"), "修改计划");
     EXPECT_EQ(CUser::GetInstance()->UserBook().GetUnitPlanDays(kUnit1), 4);
     Screenshot(frame_, "textbook_page_with_plan.png");
+}
+
+// The close box or Alt+F4 of a window manager: the study window gets the
+// ICCCM close request, ends the session as "CLOSE" does and keeps what the
+// pupil answered.
+TEST_F(PupilsRoad, TheWindowManagersCloseOfTheStudyWindowKeepsTheAnswers) {
+    SignIn();
+    OpenBookPage("pep3a");
+    ASSERT_TRUE(WaitFor([&] { return frame_.Count(WM_REDRAWPLAN) > 0; }, 10s));
+
+    bool asked = false;
+    WhenReady inStudy(
+        [] {
+            auto* study = dynamic_cast<CStudyDlg*>(platform::WindowFromHandle(platform::FindWindow("StudyDlg")));
+            return study && study->CurrentWord() != nullptr && !study->IsBusy() && study->IsWindowVisible();
+        },
+        [&] {
+            auto& study = dynamic_cast<CStudyDlg&>(*platform::WindowFromHandle(platform::FindWindow("StudyDlg")));
+            ASSERT_TRUE(platform::gtk::WaitUntilDrawn(study, 5s));
+            ASSERT_TRUE(ClickInStudy(study, "#UNREMEMBER"));
+            ASSERT_TRUE(WaitFor([&] { return !study.IsBusy() && TextOf(study, "nowPos") == "2"; }));
+            ASSERT_TRUE(ClickInStudy(study, "#REMEMBER"));
+            ASSERT_TRUE(WaitFor([&] { return !study.IsBusy() && TextOf(study, "nowPos") == "3"; }));
+            asked = lexmora_test::SendWindowManagerClose(platform::gtk::XWindowOf(study));
+        });
+    ASSERT_TRUE(ClickInBook("#FIRSTSTUDY"));
+    ASSERT_TRUE(WaitFor([&] { return inStudy.done && platform::FindWindow("StudyDlg") == 0; }, 60s));
+    EXPECT_TRUE(asked) << "the close request did not go out";
+
+    // The main window has its parts back and the page shows the two answers.
+    EXPECT_TRUE(WaitFor([&] { return frame_.Count(WM_ENABLE_MAIN_CONTROLS) == 1; }));
+    EXPECT_TRUE(frame_.IsWindowEnabled());
+    ASSERT_TRUE(WaitFor([&] { return TextOf(book_, "studiedCount") == "2"; }));
+    Screenshot(frame_, "textbook_page_after_window_manager_close.png");
+    CUser::GetInstance()->MemoryWords().WaitForHardCounts();
+    EXPECT_EQ(QueryInt("log.db", "select count(*) from StudyLog where Type=0 and WordCount=2 and UserId=1001"), 1);
+    EXPECT_EQ(QueryInt("userbook.db", "select count(*) from WordInfo where unitcode=? and nState=1", {kUnit1}), 2);
+    EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db",
+                       "select count(*) from UnfamiliarWords where Code='pep3a_unit_00001_01' and nSign=0"),
+              1);
+    EXPECT_EQ(CUser::GetInstance()->MemoryWords().GetCount(), 0);
+    EXPECT_TRUE(boxes_->Requests().empty());
+}
+
+// "开始熟记" on a unit never studied: the pupil is told there is nothing to
+// study, and no empty study window opens.
+TEST_F(PupilsRoad, TheSecondStudyOfAnUnstudiedUnitSaysThereIsNothingToStudy) {
+    SignIn();
+    OpenBookPage("pep3a");
+    ASSERT_TRUE(WaitFor([&] { return frame_.Count(WM_REDRAWPLAN) > 0; }, 10s));
+    bool studyWindowSeen = false;
+    WhenReady watch([] { return platform::FindWindow("StudyDlg") != 0; }, [&] { studyWindowSeen = true; });
+    ASSERT_TRUE(ClickInBook("#SECONDSTUDY"));
+    ASSERT_TRUE(WaitFor([&] { return !boxes_->Requests().empty(); }));
+    EXPECT_EQ(boxes_->Requests()[0].text, "没有需要熟记的生词，请学习其它内容。");
+    EXPECT_TRUE(WaitFor([&] { return frame_.Count(WM_ENABLE_MAIN_CONTROLS) == 1; }));
+    EXPECT_FALSE(studyWindowSeen);
+    EXPECT_EQ(platform::FindWindow("StudyDlg"), 0u);
+    EXPECT_EQ(frame_.Count(WM_DISABLE_MAIN_CONTROLS), 0);
+    Screenshot(frame_, "textbook_page_no_second_study.png");
 }
 
 TEST_F(PupilsRoad, WithoutATextbookTheWelcomePageLeadsToTheDownload) {

@@ -2,8 +2,8 @@
 // uses them against the local service: signed in, the pupil looks at a
 // unit's words in the chart with their tips, opens the textbook choice,
 // downloads a second textbook while the progress window runs, makes a plan
-// for it from the plan view's link, and at the next start sees the plan's
-// days in the chart. Screenshots of the chart with its tips, the choice,
+// for it from the plan view's link, sees the plan's days in the chart at
+// once and again at the next start. Screenshots of the chart with its tips, the choice,
 // the progress window and the editor are left in the artifact folder.
 //
 // The main window here is a stand-in with the main window's look and
@@ -373,12 +373,21 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
     platform::gtk::RunFor(500ms);
     EXPECT_TRUE(editorShot);
     EXPECT_EQ(filled, (std::vector<std::string>{"初中英语七年级上册", "3", "15", "0"}));
-    EXPECT_EQ(view.Chart().GetDrawMode(), 1);  // the chart is empty after the editor until a unit is chosen
 
     const auto [start, end] = PlanOf("wy7a");
     const std::string today = plandays::LocalDayText(platform::CurrentClock().Now());
     EXPECT_EQ(start, today);
     EXPECT_EQ(end, plandays::PlanDayText(platform::CurrentClock().Now(), 2));
+
+    // The plan shows the moment it is stored: its three days in the chart.
+    EXPECT_EQ(view.GetLinkText(), "修改计划");
+    EXPECT_EQ(view.Chart().GetDrawMode(), 0);
+    for (int day = 0; day < 3; ++day) {
+        EXPECT_NE(view.Chart().FindItem(plandays::PlanDayText(platform::CurrentClock().Now(), day)), nullptr) << day;
+    }
+    EXPECT_EQ(TipAt(LumpOnScreen(view, today)), " 没记住");  // today's five words are due
+    ASSERT_TRUE(SaveTipWith({kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height},
+                            "plan_days_once_stored.png"));
 
     // ---- The next start: the plan's days in the chart ----
     main.reset();

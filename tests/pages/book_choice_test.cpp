@@ -90,6 +90,11 @@ protected:
         return loop_->RunUntil([&] { return !Posts(path).empty(); }, kLimit);
     }
     bool BookFileThere(const std::string& code) { return std::filesystem::exists(UserDir() / "books" / (code + ".bok")); }
+    int BookRows(const std::string& code) {
+        return session_->WithDb([&](CDBAccess& db) {
+            return db.Query("select count(*) from BookInfo where code=?", {code}).GetIntField(0);
+        });
+    }
 
     lexmora_test::SampleService service_;
     // A progress window that never ends would hang the run: it ends the process instead.
@@ -209,6 +214,51 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{.name = "ACodeThatIsNoPlainName", .code = "../wy7a", .result = plan_test::kStillOpen,
                    .boxes = {CBookSelectDlg::kBadCode}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& param) { return std::string(param.param.name); });
+
+// The stop question answered OK after the download has stored everything
+// (the textbook's state rows and its file) but before its 101 is handled:
+// the textbook is dropped as a stopped one is, the service is told, nothing
+// is selected; chosen again, it comes down again whole and is selected.
+TEST_F(BookChoiceTest, StopQuestionOkAfterTheTextbookWasStored) {
+    service_->SetFault("/getbook/", service::Fault::Delay(800ms));
+    bool storedBeforeTheAnswer = false;
+    boxes_->SetResponder([&](const platform::MessageBoxRequest& box) {
+        if (box.text != kQuestion) return static_cast<int>(platform::IDOK);
+        EXPECT_TRUE(loop_->RunUntil([&] { return session_->IsDownloadFinished(); }, kLimit));
+        loop_->RunPending();
+        storedBeforeTheAnswer = BookFileThere("wy7a") && BookRows("wy7a") == 1;
+        return static_cast<int>(platform::IDOK);
+    });
+    const std::int64_t result = RunChoice([&](CDownLoadBook_Dlg& frame, platform::FakePage& page) {
+        page.FinishLoad();
+        script_.Post([&] {
+            ASSERT_NE(frame.Page().ProgressWindow(), nullptr);
+            platform::SendMessage(frame.QuitPart().Handle(), platform::WM_LBUTTONUP, 0,
+                                  platform::Param::Of(platform::Point{3, 3}));
+        });
+        EXPECT_TRUE(page.CallExternal("studybook", {"wy7a"}));
+    });
+    EXPECT_TRUE(storedBeforeTheAnswer);
+    EXPECT_EQ(result, platform::IDCANCEL);
+    EXPECT_TRUE(main_.Of(WM_BOOKDOWNLOADED).empty());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kQuestion});
+    EXPECT_EQ(BookRows("wy7a"), 0);
+    EXPECT_TRUE(WaitForPost(pages::kDeleteBooksPath));
+    EXPECT_TRUE(Posts(pages::kRegisterBookPath).empty());
+
+    // Chosen again: downloaded, whole, and selected.
+    service_->ClearFault("/getbook/");
+    boxes_->Clear();
+    const std::int64_t again = RunChoice([&](CDownLoadBook_Dlg&, platform::FakePage& page) {
+        page.FinishLoad();
+        EXPECT_TRUE(page.CallExternal("studybook", {"wy7a"}));
+    });
+    EXPECT_EQ(again, platform::IDOK);
+    ASSERT_EQ(main_.Of(WM_BOOKDOWNLOADED).size(), 1u);
+    EXPECT_EQ(BookRows("wy7a"), 1);
+    EXPECT_TRUE(BookFileThere("wy7a"));
+    EXPECT_TRUE(BoxTexts().empty());
+}
 
 // ---- Around the table ----
 

@@ -581,6 +581,54 @@ TEST_F(BookDlgTest, SecondStudyStudiesACopyOfTheUnitsSecondStudyWords) {
                        {WordCode(kUnit1, 1)}), 1);
 }
 
+// Nothing to study a second time: the page says so and opens no study
+// window, and the main window gets its parts back (after a test's
+// "SECONDSTUDY" they are still disabled).
+struct NoSecondStudyCase {
+    const char* name;
+    bool deletedWord;  // the unit's only unfamiliar word has left the book
+    bool byMessage;    // WM_START_SECOND_STUDY, as the test window sends it
+};
+void PrintTo(const NoSecondStudyCase& c, std::ostream* os) { *os << c.name; }
+
+class BookDlgNoSecondStudy : public BookDlgTest, public ::testing::WithParamInterface<NoSecondStudyCase> {};
+
+TEST_P(BookDlgNoSecondStudy, SaysSoWithoutOpeningTheStudyWindow) {
+    const NoSecondStudyCase& c = GetParam();
+    AddTextbook({{kUnit1, "Unit 1", {0, 0, 0}}});
+    if (c.deletedWord) AddUnfamiliarWord({WordCode(kUnit1, 1), kUnit1, 0, 2});
+    Open();
+    bool opened = false;
+    boxes_->SetResponder([&](const platform::MessageBoxRequest&) {
+        opened = platform::FindWindow("StudyDlg") != 0;
+        return static_cast<int>(platform::IDOK);
+    });
+    // A study window that opens all the same loads its page and ends.
+    driver_.Post([] {
+        if (auto* study = dynamic_cast<CStudyDlg*>(platform::WindowFromHandle(platform::FindWindow("StudyDlg")))) {
+            PageOf(*study).FinishLoad();
+        }
+    });
+    if (c.byMessage) {
+        platform::SendMessage(page_.Handle(), WM_START_SECOND_STUDY);
+    } else {
+        Page().ClickElement("SECONDSTUDY");
+    }
+    loop_->RunPending();
+    EXPECT_FALSE(opened) << "a study window stood behind the message";
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"没有需要熟记的生词，请学习其它内容。"}));
+    EXPECT_EQ(main_.Count(WM_DISABLE_MAIN_CONTROLS), 0);
+    EXPECT_EQ(main_.Messages().back(), WM_ENABLE_MAIN_CONTROLS);
+    EXPECT_TRUE(page_.IsWindowEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, BookDlgNoSecondStudy,
+    ::testing::Values(NoSecondStudyCase{"NeverStudied", false, false},
+                      NoSecondStudyCase{"NeverStudiedAfterATest", false, true},
+                      NoSecondStudyCase{"OnlyAWordThatLeftTheBook", true, false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(BookDlgTest, TheUnitTestsGetASnapshotOfTheCurrentUnit) {
     AddUsualTextbook();
     Open();

@@ -187,16 +187,39 @@ TEST_F(PlanViewTest, AWordTheFileLacksShowsWithoutSpelling) {
     EXPECT_EQ(TipOver(*view, unit + "_99").value_or("none"), " 记住了");
 }
 
-TEST_F(PlanViewTest, AnEmptyOrUnknownUnitShowsTheEmptyChart) {
+TEST_F(PlanViewTest, AnUnknownUnitShowsTheEmptyChart) {
     AddTextbook({.unitWords = {4}});
     MakePlan("2013-05-06", 1);
     auto view = OpenView();
     ASSERT_EQ(Lumps(*view).size(), 1u);
-    for (const char* unit : {"", "pep9z_unit_00001", "pep3a"}) {
+    for (const char* unit : {"pep9z_unit_00001", "pep3a"}) {
         view->ShowUnitPlan(unit);
         EXPECT_EQ(view->Chart().GetDrawMode(), 1) << unit;
         EXPECT_EQ(view->Chart().Head()->next, nullptr) << unit;
     }
+    EXPECT_TRUE(Reports().empty());
+}
+
+// No unit, as the main window asks once the plan editor has closed: the
+// plan's days at once, or the empty chart while there is no plan.
+TEST_F(PlanViewTest, WithoutAUnitThePlansDaysShow) {
+    AddTextbook({.unitWords = {20}});
+    auto view = OpenView();
+    const std::string unit = UnitCode("pep3a", 0);
+    view->ShowUnitPlan(unit);
+    view->ShowUnitPlan("");
+    EXPECT_EQ(view->Chart().GetDrawMode(), 1);
+    EXPECT_TRUE(Lumps(*view).empty());
+    EXPECT_EQ(view->GetLinkText(), "创建计划");
+
+    MakePlan("2013-05-06", 4);  // the editor stores it
+    view->ShowUnitPlan(unit);
+    view->ShowUnitPlan("");
+    EXPECT_EQ(view->Chart().GetDrawMode(), 0);
+    const std::vector<std::pair<std::string, int>> days = {
+        {"2013-05-06", 2}, {"2013-05-07", 0}, {"2013-05-08", 0}, {"2013-05-09", 0}};
+    EXPECT_EQ(Lumps(*view), days);
+    EXPECT_EQ(view->GetLinkText(), "修改计划");
     EXPECT_TRUE(Reports().empty());
 }
 

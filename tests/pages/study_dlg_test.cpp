@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -337,6 +338,38 @@ TEST_F(StudyDlgTest, AForgottenWordComesBackRedAfter10And30And120Seconds) {
     EXPECT_EQ(session_->MemoryWords().GetCount(), 0);
 }
 
+// A word due again while its own spelling is still on the page (its repeat
+// was answered only when the next step was due) is not shown twice in a row;
+// it has moved up its ladder all the same, so it next comes 120 seconds on.
+TEST_F(StudyDlgTest, ADueWordWithTheSpellingJustShownIsSkippedYetMovesUpItsLadder) {
+    AddTextbook({{kUnit1, "Unit 1", std::vector<int>(8, 0)}});
+    const std::vector<LadderStep> steps = {
+        {0, "UNREMEMBER", "word21", false, "2"},   // word 1 becomes an instant word
+        {10, "REMEMBER", "word11", true, "2"},     // due after 10 seconds: repeated
+        {40, "REMEMBER", "word31", false, "3"},    // due after 30 more, but on the page: skipped
+        {41, "REMEMBER", "word41", false, "4"},    // not due again: it was moved to 120 seconds
+        {159, "REMEMBER", "word51", false, "5"},
+        {160, "REMEMBER", "word11", true, "5"},    // 120 seconds after it was skipped
+    };
+    CStudyDlg study;
+    Prepare(study, StudyMode::FirstStudy);
+    const std::time_t start = clock_->Now();
+    RunModal(study, [&] {
+        Load(study);
+        for (const LadderStep& step : steps) {
+            SCOPED_TRACE(std::to_string(step.atSecond) + " s " + step.button);
+            clock_->Set(start + step.atSecond);
+            Click(study, step.button);
+            EXPECT_EQ(Shown(study), step.shown);
+            EXPECT_EQ(study.IsRepeat(), step.repeat);
+            EXPECT_EQ(Positions(study).back(), step.position);
+        }
+        Click(study, "CLOSE");
+    });
+    loop_->RunPending();
+    EXPECT_EQ(QueryInt("log.db", "select WordCount from StudyLog"), 5);
+}
+
 TEST_F(StudyDlgTest, InReviewARepeatedWordIsNotRedAndItsAnswersCount) {
     AddTextbook({{kUnit1, "Unit 1", std::vector<int>(5, 1)}});
     CStudyDlg study;
@@ -488,14 +521,24 @@ TEST_F(StudyDlgTest, ThreeSecondStudyWordsAndCancelEndTheStudyThere) {
     EXPECT_EQ(session_->MemoryWords().GetCount(), 0);
 }
 
-TEST_F(StudyDlgTest, AnEarlyCloseStoresWhatWasStudied) {
+// The page's two buttons, and the window manager's close (its close box,
+// Alt+F4), which reaches the window as WM_CLOSE.
+struct StudyWayOut {
+    const char* name;
+    std::function<void(CStudyDlg&)> close;
+};
+void PrintTo(const StudyWayOut& c, std::ostream* os) { *os << c.name; }
+
+class StudyClosedEarly : public StudyDlgTest, public ::testing::WithParamInterface<StudyWayOut> {};
+
+TEST_P(StudyClosedEarly, StoresWhatWasStudied) {
     AddTextbook({{kUnit1, "Unit 1", std::vector<int>(6, 0)}});
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
     const std::int64_t result = RunModal(study, [&] {
         Load(study);
         for (const char* button : {"REMEMBER", "UNREMEMBER", "REMEMBER", "REMEMBER"}) Click(study, button);
-        Click(study, "END");
+        GetParam().close(study);
         EXPECT_FALSE(study.IsWindowVisible());
     });
     session_->MemoryWords().WaitForHardCounts();
@@ -514,6 +557,14 @@ TEST_F(StudyDlgTest, AnEarlyCloseStoresWhatWasStudied) {
     EXPECT_EQ(opener_.Messages(), (std::vector<unsigned>{WM_UPDATE_UNIT_INFO}));
     EXPECT_EQ(main_.Messages().back(), WM_ENABLE_MAIN_CONTROLS);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StudyClosedEarly,
+    ::testing::Values(StudyWayOut{"End", [](CStudyDlg& study) { PageOf(study).ClickElement("END"); }},
+                      StudyWayOut{"Close", [](CStudyDlg& study) { PageOf(study).ClickElement("CLOSE"); }},
+                      StudyWayOut{"WindowManager",
+                                  [](CStudyDlg& study) { platform::SendMessage(study.Handle(), platform::WM_CLOSE); }}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct CloseCase {
     const char* name;

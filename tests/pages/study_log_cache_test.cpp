@@ -157,6 +157,26 @@ TEST_F(StudyLogCacheTest, RowsThatCannotBeDeletedLeaveTheOlderFileAsItWas) {
     boxes_->Clear();
 }
 
+// A row the XML printer writes but cannot read back (its text ends in the
+// middle of a character): the new file is not taken, so log.db keeps every
+// row, the older file stays as it was and nothing is carried twice.
+TEST_F(StudyLogCacheTest, ANewFileThatDoesNotReadBackKeepsTheRowsInTheDatabase) {
+    WriteFile(Cache(), ReadFile(Golden("one_study_row.xml")));
+    AddStudy("2013-05-08 07:00:00", 30, 1, 2);
+    {
+        CDBAccess db;
+        db.OpenLogDb(LogDb());
+        const std::string cutStartTime = "2013-05-08 09:00:00\xE6\x97";
+        ASSERT_EQ(db.ExecDML("insert into StudyLog values(1001, ?, 61, 0, 3)", {cutStartTime}), 1);
+    }
+    EXPECT_FALSE(log_.WriteCacheFile(Cache(), LogDb(), kUserId));
+    EXPECT_EQ(Rows("StudyLog"), 2);
+    EXPECT_EQ(ReadFile(Cache()), ReadFile(Golden("one_study_row.xml")));
+    EXPECT_EQ(FilesInUserDir(), (std::vector<std::string>{"log.db", "studylog_cache.xml"}));
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_NE(Reports()[0].find("is not what was written"), std::string::npos) << Reports()[0];
+}
+
 // ---- The upload ----
 
 struct UploadBodyCase {

@@ -565,6 +565,72 @@ TEST_F(TestDlgTest, EnterOnTheResultPageDoesNothing) {
     EXPECT_EQ(dlg.EndResult(), std::nullopt);
 }
 
+// ---- Words the textbook file lacks ----
+
+// A unit word that the textbook file does not hold is skipped in its place,
+// reported, and not asked; the mark is over the words asked.
+struct MissingWordCase {
+    const char* name;
+    const char* missing;                // the code the file lacks
+    std::vector<std::string> wrong;     // spellings answered wrong
+    std::vector<std::string> asked;     // the spellings the page showed, in order
+    std::vector<std::string> positions; // what setNowPos said, in order
+    int mark;
+};
+void PrintTo(const MissingWordCase& c, std::ostream* out) { *out << c.name; }
+
+class TestDlgMissingWord : public TestDlgTest, public ::testing::WithParamInterface<MissingWordCase> {
+protected:
+    void DropFromTextbookFile(const std::string& code) {
+        CBook book;
+        ASSERT_EQ(book.read(BokPath().string()), CBook::kOk);
+        ASSERT_EQ(book.m_words.erase(code), 1u);
+        book.m_units.at(kUnit)->wordcount -= 1;  // the file is whole, only without that word
+        ASSERT_EQ(book.write(BokPath().string()), CBook::kOk);
+    }
+};
+
+TEST_P(TestDlgMissingWord, IsSkippedInItsPlaceAndTheMarkIsOverTheWordsAsked) {
+    const MissingWordCase& c = GetParam();
+    DropFromTextbookFile(c.missing);
+    CTestDlg& dlg = OpenUnitTest(TestKind::Writing);
+    std::vector<std::string> asked;
+    while (dlg.GetPhase() == CTestDlg::kTesting && dlg.CurrentWord()) {
+        asked.push_back(Spell());
+        if (std::find(c.wrong.begin(), c.wrong.end(), Spell()) != c.wrong.end()) {
+            Answer("wrong");
+            Enter();
+        } else {
+            Answer(Spell());
+        }
+    }
+    EXPECT_TRUE(boxes->Requests().empty()) << boxes->Requests().front().text;
+    EXPECT_EQ(asked, c.asked);
+    std::vector<std::string> positions;
+    for (const Args& args : Page().CallsOf("setNowPos")) positions.push_back(args.at(0));
+    EXPECT_EQ(positions, c.positions);
+    EXPECT_EQ(dlg.Tally().AskedCount(), static_cast<int>(c.asked.size()));
+    EXPECT_EQ(dlg.GetPhase(), CTestDlg::kResult);
+    EXPECT_EQ(UnitScore(), c.mark);
+    EXPECT_EQ(Int("log.db", "select Score from TestLog"), c.mark);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(kUnit), std::string::npos) << reports[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, TestDlgMissingWord,
+    ::testing::Values(
+        MissingWordCase{"TheFirst", "fruit_w01", {},
+                        {"banana", "orange", "pear", "grape", "lemon", "peach", "melon", "cherry", "mango"},
+                        {"2", "3", "4", "5", "6", "7", "8", "9", "10"}, 100},
+        MissingWordCase{"OneInTheMiddle", "fruit_w04", {"grape"},
+                        {"apple", "banana", "orange", "grape", "lemon", "peach", "melon", "cherry", "mango"},
+                        {"1", "2", "3", "5", "6", "7", "8", "9", "10"}, 88},
+        MissingWordCase{"TheLast", "fruit_w10", {},
+                        {"apple", "banana", "orange", "pear", "grape", "lemon", "peach", "melon", "cherry"},
+                        {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, 100}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // ---- Empty lists and failures ----
 
 class TestDlgEmptyUnit : public TestDlgTest, public ::testing::WithParamInterface<KindCase> {};

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "data/book/Book.h"
+#include "data/common/PlanDays.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/userbook/UserBookCache.h"
 #include "data/userbook/UserBookStateReply.h"
+#include "platform/Clock.h"
 #include "platform/TimeZone.h"
 #include "tests/data/session_service_fixture.h"
 
@@ -201,6 +203,22 @@ protected:
 
     fs::path CacheFile() const { return UserDir() / kUserBookCacheFileName; }
 
+    // Each word of the textbook with its plan day and task state, by code.
+    std::vector<std::string> PlanDays() {
+        std::vector<std::string> rows;
+        session_->WithDb([&](CDBAccess& db) {
+            SqliteQuery query = db.Query(
+                "select code, study_date, task_status from WordInfo where unitcode in "
+                "(select code from UnitInfo where bookcode=?) order by code",
+                {kBook});
+            for (; !query.Eof(); query.NextRow()) {
+                rows.push_back(query.GetStringField(0) + " " + query.GetStringField(1) + " " +
+                               query.GetStringField(2));
+            }
+        });
+        return rows;
+    }
+
     void WriteCache() {
         session_->UserBook().WriteUserBookCacheFile(CacheFile().string(), (UserDir() / "userbook.db").string(),
                                                     "1001");
@@ -221,6 +239,35 @@ TEST_F(SyncTest, TheStateGoesUpAndComesBackUnchanged) {
     SignInFully();
 
     EXPECT_EQ(State(), uploaded);
+}
+
+// A plan made on this computer, the close's upload, and the next online
+// sign-in: the service's state gives the plan back, and the words keep the
+// days the plan gave them and what was done of them.
+TEST_F(SyncTest, APlanGoesUpAndComesBackAtTheNextSignIn) {
+    SignInFully();
+    const std::time_t now = platform::CurrentClock().Now();
+    const std::string start = plandays::LocalDayText(now);
+    const std::string end = plandays::PlanDayText(now, 2);
+    ASSERT_EQ(session_->WithDb([&](CDBAccess& db) { return db.CreateBookPlan(kBook, now, now + 2 * 86400); }), 3);
+    session_->WithDb([&](CDBAccess& db) {
+        return db.ExecDML("update WordInfo set task_status=1 where rowid in "
+                          "(select rowid from WordInfo where study_date=? limit 2)",
+                          {start});
+    });
+    const std::vector<std::string> planned = PlanDays();
+    ASSERT_FALSE(planned.empty());
+    WriteCache();
+    ASSERT_TRUE(session_->UploadUserBookCache(CacheFile().string()));
+    session_->CloseDb();
+
+    SignInFully();
+
+    std::string storedStart, storedEnd;
+    ASSERT_TRUE(session_->WithDb([&](CDBAccess& db) { return db.GetBookPlanDates(kBook, storedStart, storedEnd); }));
+    EXPECT_EQ(storedStart, start);
+    EXPECT_EQ(storedEnd, end);
+    EXPECT_EQ(PlanDays(), planned);
 }
 
 TEST_F(SyncTest, ACacheLeftByAFailedUploadIsSentBeforeTheLoginStoresTheServicesState) {

@@ -583,6 +583,47 @@ TEST_F(CUserBookTest, SaveUnitsReplacesTheTextbookAndClearsThePlanDaysOfItsWords
     EXPECT_EQ(Int("select count(*) from WordInfo where code='old_word'"), 0);
 }
 
+// The state the service gives back at a sign-in carries the plan's days but
+// not its words': words keep their days and done marks only when the state
+// brings the very plan this computer has.
+TEST_F(CUserBookTest, SaveUnitsKeepsTheWordsPlanDaysOnlyForTheSamePlan) {
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* end;
+        bool kept;
+    };
+    for (const Case& c : {Case{"the same plan", "2013-05-06", "2013-05-15", true},
+                          Case{"another end", "2013-05-06", "2013-05-20", false},
+                          Case{"half a plan", "2013-05-06", "", false}}) {
+        SCOPED_TRACE(c.name);
+        db_.ExecDML("delete from BookInfo");
+        db_.ExecDML("delete from UnitInfo");
+        db_.ExecDML("delete from WordInfo");
+        AddBook(kBook, 0, 1, "", "2013-05-06", "2013-05-15");
+        AddUnit(kBook, kUnit1, 1, 1, {"pep3a_w01", "pep3a_w02"}, {1, 0});
+        db_.ExecDML("update WordInfo set study_date='2013-05-06', task_status=1 where code='pep3a_w01'");
+        db_.ExecDML("update WordInfo set study_date='2013-05-07' where code='pep3a_w02'");
+
+        tagUserBook received;
+        received.code = kBook;
+        received.startdate = c.start;
+        received.enddate = c.end;
+        auto unit = std::make_shared<CUserUnit>();
+        unit->code = kUnit1;
+        unit->nState = 1;
+        unit->words = {{"pep3a_w01", 1, "", 0}, {"pep3a_w02", 1, "", 0}, {"pep3a_w03", 0, "", 0}};
+        received.units.emplace(unit->code, unit);
+        Session()->SaveUnits(received);
+
+        EXPECT_EQ(Text("select group_concat(code || ' ' || study_date || ' ' || task_status, ',') from "
+                       "(select * from WordInfo order by code)"),
+                  c.kept ? "pep3a_w01 2013-05-06 1,pep3a_w02 2013-05-07 0,pep3a_w03  0"
+                         : "pep3a_w01  0,pep3a_w02  0,pep3a_w03  0");
+        EXPECT_EQ(WordStates(kUnit1), (std::vector<int>{1, 1, 0}));  // the states are the received ones
+    }
+}
+
 // Word rows carry a unit code but no textbook code, so two textbooks that
 // share a unit code share its rows; a received state of one must not wipe
 // the other's unit.
