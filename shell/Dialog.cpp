@@ -141,6 +141,8 @@ void CDialog::CreateControls(platform::Display& display) {
     for (const DialogControlTemplate& item : template_->controls) {
         auto control = std::make_unique<platform::ControlWindow>(Handle(), item.id, item.kind, item.text, item.align);
         control->MoveWindow(item.rect.x, item.rect.y, item.rect.width, item.rect.height);
+        // A dialog's picture is its icon, as an icon control shows the program's.
+        if (item.kind == platform::ControlKind::Picture) control->UpdateLayeredWindow(GetIcon());
         control->ShowWindow(true);
         control->AttachControlPeer(display.CreateControl(*control, *this));
         controls_.push_back(std::move(control));
