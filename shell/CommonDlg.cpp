@@ -56,6 +56,14 @@ platform::LRESULT CCommonDlg::OnMessage(unsigned msg, const platform::Param& wPa
     return CDialog::OnMessage(msg, wParam, lParam);
 }
 
+void CCommonDlg::ComeBackOnActivation(bool& minimised) {
+    if (IsIconic() && minimised) {
+        platform::PostMessage(Handle(), platform::WM_SYSCOMMAND, static_cast<std::int64_t>(platform::SC_RESTORE));
+        minimised = false;
+    }
+    BringToFront();
+}
+
 // The menu opens where the click was, or at the frame's top-left corner when
 // a key asked for it; the chosen entry comes back posted, as the system's
 // window menu sends its commands.

@@ -44,6 +44,12 @@ public:
     // handle them; WM_SYSCOMMAND: the window menu and its commands.
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
 
+protected:
+    // A second start of the program asked for this frame (WM_ACTIVATEAPP):
+    // it is restored when it is minimised and the frame's flag of that
+    // (minimised) is set, which is cleared, and it comes to the front.
+    void ComeBackOnActivation(bool& minimised);
+
 private:
     void OnSysCommand(unsigned command, const platform::Param& lParam);
 

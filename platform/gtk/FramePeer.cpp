@@ -28,6 +28,7 @@ FramePeer::FramePeer(HWND window) : ToplevelPeer(window) {
     g_signal_connect(top, "key-press-event", G_CALLBACK(OnMenuKey), this);
     g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect(top, "window-state-event", G_CALLBACK(OnWindowState), this);
     ConnectToolTips(top, window_);
 }
 
@@ -204,6 +205,19 @@ gboolean FramePeer::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer s
     peer->rect_.x = event->x;
     peer->rect_.y = event->y;
     if (MessageWindow* window = WindowFromHandle(peer->window_)) window->NoteMovedByDisplay(peer->rect_);
+    return FALSE;
+}
+
+// A minimise by the window manager (or the taskbar) is recorded in the
+// window, which hears of it as WM_SIZE, as of its own minimise.
+gboolean FramePeer::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
+    const bool iconic = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    const HWND handle = static_cast<FramePeer*>(self)->window_;
+    MessageWindow* window = WindowFromHandle(handle);
+    if (!window || window->IsIconic() == iconic) return FALSE;
+    window->NoteIconicByDisplay(iconic);
+    platform::PostMessage(handle, WM_SIZE, static_cast<std::int64_t>(iconic ? SIZE_MINIMIZED : SIZE_RESTORED));
     return FALSE;
 }
 
