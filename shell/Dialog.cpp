@@ -161,6 +161,14 @@ platform::Rect CDialog::GetClientRect() const {
     return {0, 0, rect.width, rect.height};
 }
 
+platform::Point CDialog::ScreenOrigin() const {
+    const platform::Rect rect = GetWindowRect();
+    if (!IsChildWindow()) return {rect.x, rect.y};
+    const platform::MessageWindow* frame = ParentFrame();
+    const platform::Rect at = frame ? frame->GetWindowRect() : platform::Rect{};
+    return {at.x + rect.x, at.y + rect.y};
+}
+
 void CDialog::CreateOnDisplay(platform::Display& display) {
     AttachPeer(template_ ? display.CreateDialogFrame(*this) : display.CreateToplevel(*this));
 }
