@@ -71,6 +71,7 @@ void CCommonDlg::OnSysCommand(unsigned command, const platform::Param& lParam) {
     switch (command & 0xFFF0) {
     case platform::SC_MOUSEMENU:
     case platform::SC_KEYMENU: {
+        if (!IsWindowEnabled()) break;  // a modal window (the about box) runs over it
         const platform::Point* at = lParam.As<platform::Point>();
         const platform::Rect frame = GetWindowRect();
         const unsigned chosen = platform::TrackPopupMenu(shell::WindowMenu(CAboutDlg::kMenuEntry),

@@ -111,6 +111,13 @@ TEST_F(WindowMenuTest, OpensWhereTheClickWasOrAtTheCornerForAKey) {
     EXPECT_TRUE(frame.IsWindowVisible());
 }
 
+TEST_F(WindowMenuTest, AFrameUnderAModalWindowOpensNoMenu) {
+    frame.EnableWindow(false);
+    Ask(platform::SC_MOUSEMENU, platform::Point{120, 45});
+    Ask(platform::SC_KEYMENU);
+    EXPECT_TRUE(menus->Requests().empty());
+}
+
 TEST_F(WindowMenuTest, CloseAsksTheFrameToClose) {
     menus->QueueChoice(platform::SC_CLOSE);
     Ask(platform::SC_MOUSEMENU, platform::Point{120, 45});
