@@ -95,6 +95,22 @@ TEST_F(MainWindowActivation, TheMainWindowComesBack) {
     }
 }
 
+// Closing, the window is hidden while its caches go to the service: a
+// second start then shows nothing half closed.
+TEST_F(MainWindowActivation, AClosingMainWindowStaysHidden) {
+    CLexmoraDlg main(MainWindowSession{{}, "guest-7", nullptr});
+    ASSERT_TRUE(main.Create());
+    main.ShowWindow(true);
+    loop->RunPending();
+    main.MinimizeWindow();
+    platform::SendMessage(main.Handle(), platform::WM_CLOSE);
+    ASSERT_TRUE(main.IsClosing());
+    ASSERT_FALSE(main.IsWindowVisible());
+    shell::ActivateProgramWindow();
+    loop->RunPending();
+    EXPECT_FALSE(main.IsWindowVisible());
+}
+
 TEST(ProgramActivation, WithoutAWindowTheRequestIsNotTaken) {
     platform::ScopedUiLoop loop;
     EXPECT_FALSE(shell::ActivateProgramWindow()) << "between the login frame and the main window";
