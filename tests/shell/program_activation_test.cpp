@@ -102,7 +102,7 @@ TEST_F(MainWindowActivation, AClosingMainWindowStaysHidden) {
     ASSERT_TRUE(main.Create());
     main.ShowWindow(true);
     loop->RunPending();
-    main.MinimizeWindow();
+    platform::SendMessage(main.Handle(), WM_PNGBTN_DOWN, shell::mainwindow::kMinIndex);  // minimised by its part
     platform::SendMessage(main.Handle(), platform::WM_CLOSE);
     ASSERT_TRUE(main.IsClosing());
     ASSERT_FALSE(main.IsWindowVisible());
