@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "platform/Image.h"
+#include "platform/InputMessages.h"
+#include "platform/UiLoop.h"
+#include "shell/CommonDlg.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "tests/common/TempDir.h"
 #include "tests/common/UnusedPort.h"
@@ -139,6 +142,43 @@ TEST(SecondStart, ShowsTheMinimisedLoginFrameOfTheCopyThatRunsAndEnds) {
 
     ASSERT_TRUE(lexmora_test::ClickAt(kClosePart.x, kClosePart.y));
     EXPECT_TRUE(first.Ended(15s)) << "the first copy goes on as before and closes";
+}
+
+// What a window manager's minimise looks like to a frame: the display takes
+// it off the screen, the frame records it and hears WM_SIZE, and a restore
+// puts it back.
+class MinimisedFrame : public CCommonDlg {
+public:
+    MinimisedFrame() : CCommonDlg(0, "MinimisedFrame") {}
+    bool OnInitDialog() override {
+        CCommonDlg::OnInitDialog();
+        SetBkImage("bg2.png");
+        DrawFrame(200, 200, 382, 290);
+        return true;
+    }
+    platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
+        if (msg == platform::WM_SIZE) sizes.push_back(w.Int());
+        return CCommonDlg::OnMessage(msg, w, l);
+    }
+    std::vector<std::int64_t> sizes;
+};
+
+TEST(SecondStart, AFrameMinimisedByTheDesktopKnowsItAndComesBack) {
+    MinimisedFrame frame;
+    ASSERT_TRUE(frame.Create());
+    frame.ShowWindow(true);
+    ASSERT_TRUE(platform::gtk::WaitUntilDrawn(frame, 5s));
+    const std::string id = std::to_string(platform::gtk::XWindowOf(frame));
+    ASSERT_TRUE(lexmora_test::Xdotool({"windowunmap", id}));
+    ASSERT_TRUE(lexmora_test::WaitFor([&] { return frame.IsIconic(); })) << "recorded as minimised";
+    EXPECT_TRUE(VisibleWindowsTitled("MinimisedFrame").empty());
+    ASSERT_TRUE(lexmora_test::WaitFor([&] { return !frame.sizes.empty(); }));
+    EXPECT_EQ(frame.sizes, std::vector<std::int64_t>{platform::SIZE_MINIMIZED});
+
+    platform::PostMessage(frame.Handle(), platform::WM_SYSCOMMAND, static_cast<std::int64_t>(platform::SC_RESTORE));
+    EXPECT_TRUE(lexmora_test::WaitFor([&] { return !VisibleWindowsTitled("MinimisedFrame").empty(); }))
+        << "on the screen again";
+    EXPECT_FALSE(frame.IsIconic());
 }
 
 }  // namespace
