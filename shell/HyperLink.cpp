@@ -121,7 +121,7 @@ void CHyperLink::Resize() {
     UpdateTip();
 }
 
-// The tip is the link's whole: its text is the tip text, asked when it shows.
+// The tip is the whole link's, with the tip text (none: no tip).
 void CHyperLink::UpdateTip() {
     m_toolTip.SetText(m_toolTipText.value_or(""));
 }
