@@ -1,6 +1,7 @@
 #pragma once
 // The native controls of a plain dialog (the updater's window, the download
-// progress window, the About box): labels, push buttons and progress bars.
+// progress window, the About box): labels, push buttons, progress bars and
+// pictures (an icon).
 // Each control is a window of its own inside its dialog, found there by its
 // control id; text, enabled and visible state and the rectangle (in the
 // dialog's coordinates) are the window's, so a headless run records them.
@@ -22,6 +23,7 @@ enum class ControlKind {
     Label,
     Button,
     ProgressBar,
+    Picture,  // shows its layered content scaled to its rectangle
 };
 
 enum class TextAlign {

@@ -9,6 +9,8 @@ namespace platform {
 namespace {
 
 std::mutex g_displayMutex;
+std::mutex g_pointerMutex;
+PointerState g_headlessPointer;
 
 std::shared_ptr<Display>& Installed() {
     static std::shared_ptr<Display> display = std::make_shared<HeadlessDisplay>();
@@ -19,6 +21,20 @@ std::shared_ptr<Display>& Installed() {
 
 std::unique_ptr<Page> HeadlessDisplay::CreatePage(MessageWindow&, MessageWindow*, const PageAccess& access) {
     return std::make_unique<FakePage>(access);
+}
+
+PointerState Display::QueryPointer() const {
+    std::lock_guard lock(g_pointerMutex);
+    return g_headlessPointer;
+}
+
+void SetHeadlessPointer(PointerState state) {
+    std::lock_guard lock(g_pointerMutex);
+    g_headlessPointer = state;
+}
+
+PointerState QueryPointer() {
+    return CurrentDisplay().QueryPointer();
 }
 
 Display& CurrentDisplay() {

@@ -14,6 +14,13 @@
 
 namespace platform {
 
+// Where the pointer is on the screen and whether its left button is held.
+struct PointerState {
+    Point at;
+    bool leftButton = false;
+    bool operator==(const PointerState&) const = default;
+};
+
 class Display {
 public:
     virtual ~Display() = default;
@@ -37,6 +44,12 @@ public:
     // A native control inside its dialog (made by CreateDialogFrame), at its
     // rectangle in the dialog's coordinates.
     virtual std::unique_ptr<ControlPeer> CreateControl(ControlWindow&, MessageWindow&) { return nullptr; }
+    // A tip's popup: a toplevel that shows the window's layered content at
+    // its rectangle (screen coordinates), above the others, taking neither
+    // the keyboard nor the mouse. Null: nothing to show (headless).
+    virtual std::unique_ptr<WindowPeer> CreateToolTip(MessageWindow&) { return nullptr; }
+    // The pointer now. Headless: the state a test set (SetHeadlessPointer).
+    virtual PointerState QueryPointer() const;
 };
 
 class HeadlessDisplay final : public Display {
@@ -52,6 +65,10 @@ public:
 
 // The display in force: the headless one until another is installed.
 Display& CurrentDisplay();
+// The pointer as the display in force sees it. UI thread.
+PointerState QueryPointer();
+// Where a headless display says the pointer is (tests); any thread.
+void SetHeadlessPointer(PointerState state);
 // Installs a display (null: the headless one) and returns the previous one.
 std::shared_ptr<Display> InstallDisplay(std::shared_ptr<Display> display);
 

@@ -18,14 +18,17 @@ inline constexpr unsigned WM_RBUTTONDBLCLK = 0x206;
 inline constexpr unsigned WM_MOUSEHOVER = 0x2A1;
 inline constexpr unsigned WM_MOUSELEAVE = 0x2A3;
 
-// The window menu of a toplevel with a title bar (a plain dialog). A right
-// click on the title bar asks the window for it: WM_SYSCOMMAND with
-// SC_MOUSEMENU as wParam and the screen point (a Point) as lParam; the
-// window shows the menu, and a chosen entry comes back as WM_SYSCOMMAND with
-// its command id.
+// The window menu of a toplevel. A right click on a plain dialog's title
+// bar, or on a skinned frame's own background, asks the window for it:
+// WM_SYSCOMMAND with SC_MOUSEMENU as wParam and the screen point (a Point)
+// as lParam; Shift+F10 or the menu key on a frame asks with SC_KEYMENU and
+// no point. The window shows the menu, and a chosen entry comes back as
+// WM_SYSCOMMAND with its command id.
 inline constexpr unsigned WM_SYSCOMMAND = 0x112;
 inline constexpr unsigned SC_CLOSE = 0xF060;
 inline constexpr unsigned SC_MOUSEMENU = 0xF090;
+inline constexpr unsigned SC_KEYMENU = 0xF100;
+inline constexpr unsigned SC_RESTORE = 0xF120;
 
 inline constexpr unsigned VK_RETURN = 0x0D;
 inline constexpr unsigned VK_ESCAPE = 0x1B;

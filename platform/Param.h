@@ -18,7 +18,14 @@ using LRESULT = std::int64_t;
 
 // The system messages the program uses; its own messages start at WM_USER.
 inline constexpr unsigned WM_DESTROY = 0x2;
+// The window was minimised (wParam SIZE_MINIMIZED) or given back its size.
+inline constexpr unsigned WM_SIZE = 0x5;
+inline constexpr unsigned SIZE_RESTORED = 0;
+inline constexpr unsigned SIZE_MINIMIZED = 1;
 inline constexpr unsigned WM_CLOSE = 0x10;
+// The program is activated from outside (wParam 1): a second start asked
+// the copy that runs to show its window.
+inline constexpr unsigned WM_ACTIVATEAPP = 0x1C;
 inline constexpr unsigned WM_TIMER = 0x113;
 inline constexpr unsigned WM_USER = 0x400;
 

@@ -136,6 +136,9 @@ public:
     // For the display: the user moved the window (dragged it). Recorded
     // without telling the peer, which made the move itself.
     void NoteMovedByDisplay(const Rect& rect) { rect_ = rect; }
+    // For the display: the user (or the window manager) minimised the window
+    // or brought it back. Recorded without telling the peer.
+    void NoteIconicByDisplay(bool iconic) { iconic_ = iconic; }
 
 private:
     friend HWND FindWindow(const std::string& title);

@@ -2,6 +2,9 @@
 
 #include "platform/Image.h"
 #include "platform/ImagePainter.h"
+#include "platform/PopupMenu.h"
+#include "platform/UiLoop.h"
+#include "shell/AboutDlg.h"
 #include "shell/SkinFolder.h"
 #include "shell/WindowMessages.h"
 
@@ -46,5 +49,49 @@ platform::LRESULT CCommonDlg::OnMessage(unsigned msg, const platform::Param& wPa
         OnCancel();
         return 0;
     }
+    if (msg == platform::WM_SYSCOMMAND) {
+        OnSysCommand(static_cast<unsigned>(wParam.Int()), lParam);
+        return 0;
+    }
     return CDialog::OnMessage(msg, wParam, lParam);
+}
+
+void CCommonDlg::ComeBackOnActivation(bool& minimised) {
+    if (IsIconic() && minimised) {
+        platform::PostMessage(Handle(), platform::WM_SYSCOMMAND, static_cast<std::int64_t>(platform::SC_RESTORE));
+        minimised = false;
+    }
+    BringToFront();
+}
+
+// The menu opens where the click was, or at the frame's top-left corner when
+// a key asked for it; the chosen entry comes back posted, as the system's
+// window menu sends its commands.
+void CCommonDlg::OnSysCommand(unsigned command, const platform::Param& lParam) {
+    switch (command & 0xFFF0) {
+    case platform::SC_MOUSEMENU:
+    case platform::SC_KEYMENU: {
+        if (!IsWindowEnabled()) break;  // a modal window (the about box) runs over it
+        const platform::Point* at = lParam.As<platform::Point>();
+        const platform::Rect frame = GetWindowRect();
+        const unsigned chosen = platform::TrackPopupMenu(shell::WindowMenu(CAboutDlg::kMenuEntry),
+                                                         platform::TPM_RETURNCMD,
+                                                         at ? *at : platform::Point{frame.x, frame.y}, Handle());
+        if (chosen != 0) platform::PostMessage(Handle(), platform::WM_SYSCOMMAND, static_cast<std::int64_t>(chosen));
+        break;
+    }
+    case shell::kAboutCommand: {
+        CAboutDlg about(Handle());
+        about.DoModal();
+        break;
+    }
+    case platform::SC_CLOSE:
+        platform::SendMessage(Handle(), platform::WM_CLOSE);
+        break;
+    case platform::SC_RESTORE:
+        ShowWindow(true);
+        break;
+    default:
+        break;
+    }
 }

@@ -4,7 +4,9 @@
 // an optional white title on it. Derived frames carry parts (CPngBtn) and
 // usually a page window, create them when WM_INITFACE arrives and place them
 // in the frame's own coordinates. A press on the background drags the frame;
-// by convention part 5 minimises it and part 6 closes it. UI thread only.
+// by convention part 5 minimises it and part 6 closes it. A right click on
+// the background (or Shift+F10, the menu key) opens the window menu:
+// "关闭(&C)" and "关于 Lexmora(&A)...", which opens the about box. UI thread only.
 //
 // A derived frame's set-up: CCommonDlg::OnInitDialog, SetBkImage, optionally
 // SetTitle/SetTitleOrigin/SetFontSize, DrawFrame, then post WM_INITFACE to itself.
@@ -38,10 +40,19 @@ public:
 
     // Remembers the image folder and centres the frame.
     bool OnInitDialog() override;
-    // WM_PNGBTN_DOWN of the minimise and close parts, for frames that do not handle them.
+    // WM_PNGBTN_DOWN of the minimise and close parts, for frames that do not
+    // handle them; WM_SYSCOMMAND: the window menu and its commands.
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
 
+protected:
+    // A second start of the program asked for this frame (WM_ACTIVATEAPP):
+    // it is restored when it is minimised and the frame's flag of that
+    // (minimised) is set, which is cleared, and it comes to the front.
+    void ComeBackOnActivation(bool& minimised);
+
 private:
+    void OnSysCommand(unsigned command, const platform::Param& lParam);
+
     std::string backgroundImage_;
     std::string title_;
     platform::Rect titleBox_{10, 5, 160, 20};

@@ -141,6 +141,8 @@ void CDialog::CreateControls(platform::Display& display) {
     for (const DialogControlTemplate& item : template_->controls) {
         auto control = std::make_unique<platform::ControlWindow>(Handle(), item.id, item.kind, item.text, item.align);
         control->MoveWindow(item.rect.x, item.rect.y, item.rect.width, item.rect.height);
+        // A dialog's picture is its icon, as an icon control shows the program's.
+        if (item.kind == platform::ControlKind::Picture) control->UpdateLayeredWindow(GetIcon());
         control->ShowWindow(true);
         control->AttachControlPeer(display.CreateControl(*control, *this));
         controls_.push_back(std::move(control));
@@ -157,6 +159,14 @@ void CDialog::CenterWindow() {
 platform::Rect CDialog::GetClientRect() const {
     const platform::Rect rect = GetWindowRect();
     return {0, 0, rect.width, rect.height};
+}
+
+platform::Point CDialog::ScreenOrigin() const {
+    const platform::Rect rect = GetWindowRect();
+    if (!IsChildWindow()) return {rect.x, rect.y};
+    const platform::MessageWindow* frame = ParentFrame();
+    const platform::Rect at = frame ? frame->GetWindowRect() : platform::Rect{};
+    return {at.x + rect.x, at.y + rect.y};
 }
 
 void CDialog::CreateOnDisplay(platform::Display& display) {

@@ -64,6 +64,9 @@ public:
     void CenterWindow();
     // (0, 0, width, height).
     platform::Rect GetClientRect() const;
+    // The window's top-left corner on the screen: a toplevel's own place, a
+    // child's place added to that of the toplevel it sits in.
+    platform::Point ScreenOrigin() const;
 
 protected:
     // Gives the window its place on the display; the default is a toplevel,

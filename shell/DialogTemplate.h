@@ -1,9 +1,10 @@
 #pragma once
 // What a plain dialog is made of: its caption, its size and its native
-// controls (labels, push buttons, progress bars) at rectangles in the
-// dialog's coordinates, in pixels (platform::DialogUnitsToPixels converts a
-// layout given in dialog units). A dialog given a template appears with the
-// system's title bar and close box; one without is a skinned toplevel.
+// controls (labels, push buttons, progress bars, pictures of its icon) at
+// rectangles in the dialog's coordinates, in pixels
+// (platform::DialogUnitsToPixels converts a layout given in dialog units).
+// A dialog given a template appears with the system's title bar and close
+// box; one without is a skinned toplevel.
 
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/InputMessages.h"
+#include "shell/Dialog.h"
 
 namespace shell {
 
@@ -111,6 +112,15 @@ CDrawnControl* CDrawnControls::ControlAt(platform::Point point) const {
         if ((*it)->IsWindowVisible() && Contains((*it)->GetWindowRect(), point)) return *it;
     }
     return nullptr;
+}
+
+// A host that is no dialog of ours (a test's window) stands at its own place.
+platform::Rect CDrawnControls::ScreenRectOf(const CDrawnControl& control) const {
+    const auto* dialog = dynamic_cast<const CDialog*>(&host_);
+    const platform::Rect own = host_.GetWindowRect();
+    const platform::Point origin = dialog ? dialog->ScreenOrigin() : platform::Point{own.x, own.y};
+    const platform::Rect& at = control.GetWindowRect();
+    return {origin.x + at.x, origin.y + at.y, at.width, at.height};
 }
 
 bool CDrawnControls::HandleMouse(unsigned msg, const platform::Param& lParam) {

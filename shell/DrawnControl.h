@@ -103,6 +103,8 @@ public:
 
     // The topmost visible control at the host's point, or null.
     CDrawnControl* ControlAt(platform::Point point) const;
+    // Where the control is on the screen, wherever its host sits.
+    platform::Rect ScreenRectOf(const CDrawnControl& control) const;
     platform::MessageWindow& Window() const { return host_; }
 
     // Holds the host's repaints back while it lives, then paints once if

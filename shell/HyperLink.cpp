@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "platform/Control.h"
+#include "platform/Display.h"
 #include "platform/UiLoop.h"
 #include "shell/WindowMessages.h"
 
 CHyperLink::CHyperLink() {
     InitDefaults();
+    m_toolTip.SetDelayTime(kTipInitialMs, kTipShownMs);
 }
 
 void CHyperLink::InitDefaults() {
@@ -119,13 +121,9 @@ void CHyperLink::Resize() {
     UpdateTip();
 }
 
-// The tip covers the whole control, wherever its size puts it.
+// The tip is the whole link's, with the tip text (none: no tip).
 void CHyperLink::UpdateTip() {
-    if (m_toolTipText) {
-        SetToolTip(kToolId, *m_toolTipText);
-    } else {
-        RemoveToolTip(kToolId);
-    }
+    m_toolTip.SetText(m_toolTipText.value_or(""));
 }
 
 shell::COLORREF CHyperLink::TextColour() const {
@@ -169,19 +167,60 @@ void CHyperLink::DrawItem(platform::Image& target, const platform::Rect& rect) {
     platform::DrawImageScaled(target, canvas, rect);
 }
 
+// The tip hears of every move, button and leave first.
 void CHyperLink::OnMouseMove(platform::Point) {
+    m_toolTip.RelayMouseMove();
+    platform::KillTimer(m_timerWindow.Handle(), kLeaveTimer);  // back on the link: no need to look
     if (m_bHover) return;
     m_bHover = true;
     m_bPressed = HasCapture();
     Invalidate();
 }
 
+// Off the link, but perhaps onto its tip, or still over the link (its host
+// lost the mouse to another window): the look stays until the timer finds
+// the pointer off both.
 void CHyperLink::OnMouseLeave() {
+    m_toolTip.Pop();
+    m_bHover = false;
+    if (PointerOverLinkOrTip()) {
+        platform::SetTimer(m_timerWindow.Handle(), kLeaveTimer, kLeaveTimerMs);
+    } else {
+        Invalidate();
+    }
+}
+
+// While a button is held or the pointer is over the link or its tip, the
+// timer looks again; then the link takes its normal look.
+void CHyperLink::OnLeaveTimer() {
+    if (platform::QueryPointer().leftButton || PointerOverLinkOrTip()) return;
+    platform::KillTimer(m_timerWindow.Handle(), kLeaveTimer);
     m_bHover = false;
     Invalidate();
 }
 
+bool CHyperLink::PointerOverLinkOrTip() const {
+    if (!Host()) return false;
+    const platform::Point at = platform::QueryPointer().at;
+    const platform::Rect link = Host()->ScreenRectOf(*this);
+    const platform::Rect tip = m_toolTip.GetWindowRect();
+    auto within = [&at](const platform::Rect& r) {
+        return at.x >= r.x && at.y >= r.y && at.x <= r.x + r.width && at.y <= r.y + r.height;
+    };
+    return within(link) || (tip.width > 0 && within(tip));
+}
+
+platform::LRESULT CHyperLink::TimerWindow::OnMessage(unsigned msg, const platform::Param& wParam,
+                                                     const platform::Param& lParam) {
+    if (msg == platform::WM_TIMER && wParam.Int() == kLeaveTimer) {
+        link_.OnLeaveTimer();
+        return 0;
+    }
+    return MessageWindow::OnMessage(msg, wParam, lParam);
+}
+
 void CHyperLink::OnLButtonDown(platform::Point) {
+    m_toolTip.RelayButton();
     m_bPressed = true;
     m_bArmed = true;
     Invalidate();
@@ -190,6 +229,7 @@ void CHyperLink::OnLButtonDown(platform::Point) {
 // A click is a release over the link (its edges included) after a press on
 // it; a release elsewhere only gives the link back its normal look.
 void CHyperLink::OnLButtonUp(platform::Point point) {
+    m_toolTip.RelayButton();
     m_bPressed = false;
     const bool armed = std::exchange(m_bArmed, false);
     const platform::Rect client = GetClientRect();

@@ -5,20 +5,32 @@
 // the notify window when a tip text is set, then WM_COMMAND (the control id,
 // the host window) to the host. The control takes the size of its text
 // (lines at line feeds when multi-line) at its position whenever the text
-// changes. UI thread only.
+// changes.
+//
+// Its tip is a window of its own (platform::ToolTipWindow) that shows after
+// the mouse has rested on the link for 1.2 s and stays 1.6 s. When the mouse
+// leaves the link for its tip, or leaves while still over the link, the
+// link keeps its hover look, looking at the pointer every 300 ms until it is
+// off both and no button is held. UI thread only.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ImagePainter.h"
+#include "platform/ToolTipWindow.h"
 #include "platform/Window.h"
 #include "shell/ColorRef.h"
 #include "shell/DrawnControl.h"
 
 class CHyperLink : public shell::CDrawnControl {
 public:
-    static constexpr unsigned kToolId = 1;
+    // The tip's wait before it shows and the time it stays.
+    static constexpr unsigned kTipInitialMs = 1200;
+    static constexpr unsigned kTipShownMs = 1600;
+    // The timer that keeps the hover look after a leave.
+    static constexpr unsigned kLeaveTimer = 1001;
+    static constexpr unsigned kLeaveTimerMs = 300;
     // The system's button face and shadow colours of the original desktop.
     static constexpr shell::COLORREF kButtonFace = shell::RGB(240, 240, 240);
     static constexpr shell::COLORREF kButtonShadow = shell::RGB(160, 160, 160);
@@ -43,6 +55,7 @@ public:
     std::string ShownText() const;
     std::vector<std::string> Lines() const;
     const std::optional<std::string>& ToolTipText() const { return m_toolTipText; }
+    const platform::ToolTipWindow& ToolTip() const { return m_toolTip; }
     bool IsHovering() const { return m_bHover; }
     bool IsPressed() const { return m_bPressed; }
     // The colour of the text and of its underline now.
@@ -62,7 +75,20 @@ public:
     void OnEnable(bool enabled) override;
 
 private:
+    // The window of the link's own timer: a drawn control has none.
+    class TimerWindow final : public platform::MessageWindow {
+    public:
+        explicit TimerWindow(CHyperLink& link) : link_(link) {}
+        platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
+
+    private:
+        CHyperLink& link_;
+    };
+
     void InitDefaults();
+    void OnLeaveTimer();
+    // The pointer is over the link or over where its tip is.
+    bool PointerOverLinkOrTip() const;
     // Takes the text's size at the control's position.
     void Resize();
     void UpdateTip();
@@ -86,4 +112,6 @@ private:
     bool m_bPressed = false;
     bool m_bArmed = false;  // the button went down on the link and is not up yet
     platform::HWND m_hNotifyWnd = 0;
+    platform::ToolTipWindow m_toolTip;
+    TimerWindow m_timerWindow{*this};
 };

@@ -78,6 +78,10 @@ platform::LRESULT CLexmoraDlg::OnMessage(unsigned msg, const platform::Param& wP
     case WM_GOTOBOOKPAGE: OnGotoBookPage(); return 0;
     case WM_GOTOTODAYPAGE: OnGotoTodayPage(); return 0;
     case WM_SWITCHUSER: OnSwitchUser(); return 0;
+    case platform::WM_SIZE:
+        if (wParam.Int() == platform::SIZE_MINIMIZED) m_bMinimized = true;
+        return 0;
+    case platform::WM_ACTIVATEAPP: OnActivateApp(wParam.Int() != 0); return 0;
     default: return CCommonDlg::OnMessage(msg, wParam, lParam);
     }
 }

@@ -113,6 +113,7 @@ private:
     void OnGotoBookPage();
     void OnGotoTodayPage();
     void OnSwitchUser();
+    void OnActivateApp(bool active);
     void EnableControls(bool enabled);
     void BringModalToFront();
     CPngBtn& TabPart(Tab tab);

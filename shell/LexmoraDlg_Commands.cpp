@@ -135,6 +135,15 @@ void CLexmoraDlg::EnableControls(bool enabled) {
     for (platform::MessageWindow* window : ControllableWindows()) window->EnableWindow(enabled);
 }
 
+// A second start of the program: the window comes back, unless it is
+// closing (hidden, its caches on their way); a plan editor open over it
+// comes to the front with it.
+void CLexmoraDlg::OnActivateApp(bool active) {
+    if (!active || closing_) return;
+    ComeBackOnActivation(m_bMinimized);
+    BringModalToFront();
+}
+
 void CLexmoraDlg::BringModalToFront() {
     if (m_pSchemeDlg && m_bSchemeOpen) m_pSchemeDlg->BringToFront();
 }

@@ -88,6 +88,12 @@ platform::LRESULT CLogin_Dlg::OnMessage(unsigned msg, const platform::Param& wPa
     case WM_CLOSELOGIN:
         EndDialog(platform::IDOK);
         return 0;
+    case platform::WM_SIZE:
+        if (wParam.Int() == platform::SIZE_MINIMIZED) minimizedByPart_ = true;
+        return 0;
+    case platform::WM_ACTIVATEAPP:
+        if (wParam.Int() != 0) ComeBackOnActivation(minimizedByPart_);
+        return 0;
     default:
         return CCommonDlg::OnMessage(msg, wParam, lParam);
     }

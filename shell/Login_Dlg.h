@@ -4,7 +4,8 @@
 // (CLoginDlg). Before the page shows it checks the update server (and, when
 // the user agrees, starts the updater and ends the program) and makes sure
 // that this installation has a guest id. It ends with IDOK when the page has
-// signed someone in (WM_CLOSELOGIN), else with IDCANCEL.
+// signed someone in (WM_CLOSELOGIN), else with IDCANCEL. A second start of
+// the program restores it when it was minimised and brings it to the front.
 //
 // Closing it while the login work runs cancels that work and waits, the UI
 // loop running, until the work has moved the user's data back; only then

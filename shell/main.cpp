@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/app/InstanceActivation.h"
 #include "data/app/InstanceLock.h"
 #include "data/app/PathConfig.h"
 #include "data/net/ServiceErrorReporter.h"
@@ -14,6 +15,7 @@
 #include "platform/gtk/GtkDisplay.h"
 #include "pages/LearningPages.h"
 #include "shell/LexmoraApp.h"
+#include "shell/ProgramActivation.h"
 #include "shell/ProgramRestart.h"
 #include "shell/SkinFolder.h"
 
@@ -23,6 +25,8 @@ using namespace std::chrono_literals;
 
 // A copy started by the one that is ending (a switch of users) waits for it.
 constexpr auto kRestartWait = 10s;
+// How long a second start waits for the copy that runs to show its window.
+constexpr auto kActivationWait = 1s;
 
 }  // namespace
 
@@ -43,17 +47,21 @@ int main(int argc, char** argv) {
     InstallServiceErrorReporter();
 
     CInstanceLock lock;
+    const std::string dataDir = CPathConfig::GetInstance().GetDataDir();
     const auto wait = theApp.IsRestartWithoutAutoLogin() ? kRestartWait : 0s;
-    if (lock.Acquire(CPathConfig::GetInstance().GetDataDir(), wait) == CInstanceLock::Result::HeldByOther) {
+    if (lock.Acquire(dataDir, wait) == CInstanceLock::Result::HeldByOther) {
+        // The copy that runs shows its window; the pupil is told only when it does not answer.
+        if (AskRunningCopyToActivate(dataDir, kActivationWait)) return 0;
         platform::ShowMessageBox("Quorvel已经在运行，请使用已经打开的窗口。", "Quorvel",
                                  platform::MB_OK | platform::MB_ICONINFORMATION);
         return 0;
     }
+    lock.AnswerActivation(shell::ActivateProgramWindow);
     shell::SetMainWindowPages(pages::LearningPages());
     theApp.InitInstance();
     platform::UiLoop::Current().Shutdown();
     // After a switch of users the new copy starts only now, when this one has
-    // closed its files and let go of the lock.
+    // closed its files, stopped answering and let go of the lock.
     lock.Release();
     shell::LaunchRequestedRestart();
     return 0;

@@ -1,9 +1,9 @@
 #pragma once
-// The updater's about box: its name and version and an OK button, opened
-// modally from the update window's window menu. UI thread only.
+// The updater's about box: its icon, name and version and an OK button,
+// opened modally from the update window's window menu. UI thread only.
 
 #include "platform/Window.h"
-#include "shell/Dialog.h"
+#include "shell/AboutDlg.h"
 #include "shell/DialogTemplate.h"
 
 namespace updater {
@@ -14,7 +14,7 @@ inline constexpr const char* kAboutSecondLine = "Quorvel 的自动更新程序";
 
 DialogTemplate AboutDialogTemplate();
 
-class CAboutDlg final : public CDialog {
+class CAboutDlg final : public CAboutBox {
 public:
     explicit CAboutDlg(platform::HWND parent);
 };

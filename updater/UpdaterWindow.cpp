@@ -53,8 +53,7 @@ DialogTemplate UpdaterDialogTemplate() {
 }
 
 platform::PopupMenu UpdaterWindowMenu() {
-    return {platform::MenuItem::Command(platform::SC_CLOSE, "关闭(&C)"), platform::MenuItem::Separator(),
-            platform::MenuItem::Command(kAboutCommand, kAboutEntry)};
+    return shell::WindowMenu(kAboutEntry);
 }
 
 CUpdaterWindow::CUpdaterWindow() : CDialog(0, kDialogTitle) {

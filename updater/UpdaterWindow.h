@@ -12,6 +12,7 @@
 
 #include "platform/PopupMenu.h"
 #include "platform/Window.h"
+#include "shell/AboutDlg.h"
 #include "shell/Dialog.h"
 #include "shell/DialogTemplate.h"
 #include "updater/UpdaterView.h"
@@ -23,7 +24,7 @@ namespace updater {
 DialogTemplate UpdaterDialogTemplate();
 
 // The about entry of the window menu and its command.
-inline constexpr unsigned kAboutCommand = 0x10;
+inline constexpr unsigned kAboutCommand = shell::kAboutCommand;
 inline constexpr const char* kAboutEntry = "关于 Updater(&A)...";
 
 // The window menu: close, and after a separator the about entry.

@@ -35,6 +35,7 @@ CInstanceLock::Result CInstanceLock::Acquire(const std::string& dataDir, std::ch
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             fd_ = fd;
+            dataDir_ = dataDir;
             return Result::Acquired;
         }
         const int reason = errno;
@@ -50,7 +51,20 @@ CInstanceLock::Result CInstanceLock::Acquire(const std::string& dataDir, std::ch
     return Result::HeldByOther;
 }
 
+CInstanceLock::~CInstanceLock() {
+    Release();
+}
+
+bool CInstanceLock::AnswerActivation(CActivationListener::OnActivate onActivate) {
+    if (!IsHeld()) return false;
+    activation_.reset();
+    activation_ = std::make_unique<CActivationListener>(dataDir_, std::move(onActivate));
+    return activation_->IsListening();
+}
+
+// The socket goes while the lock is still held, so no later copy's socket is removed.
 void CInstanceLock::Release() {
+    activation_.reset();
     if (fd_ < 0) return;
     ::close(fd_);  // closing the file drops the lock
     fd_ = -1;

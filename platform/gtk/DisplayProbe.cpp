@@ -53,16 +53,36 @@ std::optional<ShownToolTip> CurrentToolTip() {
     return std::nullopt;
 }
 
+std::optional<Rect> ShownPopupMenu() {
+    ObjectList toplevels(gtk_window_list_toplevels());
+    for (GList* item = toplevels.get(); item; item = item->next) {
+        GtkWidget* window = GTK_WIDGET(item->data);
+        GtkWidget* child = GTK_IS_BIN(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+        GdkWindow* shown = gtk_widget_get_window(window);
+        if (!child || !GTK_IS_MENU(child) || !gtk_widget_get_mapped(window) || !shown) continue;
+        Rect rect;
+        gdk_window_get_origin(shown, &rect.x, &rect.y);
+        rect.width = gdk_window_get_width(shown);
+        rect.height = gdk_window_get_height(shown);
+        return rect;
+    }
+    return std::nullopt;
+}
+
 void RunFor(std::chrono::milliseconds time) {
     UiLoop::Current().RunUntil([] { return false; }, time);
+}
+
+bool IsDrawn(const MessageWindow& toplevel) {
+    auto* host = dynamic_cast<ToplevelHost*>(toplevel.Peer());
+    return host && host->HasDrawn();
 }
 
 bool WaitUntilDrawn(const MessageWindow& toplevel, std::chrono::milliseconds limit) {
     const HWND handle = toplevel.Handle();
     auto drawn = [handle] {
         MessageWindow* window = WindowFromHandle(handle);
-        auto* host = window ? dynamic_cast<ToplevelHost*>(window->Peer()) : nullptr;
-        return host && host->HasDrawn();
+        return window && IsDrawn(*window);
     };
     if (!UiLoop::Current().RunUntil(drawn, limit)) return false;
     gdk_display_sync(gdk_display_get_default());

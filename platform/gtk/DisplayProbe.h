@@ -14,6 +14,10 @@ namespace platform::gtk {
 // display has caught up, or the time is up (false).
 bool WaitUntilDrawn(const MessageWindow& toplevel, std::chrono::milliseconds limit);
 
+// True once the window's toplevel has been painted since it was last shown;
+// for a test's own thread, asking through the UI loop.
+bool IsDrawn(const MessageWindow& toplevel);
+
 // Runs the UI loop for a while of real time, handling what arrives.
 void RunFor(std::chrono::milliseconds time);
 
@@ -37,6 +41,9 @@ struct ShownToolTip {
     Rect rect;
 };
 std::optional<ShownToolTip> CurrentToolTip();
+
+// Where the popup menu shown now is on the screen, or nullopt.
+std::optional<Rect> ShownPopupMenu();
 
 // The X window of the toplevel, for tools that read its properties; 0 when
 // it has none (not shown yet, or not on X).

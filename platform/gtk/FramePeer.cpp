@@ -18,14 +18,17 @@ FramePeer::FramePeer(HWND window) : ToplevelPeer(window) {
     gtk_window_set_resizable(GTK_WINDOW(top), TRUE);
     gtk_widget_set_app_paintable(top, TRUE);
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(top))) gtk_widget_set_visual(top, rgba);
-    gtk_widget_add_events(top, GDK_BUTTON_PRESS_MASK);
+    gtk_widget_add_events(top, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_KEY_PRESS_MASK);
     fixed_ = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(top), fixed_);
     gtk_widget_show(fixed_);
     g_signal_connect(top, "draw", G_CALLBACK(OnDraw), this);
     g_signal_connect(top, "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(top, "button-release-event", G_CALLBACK(OnRightButton), this);
+    g_signal_connect(top, "key-press-event", G_CALLBACK(OnMenuKey), this);
     g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect(top, "window-state-event", G_CALLBACK(OnWindowState), this);
     ConnectToolTips(top, window_);
 }
 
@@ -151,6 +154,7 @@ gboolean FramePeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
 
 gboolean FramePeer::OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self) {
     auto* peer = static_cast<FramePeer*>(self);
+    if (event->button == GDK_BUTTON_SECONDARY) return OnRightButton(widget, event, self);
     if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return FALSE;
     // Presses that a child left unhandled (a page's) bubble up to here; only
     // the frame's own background drags.
@@ -162,6 +166,30 @@ gboolean FramePeer::OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpoi
     peer->dragged_ = true;
     gtk_window_begin_move_drag(GTK_WINDOW(widget), static_cast<gint>(event->button), static_cast<gint>(event->x_root),
                                static_cast<gint>(event->y_root), event->time);
+    return TRUE;
+}
+
+// A right click on the frame's own background asks for the window menu, on
+// the release, as a system menu opens, so the release does not land in the
+// menu. Clicks on parts and pages are theirs.
+gboolean FramePeer::OnRightButton(GtkWidget* widget, GdkEventButton* event, gpointer self) {
+    if (event->button != GDK_BUTTON_SECONDARY || event->window != gtk_widget_get_window(widget)) return FALSE;
+    if (event->type == GDK_BUTTON_RELEASE) {
+        const Point at{static_cast<int>(event->x_root), static_cast<int>(event->y_root)};
+        platform::PostMessage(static_cast<FramePeer*>(self)->window_, WM_SYSCOMMAND,
+                              static_cast<std::int64_t>(SC_MOUSEMENU), Param::Of(at));
+    }
+    return TRUE;
+}
+
+// Shift+F10 and the menu key ask for the window menu wherever the keyboard
+// is in the frame: its pages show no menu of their own.
+gboolean FramePeer::OnMenuKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+    const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    const bool shiftF10 = event->keyval == GDK_KEY_F10 && modifiers == GDK_SHIFT_MASK;
+    if (!shiftF10 && event->keyval != GDK_KEY_Menu) return FALSE;
+    platform::PostMessage(static_cast<FramePeer*>(self)->window_, WM_SYSCOMMAND,
+                          static_cast<std::int64_t>(SC_KEYMENU));
     return TRUE;
 }
 
@@ -177,6 +205,19 @@ gboolean FramePeer::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer s
     peer->rect_.x = event->x;
     peer->rect_.y = event->y;
     if (MessageWindow* window = WindowFromHandle(peer->window_)) window->NoteMovedByDisplay(peer->rect_);
+    return FALSE;
+}
+
+// A minimise by the window manager (or the taskbar) is recorded in the
+// window, which hears of it as WM_SIZE, as of its own minimise.
+gboolean FramePeer::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    if ((event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
+    const bool iconic = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    const HWND handle = static_cast<FramePeer*>(self)->window_;
+    MessageWindow* window = WindowFromHandle(handle);
+    if (!window || window->IsIconic() == iconic) return FALSE;
+    window->NoteIconicByDisplay(iconic);
+    platform::PostMessage(handle, WM_SIZE, static_cast<std::int64_t>(iconic ? SIZE_MINIMIZED : SIZE_RESTORED));
     return FALSE;
 }
 

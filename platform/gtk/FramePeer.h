@@ -4,7 +4,10 @@
 // (transparent pixels stay transparent and let the mouse through). Its
 // children (parts, page views) sit in a GtkFixed at rectangles in the
 // frame's coordinates, cut at the frame's edges. A press on the background
-// drags the window; the move is recorded back into the window.
+// drags the window; the move is recorded back into the window. A right
+// click on the background, Shift+F10 and the menu key ask the window for
+// its window menu (WM_SYSCOMMAND). A minimise by the window manager is
+// recorded in the window too.
 // UI thread only; signals are disconnected before the widgets go.
 
 #include <gtk/gtk.h>
@@ -39,8 +42,11 @@ private:
 
     static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
     static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
+    static gboolean OnRightButton(GtkWidget* widget, GdkEventButton* event, gpointer self);
+    static gboolean OnMenuKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+    static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
 
     void ApplyChild(const Child& child);
     void UpdateInputShape();

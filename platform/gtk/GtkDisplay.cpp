@@ -15,6 +15,7 @@
 #include "platform/gtk/NativeControlPeer.h"
 #include "platform/gtk/NativeStyle.h"
 #include "platform/gtk/StandalonePeer.h"
+#include "platform/gtk/ToolTipPeer.h"
 #include "platform/gtk/WebKitPage.h"
 
 namespace platform::gtk {
@@ -57,6 +58,23 @@ std::unique_ptr<WindowPeer> GtkDisplay::CreateDialogFrame(MessageWindow& window)
 std::unique_ptr<ControlPeer> GtkDisplay::CreateControl(ControlWindow& control, MessageWindow& dialog) {
     if (!ChildHost::Of(dialog.Handle())) return nullptr;  // a dialog that is not on this display
     return std::make_unique<NativeControlPeer>(control, dialog.Handle());
+}
+
+std::unique_ptr<WindowPeer> GtkDisplay::CreateToolTip(MessageWindow&) {
+    return std::make_unique<ToolTipPeer>();
+}
+
+PointerState GtkDisplay::QueryPointer() const {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return {};
+    GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
+    gint x = 0;
+    gint y = 0;
+    GdkModifierType buttons{};
+    gdk_window_get_device_position(root, pointer, &x, &y, &buttons);
+    return {{x, y}, (buttons & GDK_BUTTON1_MASK) != 0};
 }
 
 bool StartGtkDisplay() {

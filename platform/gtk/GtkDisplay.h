@@ -19,6 +19,8 @@ public:
     std::unique_ptr<Page> CreatePage(MessageWindow& host, MessageWindow* frame, const PageAccess& access) override;
     std::unique_ptr<WindowPeer> CreateDialogFrame(MessageWindow& window) override;
     std::unique_ptr<ControlPeer> CreateControl(ControlWindow& control, MessageWindow& dialog) override;
+    std::unique_ptr<WindowPeer> CreateToolTip(MessageWindow& window) override;
+    PointerState QueryPointer() const override;
 };
 
 // True when the gtk display is in force (now or from an earlier call).

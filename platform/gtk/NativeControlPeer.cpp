@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gtk/GObjectRef.h"
+#include "platform/gtk/ImageSurface.h"
 #include "platform/gtk/ToolTipQuery.h"
 
 namespace platform::gtk {
@@ -11,6 +13,7 @@ GtkWidget* NewWidget(const ControlWindow& control) {
     switch (control.Kind()) {
     case ControlKind::Button: return gtk_button_new_with_label("");
     case ControlKind::ProgressBar: return gtk_progress_bar_new();
+    case ControlKind::Picture: return gtk_image_new();
     case ControlKind::Label: break;
     }
     GtkWidget* label = gtk_label_new("");
@@ -56,13 +59,36 @@ void NativeControlPeer::TextChanged(const std::string& text) {
     switch (kind_) {
     case ControlKind::Label: gtk_label_set_text(GTK_LABEL(widget_), text.c_str()); break;
     case ControlKind::Button: gtk_button_set_label(GTK_BUTTON(widget_), text.c_str()); break;
-    case ControlKind::ProgressBar: break;
+    case ControlKind::ProgressBar:
+    case ControlKind::Picture: break;
     }
 }
 
 void NativeControlPeer::GeometryChanged(const Rect& rect) {
     if (kind_ == ControlKind::Label) FitNaturalWidth(widget_, rect.width);
     place_.GeometryChanged(rect);
+    rect_ = rect;
+    ShowPicture();
+}
+
+void NativeControlPeer::ContentChanged(const Image& content) {
+    picture_ = content;
+    ShowPicture();
+}
+
+// The picture is scaled to the control's rectangle, as an icon control shows
+// its icon at the size of its place.
+void NativeControlPeer::ShowPicture() {
+    if (kind_ != ControlKind::Picture) return;
+    SurfacePtr surface = SurfaceOf(picture_);
+    if (!surface || rect_.width <= 0 || rect_.height <= 0) {
+        gtk_image_clear(GTK_IMAGE(widget_));
+        return;
+    }
+    ObjectRef<GdkPixbuf> full(gdk_pixbuf_get_from_surface(surface.get(), 0, 0, picture_.Width(), picture_.Height()));
+    if (!full) return;
+    ObjectRef<GdkPixbuf> scaled(gdk_pixbuf_scale_simple(full.get(), rect_.width, rect_.height, GDK_INTERP_BILINEAR));
+    gtk_image_set_from_pixbuf(GTK_IMAGE(widget_), scaled.get());
 }
 
 void NativeControlPeer::ToolTipsChanged(const std::vector<ToolTip>& tips) {

@@ -1,7 +1,7 @@
 #pragma once
-// A native control inside its plain dialog: a GtkLabel, GtkButton or
-// GtkProgressBar at the control's rectangle, showing its text, enabled and
-// visible state and a bar's position. A button's click goes through the
+// A native control inside its plain dialog: a GtkLabel, GtkButton,
+// GtkProgressBar or GtkImage at the control's rectangle, showing its text,
+// enabled and visible state, a bar's position and a picture's image. A button's click goes through the
 // control (ControlWindow::Click), as a headless click does. UI thread only.
 
 #include <gtk/gtk.h>
@@ -24,15 +24,19 @@ public:
     void GeometryChanged(const Rect& rect) override;
     void ToolTipsChanged(const std::vector<ToolTip>& tips) override;
     void ProgressChanged(int lower, int upper, int position) override;
+    void ContentChanged(const Image& content) override;
 
     GtkWidget* Widget() const { return widget_; }
 
 private:
     static void OnClicked(GtkButton* button, gpointer self);
+    void ShowPicture();
 
     HWND control_;
     ControlKind kind_;
     GtkWidget* widget_;  // owned by place_
+    Image picture_;
+    Rect rect_;
     ChildPeer place_;
 };
 

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
+#include "platform/Display.h"
 #include "platform/InputMessages.h"
+#include "platform/ToolTipWindow.h"
 #include "platform/UiLoop.h"
 #include "shell/HyperLink.h"
 #include "shell/WindowMessages.h"
@@ -86,9 +89,9 @@ TEST_F(HyperLinkTest, TakesTheSizeOfItsTextAtItsPlace) {
     EXPECT_EQ(r.y, kAtY);
     EXPECT_EQ(r.width, text.width + 3);
     EXPECT_EQ(r.height, text.height + 3);
-    // The tip covers the control.
-    EXPECT_EQ(host.ToolTipAt({r.x + 1, r.y + 1}).value_or(""), "http://127.0.0.1:8765");
-    EXPECT_EQ(host.ToolTipAt({r.x + r.width + 1, r.y + 1}), std::nullopt);
+    // The tip is the link's own, with the tip text; the host shows none for it.
+    EXPECT_EQ(link.ToolTip().Text(), "http://127.0.0.1:8765");
+    EXPECT_EQ(host.ToolTipAt({r.x + 1, r.y + 1}), std::nullopt);
 }
 
 TEST_F(HyperLinkTest, UnderlinedInTheHoverColourOnlyWhileTheMouseIsOverIt) {
@@ -219,6 +222,148 @@ TEST_F(HyperLinkTest, NothingMoreIsSentWhenTheNoticeEndedTheHost) {
     raw->Mouse(WM_LBUTTONDOWN, 3, 3);
     raw->Mouse(WM_LBUTTONUP, 3, 3);  // must not touch the host that is gone
     EXPECT_EQ(ender.host, nullptr);
+}
+
+// ---- The tip's timings and the leave timer, on a fake clock ----
+
+class HyperLinkTimingTest : public HyperLinkTest {
+protected:
+    void TearDown() override { platform::SetHeadlessPointer({}); }
+
+    void At(int ms) {
+        clock->AdvanceMs(ms - nowMs);
+        nowMs = ms;
+        loop->RunPending();
+    }
+    // Where the pointer is on the screen (the host stands at the screen's corner).
+    void PointerAt(platform::Point at, bool held = false) { platform::SetHeadlessPointer({at, held}); }
+    platform::Point OnTheLink() const { return {kAtX + 3, kAtY + 3}; }
+
+    // The look the link shows now.
+    bool LooksHovered() const { return PixelsOf(kHover) > 0 && PixelsOf(kNormal) == 0; }
+
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>(1'700'000'000);
+    platform::ScopedClock scopedClock{clock};
+    int nowMs = 0;
+};
+
+TEST_F(HyperLinkTimingTest, ItsTipShowsAfterTheMouseRestedAndStaysForItsTime) {
+    PointerAt(OnTheLink());
+    Mouse(WM_MOUSEMOVE, 3, 3);
+    At(1199);
+    EXPECT_FALSE(link.ToolTip().IsShown());
+    At(1200);
+    ASSERT_TRUE(link.ToolTip().IsShown());
+    EXPECT_EQ(link.ToolTip().GetWindowText(), "http://127.0.0.1:8765");
+    EXPECT_EQ(link.ToolTip().GetWindowRect().y, OnTheLink().y + platform::ToolTipWindow::kBelowPointer);
+    At(2799);
+    EXPECT_TRUE(link.ToolTip().IsShown());
+    At(2800);
+    EXPECT_FALSE(link.ToolTip().IsShown());
+
+    // Off and back on: it waits again; a press takes it away.
+    PointerAt({10, 50});
+    host.Leave();
+    PointerAt(OnTheLink());
+    Mouse(WM_MOUSEMOVE, 3, 3);
+    At(4000);
+    EXPECT_TRUE(link.ToolTip().IsShown());
+    Mouse(WM_LBUTTONDOWN, 3, 3);
+    EXPECT_FALSE(link.ToolTip().IsShown());
+}
+
+TEST_F(HyperLinkTimingTest, WithoutATipTextNoTipShows) {
+    link.SetToolTipText(std::nullopt);
+    Mouse(WM_MOUSEMOVE, 3, 3);
+    At(3000);
+    EXPECT_FALSE(link.ToolTip().IsShown());
+}
+
+// Where the pointer is when the link hears that the mouse left it, and
+// where it is at the next looks of the leave timer.
+enum class Where { Elsewhere, OnTheLink, OnTheTip };
+
+struct LeaveStep {
+    int atMs;
+    Where pointer;
+    bool held;
+    bool hovered;  // the look then
+};
+
+struct LeaveCase {
+    const char* name;
+    Where atLeave;
+    bool hoveredAtLeave;
+    std::vector<LeaveStep> then;
+};
+
+std::ostream& operator<<(std::ostream& out, const LeaveCase& c) { return out << c.name; }
+
+class LeaveTimerTest : public HyperLinkTimingTest, public ::testing::WithParamInterface<LeaveCase> {
+protected:
+    platform::Point Point(Where where) const {
+        const platform::Rect tip = link.ToolTip().GetWindowRect();
+        switch (where) {
+        case Where::OnTheLink: return OnTheLink();
+        case Where::OnTheTip: return {tip.x + tip.width / 2, tip.y + tip.height / 2};
+        case Where::Elsewhere: break;
+        }
+        return {10, 50};
+    }
+};
+
+TEST_P(LeaveTimerTest, TheHoverLookStaysWhileThePointerIsOnTheLinkOrItsTip) {
+    const LeaveCase& c = GetParam();
+    PointerAt(OnTheLink());
+    Mouse(WM_MOUSEMOVE, 3, 3);
+    At(1200);  // the tip shows
+    ASSERT_TRUE(link.ToolTip().IsShown());
+    ASSERT_TRUE(LooksHovered());
+    PointerAt(Point(c.atLeave));
+    host.Leave();
+    EXPECT_FALSE(link.ToolTip().IsShown()) << "a leave takes the tip away";
+    EXPECT_FALSE(link.IsHovering());
+    EXPECT_EQ(LooksHovered(), c.hoveredAtLeave) << "at the leave";
+    for (const LeaveStep& step : c.then) {
+        PointerAt(Point(step.pointer), step.held);
+        At(step.atMs);
+        EXPECT_EQ(LooksHovered(), step.hovered) << "at " << step.atMs << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaves, LeaveTimerTest,
+    ::testing::Values(
+        LeaveCase{"OffBothTheNormalLookAtOnce", Where::Elsewhere, false, {{1600, Where::Elsewhere, false, false}}},
+        LeaveCase{"OntoItsTipTheLookStaysUntilThePointerIsOff",
+                  Where::OnTheTip,
+                  true,
+                  {{1499, Where::OnTheTip, false, true},
+                   {1500, Where::OnTheTip, false, true},
+                   {1800, Where::OnTheTip, false, true},
+                   {2100, Where::Elsewhere, false, false}}},
+        LeaveCase{"StillOverTheLinkTheLookStays",
+                  Where::OnTheLink,
+                  true,
+                  {{1500, Where::OnTheLink, false, true}, {1800, Where::Elsewhere, false, false}}},
+        LeaveCase{"AHeldButtonKeepsTheLookUntilItIsReleased",
+                  Where::OnTheLink,
+                  true,
+                  {{1500, Where::Elsewhere, true, true},
+                   {1800, Where::Elsewhere, true, true},
+                   {2100, Where::Elsewhere, false, false}}}),
+    [](const ::testing::TestParamInfo<LeaveCase>& param) { return std::string(param.param.name); });
+
+TEST_F(HyperLinkTimingTest, BackOnTheLinkTheLeaveTimerStops) {
+    PointerAt(OnTheLink());
+    Mouse(WM_MOUSEMOVE, 3, 3);
+    host.Leave();  // the host lost the mouse, the pointer is still over the link
+    Mouse(WM_MOUSEMOVE, 4, 3);
+    EXPECT_TRUE(link.IsHovering());
+    PointerAt({10, 50});
+    At(900);
+    EXPECT_TRUE(link.IsHovering()) << "no timer turned it off";
+    EXPECT_TRUE(LooksHovered());
 }
 
 }  // namespace
