@@ -1,8 +1,11 @@
 // The program Lexmora: real windows on the desktop's display, error reports
-// to the service, one copy per data folder, then the application's start-up.
+// to the service, one copy per data folder, pronunciations on the desktop's
+// sound server, then the application's start-up.
 // Arguments: "false" after a switch of users (no automatic login).
 
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,9 +15,11 @@
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/GtkDisplay.h"
+#include "platform/pulse/PulseSoundOutput.h"
 #include "pages/LearningPages.h"
 #include "shell/LexmoraApp.h"
 #include "shell/ProgramRestart.h"
+#include "shell/ProgramSound.h"
 #include "shell/SkinFolder.h"
 
 namespace {
@@ -23,6 +28,17 @@ using namespace std::chrono_literals;
 
 // A copy started by the one that is ending (a switch of users) waits for it.
 constexpr auto kRestartWait = 10s;
+
+// The desktop's sound server (PULSE_SERVER, else the session's); null when
+// not even the output's own loop can start, and then every sound fails.
+std::shared_ptr<platform::SoundOutput> DesktopSound() {
+    try {
+        return shell::WithNoServerNotice(std::make_shared<platform::pulse::PulseSoundOutput>());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Lexmora: no sound output: %s\n", error.what());
+        return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -49,6 +65,7 @@ int main(int argc, char** argv) {
                                  platform::MB_OK | platform::MB_ICONINFORMATION);
         return 0;
     }
+    const platform::ScopedSoundOutput sound(DesktopSound());
     shell::SetMainWindowPages(pages::LearningPages());
     theApp.InitInstance();
     platform::UiLoop::Current().Shutdown();
