@@ -1,6 +1,5 @@
 // CTestDlg: the run of a test, from the first word to the end of the test.
 
-#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -8,6 +7,7 @@
 #include "data/session/Session.h"
 #include "data/userbook/UserBook.h"
 #include "pages/LearningPath.h"
+#include "pages/Pronunciation.h"
 #include "pages/Reported.h"
 #include "pages/TestDlg.h"
 #include "platform/MessageBox.h"
@@ -185,11 +185,8 @@ void CTestDlg::ShowWord() {
 }
 
 void CTestDlg::PlayCurrentWord() {
-    if (!current_ || current_->soundlen == 0 || current_->sound.empty()) return;
-    const auto size = std::min<std::size_t>(current_->sound.size(), static_cast<std::size_t>(std::max(0, current_->soundlen)));
-    player_.SaveMp3(current_->sound.data(), static_cast<std::int64_t>(size));
-    player_.Mp3ToWav();
-    player_.PlayWav();
+    if (!current_ || current_->sound.empty()) return;
+    pages::PlayPronunciation(player_, current_->sound, current_->soundlen);
 }
 
 // ---- The end ----

@@ -2,9 +2,10 @@
 // Sound output as a process-wide service: one sound plays at a time, and
 // starting a new one stops the one playing, whichever player asked for it.
 // Play returns as soon as the sound has started; it goes on playing after
-// the call returns. Until the program installs a real output (the PulseAudio
-// backend, platform/pulse/), every Play fails with SoundError, so nothing
-// ever plays by surprise. Tests install a RecordingSoundOutput.
+// the call returns. Until an output is installed, every Play fails with
+// SoundError, so nothing ever plays by surprise. The program installs the
+// PulseAudio backend (platform/pulse/) at its start; headless tests install
+// a RecordingSoundOutput.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,13 @@ struct SoundClip {
 class SoundError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// No sound server could be reached: none is there, or it did not answer in
+// time. Unlike a clip the server refuses, no sound at all can play then.
+class SoundServerUnreachable : public SoundError {
+public:
+    using SoundError::SoundError;
 };
 
 class SoundOutput {

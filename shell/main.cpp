@@ -1,8 +1,11 @@
 // The program Lexmora: real windows on the desktop's display, error reports
-// to the service, one copy per data folder, then the application's start-up.
+// to the service, one copy per data folder, pronunciations on the desktop's
+// sound server, then the application's start-up.
 // Arguments: "false" after a switch of users (no automatic login).
 
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,10 +16,12 @@
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/GtkDisplay.h"
+#include "platform/pulse/PulseSoundOutput.h"
 #include "pages/LearningPages.h"
 #include "shell/LexmoraApp.h"
 #include "shell/ProgramActivation.h"
 #include "shell/ProgramRestart.h"
+#include "shell/ProgramSound.h"
 #include "shell/SkinFolder.h"
 
 namespace {
@@ -27,6 +32,17 @@ using namespace std::chrono_literals;
 constexpr auto kRestartWait = 10s;
 // How long a second start waits for the copy that runs to show its window.
 constexpr auto kActivationWait = 1s;
+
+// The desktop's sound server (PULSE_SERVER, else the session's); null when
+// not even the output's own loop can start, and then every sound fails.
+std::shared_ptr<platform::SoundOutput> DesktopSound() {
+    try {
+        return shell::WithNoServerNotice(std::make_shared<platform::pulse::PulseSoundOutput>());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Lexmora: no sound output: %s\n", error.what());
+        return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -57,6 +73,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     lock.AnswerActivation(shell::ActivateProgramWindow);
+    const platform::ScopedSoundOutput sound(DesktopSound());
     shell::SetMainWindowPages(pages::LearningPages());
     theApp.InitInstance();
     platform::UiLoop::Current().Shutdown();

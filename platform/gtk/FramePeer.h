@@ -3,10 +3,12 @@
 // visual whose whole look is the window's layered content, painted as it is
 // (transparent pixels stay transparent and let the mouse through). Its
 // children (parts, page views) sit in a GtkFixed at rectangles in the
-// frame's coordinates, cut at the frame's edges. A press on the background
-// drags the window; the move is recorded back into the window. A right
-// click on the background, Shift+F10 and the menu key ask the window for
-// its window menu (WM_SYSCOMMAND). A minimise by the window manager is
+// frame's coordinates, cut at the frame's edges. A page view that comes on
+// the display takes the frame's keyboard focus, so the keys typed once the
+// frame is active reach the page's own focused field. A press on the
+// background drags the window; the move is recorded back into the window. A
+// right click on the background, Shift+F10 and the menu key ask the window
+// for its window menu (WM_SYSCOMMAND). A minimise by the window manager is
 // recorded in the window too.
 // UI thread only; signals are disconnected before the widgets go.
 
@@ -38,6 +40,7 @@ private:
         GtkWidget* widget;
         Rect rect;
         bool visible;
+        bool shown = false;  // on the display since it was last hidden
     };
 
     static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
@@ -48,7 +51,7 @@ private:
     static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
     static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
 
-    void ApplyChild(const Child& child);
+    void ApplyChild(Child& child);
     void UpdateInputShape();
 
     GtkWidget* fixed_ = nullptr;  // owned by the toplevel

@@ -125,19 +125,19 @@ void PulseSoundOutput::Impl::Connect(pa_usec_t deadline) {
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         const std::string error = ContextError(context);
         DropContext();
-        throw SoundError("no sound server (" + error + ")");
+        throw SoundServerUnreachable("no sound server (" + error + ")");
     }
     const bool settled = WaitUntil([this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) ||
                                                    pa_context_get_state(context) == PA_CONTEXT_READY; },
                                    deadline);
     if (!settled) {
         DropContext();
-        throw SoundError(NoAnswer());
+        throw SoundServerUnreachable(NoAnswer());
     }
     if (pa_context_get_state(context) != PA_CONTEXT_READY) {
         const std::string error = ContextError(context);
         DropContext();
-        throw SoundError("no sound server (" + error + ")");
+        throw SoundServerUnreachable("no sound server (" + error + ")");
     }
 }
 
@@ -176,7 +176,7 @@ void PulseSoundOutput::Impl::Start(SoundClip next, pa_usec_t deadline) {
     if (!settled) {
         StopStream();
         DropContext();  // a server this slow gets a fresh connection next time
-        throw SoundError(NoAnswer());
+        throw SoundServerUnreachable(NoAnswer());
     }
     if (pa_stream_get_state(stream) != PA_STREAM_READY) {
         const std::string error = ContextError(context);

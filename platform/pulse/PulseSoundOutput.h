@@ -6,7 +6,8 @@
 // a stream lives while its clip plays, so the server can idle between
 // sounds. Play waits at most startTimeout for the server: a missing server
 // fails at once, one that does not answer fails after that time, never a
-// hang. Any thread may call Play; one call runs at a time.
+// hang; both are SoundServerUnreachable. Any thread may call Play; one call
+// runs at a time.
 
 #include <chrono>
 #include <memory>

@@ -30,45 +30,45 @@ TEST_F(GuestsDay, FromTheGuestEntryToCloseAndBackOffline) {
         auto program = Start();
         const platform::Rect main = EnterAsGuest();
         Shot("guest_welcome.png");
-        EXPECT_EQ(service.GuestReports("1"), 1) << "the guest entry";
+        EXPECT_TRUE(WaitUntil([&] { return service.GuestReports("1") == 1; }, 10s)) << "the guest entry";
 
+        const platform::Image welcome = Screen(PartOf(main, kPageColumn));
         ASSERT_TRUE(ClickIn(main, kWelcomeDownload));
         std::optional<platform::Rect> choice;
         ASSERT_TRUE(WaitUntil([&] { return (choice = Window("DownloagDlg", 802, 502)).has_value(); }, 15s));
-        Pause(1500ms);
+        ASSERT_TRUE(WaitForColour(PointOf(*choice, kThirdBookButton), kBrand)) << "the textbook cards";
         ASSERT_TRUE(ClickIn(*choice, kThirdBookButton));
         ASSERT_TRUE(WaitUntil([] { return !Window("DownloagDlg", 802, 502); }, 30s)) << "the download ended";
-        Pause(1500ms);
+        ASSERT_TRUE(WaitForChange(PartOf(main, kPageColumn), welcome)) << "the textbook page";
+        ASSERT_TRUE(WaitForColour(PointOf(main, kFirstStudy), kBrand)) << "its first study";
         Shot("guest_textbook.png");
         ASSERT_TRUE(fs::exists(UserFolder("guest") / "books" / "wy7a.bok"));
 
         // The first study with one word forgotten; the guest declines the
         // second study the program offers.
+        platform::Image counters = Screen(PartOf(main, kUnitCounters));
         ASSERT_TRUE(ClickIn(main, kFirstStudy));
-        std::optional<platform::Rect> study;
-        ASSERT_TRUE(WaitUntil([&] { return (study = StudyWindow()).has_value(); }, 15s));
-        const platform::Point face{study->x + kRememberFace.x, study->y + kRememberFace.y};
-        ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(face), kRememberGreen, 40); }, 10s));
-        for (const bool remembered : {true, false, true, true, true}) {
-            ClickIn(*study, remembered ? kRemember : kForgot);
-            Pause(1300ms);
-        }
+        const std::optional<platform::Rect> study = StudyShown();
+        ASSERT_TRUE(study) << "the study window";
+        for (const bool remembered : {true, false, true, true, true}) ASSERT_TRUE(AnswerWord(*study, remembered));
         std::optional<platform::Rect> box;
         ASSERT_TRUE(WaitUntil([&] { return (box = MessageBox()).has_value(); }, 10s)) << "the second study offered";
         Shot("guest_second_study_offered.png");
-        lexmora_test::ClickAt(box->x + box->width / 4, box->y + box->height - 18);  // "取消"
+        ASSERT_TRUE(ClickMessageBox(*box, 1));  // "取消"
         ASSERT_TRUE(WaitUntil([] { return !StudyWindow(); }, 10s));
-        Pause(1000ms);
+        ASSERT_TRUE(WaitForChange(PartOf(main, kUnitCounters), counters)) << "the page counts the study";
         Shot("guest_after_study.png");
 
+        counters = Screen(PartOf(main, kUnitCounters));
         ASSERT_TRUE(ClickIn(main, kDictationTest));
         ASSERT_TRUE(RunTest({"classmate", "friend", "capital", "teacher", "nice"}, {true, true, true, true, true}));
         Shot("guest_dictation_result.png");
         ASSERT_TRUE(ClickIn(*TestWindow(), kResultDone));
         ASSERT_TRUE(WaitUntil([] { return !TestWindow(); }, 10s));
-        Pause(1000ms);
-        EXPECT_EQ(Sql(UserFolder("guest") / "userbook.db", "select nScore from UnitInfo where code='wy7a_unit_000001'"),
+        EXPECT_EQ(SqlOnceIs(UserFolder("guest") / "userbook.db",
+                            "select nScore from UnitInfo where code='wy7a_unit_000001'", "100\n"),
                   "100\n");
+        ASSERT_TRUE(WaitForChange(PartOf(main, kUnitCounters), counters)) << "the page shows the mark";
 
         dayState = State();
         service->ClearRequests();

@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(ClickIn(main, kChangeBook));
         std::optional<platform::Rect> choice;
         ASSERT_TRUE(WaitUntil([&] { return (choice = Window("DownloagDlg", 802, 502)).has_value(); }, 15s));
-        Pause(1500ms);
+        ASSERT_TRUE(WaitForColour(PointOf(*choice, kThirdBookButton), kBrand)) << "the textbook cards";
         ASSERT_TRUE(ClickIn(*choice, kThirdBookButton));
     }
 };
@@ -69,17 +69,13 @@ TEST_F(KillPoints, EachKillLosesNothingAndTheNextStartWorks) {
         Shot("kill_after_download_start.png");
         ChooseThirdTextbook(main);
         ASSERT_TRUE(WaitUntil([] { return !Window("DownloagDlg", 802, 502); }, 30s));
-        Pause(1500ms);
-        ASSERT_EQ(CurrentBook(), "wy7a\n");
+        ASSERT_EQ(SqlOnceIs(UserFolder() / "userbook.db", "select code from BookInfo where iscurrent=1", "wy7a\n"),
+                  "wy7a\n");
+        ASSERT_TRUE(WaitForColour(PointOf(main, kFirstStudy), kBrand)) << "the new textbook's page";
         ASSERT_TRUE(ClickIn(main, kFirstStudy));
-        std::optional<platform::Rect> study;
-        ASSERT_TRUE(WaitUntil([&] { return (study = StudyWindow()).has_value(); }, 15s));
-        const platform::Point face{study->x + kRememberFace.x, study->y + kRememberFace.y};
-        ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(face), kRememberGreen, 40); }, 10s));
-        for (int i = 0; i < 3; ++i) {
-            ClickIn(*study, kRemember);
-            Pause(1300ms);
-        }
+        const std::optional<platform::Rect> study = StudyShown();
+        ASSERT_TRUE(study) << "the study window";
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(AnswerWord(*study, true));
         ClickIn(*study, kEndStudy);
         ASSERT_TRUE(WaitUntil(
             [] {
@@ -87,7 +83,6 @@ TEST_F(KillPoints, EachKillLosesNothingAndTheNextStartWorks) {
                 return !StudyWindow().has_value();
             },
             10s));
-        Pause(300ms);
         program->Kill();
         studied = UnitProgress();
     }
@@ -107,9 +102,10 @@ TEST_F(KillPoints, EachKillLosesNothingAndTheNextStartWorks) {
         TypeInto(kPasswordField, "lexmora");
         Key("Return");
         ASSERT_TRUE(WaitUntil([&] { return !service->RequestsTo(service::kGetBookPath).empty(); }, 30s));
-        Pause(500ms);
-        Shot("kill_login.png", kLoginFrame);
-        EXPECT_FALSE(TempIsEmpty()) << "the login work has the data in temp/";
+        EXPECT_TRUE(WaitUntil([&] { return !TempIsEmpty(); }, 10s)) << "the login work has the data in temp/";
+        // The login work's status covers the form.
+        EXPECT_TRUE(WaitUntil([] { return !NearAt(kLoginButton, kBrand); }, 10s)) << "the login's status";
+        ShotNow("kill_login.png", kLoginFrame);
         program->Kill();
     }
     service->ClearFaults();
@@ -140,7 +136,8 @@ TEST_F(KillPoints, EachKillLosesNothingAndTheNextStartWorks) {
         const platform::Rect main = SignIn();
         Shot("kill_after_close_start.png");
         EXPECT_EQ(UnitProgress(), studied);
-        EXPECT_GE(service.Posts("/updateunfamiliarwords/"), 1) << "the cache left by the killed close was sent";
+        EXPECT_TRUE(WaitUntil([&] { return service.Posts("/updateunfamiliarwords/") >= 1; }, 10s))
+            << "the cache left by the killed close was sent";
         Close(main);
         ASSERT_TRUE(program->Ended(30s));
         EXPECT_EQ(program->ExitStatus(), 0);

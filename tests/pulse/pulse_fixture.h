@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -151,6 +152,12 @@ public:
     SinkRecorder(const SinkRecorder&) = delete;
     SinkRecorder& operator=(const SinkRecorder&) = delete;
 
+    // What has reached the sink so far; the recording goes on.
+    platform::SoundClip Recorded() const {
+        std::lock_guard lock(mutex_);
+        return {kRate, 1, samples_};
+    }
+
     platform::SoundClip Stop() {
         if (thread_.joinable()) {
             stop_ = true;
@@ -176,7 +183,7 @@ private:
     pa_simple* stream_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stop_{false};
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable live_;
     std::vector<std::int16_t> samples_;
 };
@@ -206,6 +213,12 @@ inline std::string Timeline(const platform::SoundClip& recording) {
         line += a && b ? 'M' : a ? 'A' : b ? 'B' : silent ? '.' : '?';
     }
     return line;
+}
+
+// How many 40 ms windows of the recording hold sound rather than silence.
+inline std::size_t SoundWindows(const platform::SoundClip& recording) {
+    const std::string line = Timeline(recording);
+    return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) { return c != '.'; }));
 }
 
 // Waits until done() or the time is up; true when done.

@@ -96,7 +96,13 @@ TEST_F(PulseOutputTest, ClipsItCannotPlayAreRefusedAndStopTheSoundPlaying) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         output->Play(Tone(440, 5.0));
-        EXPECT_THROW(output->Play(c.clip), platform::SoundError);
+        try {
+            output->Play(c.clip);
+            ADD_FAILURE() << "played";
+        } catch (const platform::SoundServerUnreachable& error) {
+            ADD_FAILURE() << "a refused clip is not a missing server: " << error.what();
+        } catch (const platform::SoundError&) {
+        }
         EXPECT_FALSE(output->IsPlaying());
     }
     output->Play(Tone(440, 0.2));  // and the output still plays
@@ -116,7 +122,7 @@ TEST_F(PulseOutputTest, NoServerIsAClearErrorAndAServerLaterIsFoundAgain) {
         try {
             output->Play(Tone(440, 0.5));
             FAIL() << "played without a server";
-        } catch (const platform::SoundError& error) {
+        } catch (const platform::SoundServerUnreachable& error) {
             EXPECT_NE(std::string(error.what()).find("no sound server"), std::string::npos) << error.what();
         }
         EXPECT_FALSE(output->IsPlaying());
@@ -142,7 +148,7 @@ TEST_F(PulseOutputTest, AServerThatDoesNotAnswerFailsAfterTheStartTimeout) {
         try {
             output->Play(Tone(440, 0.5));
             FAIL() << "played on a server that never answered";
-        } catch (const platform::SoundError& error) {
+        } catch (const platform::SoundServerUnreachable& error) {
             EXPECT_NE(std::string(error.what()).find("did not answer within 300 ms"), std::string::npos)
                 << error.what();
         }
@@ -156,7 +162,7 @@ TEST_F(PulseOutputTest, AServerThatGoesAwayEndsTheSoundAndTheNextPlaySaysSo) {
     output->Play(Tone(440, 20.0));
     server.Kill();
     EXPECT_TRUE(WaitUntilSilent());
-    EXPECT_THROW(output->Play(Tone(440, 0.5)), platform::SoundError);
+    EXPECT_THROW(output->Play(Tone(440, 0.5)), platform::SoundServerUnreachable);
 }
 
 TEST_F(PulseOutputTest, DestroyingTheOutputStopsItsSound) {
