@@ -122,16 +122,16 @@ void HeadGate::WaitForBytes(std::vector<Waiting>& waiting) {
     }
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count() + 1;
     if (::poll(watched.data(), watched.size(), static_cast<int>(std::max<long long>(0, wait))) <= 0) return;
+    // A connection holds what it sent, not a whole piece: slow ones send little.
+    std::vector<char> piece(kReadPiece);
     for (std::size_t i = 0; i < waiting.size(); ++i) {
         if (!watched[i + 1].revents) continue;
         Waiting& entry = waiting[i];
-        std::string& received = entry.connection.received;
-        const std::size_t had = received.size();
-        received.resize(had + kReadPiece);
-        const ssize_t n = ::recv(entry.Fd(), received.data() + had, kReadPiece, MSG_DONTWAIT);
-        received.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
-        if (n > 0) entry.lastByte = Clock::now();
-        if (entry.closing) received.clear();
+        const ssize_t n = ::recv(entry.Fd(), piece.data(), piece.size(), MSG_DONTWAIT);
+        if (n > 0) {
+            entry.lastByte = Clock::now();
+            if (!entry.closing) entry.connection.received.append(piece.data(), static_cast<std::size_t>(n));
+        }
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) entry.ended = true;
     }
 }
