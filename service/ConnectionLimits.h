@@ -10,11 +10,11 @@
 namespace service {
 
 struct ConnectionLimits {
-    std::chrono::milliseconds readTimeout{5000};     // a client silent this long is dropped
-    std::chrono::milliseconds writeTimeout{5000};    // a client that reads nothing this long is dropped
-    std::chrono::milliseconds headTimeout{5000};     // the request line and headers, whole, within this
+    std::chrono::milliseconds readTimeout{5000};      // a client silent this long is dropped
+    std::chrono::milliseconds writeTimeout{5000};     // a client that reads nothing this long is dropped
+    std::chrono::milliseconds headTimeout{5000};      // the request line and headers, whole, within this
     std::chrono::milliseconds requestTimeout{30000};  // the whole request, body included, within this
-    std::chrono::milliseconds idleTimeout{1000};     // a connection without a request is closed after this
+    std::chrono::milliseconds idleTimeout{1000};      // a connection without a request is closed after this
     std::size_t maxHeaderLines = 100;
     std::size_t maxHeadBytes = 64 * 1024;  // request line and headers together
     std::size_t maxConnections = 256;      // requests served at once; more wait for a thread

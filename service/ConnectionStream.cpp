@@ -28,7 +28,9 @@ ConnectionStream::ConnectionStream(int fd, std::string received, const Connectio
     StartRequest();
 }
 
-void ConnectionStream::StartRequest() { deadline_ = Clock::now() + limits_.requestTimeout; }
+void ConnectionStream::StartRequest() {
+    deadline_ = Clock::now() + limits_.requestTimeout;
+}
 
 std::string ConnectionStream::TakeBuffered() {
     std::string rest = buffered_.substr(offset_);
@@ -53,7 +55,9 @@ bool ConnectionStream::is_readable() const {
     return left.count() > 0 && Wait(POLLIN, std::min(limits_.readTimeout, left));
 }
 
-bool ConnectionStream::is_writable() const { return Wait(POLLOUT, limits_.writeTimeout); }
+bool ConnectionStream::is_writable() const {
+    return Wait(POLLOUT, limits_.writeTimeout);
+}
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {
     if (offset_ >= buffered_.size()) {

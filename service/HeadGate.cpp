@@ -65,11 +65,17 @@ HeadGate::HeadGate(const ConnectionLimits& limits, Ready ready)
     thread_ = std::thread([this] { Run(); });
 }
 
-HeadGate::~HeadGate() { Stop(); }
+HeadGate::~HeadGate() {
+    Stop();
+}
 
-void HeadGate::Add(ClientConnection connection) { Arrive(std::move(connection), false); }
+void HeadGate::Add(ClientConnection connection) {
+    Arrive(std::move(connection), false);
+}
 
-void HeadGate::Close(ClientConnection connection) { Arrive(std::move(connection), true); }
+void HeadGate::Close(ClientConnection connection) {
+    Arrive(std::move(connection), true);
+}
 
 void HeadGate::Arrive(ClientConnection connection, bool closing) {
     {
@@ -142,14 +148,11 @@ void HeadGate::Settle(std::vector<Waiting>& waiting) {
     std::erase_if(waiting, [&](Waiting& entry) {
         if (entry.closing) return entry.ended || now >= entry.Deadline(limits_);
         switch (ExamineHead(entry.connection.received, limits_)) {
-        case HeadState::Whole:
-            ready_(std::move(entry.connection));
-            return true;
+        case HeadState::Whole: ready_(std::move(entry.connection)); return true;
         case HeadState::TooLarge:
             Refuse(entry.Fd(), "431 Request Header Fields Too Large", "the request's headers are too large");
             return entry.StartClosing(now);
-        case HeadState::Partial:
-            break;
+        case HeadState::Partial: break;
         }
         if (entry.ended) return true;
         if (now < entry.Deadline(limits_)) return false;

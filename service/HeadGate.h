@@ -37,7 +37,7 @@ public:
     using Ready = std::function<void(ClientConnection)>;
 
     HeadGate(const ConnectionLimits& limits, Ready ready);
-    ~HeadGate();  // Stop
+    ~HeadGate();                         // Stop
     HeadGate(const HeadGate&) = delete;  // owns a thread
     HeadGate& operator=(const HeadGate&) = delete;
 
@@ -62,8 +62,8 @@ private:
 
     const ConnectionLimits limits_;
     const Ready ready_;
-    FileDescriptor wake_;  // an eventfd: Add and Stop wake the thread's poll
-    std::mutex mutex_;     // guards the fields below
+    FileDescriptor wake_;                                      // an eventfd: Add and Stop wake the thread's poll
+    std::mutex mutex_;                                         // guards the fields below
     std::vector<std::pair<ClientConnection, bool>> arrivals_;  // and whether it is closing
     bool stopping_ = false;
     std::thread thread_;

@@ -39,9 +39,7 @@ bool SaysClose(const std::string& connection) {
 }  // namespace
 
 LimitedServer::LimitedServer(const ConnectionLimits& limits)
-    : limits_(limits),
-      workers_(limits.maxConnections),
-      gate_(limits, [this](ClientConnection connection) {
+    : limits_(limits), workers_(limits.maxConnections), gate_(limits, [this](ClientConnection connection) {
           // The pool's jobs are copied: the connection travels shared.
           auto shared = std::make_shared<ClientConnection>(std::move(connection));
           workers_.enqueue([this, shared] { Serve(std::move(*shared)); });

@@ -19,6 +19,8 @@ inline std::filesystem::path TestDataFolder() {
 }
 
 // The sources' root folder, of which the fixtures are tests/fixtures.
-inline std::filesystem::path SourceFolder() { return TestDataFolder().parent_path().parent_path(); }
+inline std::filesystem::path SourceFolder() {
+    return TestDataFolder().parent_path().parent_path();
+}
 
 }  // namespace lexmora_test

@@ -298,7 +298,8 @@ TEST_F(ServiceLimitsTest, AHeadWithinItsLimitsIsServedAndOnePastThemIs431) {
 // each left the service holding 1.5 GB in its request log.
 TEST_F(ServiceLimitsTest, FloodsOfHeaderLinesAreRefusedAndNothingOfThemIsKept) {
     Start();
-    const std::string flood = "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\n" + Repeat("X-Flood: 1\r\n", 100000) + "\r\n";
+    const std::string flood =
+        "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\n" + Repeat("X-Flood: 1\r\n", 100000) + "\r\n";
     for (int i = 0; i < 4; ++i) {
         RawClient client(service_.Port());
         client.Send(flood);  // the service stops taking it long before its end
@@ -325,7 +326,8 @@ TEST_F(ServiceLimitsTest, PipelinedRequestsAreAllAnsweredInTheirOrder) {
     RawClient client(service_.Port());
     ASSERT_TRUE(client.Send("GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
                             "GET /nothing/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
-                            "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+                            "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Connection: close\r\n\r\n"));
     bool closed = false;
     const std::string replies = client.ReadUntilClosed(5s, &closed);
     EXPECT_TRUE(closed) << "the last one asked for it";
