@@ -1,10 +1,11 @@
 #pragma once
-// The local service's connections, each on a thread of its own up to a
-// limit. A pool of a dozen threads lets a few hundred clients that send half
-// a request each hold a thread until its read time-out, while every other
-// client waits behind them; here such clients hold only their own threads.
-// Threads are started when no idle one is left and kept until shutdown.
-// Connections beyond the limit wait for a free thread, in order of arrival.
+// The requests a server of ours serves, each on a thread of its own up to a
+// limit. A pool of a dozen threads lets a few clients with slow requests
+// hold every thread while other clients wait behind them; here such clients
+// hold only their own threads (and none while their head arrives, see
+// HeadGate.h). Threads are started when no idle one is left and kept until
+// shutdown. Requests beyond the limit wait for a free thread, in order of
+// arrival.
 
 #include <httplib.h>
 

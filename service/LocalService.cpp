@@ -2,9 +2,7 @@
 
 #include <httplib.h>
 
-#include "service/ConnectionThreads.h"
 #include "service/FaultPlay.h"
-#include "service/ListenBacklog.h"
 #include "service/LoopbackServer.h"
 #include "service/SampleData.h"
 #include "service/XmlText.h"
@@ -14,7 +12,6 @@ namespace service {
 namespace {
 
 constexpr const char* kXml = "text/xml; charset=utf-8";
-constexpr int kListenBacklog = 1024;
 
 void Write(httplib::Response& response, const ServiceReply& reply) {
     response.status = reply.status;
@@ -51,20 +48,16 @@ LocalService::~LocalService() { Stop(); }
 
 bool LocalService::Start(const Options& options) {
     if (serverThread_.HasServer()) return false;
-    auto server = NewLoopbackServer();
+    auto server = NewLoopbackServer(options.limits);
     // As web servers do: a reply's headers and body go out at once, so a
     // client that keeps its connection open never waits for a delayed ACK.
     server->set_tcp_nodelay(true);
-    server->set_read_timeout(options.readTimeout);
-    server->set_write_timeout(options.writeTimeout);
     server->set_payload_max_length(options.maxBodyBytes);
-    server->new_task_queue = [threads = options.maxConnections] { return new ConnectionThreads(threads); };
     log_.SetLimits(options.logLimits);
     uploads_.SetLimits(options.logLimits);
     InstallHandlers(*server);
     const int port = BindLoopback(*server, options.port);
     if (port <= 0) return false;
-    WidenListenBacklog(port, kListenBacklog);
     {
         std::lock_guard lock(mutex_);
         port_ = port;

@@ -5,9 +5,10 @@
 // requests to handlers registered by path; it keeps a log of the requests
 // (the newest, within limits) and can play faults on a path (an error
 // answer, a delay, a hang-up). A body larger than the limit is answered 413
-// and never kept; a client that stops sending or reading is dropped after
-// the read or write time-out; every connection has a thread of its own, up
-// to a limit, so slow clients never keep others waiting.
+// and never kept; a client that stops sending or reading, or sends its
+// headers too slowly or too many of them, is dropped (ConnectionLimits.h);
+// a request waits for its head without a thread and is then served on one
+// of its own, up to a limit, so slow clients never keep others waiting.
 // All members are safe from any thread; Start and Stop from one at a time.
 // The upload endpoints come with it; the others are added on it:
 // RegisterAccountEndpoints and RegisterBookEndpoints with a data set
@@ -52,10 +53,8 @@ public:
         std::filesystem::path fileRoot = SampleFilesFolder();
         std::string filePrefix = "/files";
         std::size_t maxBodyBytes = 16u * 1024 * 1024;
-        std::chrono::milliseconds readTimeout{5000};   // a client silent this long is dropped
-        std::chrono::milliseconds writeTimeout{5000};  // a client that reads nothing this long is dropped
-        std::size_t maxConnections = 256;              // served at once; more wait for a thread
-        HistoryLimits logLimits;                       // the request log and the upload store
+        ConnectionLimits limits;
+        HistoryLimits logLimits;  // the request log and the upload store
     };
 
     LocalService();

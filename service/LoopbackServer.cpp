@@ -6,12 +6,14 @@
 #include <csignal>
 
 #include "platform/Clock.h"
+#include "service/LimitedServer.h"
+#include "service/ListenBacklog.h"
 
 namespace service {
 
 namespace {
 
-constexpr time_t kKeepAliveSeconds = 1;
+constexpr int kListenBacklog = 1024;
 constexpr auto kStartWait = std::chrono::seconds(5);
 
 void IgnoreBrokenPipes() {
@@ -30,16 +32,19 @@ std::string QueryOf(const std::string& target) {
 
 }  // namespace
 
-std::unique_ptr<httplib::Server> NewLoopbackServer() {
+std::unique_ptr<httplib::Server> NewLoopbackServer(const ConnectionLimits& limits) {
     IgnoreBrokenPipes();
-    auto server = std::make_unique<httplib::Server>();
-    server->set_keep_alive_timeout(kKeepAliveSeconds);
+    auto server = std::make_unique<LimitedServer>(limits);
+    // What its replies announce; the gate closes idle connections.
+    server->set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.idleTimeout).count());
     return server;
 }
 
 int BindLoopback(httplib::Server& server, int port) {
-    if (port == 0) return server.bind_to_any_port(kLoopbackHost);
-    return server.bind_to_port(kLoopbackHost, port) ? port : -1;
+    const int bound = port == 0 ? server.bind_to_any_port(kLoopbackHost)
+                                : (server.bind_to_port(kLoopbackHost, port) ? port : -1);
+    if (bound > 0) WidenListenBacklog(bound, kListenBacklog);
+    return bound;
 }
 
 std::string LoopbackUrl(int port) { return "http://" + std::string(kLoopbackHost) + ":" + std::to_string(port); }

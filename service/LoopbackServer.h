@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "service/ConnectionLimits.h"
 #include "service/ServiceTypes.h"
 
 namespace httplib {
@@ -19,12 +20,14 @@ namespace service {
 
 inline constexpr const char* kLoopbackHost = "127.0.0.1";
 
-// A server with what every one of ours needs: an idle connection is closed
-// after a second, so a stop never waits long on it, and a client that hangs
-// up while a reply is written does not end the process.
-std::unique_ptr<httplib::Server> NewLoopbackServer();
+// A server with what every one of ours needs: the limits on its clients
+// (LimitedServer.h), an idle connection closed after a second, so a stop
+// never waits long on it, and a client that hangs up while a reply is
+// written does not end the process.
+std::unique_ptr<httplib::Server> NewLoopbackServer(const ConnectionLimits& limits);
 
-// Binds the server to `port` on 127.0.0.1, or to a free port for 0; the
+// Binds the server to `port` on 127.0.0.1, or to a free port for 0, with a
+// listen backlog wide enough for a burst of clients (ListenBacklog.h); the
 // port bound, or -1.
 int BindLoopback(httplib::Server& server, int port);
 

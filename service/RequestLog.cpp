@@ -2,6 +2,19 @@
 
 namespace service {
 
+namespace {
+
+// The texts of a request: every header counts, so a request with a great
+// many of them weighs what it holds.
+std::size_t SizeOf(const ServiceRequest& request) {
+    std::size_t size = request.method.size() + request.path.size() + request.query.size() + request.body.size();
+    for (const auto& [name, value] : request.params) size += name.size() + value.size();
+    for (const auto& [name, value] : request.headers) size += name.size() + value.size();
+    return size;
+}
+
+}  // namespace
+
 void RequestLog::SetLimits(const HistoryLimits& limits) {
     std::lock_guard lock(mutex_);
     limits_ = limits;
@@ -10,14 +23,14 @@ void RequestLog::SetLimits(const HistoryLimits& limits) {
 
 void RequestLog::Add(ServiceRequest request) {
     std::lock_guard lock(mutex_);
-    bodyBytes_ += request.body.size();
+    bytes_ += SizeOf(request);
     requests_.push_back(std::move(request));
     Trim();
 }
 
 void RequestLog::Trim() {
-    while (!requests_.empty() && (requests_.size() > limits_.maxEntries || bodyBytes_ > limits_.maxBodyBytes)) {
-        bodyBytes_ -= requests_.front().body.size();
+    while (!requests_.empty() && (requests_.size() > limits_.maxEntries || bytes_ > limits_.maxBytes)) {
+        bytes_ -= SizeOf(requests_.front());
         requests_.pop_front();
     }
 }
@@ -39,7 +52,7 @@ std::vector<ServiceRequest> RequestLog::To(const std::string& path) const {
 void RequestLog::Clear() {
     std::lock_guard lock(mutex_);
     requests_.clear();
-    bodyBytes_ = 0;
+    bytes_ = 0;
 }
 
 }  // namespace service

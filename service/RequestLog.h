@@ -28,7 +28,7 @@ private:
     mutable std::mutex mutex_;
     HistoryLimits limits_;
     std::deque<ServiceRequest> requests_;
-    std::size_t bodyBytes_ = 0;
+    std::size_t bytes_ = 0;  // what the kept entries hold (SizeOf)
 };
 
 }  // namespace service

@@ -31,7 +31,7 @@ UpdateServer::~UpdateServer() { Stop(); }
 
 bool UpdateServer::Start(const Options& options) {
     if (serverThread_.HasServer()) return false;
-    auto server = NewLoopbackServer();
+    auto server = NewLoopbackServer(ConnectionLimits{});
     server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         Serve(request, response);
     });

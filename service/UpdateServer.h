@@ -11,8 +11,9 @@
 //
 // For tests it also plays faults on a path (service::Fault), redirects a
 // path, and holds a file's reply after a number of bytes until released.
-// It listens on 127.0.0.1 only, on threads of its own; all members are safe
-// from any thread, Start and Stop from one at a time.
+// It listens on 127.0.0.1 only, on threads of its own, with the local
+// service's default limits on clients (ConnectionLimits.h); all members are safe from any thread,
+// Start and Stop from one at a time.
 
 #include <condition_variable>
 #include <cstdint>

@@ -16,7 +16,7 @@ void UploadStore::Add(const std::string& path, std::string body) {
 }
 
 void UploadStore::Trim() {
-    while (!bodies_.empty() && (bodies_.size() > limits_.maxEntries || bodyBytes_ > limits_.maxBodyBytes)) {
+    while (!bodies_.empty() && (bodies_.size() > limits_.maxEntries || bodyBytes_ > limits_.maxBytes)) {
         bodyBytes_ -= bodies_.front().second.size();
         bodies_.pop_front();
     }

@@ -44,27 +44,38 @@ std::string JsonStringArray(const std::vector<std::string>& texts) {
 
 namespace {
 
-std::string Config(const PageAccess& access, const std::optional<std::vector<std::string>>& methods,
-                   const std::string& token) {
-    std::string skinPrefix;
-    if (!access.skinFolder.empty()) {
-        skinPrefix = FileUrl(access.skinFolder);
-        if (skinPrefix.back() != '/') skinPrefix += '/';
-    }
-    const std::string serviceOrigin = access.serviceOrigin.empty() ? "" : OriginOf(access.serviceOrigin + "/");
-    return "{\"token\":" + JsonString(token) + ",\"skinPrefix\":" + JsonString(skinPrefix) +
-           ",\"serviceOrigin\":" + JsonString(serviceOrigin) +
-           ",\"methods\":" + (methods ? JsonStringArray(*methods) : std::string("null")) + "}";
+std::string SkinPrefix(const PageAccess& access) {
+    if (access.skinFolder.empty()) return {};
+    std::string prefix = FileUrl(access.skinFolder);
+    if (prefix.back() != '/') prefix += '/';
+    return prefix;
 }
 
-// The host checks every message again (token and page address); this side
-// only keeps pages of other origins from seeing anything of ours.
+std::string ServiceOrigin(const PageAccess& access) {
+    return access.serviceOrigin.empty() ? "" : OriginOf(access.serviceOrigin + "/");
+}
+
+// The bridge first decides whether the document is one of ours, with
+// nothing a page can have replaced: the location's own properties (which no
+// page can redefine), comparisons and the characters of plain strings. Only
+// then does it read its configuration: a page of another origin that hooks
+// the built-ins and starts its document again (document.open) runs this
+// script once more, and must learn nothing. The host checks every message
+// again (token and page address).
 constexpr const char* kBridge = R"JS(
-(function (config) {
-  const href = String(window.location.href);
-  const bridged = (config.skinPrefix !== "" && href.startsWith(config.skinPrefix)) ||
-                  (config.serviceOrigin !== "" && window.location.origin === config.serviceOrigin);
+(function () {
+  const skinPrefix = SKIN_PREFIX;
+  const serviceOrigin = SERVICE_ORIGIN;
+  const href = window.location.href;
+  let bridged = serviceOrigin !== "" && window.location.origin === serviceOrigin;
+  if (!bridged && skinPrefix !== "" && href.length >= skinPrefix.length) {
+    bridged = true;
+    for (let i = 0; i < skinPrefix.length; i++) {
+      if (href[i] !== skinPrefix[i]) { bridged = false; break; }
+    }
+  }
   if (!bridged) return;
+  const config = JSON.parse(CONFIG);
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers[CHANNEL];
   if (!channel) return;
@@ -92,7 +103,7 @@ constexpr const char* kBridge = R"JS(
   } catch (e) {
     window.external = external;
   }
-})(JSON.parse(CONFIG));
+})();
 )JS";
 
 std::string ReplaceOnce(std::string text, const std::string& what, const std::string& with) {
@@ -101,13 +112,39 @@ std::string ReplaceOnce(std::string text, const std::string& what, const std::st
     return text;
 }
 
+// "host" of "scheme://host:port": what a user script's address pattern
+// takes (it has no ports).
+std::string HostOf(const std::string& origin) {
+    const std::size_t start = origin.find("://");
+    if (start == std::string::npos) return {};
+    const std::string authority = origin.substr(start + 3);
+    const std::size_t portMark = authority.rfind(':');
+    const bool bracketed = !authority.empty() && authority.front() == '[';
+    if (portMark == std::string::npos || (bracketed && portMark < authority.find(']'))) return authority;
+    return authority.substr(0, portMark);
+}
+
 }  // namespace
 
 std::string BridgeScript(const PageAccess& access, const std::optional<std::vector<std::string>>& methods,
                          const std::string& token) {
-    // The configuration goes in as one JSON string literal that the script parses.
+    // Values go in as JSON string literals: data, whatever they hold.
+    const std::string config = "{\"token\":" + JsonString(token) +
+                               ",\"methods\":" + (methods ? JsonStringArray(*methods) : std::string("null")) + "}";
+    // From the last placeholder to the first: text put in never holds one still to come.
     std::string script = ReplaceOnce(kBridge, "CHANNEL", JsonString(kBridgeChannel));
-    return ReplaceOnce(script, "JSON.parse(CONFIG)", "JSON.parse(" + JsonString(Config(access, methods, token)) + ")");
+    script = ReplaceOnce(script, "JSON.parse(CONFIG)", "JSON.parse(" + JsonString(config) + ")");
+    script = ReplaceOnce(script, "SERVICE_ORIGIN", JsonString(ServiceOrigin(access)));
+    return ReplaceOnce(script, "SKIN_PREFIX", JsonString(SkinPrefix(access)));
+}
+
+std::vector<std::string> BridgeAddressPatterns(const PageAccess& access) {
+    std::vector<std::string> patterns;
+    if (const std::string prefix = SkinPrefix(access); !prefix.empty()) patterns.push_back(prefix + "*");
+    if (const std::string origin = ServiceOrigin(access); !origin.empty()) {
+        patterns.push_back(origin.substr(0, origin.find("://") + 3) + HostOf(origin) + "/*");
+    }
+    return patterns;
 }
 
 const char* ScriptCallBody() {

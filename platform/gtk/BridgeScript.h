@@ -21,9 +21,14 @@ std::string JsonStringArray(const std::vector<std::string>& texts);
 
 // The bridge for one page view: it reports clicks (the nearest element with
 // an id) and offers the methods as window.external, tagging every message
-// with token. It does nothing on a page outside access.
+// with token. On a page outside access it does nothing, and reads nothing
+// of its configuration (the token) first.
 std::string BridgeScript(const PageAccess& access, const std::optional<std::vector<std::string>>& methods,
                          const std::string& token);
+// The address patterns of the documents that get the bridge at all: the
+// skin folder's files and the service's host (patterns name no port; the
+// bridge itself tells the service's origin from other ports).
+std::vector<std::string> BridgeAddressPatterns(const PageAccess& access);
 
 // The body of the function that a script call runs, with "name" (the
 // function) and "args" (a JSON array of texts) as its parameters.

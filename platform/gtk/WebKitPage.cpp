@@ -11,7 +11,7 @@
 namespace platform::gtk {
 namespace {
 
-// A fresh secret per view: only the bridge of this view's pages knows it.
+// A fresh secret per document: only the bridge of the view's page knows it.
 std::string NewToken() {
     std::random_device random;
     std::string token;
@@ -125,6 +125,7 @@ return true;
 WebKitPage::WebKitPage(PageAccess access)
     : access_(std::move(access)),
       token_(NewToken()),
+      documentToken_(token_),
       content_(webkit_user_content_manager_new()),
       view_(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "user-content-manager",
                                          content_.get(), nullptr))),
@@ -141,6 +142,7 @@ WebKitPage::WebKitPage(PageAccess access)
     g_signal_connect(view_.get(), "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(view_.get(), "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     InstallUserContent();
 }
 
@@ -159,6 +161,7 @@ void WebKitPage::Navigate(const std::string& url) {
     ready_ = false;
     showingErrorPage_ = false;
     ++navigations_;
+    RenewToken();
     webkit_web_view_load_uri(view_.get(), url.c_str());
 }
 
@@ -304,11 +307,19 @@ void WebKitPage::InstallUserContent() {
     WebKitUserContentManager* content = content_.get();
     webkit_user_content_manager_remove_all_scripts(content);
     webkit_user_content_manager_remove_all_style_sheets(content);
-    const std::string bridge = BridgeScript(access_, methods_, token_);
-    WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    // Documents of other hosts never get the bridge, nor its token.
+    const std::vector<std::string> patterns = BridgeAddressPatterns(access_);
+    if (!patterns.empty()) {
+        std::vector<const char*> allowed;
+        for (const std::string& pattern : patterns) allowed.push_back(pattern.c_str());
+        allowed.push_back(nullptr);
+        const std::string bridge = BridgeScript(access_, methods_, token_);
+        WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed.data(),
+                                                          nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
     auto addStyle = [content](const char* css, WebKitUserContentInjectedFrames frames) {
         WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css, frames, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
         webkit_user_content_manager_add_style_sheet(content, sheet);
@@ -316,6 +327,11 @@ void WebKitPage::InstallUserContent() {
     };
     if (flags_.noSelection) addStyle(NoSelectionStyle(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
     if (flags_.noScrollBars) addStyle(NoScrollBarsStyle(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
+}
+
+void WebKitPage::RenewToken() {
+    token_ = NewToken();
+    InstallUserContent();
 }
 
 // An HTTP error status of the main document, which the service's pages
@@ -333,6 +349,8 @@ std::optional<int> WebKitPage::HttpErrorStatus() const {
 
 void WebKitPage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* page = static_cast<WebKitPage*>(self);
+    // The new document was made with the token installed last.
+    if (event == WEBKIT_LOAD_COMMITTED) page->documentToken_ = page->token_;
     if (page->showingErrorPage_) return;
     if (event == WEBKIT_LOAD_STARTED) {
         page->ready_ = false;
@@ -368,7 +386,7 @@ void WebKitPage::OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResu
 
 void WebKitPage::HandleMessage(JSCValue* message) {
     if (!message || !jsc_value_is_object(message)) return;
-    if (PropertyText(message, "token") != token_) return;
+    if (PropertyText(message, "token") != documentToken_) return;
     if (!IsBridgedUrl(CurrentUrl(), access_)) return;
     const std::string kind = PropertyText(message, "kind");
     // The host's answer goes to the page at once; the host may have let the
@@ -400,6 +418,18 @@ gboolean WebKitPage::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer s
     if (event->button != GDK_BUTTON_SECONDARY) return FALSE;
     if (event->type == GDK_BUTTON_PRESS) return static_cast<WebKitPage*>(self)->FilterInput(WM_RBUTTONDOWN, 0);
     if (event->type == GDK_2BUTTON_PRESS) return static_cast<WebKitPage*>(self)->FilterInput(WM_RBUTTONDBLCLK, 0);
+    return FALSE;
+}
+
+// A navigation the page starts itself (a link, a form, a script) gets a new
+// token too: the main document's answer is the last step before the
+// document is made, and the default decision follows this handler.
+gboolean WebKitPage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer self) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE &&
+        webkit_response_policy_decision_is_main_frame_main_resource(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+        static_cast<WebKitPage*>(self)->RenewToken();
+    }
     return FALSE;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // A page window's browser on the display: a WebKitWebView. Pages of the skin
 // folder and the service's origin get the bridge script at document start;
-// their messages reach the host only with this view's token and while the
-// view shows such a page. Script calls run as functions with their
+// their messages reach the host only with the token of the document shown
+// (a new one for each navigation) and while the view shows such a page. Script calls run as functions with their
 // arguments as data and are waited for in a nested loop of the UI loop.
 // Posted calls are not waited for: those made in one go (a window's step)
 // are sent as one batch when the UI thread next looks at its events, or
@@ -57,6 +57,8 @@ private:
     static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+    static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
     static gboolean OnSendPosted(gpointer self);
     static void OnPostedCallsDone(GObject* view, GAsyncResult* result, gpointer batch);
     // Sends the posted calls not yet sent, as one call into the page.
@@ -77,13 +79,17 @@ private:
                                      GVariant* value = nullptr);
 
     void InstallUserContent();
+    // A token for the next document: installed before its navigation goes on,
+    // so the document is made with it.
+    void RenewToken();
     void HandleMessage(JSCValue* message);
     std::optional<int> HttpErrorStatus() const;
 
     PageAccess access_;
     PageFlags flags_;
     std::optional<std::vector<std::string>> methods_;
-    const std::string token_;
+    std::string token_;          // what the next document gets
+    std::string documentToken_;  // what the document shown got: the one accepted
     ObjectRef<WebKitUserContentManager> content_;
     ObjectRef<WebKitWebView> view_;
     bool ready_ = false;

@@ -1,16 +1,13 @@
 // The local service against broken and hostile clients: hostile bodies at
 // the upload endpoints, bodies past the limit (announced and chunked),
-// clients that stop in the middle of a request, a request log that stays
-// bounded, outside bytes in its XML, and a sign-in answered at once while
-// all of that goes on.
+// clients that stop in the middle of a request or trickle their headers,
+// heads past their limits, requests sent in one go, a request log that
+// stays bounded, outside bytes in its XML, and a sign-in answered at once
+// while all of that goes on.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -25,72 +22,20 @@
 #include "service/AccountEndpoints.h"
 #include "service/BookEndpoints.h"
 #include "service/LocalService.h"
+#include "service/RequestLog.h"
 #include "service/SampleData.h"
 #include "service/WordBookEndpoints.h"
 #include "service/XmlText.h"
 #include "tests/common/HostileXml.h"
+#include "tests/common/RawClient.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 using lexmora_test::Attributes;
+using lexmora_test::RawClient;
 using lexmora_test::Repeat;
-
-// A client that writes raw bytes and reads whatever comes back.
-class RawClient {
-public:
-    explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawClient() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RawClient(const RawClient&) = delete;
-    RawClient& operator=(const RawClient&) = delete;
-
-    bool Connected() const { return connected_; }
-
-    // False once the service has closed its side.
-    bool Send(const std::string& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-    // What arrives until the service closes the connection or the wait ends.
-    std::string ReadUntilClosed(std::chrono::milliseconds wait, bool* closed = nullptr) {
-        std::string received;
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-            char buffer[4096];
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                if (closed) *closed = true;
-                return received;
-            }
-            received.append(buffer, static_cast<std::size_t>(n));
-        }
-        if (closed) *closed = false;
-        return received;
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-};
 
 std::string Post(const std::string& path, const std::string& body) {
     return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
@@ -206,7 +151,7 @@ TEST_F(ServiceLimitsTest, AChunkedBodyIsCutOffAtTheLimitWith413) {
 
 TEST_F(ServiceLimitsTest, ABodyThatStopsHalfWayIsNeitherServedNorKept) {
     service::LocalService::Options options;
-    options.readTimeout = 300ms;
+    options.limits.readTimeout = 300ms;
     Start(options);
     RawClient client(service_.Port());
     ASSERT_TRUE(client.Send("POST /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\nhalf"));
@@ -220,7 +165,7 @@ TEST_F(ServiceLimitsTest, ABodyThatStopsHalfWayIsNeitherServedNorKept) {
 
 TEST_F(ServiceLimitsTest, AClientThatSendsHalfARequestIsDroppedAfterTheReadTimeOut) {
     service::LocalService::Options options;
-    options.readTimeout = 300ms;
+    options.limits.readTimeout = 300ms;
     Start(options);
     RawClient client(service_.Port());
     ASSERT_TRUE(client.Send("GET /login/?user=pupil HTTP/1.1\r\nHost: 127"));
@@ -273,6 +218,155 @@ TEST_F(ServiceLimitsTest, ASignInIsAnsweredWithinASecondWhileSlowAndOversizedReq
     EXPECT_LT(kept, 64u << 20);  // no 100 MB body was kept
 }
 
+// ---- Clients that trickle their heads ----
+
+// The issue this guards against: 300 clients that each sent a header byte a
+// second held every thread (no read time-out fires while bytes come, and
+// nothing bounded the whole request), and every sign-in timed out.
+TEST_F(ServiceLimitsTest, ASignInIsAnsweredWithinASecondWhileThreeHundredClientsTrickleTheirHeaders) {
+    Start();
+    lexmora_test::SlowClients slow(service_.Port(), 300);
+    ASSERT_EQ(slow.Connected(), 300u);
+    while (slow.Rounds() < 2) std::this_thread::sleep_for(10ms);  // every one of them under way
+
+    const auto [reply, took] = SignIn();
+    EXPECT_NE(reply.find("<user id=\"1001\""), std::string::npos) << reply;
+    EXPECT_LT(took, 1000ms);
+    RecordProperty("signInMilliseconds", static_cast<int>(took.count()));
+}
+
+TEST_F(ServiceLimitsTest, AHeadThatTricklesIsAnswered408AtItsDeadline) {
+    service::LocalService::Options options;
+    options.limits.headTimeout = 500ms;
+    Start(options);
+    RawClient client(service_.Port());
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        const std::string head = "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        for (std::size_t i = 0; !stop && client.Send(std::string(1, i < head.size() ? head[i] : 'z')); ++i) {
+            std::this_thread::sleep_for(100ms);  // well within the read time-out
+        }
+    });
+    bool closed = false;
+    const std::string reply = client.ReadUntilClosed(4s, &closed);
+    stop = true;
+    trickle.join();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 408", 0), 0u) << reply;
+    EXPECT_TRUE(service_.Requests().empty());
+}
+
+// ---- Heads past their limits ----
+
+std::string SignInHead(std::size_t headerLines, std::size_t valueBytes) {
+    std::string head = "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\n";
+    for (std::size_t i = 0; i < headerLines; ++i) {
+        head += "X-Header-" + std::to_string(i) + ": " + std::string(valueBytes, 'v') + "\r\n";
+    }
+    return head + "\r\n";
+}
+
+TEST_F(ServiceLimitsTest, AHeadWithinItsLimitsIsServedAndOnePastThemIs431) {
+    const struct {
+        const char* name;
+        std::size_t lines, valueBytes;
+        bool served;
+    } cases[] = {
+        {"a hundred lines", 100, 10, true},
+        {"a hundred and one lines", 101, 10, false},
+        {"54 KB in 90 lines", 90, 600, true},
+        {"72 KB in 90 lines", 90, 800, false},
+    };
+    Start();
+    for (const auto& c : cases) {
+        service_.ClearRequests();
+        RawClient client(service_.Port());
+        ASSERT_TRUE(client.Send(SignInHead(c.lines, c.valueBytes))) << c.name;
+        const std::string reply = client.ReadUntilClosed(c.served ? 1500ms : 5000ms);
+        if (c.served) {
+            EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << c.name << ": " << reply.substr(0, 200);
+            EXPECT_NE(reply.find("<user id=\"1001\""), std::string::npos) << c.name;
+            EXPECT_EQ(service_.Requests().size(), 1u) << c.name;
+        } else {
+            EXPECT_EQ(reply.rfind("HTTP/1.1 431", 0), 0u) << c.name << ": " << reply.substr(0, 200);
+            EXPECT_TRUE(service_.Requests().empty()) << c.name;
+        }
+    }
+}
+
+// The issue this guards against: four requests of a million header lines
+// each left the service holding 1.5 GB in its request log.
+TEST_F(ServiceLimitsTest, FloodsOfHeaderLinesAreRefusedAndNothingOfThemIsKept) {
+    Start();
+    const std::string flood =
+        "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\n" + Repeat("X-Flood: 1\r\n", 100000) + "\r\n";
+    for (int i = 0; i < 4; ++i) {
+        RawClient client(service_.Port());
+        client.Send(flood);  // the service stops taking it long before its end
+        bool closed = false;
+        client.ReadUntilClosed(10s, &closed);
+        EXPECT_TRUE(closed) << i;
+    }
+    EXPECT_TRUE(service_.Requests().empty());
+    EXPECT_NE(SignIn().first.find("<user id=\"1001\""), std::string::npos);
+}
+
+// ---- Requests in one go ----
+
+std::vector<std::string> StatusLines(const std::string& replies) {
+    std::vector<std::string> lines;
+    for (std::size_t at = replies.find("HTTP/1.1 "); at != std::string::npos; at = replies.find("HTTP/1.1 ", at + 1)) {
+        lines.push_back(replies.substr(at, 12));
+    }
+    return lines;
+}
+
+TEST_F(ServiceLimitsTest, PipelinedRequestsAreAllAnsweredInTheirOrder) {
+    Start();
+    RawClient client(service_.Port());
+    ASSERT_TRUE(client.Send("GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                            "GET /nothing/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                            "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Connection: close\r\n\r\n"));
+    bool closed = false;
+    const std::string replies = client.ReadUntilClosed(5s, &closed);
+    EXPECT_TRUE(closed) << "the last one asked for it";
+    EXPECT_EQ(StatusLines(replies), (std::vector<std::string>{"HTTP/1.1 200", "HTTP/1.1 404", "HTTP/1.1 200"}))
+        << replies;
+    EXPECT_LT(replies.find("<user id=\"1001\""), replies.find("HTTP/1.1 404")) << replies;
+    std::vector<std::string> paths;
+    for (const auto& request : service_.Requests()) paths.push_back(request.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/login/", "/nothing/", "/login/"}));
+}
+
+// A refused body stays partly unread in the connection; the reply says it
+// closes, and nothing after it is taken for a request.
+TEST_F(ServiceLimitsTest, WhatFollowsARefusedBodyIsNeverTakenForARequest) {
+    service::LocalService::Options options;
+    options.maxBodyBytes = 1000;
+    Start(options);
+    const std::string smuggled = "GET /smuggled/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const struct {
+        const char* name;
+        std::string request;
+    } cases[] = {
+        {"chunked", "POST /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "5dc\r\n" + std::string(1500, 'x') + "\r\n" + smuggled},
+        {"announced", "POST /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5000\r\n\r\n" +
+                      smuggled + std::string(5000 - smuggled.size(), 'x') + smuggled},
+    };
+    for (const auto& c : cases) {
+        service_.ClearRequests();
+        RawClient client(service_.Port());
+        ASSERT_TRUE(client.Send(c.request)) << c.name;
+        bool closed = false;
+        const std::string replies = client.ReadUntilClosed(5s, &closed);
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_EQ(StatusLines(replies), std::vector<std::string>{"HTTP/1.1 413"}) << c.name << ": " << replies;
+        EXPECT_TRUE(service_.RequestsTo("/smuggled/").empty()) << c.name;
+    }
+}
+
 // ---- A bounded record ----
 
 TEST_F(ServiceLimitsTest, TheRequestLogAndTheUploadsKeepTheNewestWithinTheirLimits) {
@@ -295,6 +389,23 @@ TEST_F(ServiceLimitsTest, TheRequestLogAndTheUploadsKeepTheNewestWithinTheirLimi
     const auto large = service_.Uploads().Bodies("/poststudylog/");
     ASSERT_EQ(large.size(), 2u);  // 3000 bytes would pass the 2500
     EXPECT_EQ(large.back(), std::string(1000, 'c'));
+}
+
+// The issue this guards against: headers were kept without being counted,
+// so a few requests of a million header lines each filled the memory.
+TEST(RequestLog, CountsWhatItsEntriesHoldAgainstItsBytes) {
+    service::RequestLog log;
+    log.SetLimits({100, 2500});
+    for (char c = 'a'; c < 'f'; ++c) {
+        service::ServiceRequest request;
+        request.path = "/login/";
+        request.headers.assign(10, {"X-Header", std::string(90, c)});  // about a thousand bytes
+        log.Add(request);
+    }
+    const auto kept = log.All();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept.front().headers.front().second.front(), 'd');
+    EXPECT_EQ(kept.back().headers.front().second.front(), 'e');
 }
 
 // ---- Outside bytes in the service's XML ----

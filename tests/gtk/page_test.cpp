@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +54,35 @@ function sneak() {
   window.webkit.messageHandlers.lexmora.postMessage(
       { token: "", kind: "external", method: "studybook", args: ["sneaked", "1"] });
   return "sent";
+}
+function forge(token) {
+  window.webkit.messageHandlers.lexmora.postMessage(
+      { token: token, kind: "external", method: "studybook", args: ["forged", "1"] });
+  return "sent";
+}
+// What a page can learn of the bridge: it hooks what a script at document
+// start may call, then makes the browser start its document again.
+const seen = [];
+function openAgain() {
+  const keep = function (text) { seen[seen.length] = String(text); };
+  const channel = Object.getPrototypeOf(window.webkit.messageHandlers.lexmora);
+  const post = channel.postMessage;
+  channel.postMessage = function (message) { keep(JSON.stringify(message)); return post.apply(this, arguments); };
+  const parse = JSON.parse;
+  JSON.parse = function (text) { keep(text); return parse.apply(JSON, arguments); };
+  String.prototype.startsWith = function () { return true; };
+  document.open();
+  document.write("<!DOCTYPE html><html><body><p id=\"PLAY\">again</p></body></html>");
+  document.close();
+  document.getElementById("PLAY").click();
+  return "opened";
+}
+function seenTexts() { return seen.join("\n"); }
+function seenToken() {
+  for (const text of seen) {
+    if (text.indexOf("\"token\"") >= 0) return JSON.parse(text).token;
+  }
+  return "";
 }
 )JS";
 
@@ -293,6 +324,49 @@ TEST_F(PageOnDisplay, APageOfAnotherOriginGetsNoWindowExternal) {
     EXPECT_EQ(page.CallScript("clickInner"), "clicked");
     platform::gtk::RunFor(500ms);
     EXPECT_TRUE(page.log.empty()) << "nothing of it reached the window";
+}
+
+// The issue this guards against: the bridge read its configuration, token
+// included, before it looked at the page's origin, so a page of another
+// origin that hooked JSON.parse and started its document again was handed
+// the token.
+TEST_F(PageOnDisplay, APageOfAnotherOriginThatStartsItsDocumentAgainLearnsNoToken) {
+    ASSERT_TRUE(page.Load(other.Origin() + "/page.htm"));
+    ASSERT_EQ(page.CallScript("openAgain"), "opened");
+    const std::optional<std::string> seen = page.CallScript("seenTexts");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->find("token"), std::string::npos) << *seen;
+    EXPECT_EQ(page.CallScript("hasExternal"), "no");
+}
+
+// A token learnt from one document is worth nothing in the next, however
+// the view got there, even on a page of the service's own (which may learn
+// its own token).
+TEST_F(PageOnDisplay, EachNavigationGivesThePageANewToken) {
+    const struct {
+        const char* name;
+        std::function<void()> navigate;
+    } ways[] = {
+        {"by the host", [&] { page.Navigate(service.Origin() + "/page.htm"); }},
+        {"by the page", [&] { page.CallScript("eval", "location.assign('/page.htm?again'); 'going'"); }},
+    };
+    for (const auto& way : ways) {
+        page.log.clear();
+        ASSERT_TRUE(page.Load(service.Origin() + "/page.htm")) << way.name;
+        ASSERT_EQ(page.CallScript("openAgain"), "opened") << way.name;
+        ASSERT_TRUE(WaitFor([&] { return page.log == Args{"PLAY"}; })) << way.name << ": the bridge goes on";
+        const std::optional<std::string> token = page.CallScript("seenToken");
+        ASSERT_TRUE(token && !token->empty()) << way.name;
+
+        const std::size_t loaded = page.completed.size();
+        way.navigate();
+        ASSERT_TRUE(WaitFor([&] { return page.completed.size() > loaded; })) << way.name;
+        EXPECT_EQ(page.CallScript("forge", *token), "sent") << way.name;
+        EXPECT_EQ(page.CallScript("callHost", "S02", 4), "called") << way.name;
+        // Messages arrive in their order: a forged one taken would come first.
+        ASSERT_TRUE(WaitFor([&] { return page.log.size() >= 2; })) << way.name;
+        EXPECT_EQ(page.log, (Args{"PLAY", "studybook S02 4"})) << way.name;
+    }
 }
 
 // The form fields the login page exchanges: what the user typed and ticked

@@ -40,6 +40,7 @@
 #include "tests/common/MessageLog.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/TestData.h"
 #include "tests/shell/skin_fixture.h"
 
 namespace pages_test {
@@ -73,9 +74,8 @@ inline std::vector<std::string> CallNames(const platform::FakePage& page, std::s
 
 // A real, short MP3 of the local service's sample textbook.
 inline std::vector<std::uint8_t> SampleSound() {
-    const char* root = std::getenv("LEXMORA_TEST_DATA");
-    const fs::path file = fs::path(root ? root : ".") / ".." / ".." / "service" / "sample" / "files" / "sounds" /
-                          "pep3a" / "pep3a_unit_00001_01.mp3";
+    const fs::path file =
+        lexmora_test::SourceFolder() / "service" / "sample" / "files" / "sounds" / "pep3a" / "pep3a_unit_00001_01.mp3";
     const std::string bytes = testsupport::ReadFile(file);
     return {bytes.begin(), bytes.end()};
 }

@@ -15,6 +15,7 @@
 #include "pages/StudyLogCache.h"
 #include "shell/LexmoraApp.h"
 #include "tests/common/Files.h"
+#include "tests/common/TestData.h"
 #include "tests/pages/review_fixture.h"
 
 namespace {
@@ -24,8 +25,7 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 fs::path Golden(const std::string& name) {
-    const char* root = std::getenv("LEXMORA_TEST_DATA");
-    return fs::path(root ? root : ".") / "studylog" / name;
+    return lexmora_test::TestDataFolder() / "studylog" / name;
 }
 
 class StudyLogCacheTest : public ReviewTest {

@@ -41,6 +41,7 @@
 #include "tests/common/Files.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/TestData.h"
 #include "tests/shell/skin_fixture.h"
 
 namespace testdlg_test {
@@ -76,8 +77,7 @@ inline const std::vector<FruitWord>& FruitWords() {
 
 // The bytes of one of the local service's recorded words.
 inline std::vector<std::uint8_t> SampleSound(int index) {
-    const char* data = std::getenv("LEXMORA_TEST_DATA");
-    const fs::path folder = fs::path(data ? data : ".") / ".." / ".." / "service" / "sample" / "files" / "sounds" / "pep3a";
+    const fs::path folder = lexmora_test::SourceFolder() / "service" / "sample" / "files" / "sounds" / "pep3a";
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
     std::sort(files.begin(), files.end());

@@ -5,10 +5,13 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "tests/common/Files.h"
+#include "tests/common/RawClient.h"
 #include "tests/common/TempDir.h"
 
 namespace {
@@ -50,6 +53,26 @@ TEST_F(UpdateServerTest, ServesTheListWithoutLengthAndFilesWithIt) {
     EXPECT_EQ(file->status, 200);
     EXPECT_EQ(file->get_header_value("Content-Length"), "50000");
     EXPECT_EQ(file->body, std::string(50000, 'a'));
+}
+
+// The issue this guards against: twenty clients that each sent a header
+// byte a second held every thread of the update server.
+TEST_F(UpdateServerTest, TheListIsServedWithinASecondWhileThreeHundredClientsTrickleTheirHeaders) {
+    using namespace std::chrono_literals;
+    testsupport::WriteFile(folder_.Path() / "update.txt", "a.dll|x\n");
+    Start(folder_.Path());
+    lexmora_test::SlowClients slow(server_.Port(), 300);
+    ASSERT_EQ(slow.Connected(), 300u);
+    while (slow.Rounds() < 2) std::this_thread::sleep_for(10ms);  // every one of them under way
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto list = Get("/upgrade/update.py?product=kestrana&ver=1.0.0.0");
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->body, "a.dll|x\n");
+    EXPECT_LT(took, 1000ms);
+    RecordProperty("listMilliseconds",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
 TEST_F(UpdateServerTest, NothingOutsideTheFilesFolderIsServed) {

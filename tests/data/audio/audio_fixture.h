@@ -22,21 +22,18 @@
 #include "platform/SoundOutput.h"
 #include "tests/common/Files.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/TestData.h"
 
 extern char** environ;
 
 namespace testsupport {
 
-inline std::filesystem::path TestData() {
-    const char* root = std::getenv("LEXMORA_TEST_DATA");
-    if (!root) throw std::runtime_error("LEXMORA_TEST_DATA is not set");
-    return root;
-}
+inline std::filesystem::path TestData() { return lexmora_test::TestDataFolder(); }
 
 // The spoken words of the local service's sample textbooks.
 inline std::vector<std::filesystem::path> SampleWordSounds() {
     std::vector<std::filesystem::path> files;
-    const auto folder = TestData() / ".." / ".." / "service" / "sample" / "files" / "sounds";
+    const auto folder = lexmora_test::SourceFolder() / "service" / "sample" / "files" / "sounds";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.path().extension() == ".mp3") files.push_back(entry.path());
     }

@@ -16,6 +16,7 @@
 #include "data/app/Version.h"
 #include "data/common/ErrorReport.h"
 #include "tests/data/service_fixture.h"
+#include "tests/common/TestData.h"
 
 namespace {
 
@@ -190,10 +191,7 @@ TEST(ReportTimeOuts, AreCappedBelowTheSettings) {
 
 // The version the build was given, read from the project file itself.
 std::string ProjectVersion() {
-    const char* data = std::getenv("LEXMORA_TEST_DATA");
-    if (!data) return {};
-    // The data folder is <source>/tests/fixtures, which need not exist.
-    std::ifstream project(std::filesystem::path(data).parent_path().parent_path() / "CMakeLists.txt");
+    std::ifstream project(lexmora_test::SourceFolder() / "CMakeLists.txt");
     const std::string text((std::istreambuf_iterator<char>(project)), std::istreambuf_iterator<char>());
     std::smatch match;
     if (!std::regex_search(text, match, std::regex(R"(project\(Lexmora VERSION ([0-9.]+))"))) return {};

@@ -24,6 +24,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
 #include "tests/common/Files.h"
+#include "tests/common/TestData.h"
 #include "tests/data/service_fixture.h"
 
 namespace fs = std::filesystem;
@@ -85,8 +86,7 @@ void Store(const std::string& dbPath, const Seed& seed) {
 }
 
 fs::path Golden(const std::string& name) {
-    const char* root = std::getenv("LEXMORA_TEST_DATA");
-    return fs::path(root ? root : "tests/fixtures") / "cache" / name;
+    return lexmora_test::TestDataFolder() / "cache" / name;
 }
 
 // One textbook without a plan: a begun unit with words studied, not

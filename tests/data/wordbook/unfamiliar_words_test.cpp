@@ -22,6 +22,7 @@
 #include "platform/TimeZone.h"
 #include "service/WordBookEndpoints.h"
 #include "tests/common/Files.h"
+#include "tests/common/TestData.h"
 #include "tests/data/service_fixture.h"
 
 namespace {
@@ -284,12 +285,10 @@ TEST_F(WordBookTest, DateTextsRoundTripAndBadTextsGiveMinusOne) {
 TEST_F(WordBookTest, CacheOfOneWordIsTheFiveLineFile) {
     Insert({.code = "W001", .state = 2, .addDate = "2013-05-07 08:00:00", .nextReviewDate = "2013-05-09 08:00:00",
             .unitCode = "PEP7A-U101", .sound = SoundBytes(500, 1), .localStudyCount = 1});
-    const char* data = std::getenv("LEXMORA_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-
     Book().WriteCacheFile(CachePath(), dbPath_, "1234");
 
-    EXPECT_EQ(ReadFile(CachePath()), ReadFile(fs::path(data) / "cache" / "unfamiliarWords_five_lines.xml"));
+    EXPECT_EQ(ReadFile(CachePath()),
+              ReadFile(lexmora_test::TestDataFolder() / "cache" / "unfamiliarWords_five_lines.xml"));
     EXPECT_FALSE(fs::exists(CachePath() + ".tmp"));
 }
 
