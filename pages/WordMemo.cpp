@@ -4,6 +4,7 @@
 
 #include "data/app/Settings.h"
 #include "data/net/HttpRequest.h"
+#include "data/net/ReplyXml.h"
 
 namespace pages {
 
@@ -32,8 +33,7 @@ std::vector<tagWordMemo> ParseWordMemos(const std::string& reply) {
     std::vector<tagWordMemo> memos;
     if (reply.empty()) return memos;
     TiXmlDocument document;
-    document.Parse(reply.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    if (document.Error()) return memos;
+    if (!ParseReplyXml(reply, ReplyKind::MemoList, document)) return memos;
     for (const TiXmlElement* words = document.FirstChildElement("words"); words;
          words = words->NextSiblingElement("words")) {
         for (const TiXmlElement* word = words->FirstChildElement("word"); word;
