@@ -195,13 +195,13 @@ void DrawPlanView(platform::Image& target, platform::Point at, const std::vector
                   const std::string& folder) {
     const std::uint32_t ground = 0xFFF1F8FE;  // RGB(241, 248, 254)
     platform::FillRect(target, {at.x, at.y, 202, 198}, 0xFFFFFFFF);
-    platform::FillRect(target, {at.x, at.y, 150, 20}, ground);
+    platform::FillRect(target, {at.x, at.y, 150, 24}, ground);
     platform::TextStyle caption = Style(9, {0, 0, 0});
     platform::DrawTextInBox(target, "本单元单词学习状态", {at.x + 6, at.y + 5, 144, 15}, caption);
     const platform::Image edge = platform::Image::LoadPng(folder + "rightBg_top.png");
-    platform::DrawImageScaled(target, edge, {at.x, at.y, 2, 20});
+    platform::DrawImageScaled(target, edge, {at.x, at.y, 2, 24});
 
-    const platform::Rect chart{at.x, at.y + 20, 202, 178};
+    const platform::Rect chart{at.x, at.y + 24, 202, 174};
     platform::FillRect(target, chart, ground);
     if (lumps.empty()) {
         platform::DrawImageScaled(target, platform::Image::LoadPng(folder + "noColorLump.png"), chart);
