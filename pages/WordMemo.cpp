@@ -60,8 +60,8 @@ std::string MemoCaption(const std::string& code) {
     return "巧计单词:<font color='0066cc'>" + code + "</font>";
 }
 
-PageCalls MemoPanelCalls(const std::string& code, const std::vector<tagWordMemo>& memos) {
-    PageCalls calls{{"InitUnfamiliarWords", {""}}};
+PageCalls MemoPanelCalls(const std::string& code, const std::vector<tagWordMemo>& memos, bool offline) {
+    PageCalls calls{{"InitUnfamiliarWords", {offline ? "offline" : ""}}};
     const std::string media = Settings::MediaUrl();
     for (const tagWordMemo& memo : memos) {
         if (!IsShownMemo(memo)) continue;
