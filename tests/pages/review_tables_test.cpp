@@ -274,6 +274,8 @@ TEST_F(ReviewTables, MemoPanelShowsMemosWithAnAuthorOrAText) {
 TEST_F(ReviewTables, MemoPanelOfAWordWithoutMemos) {
     EXPECT_EQ(pages::MemoPanelCalls("w", {}),
               (PageCalls{{"InitUnfamiliarWords", {""}}, {"loadcaption", {"巧计单词:<font color='0066cc'>w</font>"}}}));
+    // After an offline login the panel is told why there may be none.
+    EXPECT_EQ(pages::MemoPanelCalls("w", {}, true).front(), (PageCall{"InitUnfamiliarWords", {"offline"}}));
 }
 
 TEST_F(ReviewTables, MemoAndVoteAddressesEncodeTheirValues) {
