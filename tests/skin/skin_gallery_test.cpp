@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/app/PathConfig.h"
+#include "data/session/Session.h"
 #include "platform/Image.h"
 #include "platform/ImagePainter.h"
 #include "platform/InputMessages.h"
@@ -89,6 +90,10 @@ fs::path GalleryFolder() {
 
 class Gallery : public ::testing::Test {
 protected:
+    // The textbook choice's page, made with its frame's parts, signs its
+    // window up with the session for download progress.
+    void TearDown() override { CUser::DestroyInstance(); }
+
     // The part's look, drawn by the part itself.
     platform::Image DrawPart(const CCommonDlg& frame, const PartPlace& place) {
         CPngBtn part;
