@@ -88,8 +88,10 @@ std::vector<Source> ProgramSources() {
 }
 
 const std::regex kReaderHeader(R"(#\s*include\s*[<"]tinyxml2?\.h[>"])");
-// Parse and LoadFile called on an object, the stream operator into a document.
-const std::regex kParsingEntry(R"((\.|->)\s*(Parse|LoadFile)\s*\(|\bStreamIn\s*\(|\boperator\s*>>|>>\s*\*?\s*\w*(doc|Doc)\w*\b)");
+// Parse and LoadFile called on an object, the stream operator from a stream
+// into a document.
+const std::regex kParsingEntry(
+    R"((\.|->)\s*(Parse|LoadFile)\s*\(|\bStreamIn\s*\(|\boperator\s*>>|\b(\w*[sS]tream\w*|in|cin)\s*>>\s*\*?\s*\w*([dD]oc|[xX]ml)\w*)");
 
 TEST(ReplyXmlGuard, TheProgramsSourcesAreFound) {
     std::set<std::string> paths;
