@@ -1,6 +1,6 @@
 // Every reply reader of the client on the same bytes: the textbook content
-// and state, the sign-in's user, textbooks and words, the difficulty counts
-// and the word-book cache. None may crash, hang or read out of bounds (the
+// and state, the sign-in's user, textbooks and words, the difficulty counts,
+// the word-book cache, a word's memo list and a deletion's answer. None may crash, hang or read out of bounds (the
 // sanitizers watch), and content that is read must make a textbook file that
 // reads back as the same textbook.
 
@@ -19,6 +19,8 @@
 #include "data/wordbook/HardCountReply.h"
 #include "data/wordbook/WordBookCacheFile.h"
 #include "fuzz/FuzzFolder.h"
+#include "pages/WordDeletion.h"
+#include "pages/WordMemo.h"
 
 namespace {
 
@@ -59,5 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ReadLoginWords(reply);
     (void)hardcount::ParseReply(reply);
     (void)wordbook::GoneCodesOf(reply);
+    (void)pages::ParseWordMemos(reply);
+    (void)pages::DeletionResult(reply);
     return 0;
 }

@@ -15,7 +15,9 @@
 namespace {
 
 constexpr int kCaptionWidth = 150;
-constexpr int kCaptionHeight = 20;
+// Room for the caption's line and the link's taller one, clear of the top
+// edge; the chart begins below both.
+constexpr int kCaptionHeight = 24;
 constexpr int kLinkMargin = 4;  // from the view's right edge
 
 }  // namespace
@@ -68,15 +70,15 @@ void CDispScheme_View::MoveView(const platform::Rect& rect) {
     m_controls.Repaint();
 }
 
-// The link keeps to the right of the caption's row, centred on it: a link a
-// little taller than the row reaches into the chart's top line of ground,
-// above the first row of lumps.
+// The link keeps to the right of the caption's row, at its foot: its text
+// then stands on the caption's line (the link's font is the larger), above
+// the first row of lumps and clear of the view's top edge.
 void CDispScheme_View::PlaceLink() {
     const platform::Rect caption = m_caption.GetWindowRect();
     const platform::Rect chart = m_panel.GetWindowRect();
     const platform::Rect link = m_link.GetWindowRect();
     const int right = chart.x + chart.width - kLinkMargin;
-    const int top = caption.y + (caption.height - link.height) / 2;
+    const int top = caption.y + caption.height - link.height;
     m_link.MoveWindow({right - link.width, top, link.width, link.height});
 }
 

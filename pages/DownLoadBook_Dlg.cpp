@@ -21,9 +21,8 @@ bool CDownLoadBook_Dlg::OnInitDialog() {
     CCommonDlg::OnInitDialog();
     SetShowInTaskbar(false);
     SetBkImage("download_bg.png");
+    // The title where every frame has it (CCommonDlg's place and size).
     SetTitle(kTitle);
-    SetTitleOrigin(8, 5);
-    SetFontSize(10);
     DrawFrame(m_x, m_y, kWidth, kHeight);
     m_strImageDir = GetImageFolder();
     platform::PostMessage(Handle(), WM_INITFACE);

@@ -16,6 +16,7 @@
 #include "data/common/TimeText.h"
 #include "data/common/XmlFile.h"
 #include "data/net/HttpRequest.h"
+#include "data/net/ReplyXml.h"
 #include "platform/Clock.h"
 
 namespace studylog {
@@ -70,9 +71,9 @@ struct OlderRows {
 // nullopt for a text that is no cache file.
 std::optional<OlderRows> ParseOlderFile(const std::string& text) {
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (!ParseReplyXml(text, ReplyKind::CacheFile, document)) return std::nullopt;
     const TiXmlElement* root = document.RootElement();
-    if (document.Error() || root == nullptr || root->ValueStr() != "xml") return std::nullopt;
+    if (root == nullptr || root->ValueStr() != "xml") return std::nullopt;
     OlderRows rows;
     for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (e->ValueStr() == kStudyElement) rows.studies.push_back(CopiedElement(*e));

@@ -21,7 +21,7 @@ bool CStudyScheme_Dlg::OnInitDialog() {
     CCommonDlg::OnInitDialog();
     SetShowInTaskbar(false);
     m_strImageDir = GetImageFolder();
-    SetTitleOrigin(10, 5);
+    // The title where every frame has it (CCommonDlg's place and size).
     SetTitle(m_strTitle);
     SetBkImage(kBackground);
     DrawFrame(m_x + 25, m_y, kWidth, kHeight);

@@ -1,5 +1,6 @@
 // CUnfamiliarWordsDlg: a word's memos and the votes on them.
 
+#include "data/session/Session.h"
 #include "pages/PageCall.h"
 #include "pages/Reported.h"
 #include "pages/UnfamiliarWordsDlg.h"
@@ -12,8 +13,10 @@ constexpr const char* kWordBookFailed = "生词出错";
 }  // namespace
 
 void CUnfamiliarWordsDlg::MemorizeWord(std::string code) {
-    pages::Reported("void CUnfamiliarWordsDlg::MemorizeWord", kWordBookFailed,
-                    [&] { pages::PlayCalls(*this, pages::MemoPanelCalls(code, memoBook_->MemosOf(code))); });
+    pages::Reported("void CUnfamiliarWordsDlg::MemorizeWord", kWordBookFailed, [&] {
+        const bool offline = CUser::GetInstance()->Info().IsOffline();
+        pages::PlayCalls(*this, pages::MemoPanelCalls(code, memoBook_->MemosOf(code), offline));
+    });
 }
 
 void CUnfamiliarWordsDlg::Satisfy(std::string argument) {

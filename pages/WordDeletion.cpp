@@ -6,6 +6,7 @@
 
 #include "data/app/Settings.h"
 #include "data/net/HttpRequest.h"
+#include "data/net/ReplyXml.h"
 
 namespace pages {
 
@@ -20,8 +21,7 @@ bool AsksServiceToDelete(const PrivateInfo& user) {
 std::optional<int> DeletionResult(const std::string& reply) {
     if (reply.empty()) return std::nullopt;
     TiXmlDocument document;
-    document.Parse(reply.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    if (document.Error()) return std::nullopt;
+    if (!ParseReplyXml(reply, ReplyKind::Deletion, document)) return std::nullopt;
     const TiXmlElement* result = document.FirstChildElement("result");
     if (result == nullptr) return std::nullopt;
     const char* text = result->GetText();

@@ -4,6 +4,7 @@
 
 #include "data/app/Settings.h"
 #include "data/net/HttpRequest.h"
+#include "data/net/ReplyXml.h"
 
 namespace pages {
 
@@ -32,8 +33,7 @@ std::vector<tagWordMemo> ParseWordMemos(const std::string& reply) {
     std::vector<tagWordMemo> memos;
     if (reply.empty()) return memos;
     TiXmlDocument document;
-    document.Parse(reply.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    if (document.Error()) return memos;
+    if (!ParseReplyXml(reply, ReplyKind::MemoList, document)) return memos;
     for (const TiXmlElement* words = document.FirstChildElement("words"); words;
          words = words->NextSiblingElement("words")) {
         for (const TiXmlElement* word = words->FirstChildElement("word"); word;
@@ -60,8 +60,8 @@ std::string MemoCaption(const std::string& code) {
     return "巧计单词:<font color='0066cc'>" + code + "</font>";
 }
 
-PageCalls MemoPanelCalls(const std::string& code, const std::vector<tagWordMemo>& memos) {
-    PageCalls calls{{"InitUnfamiliarWords", {""}}};
+PageCalls MemoPanelCalls(const std::string& code, const std::vector<tagWordMemo>& memos, bool offline) {
+    PageCalls calls{{"InitUnfamiliarWords", {offline ? "offline" : ""}}};
     const std::string media = Settings::MediaUrl();
     for (const tagWordMemo& memo : memos) {
         if (!IsShownMemo(memo)) continue;

@@ -45,8 +45,10 @@ bool IsShownMemo(const tagWordMemo& memo);
 
 // memorizeword(code): InitUnfamiliarWords(""), one loadinfo(nick, picture
 // address, memo, good, bad, "<id>_good", "<id>_bad") per shown memo, then
-// loadcaption with the caption of the word.
-PageCalls MemoPanelCalls(const std::string& code, const std::vector<tagWordMemo>& memos);
+// loadcaption with the caption of the word. After an offline login the
+// first call is InitUnfamiliarWords("offline"): a word without memos then
+// says that memos cannot be loaded offline, not that it has none.
+PageCalls MemoPanelCalls(const std::string& code, const std::vector<tagWordMemo>& memos, bool offline = false);
 
 // "巧计单词:<font color='0066cc'>code</font>": the page shows the code as text
 // in the brand colour.

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
+#include "data/net/ReplyXml.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"
 
@@ -85,9 +88,9 @@ struct UserLog {
 
 void CollectRows(const std::string& body, const std::string& userId, UserLog& log) {
     TiXmlDocument document;
-    document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (!ParseReplyXml(body, ReplyKind::Upload, document)) return;
     const TiXmlElement* root = document.RootElement();
-    if (document.Error() || root == nullptr || root->ValueStr() != "xml") return;
+    if (root == nullptr || root->ValueStr() != "xml") return;
     const TiXmlElement* user = root->FirstChildElement("user");
     if (user == nullptr || AttributeText(*user, "id") != userId) return;
     for (const TiXmlElement* e = root->FirstChildElement("studylog"); e; e = e->NextSiblingElement("studylog")) {
@@ -233,10 +236,13 @@ std::optional<WordMemoRecord> WordMemoStore::Find(const std::string& memoId) con
     return std::nullopt;
 }
 
-void WordMemoStore::LoadFile(const std::filesystem::path& file) {
+void WordMemoStore::Load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error(file.string() + ": cannot be read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     TiXmlDocument document;
-    if (!document.LoadFile(file.string().c_str(), TIXML_ENCODING_UTF8)) {
-        throw std::runtime_error(file.string() + ": " + document.ErrorDesc());
+    if (const ReplyXmlResult parsed = ParseReplyXml(text, ReplyKind::DataFile, document); !parsed) {
+        throw std::runtime_error(file.string() + ": " + parsed.why);
     }
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr || root->ValueStr() != "memos") throw std::runtime_error(file.string() + ": no <memos>");
@@ -343,7 +349,7 @@ StudyLogNames SampleDataNames(std::shared_ptr<const SampleData> data) {
 ReviewEndpoints RegisterReviewEndpoints(LocalService& service, std::shared_ptr<const SampleData> data) {
     ReviewEndpoints endpoints = RegisterReviewEndpoints(service, SampleDataNames(data));
     const std::filesystem::path memos = data->Folder() / "memos.xml";
-    if (std::filesystem::exists(memos)) endpoints.memos->LoadFile(memos);
+    if (std::filesystem::exists(memos)) endpoints.memos->Load(memos);
     return endpoints;
 }
 

@@ -58,7 +58,7 @@ public:
     std::optional<WordMemoRecord> Find(const std::string& memoId) const;
     // Adds the memos of a file <memos><word code=".."><memo id=".." .../></word></memos>;
     // throws std::runtime_error for a file that cannot be read.
-    void LoadFile(const std::filesystem::path& file);
+    void Load(const std::filesystem::path& file);
 
 private:
     mutable std::mutex mutex_;

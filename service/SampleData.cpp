@@ -288,6 +288,38 @@ Account ReadAccount(const std::filesystem::path& file, const TiXmlElement& eleme
     return account;
 }
 
+// The accounts' dates: times "%Y-%m-%d %H:%M:%S" and plan days "%Y-%m-%d".
+constexpr const char* kDateAttributes[] = {"last_study_date", "test_date",    "start_date",
+                                           "end_date",        "tAddDateTime", "tNextReviewDate"};
+
+// A date days later (earlier, for a negative number), its time of day kept;
+// a text that begins with no date stays as it is, for the reading to refuse.
+std::string MovedDate(const std::string& text, plandays::DayNumber days) {
+    const std::size_t dayEnd = std::min(text.find(' '), text.size());
+    const std::optional<plandays::DayNumber> day = plandays::ParseDay(std::string_view(text).substr(0, dayEnd));
+    return day ? plandays::DayText(*day + days) + text.substr(dayEnd) : text;
+}
+
+void MoveDates(TiXmlElement& element, plandays::DayNumber days) {
+    for (const char* name : kDateAttributes) {
+        const char* value = element.Attribute(name);
+        if (value && *value) element.SetAttribute(name, MovedDate(value, days));
+    }
+    for (TiXmlElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
+        MoveDates(*child, days);
+    }
+}
+
+// The days from the file's "today" to today's local day; 0 without either.
+plandays::DayNumber DaysToToday(const std::filesystem::path& file, const TiXmlElement& root,
+                                std::optional<std::time_t> today) {
+    const char* written = root.Attribute("today");
+    if (!written) return 0;
+    const std::optional<plandays::DayNumber> day = plandays::ParseDay(written);
+    if (!day) Fail(file, &root, std::string("today \"") + written + "\" is malformed");
+    return today ? plandays::LocalDay(*today) - *day : 0;
+}
+
 void CheckUnique(const std::filesystem::path& file, const TiXmlElement& element, const std::vector<Account>& accounts,
                  const Account& added) {
     for (const Account& other : accounts) {
@@ -336,9 +368,9 @@ BookState Textbook::FreshState() const {
 
 // ---- loading ----------------------------------------------------------------------------
 
-SampleData::SampleData(std::filesystem::path folder) : folder_(std::move(folder)) {
+SampleData::SampleData(std::filesystem::path folder, std::optional<std::time_t> today) : folder_(std::move(folder)) {
     LoadTextbooks();
-    LoadAccounts();
+    LoadAccounts(today);
 }
 
 std::filesystem::path SampleData::BuiltInFolder() { return LEXMORA_SAMPLE_DIR; }
@@ -356,12 +388,13 @@ void SampleData::LoadTextbooks() {
     }
 }
 
-void SampleData::LoadAccounts() {
+void SampleData::LoadAccounts(std::optional<std::time_t> today) {
     const std::filesystem::path file = folder_ / "accounts.xml";
     TiXmlDocument document;
     ParseFile(file, document);
-    const TiXmlElement& root = *document.RootElement();
+    TiXmlElement& root = *document.RootElement();
     if (root.ValueStr() != "accounts") Fail(file, &root, "is no <accounts>");
+    if (const plandays::DayNumber days = DaysToToday(file, root, today)) MoveDates(root, days);
     for (const TiXmlElement* e = root.FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (e->ValueStr() != "account" && e->ValueStr() != "guest") Fail(file, e, "unknown element <" + e->ValueStr() + ">");
         Account account = ReadAccount(file, *e, textbooks_);

@@ -3,7 +3,9 @@
 // runs. A data set is a folder:
 //   books/*.xml    one <book_content> textbook per file, in the reply's form
 //   accounts.xml   the guest account and the registered accounts, with the
-//                  textbooks they own, their study state and unfamiliar words
+//                  textbooks they own, their study state and unfamiliar words;
+//                  its root's "today" names the day its dates were written
+//                  for, so that they can be moved to another day
 //   files/         what the file server serves (the pronunciations)
 // Textbooks are fixed once loaded. Accounts' textbook states, who is signed
 // in and which guests are present live in memory only: a new SampleData
@@ -11,6 +13,7 @@
 
 #include <tinyxml.h>
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -125,7 +128,12 @@ struct UploadOutcome {
 class SampleData {
 public:
     // Throws SampleDataError when a file of the set is missing or damaged.
-    explicit SampleData(std::filesystem::path folder = DefaultFolder());
+    // With today, every date of the accounts moves by the days from the
+    // file's "today" to today's local day, so the data set reads as it did
+    // on its own day (words due, a plan under way); a file without "today"
+    // keeps its dates.
+    explicit SampleData(std::filesystem::path folder = DefaultFolder(),
+                        std::optional<std::time_t> today = std::nullopt);
     SampleData(const SampleData&) = delete;
     SampleData& operator=(const SampleData&) = delete;
 
@@ -176,7 +184,7 @@ public:
 
 private:
     void LoadTextbooks();
-    void LoadAccounts();
+    void LoadAccounts(std::optional<std::time_t> today);
     Account* FindRegistered(const std::string& userId);
     BookState* FindOrAddBook(Account& account, const Textbook& textbook);
 

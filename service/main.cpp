@@ -2,10 +2,13 @@
 // SIGTERM. Usage: lexmora-service [port [file-folder]]; the port also comes
 // from LEXMORA_SERVICE_PORT, the file folder from LEXMORA_SERVICE_FILES. It
 // serves the data set of LEXMORA_SERVICE_DATA, else the one that comes with
-// the sources; the file folder defaults to the data set's files/.
-// Beside it runs the update server, on LEXMORA_UPDATE_PORT (default 6395),
-// serving the signed list and files of the folder LEXMORA_UPDATE_FILES
-// (none: an empty list, so nothing needs updating).
+// the sources, its dates moved to the day it starts; the file folder
+// defaults to the data set's files/.
+// Beside it runs the update server, on LEXMORA_UPDATE_PORT, else on a port
+// derived from the service's (6395 beside the default 8765), so that two
+// services on two ports each have their own; it serves the signed list and
+// files of the folder LEXMORA_UPDATE_FILES (none: an empty list, so nothing
+// needs updating).
 
 #include <pthread.h>
 #include <signal.h>
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "data/app/Settings.h"
+#include "platform/Clock.h"
 #include "platform/StopSignals.h"
 #include "service/AccountEndpoints.h"
 #include "service/BookChoicePage.h"
@@ -40,15 +44,23 @@ std::optional<int> ParsePort(const char* text) {
     return static_cast<int>(port);
 }
 
+// 2370 below the service's port (8765 -> 6395), or 2370 above a port too
+// low for that; scripts/run derives it the same way.
+int UpdatePortBeside(int servicePort) {
+    constexpr int kOffset = Settings::kDefaultServicePort - Settings::kDefaultUpdatePort;
+    return servicePort - kOffset >= 1024 ? servicePort - kOffset : servicePort + kOffset;
+}
+
 const char* Argument(int argc, char** argv, int index, const char* environment) {
     if (argc > index) return argv[index];
     return std::getenv(environment);
 }
 
+// Its dates moved to today: a first start has the sample pupil's words due.
 std::shared_ptr<service::SampleData> LoadDataSet() {
     const auto folder = service::SampleData::DefaultFolder();
     try {
-        return std::make_shared<service::SampleData>(folder);
+        return std::make_shared<service::SampleData>(folder, platform::CurrentClock().Now());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "lexmora-service: data set %s: %s\n", folder.string().c_str(), error.what());
         return nullptr;
@@ -96,7 +108,7 @@ int main(int argc, char** argv) {
 
     service::UpdateServer updates;
     const char* updatePortText = std::getenv("LEXMORA_UPDATE_PORT");
-    const std::optional<int> updatePort = updatePortText ? ParsePort(updatePortText) : Settings::kDefaultUpdatePort;
+    const std::optional<int> updatePort = updatePortText ? ParsePort(updatePortText) : UpdatePortBeside(*port);
     service::UpdateServer::Options updateOptions;
     updateOptions.port = updatePort.value_or(0);
     if (const char* folder = std::getenv("LEXMORA_UPDATE_FILES")) updateOptions.folder = folder;
@@ -104,7 +116,7 @@ int main(int argc, char** argv) {
         std::printf("lexmora-service: update server on %s\n", updates.BaseUrl().c_str());
     } else {
         std::fprintf(stderr, "lexmora-service: no update server (cannot listen on port %s)\n",
-                     updatePortText ? updatePortText : std::to_string(Settings::kDefaultUpdatePort).c_str());
+                     updatePortText ? updatePortText : std::to_string(UpdatePortBeside(*port)).c_str());
     }
     std::fflush(stdout);
 

@@ -37,6 +37,7 @@ public:
     const std::string& GetImageFolder() const { return imageFolder_; }
     const std::string& GetBkImage() const { return backgroundImage_; }
     const platform::Rect& GetTitleBox() const { return titleBox_; }
+    int GetFontSize() const { return titleFontSize_; }
 
     // Remembers the image folder and centres the frame.
     bool OnInitDialog() override;

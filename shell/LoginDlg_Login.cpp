@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kEmptyForm = "用户名或密码不能为空,请重新输入";
 constexpr const char* kRefused = "用户名或密码错误，请重新登录";
+constexpr const char* kUnreachable = "无法连接到服务器，请检查网络后稍后再试";
 constexpr const char* kCaption = "登录";
 
 std::string Trimmed(const std::string& text) {
@@ -68,7 +69,9 @@ void CLoginDlg::Login(const std::string& user, const std::string& password) {
     }
     if (!SignInOffline(user, password)) {
         loginBusy_ = false;
-        platform::ShowMessageBox(kRefused, kCaption, platform::MB_OK | platform::MB_ICONWARNING);
+        // Wrong name or password only when the service said so.
+        const char* text = session->LastLoginAnswered() ? kRefused : kUnreachable;
+        platform::ShowMessageBox(text, kCaption, platform::MB_OK | platform::MB_ICONWARNING);
     }
 }
 

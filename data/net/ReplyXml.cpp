@@ -22,8 +22,10 @@ std::string ReaderError(const TiXmlDocument& document) {
 XmlLimits LimitsOf(ReplyKind kind) {
     switch (kind) {
         case ReplyKind::HardCounts:
+        case ReplyKind::MemoList:
             return {4 * kMegabyte, kShape};
         case ReplyKind::DownCount:
+        case ReplyKind::Deletion:
             return {kMegabyte, kShape};
         case ReplyKind::Upload:
         case ReplyKind::DataFile:

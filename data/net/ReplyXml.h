@@ -26,6 +26,8 @@ enum class ReplyKind {
     Textbook,    // a textbook's content with the user's state (the reply cap)
     HardCounts,  // word difficulty counts (4 MB)
     DownCount,   // the guest account's download count (1 MB)
+    MemoList,    // the maker site's memos of one word (4 MB)
+    Deletion,    // the service's answer to a word's deletion (1 MB)
     CacheFile,   // a cache file of the program's own (the reply cap)
     Upload,      // a cache upload to the local service (16 MB)
     DataFile,    // a file of the local service's data set (16 MB)

@@ -106,7 +106,10 @@ LoginUser ReadLoginUser(const std::string& typedUser, const std::string& reply) 
     return Reading<LoginUser>([&](LoginUser& result) {
         const CheckedXml xml(reply, ReplyKind::Login, 2);
         if (!Checked(xml, reply, result.refused)) return;
-        for (const std::size_t top : xml.Children(kTop, "xml")) ReadXmlElement(xml, top, typedUser, result);
+        for (const std::size_t top : xml.Children(kTop, "xml")) {
+            ReadXmlElement(xml, top, typedUser, result);
+            result.answered = true;
+        }
     });
 }
 

@@ -21,6 +21,9 @@ struct LoginUser {
     PrivateInfo info;
     std::optional<std::string> downCount;  // the service's textbook download count
     std::vector<std::string> refused;      // why the reply was not read (ReplyXml.h)
+    // The reply was a login reply (an <xml> read in full): the service
+    // answered the name and password, naming a user or refusing them.
+    bool answered = false;
 };
 
 // Reads every top-level <xml>: its <user> and <downcount> children in order;

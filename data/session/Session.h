@@ -231,6 +231,11 @@ public:
     // the login work and returns the signed-in user; without, the user name
     // is empty and the login page hears WM_SHADOWCLOSE.
     PrivateInfo Login(const std::string& user, const std::string& password);
+    // Whether the last Login had the service's answer to the name and
+    // password (a login reply, naming a user or refusing them); false when
+    // no reply came (no connection, a time-out, an error status) or the
+    // reply was no login reply. Window thread.
+    bool LastLoginAnswered() const { return m_loginAnswered; }
     // The user record of a login reply; the download count goes to the session.
     PrivateInfo GetUserInfoFromXML(const std::string& user, const std::string& reply);
     // Starts the login work on a worker. A run still going (cancelled or
@@ -387,6 +392,7 @@ private:
     std::atomic<int> m_bCancel{0};
     std::atomic<int> m_bFinished{0};
     std::string m_strDownCount;
+    bool m_loginAnswered = false;  // of the last Login (window thread)
     const tagAccountTable* m_pAccounts = nullptr;
     PasswordCheck m_passwordCheck;
     PrivateInfo m_info;

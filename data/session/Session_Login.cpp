@@ -104,6 +104,7 @@ void ReportRefused(const char* func, const std::vector<std::string>& refused) {
 
 PrivateInfo CUser::Login(const std::string& user, const std::string& password) {
     PrivateInfo info;
+    m_loginAnswered = false;
     try {
         platform::SendMessage(m_hNotifyWnd, WM_SHOWPIC);
         SendStatus(m_hNotifyWnd, "正在登陆服务器...");
@@ -131,6 +132,7 @@ PrivateInfo CUser::Login(const std::string& user, const std::string& password) {
 PrivateInfo CUser::GetUserInfoFromXML(const std::string& user, const std::string& reply) {
     try {
         LoginUser read = ReadLoginUser(user, reply);
+        m_loginAnswered = read.answered;
         ReportRefused("PrivateInfo CUser::GetUserInfoFromXML", read.refused);
         if (read.downCount) m_strDownCount = *read.downCount;
         return read.info;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/app/Settings.h"
+#include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
 #include "data/userbook/UserBook.h"
@@ -710,6 +711,63 @@ INSTANTIATE_TEST_SUITE_P(
                        "tNextReviewDate=\"2027-13-01 00:00:00\"/></account>",
                        "tNextReviewDate"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// ---- dates moved to the day the service starts ----
+
+std::string ValueOf(const service::Attributes& attributes, const std::string& name) {
+    for (const auto& [key, value] : attributes) {
+        if (key == name) return value;
+    }
+    return "";
+}
+
+// The bundled data set was written for 2027-03-05; read on 2031-07-20 its
+// dates are 1598 days later, at their times of day, so the pupil has the
+// same words due and the plan under way that it had then.
+TEST(SampleDataDates, TheBundledDatesMoveToTheDayGiven) {
+    platform::ScopedTimeZone zone("CST-8");
+    SampleData data(SampleData::BuiltInFolder(), ParseTime("2031-07-20 23:59:00"));
+    const std::optional<service::Account> pupil = data.SignIn("pupil", "lexmora");
+    ASSERT_TRUE(pupil);
+    const service::BookState& pep3a = pupil->books[0];
+    EXPECT_EQ(pep3a.last_study_date, "2031-07-19 18:30:00");
+    EXPECT_EQ(pep3a.units[0].test_date, "2031-07-17 19:05:00");
+    EXPECT_EQ(pep3a.units[0].start_date, "") << "no date stays none";
+    const service::BookState& pep4b = pupil->books[1];
+    EXPECT_EQ(pep4b.start_date, "2031-07-16");
+    EXPECT_EQ(pep4b.end_date, "2031-09-14");
+    const std::vector<std::pair<std::string, std::string>> words = {
+        {"2031-07-17 19:05:00", "2031-07-19 19:05:00"},
+        {"2031-07-19 18:30:00", "2031-07-20 18:30:00"},
+        {"2031-07-16 08:00:00", "2031-07-20 08:00:00"},
+        {"2031-07-14 08:00:00", "2031-07-17 08:00:00"},
+    };
+    ASSERT_EQ(pupil->words.size(), words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(ValueOf(pupil->words[i], "tAddDateTime"), words[i].first) << i;
+        EXPECT_EQ(ValueOf(pupil->words[i], "tNextReviewDate"), words[i].second) << i;
+    }
+    // Without a day the dates stay as written.
+    EXPECT_EQ(SampleData(SampleData::BuiltInFolder()).SignIn("pupil", "lexmora")->books[0].last_study_date,
+              "2027-03-04 18:30:00");
+}
+
+TEST_F(DataSetTest, AnAccountsFileWithoutItsDayKeepsItsDates) {
+    WriteAccounts("<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\" start_date=\"2027-03-01\"/></account>");
+    SampleData data(folder_, ParseTime("2031-07-20 12:00:00"));
+    EXPECT_EQ(data.SignIn("a", "x")->books[0].start_date, "2027-03-01");
+}
+
+TEST_F(DataSetTest, AMalformedDayOfTheAccountsFileIsNamed) {
+    WriteFile(folder_ / "accounts.xml", "<accounts today=\"soon\"><account user=\"a\" password=\"x\" id=\"1\"/></accounts>");
+    try {
+        SampleData data(folder_, ParseTime("2031-07-20 12:00:00"));
+        FAIL() << "loaded";
+    } catch (const service::SampleDataError& error) {
+        EXPECT_NE(std::string(error.what()).find("accounts.xml"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("today"), std::string::npos) << error.what();
+    }
+}
 
 TEST_F(DataSetTest, BrokenTextbookFileIsNamed) {
     WriteAccounts("");

@@ -224,20 +224,28 @@ protected:
         return Near(ScreenColour({frame.x + 690, frame.y + 450}), kBrand, 48) &&
                Near(ScreenColour({frame.x + 40, frame.y + 170}), kBrand, 48);
     }
+    // The same when the main window starts on today's page (words are due):
+    // its study button shows.
+    static bool TodayPainted(const platform::Rect& frame) {
+        return Near(ScreenColour({frame.x + 690, frame.y + 450}), kBrand, 48) &&
+               Near(ScreenColour({frame.x + 25, frame.y + 441}), kBrand, 48);
+    }
 
     // The close part, then the review preview's OK part once it has faded
-    // in (the sample pupil's words are due for review on a later day).
-    static void CloseMainFrame(const platform::Rect& frame) {
+    // in (when the pupil's words are due for review on a later day; with
+    // words due today there is no preview).
+    static void CloseMainFrame(const platform::Rect& frame, bool preview = true) {
         // The cross of the close part, once the window has drawn its parts: a
         // press on the bare frame before that would begin to drag it.
         const platform::Point cross{frame.x + frame.width - 28, frame.y + 10};
         ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(cross), 0xFFFFFFFF, 40); }, 10s)) << "the close part";
         ASSERT_TRUE(lexmora_test::ClickAt(cross.x, cross.y));
-        std::optional<platform::Rect> preview;
-        ASSERT_TRUE(WaitUntil([&] { return (preview = VisibleWindowOfSize(".*", 375, 240)).has_value(); }, 15s))
+        if (!preview) return;
+        std::optional<platform::Rect> shown;
+        ASSERT_TRUE(WaitUntil([&] { return (shown = VisibleWindowOfSize(".*", 375, 240)).has_value(); }, 15s))
             << "the review preview";
         std::this_thread::sleep_for(1500ms);
-        ASSERT_TRUE(lexmora_test::ClickAt(preview->x + 188, preview->y + 216));
+        ASSERT_TRUE(lexmora_test::ClickAt(shown->x + 188, shown->y + 216));
     }
 
     testsupport::TempDir home;
@@ -262,11 +270,13 @@ TEST_F(ProgramOnDisplay, ANewUserSignsInOnTheBundledServiceAndTheNextFrameOpens)
     ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s)) << "signed in, the next frame opened";
     EXPECT_FALSE(VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the login frame closed";
     const platform::Rect main = *found;
-    ASSERT_TRUE(WaitUntil([&] { return Painted(main); }, 10s)) << "the main window and its pages drawn";
+    // The bundled service's sample is dated from the day it starts: words are due today.
+    const bool painted = WaitUntil([&] { return TodayPainted(main); }, 10s);
     Shot("main-after-login.png", main);
+    ASSERT_TRUE(painted) << "the main window on today's page, drawn";
     EXPECT_TRUE(fs::exists(home.File("data") + "/User/pupil/userbook.db"));
 
-    CloseMainFrame(main);
+    CloseMainFrame(main, false);
     ASSERT_TRUE(run->Ended(15s)) << "closing the frame ends the program";
     EXPECT_EQ(run->ExitStatus(), 0);
     EXPECT_FALSE(Answers(port)) << "the bundled service stops with the program";

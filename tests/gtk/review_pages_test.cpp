@@ -172,6 +172,19 @@ protected:
         return quoted + "\"";
     }
 
+    // "true" when the element shows whole: its box inside its cell's and the
+    // list's box (both cut what leaves them), its text inside its box.
+    std::string ShowsWhole(CDHtmlDialog& page, const std::string& selector, const std::string& box) {
+        return Eval(page, "(function(){var e=document.querySelector(" + Quoted(selector) +
+                              ");if(!e)return 'no element';"
+                              "function inside(a,o){return a.left>=o.left-0.5&&a.right<=o.right+0.5&&"
+                              "a.top>=o.top-0.5&&a.bottom<=o.bottom+0.5;}"
+                              "var r=e.getBoundingClientRect();"
+                              "return String(inside(r,e.closest('td').getBoundingClientRect())&&"
+                              "inside(r,document.querySelector(" + Quoted(box) + ").getBoundingClientRect())&&"
+                              "e.scrollWidth<=e.clientWidth);})()");
+    }
+
     std::string Count(CDHtmlDialog& page, const std::string& selector) {
         return Eval(page, "document.querySelectorAll(" + Quoted(selector) + ").length");
     }
@@ -341,6 +354,10 @@ TEST_F(ReviewPagesOnScreen, TheUnfamiliarWordBookShowsMemosFromTheServiceAVoteCo
     // A deletion: two clicks on the row's button; the service confirms and the row goes.
     ASSERT_TRUE(Click(book, "#rows tr.word:nth-child(2) td.remove button"));  // ruler
     ASSERT_TRUE(WaitFor([&] { return Count(book, "#rows tr.word td.remove button.confirm") == "1"; }));
+    EXPECT_EQ(ShowsWhole(book, "#rows tr.word td.remove button.confirm", "#wordsBox"), "true")
+        << "the confirmation is cut";
+    EXPECT_EQ(Eval(book, "document.querySelector('#rows tr.word td.remove button.confirm').textContent"), "确定");
+    Screenshot("unfamiliar_words_confirm.png");
     ASSERT_TRUE(Click(book, "#rows tr.word:nth-child(2) td.remove button"));
     ASSERT_TRUE(WaitFor([&] { return reviewService_.deletions->Requests().size() == 1; }, 10s));
     EXPECT_EQ(reviewService_.deletions->Requests()[0].code, "pep3a_unit_00001_02");

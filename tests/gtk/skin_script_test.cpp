@@ -36,7 +36,6 @@ class PlanFrame : public CCommonDlg {
 public:
     bool OnInitDialog() override {
         CCommonDlg::OnInitDialog();
-        SetTitleOrigin(10, 5);
         SetTitle("创建计划");
         SetBkImage("study_scheme.png");
         DrawFrame(kFrame.x, kFrame.y, kFrame.width, kFrame.height);

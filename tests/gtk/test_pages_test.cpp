@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,6 +167,37 @@ TEST_P(ResultPageInWebKit, ShowsTheWrongWordsAsTextAndSaysWhetherTheTestPassed) 
     EXPECT_EQ(page.Eval("String(document.getElementById('fullMarks').hidden)"), "true");
     page.Call("showFullMarks");
     EXPECT_EQ(page.Eval("String(document.getElementById('fullMarks').hidden)"), "false");
+}
+
+// A unit's five words all written wrong show whole, without scrolling: the
+// fifth row inside the list's visible box, no row cut at its bottom.
+TEST_P(ResultPageInWebKit, FiveWrongWordsShowWholeWithoutScrolling) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {"hello", "hello", "int. 你好", "helo"},   {"ruler", "ruler", "n. 尺子", "ruller"},
+        {"pencil", "pencil", "n. 铅笔", "pensil"}, {"eraser", "eraser", "n. 橡皮", ""},
+        {"crayon", "crayon", "n. 蜡笔", "creyon"},
+    };
+    for (const auto& row : wrong) page.Call("show_result", row);
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"setWordsNum", "5"}, {"setWrongNum", "5"}, {"setTimeMin", "1"}, {"setTimeSec", "40"},
+             {"setTestMark", "0"}, {"isPass", "0"}}) {
+        page.Call(name, {value});
+    }
+    const std::string geometry = page.Eval(
+        "(function(){var box=document.querySelector('.words').getBoundingClientRect();"
+        "var rows=document.querySelectorAll('#rows tr');var last=rows[rows.length-1].getBoundingClientRect();"
+        "return rows.length+' '+Math.round(last.top)+' '+Math.round(last.bottom)+' '+Math.round(box.top)+' '+"
+        "Math.round(box.bottom);})()");
+    std::istringstream read(geometry);
+    int rows = 0, top = 0, bottom = 0, boxTop = 0, boxBottom = 0;
+    ASSERT_TRUE(read >> rows >> top >> bottom >> boxTop >> boxBottom) << geometry;
+    EXPECT_EQ(rows, 5);
+    EXPECT_LE(bottom, boxBottom - 1) << "the fifth row is cut: " << geometry;
+    const std::string name = std::string(GetParam()).substr(0, std::string(GetParam()).find('.'));
+    const auto folder = lexmora_test::ArtifactFolder() / "tests";
+    std::filesystem::create_directories(folder);
+    platform::gtk::RunFor(400ms);
+    EXPECT_TRUE(platform::gtk::SaveScreenshot(page, (folder / (name + "_five_wrong.png")).string()));
 }
 
 TEST_P(ResultPageInWebKit, FullMarksShowNoListButASentence) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "pages/WordMemo.h"
 #include "platform/InputMessages.h"
 #include "service/SampleData.h"
+#include "tests/common/HostileXml.h"
+#include "tests/common/TempDir.h"
 #include "tests/pages/review_fixture.h"
 
 namespace {
@@ -151,6 +155,33 @@ TEST(ReviewEndpoints, TheLogPageListsAUsersRowsNewestFirstWithNames) {
     }
 }
 
+// An upload nested deeper than the XML reader can go, beside good ones: the
+// page shows the good ones, and the service lives on.
+TEST(ReviewEndpoints, AnUploadNestedTooDeepIsLeftOutOfTheLogPage) {
+    const std::string good =
+        "<xml><user id=\"7\"></user><studylog starttime=\"2013-05-07 08:00:00\" studytimelen=\"60\" type=\"4\" "
+        "wordcount=\"1\"></studylog></xml>";
+    const std::string deep = "<xml><user id=\"7\"></user>" + lexmora_test::Nested(200000) + "</xml>";
+    const std::string html = service::StudyLogPage({deep, good}, "7", {});
+    EXPECT_NE(html.find("共学习 1 次，测试 0 次"), std::string::npos);
+}
+
+TEST(ReviewEndpoints, AMemoFileNestedTooDeepIsRefusedWithItsName) {
+    testsupport::TempDir folder;
+    const fs::path file = folder.Path() / "memos.xml";
+    std::ofstream(file, std::ios::binary) << "<memos><word code=\"w\">" + lexmora_test::Nested(200000) +
+                                                 "</word></memos>";
+    service::WordMemoStore memos;
+    try {
+        memos.Load(file);
+        ADD_FAILURE() << "a memo file nested 200,000 deep was loaded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("memos.xml"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("nested deeper"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(memos.Of("w").empty());
+}
+
 TEST(ReviewEndpoints, MemoListsAndVotes) {
     service::WordMemoStore memos;
     memos.Add("w1", {"m1", "7", "小红", "/avatars/1.png", "像\"哈喽\"<b>", 12, 1});
@@ -168,7 +199,7 @@ TEST(ReviewEndpoints, MemoListsAndVotes) {
 
 TEST(ReviewEndpoints, TheSampleDataSetsMemosLoad) {
     service::WordMemoStore memos;
-    memos.LoadFile(service::SampleData::BuiltInFolder() / "memos.xml");
+    memos.Load(service::SampleData::BuiltInFolder() / "memos.xml");
     const std::vector<service::WordMemoRecord> hello = memos.Of("pep3a_unit_00001_01");
     ASSERT_EQ(hello.size(), 2u);
     EXPECT_EQ(hello[0].nick, "小红");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "pages/DispScheme_View.h"
 #include "pages/PlanCheck.h"
 #include "platform/InputMessages.h"
+#include "shell/ColorRef.h"
 #include "shell/WindowMessages.h"
 #include "tests/pages/plan_fixture.h"
 
@@ -155,7 +158,51 @@ TEST_F(PlanViewTest, AClickOnTheLinkAsksTheMainWindowForTheEditorWithItsText) {
     // The link sits in the caption's row, above the first row of lumps.
     EXPECT_GE(link.x, 0);
     EXPECT_LE(link.x + link.width, CDispScheme_View::kWidth);
-    EXPECT_LE(link.y + link.height, 21);
+    EXPECT_LE(link.y + link.height, view->Chart().GetWindowRect().y + 1);
+}
+
+// Where the text of a part of the view shows: the box of its pixels that are
+// far from the view's ground.
+struct Ink {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    bool Found() const { return right >= 0; }
+};
+
+Ink InkIn(const platform::Image& look, const platform::Rect& area, std::uint32_t ground) {
+    Ink ink;
+    for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, look.Height()); ++y) {
+        for (int x = std::max(area.x, 0); x < std::min(area.x + area.width, look.Width()); ++x) {
+            const std::uint32_t p = look.PixelAt(x, y);
+            int distance = 0;
+            for (int shift : {0, 8, 16}) distance += std::abs(int((p >> shift) & 0xFF) - int((ground >> shift) & 0xFF));
+            if (distance < 120) continue;
+            ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x), std::max(ink.bottom, y)};
+        }
+    }
+    return ink;
+}
+
+// The caption and the link share one line: their texts' feet level, the
+// link's text clear of the view's top edge and apart from the caption's.
+TEST_F(PlanViewTest, TheLinkStandsOnTheCaptionsLineWithRoomAroundIt) {
+    AddTextbook({.unitWords = {20}});
+    auto view = OpenView();
+    view->SetBackgroundBrush();
+    const platform::Image& look = view->GetLayeredContent();
+    const platform::Rect caption = view->Caption().GetWindowRect();
+    const platform::Rect link = view->PlanLink().GetWindowRect();
+    const std::uint32_t ground = shell::ArgbOf(shell::kPlanGround);
+    // Left of the link, past the caption's edge strip.
+    const Ink captionInk = InkIn(look, {caption.x + 3, caption.y, link.x - caption.x - 3, caption.height}, ground);
+    const Ink linkInk = InkIn(look, link, ground);
+    ASSERT_TRUE(captionInk.Found() && linkInk.Found());
+    SCOPED_TRACE("caption's text " + std::to_string(captionInk.left) + "-" + std::to_string(captionInk.right) + " x " +
+                 std::to_string(captionInk.top) + "-" + std::to_string(captionInk.bottom) + ", link's " +
+                 std::to_string(linkInk.left) + "-" + std::to_string(linkInk.right) + " x " +
+                 std::to_string(linkInk.top) + "-" + std::to_string(linkInk.bottom));
+    EXPECT_NEAR(linkInk.bottom, captionInk.bottom, 1) << "the link's text is off the caption's line";
+    EXPECT_GE(linkInk.top, 4) << "the link's text touches the view's top edge";
+    EXPECT_GE(linkInk.left - captionInk.right, 16) << "the caption's text runs into the link's";
 }
 
 TEST_F(PlanViewTest, AUnitsWordsShowWhetherTheyAreKnown) {

@@ -17,6 +17,7 @@
 #include "pages/WordDeletion.h"
 #include "pages/WordMemo.h"
 #include "platform/TimeZone.h"
+#include "tests/common/HostileXml.h"
 
 namespace {
 
@@ -273,6 +274,8 @@ TEST_F(ReviewTables, MemoPanelShowsMemosWithAnAuthorOrAText) {
 TEST_F(ReviewTables, MemoPanelOfAWordWithoutMemos) {
     EXPECT_EQ(pages::MemoPanelCalls("w", {}),
               (PageCalls{{"InitUnfamiliarWords", {""}}, {"loadcaption", {"巧计单词:<font color='0066cc'>w</font>"}}}));
+    // After an offline login the panel is told why there may be none.
+    EXPECT_EQ(pages::MemoPanelCalls("w", {}, true).front(), (PageCall{"InitUnfamiliarWords", {"offline"}}));
 }
 
 TEST_F(ReviewTables, MemoAndVoteAddressesEncodeTheirValues) {
@@ -344,6 +347,32 @@ TEST_F(ReviewTables, DeletionReplies) {
         SCOPED_TRACE(c.reply);
         EXPECT_EQ(pages::DeletionResult(c.reply), c.result);
         EXPECT_EQ(pages::IsDeletionConfirmed(pages::DeletionResult(c.reply)), c.confirmed);
+    }
+}
+
+// ---- Hostile replies ----
+
+// A memo list from the maker site or a deletion answer made to crash or
+// stall the XML reader: refused before the reader sees a byte of it, so
+// the memo worker and the page live on, and nothing is read from it.
+struct HostileCase {
+    const char* name;
+    std::string inside;  // what the reply's top element holds
+};
+
+TEST_F(ReviewTables, HostileMemoListsAndDeletionAnswersGiveNothing) {
+    using lexmora_test::Attributes;
+    using lexmora_test::Repeat;
+    const HostileCase cases[] = {
+        {"nested 200,000 deep", "<word id=\"m\">" + Repeat("<word>", 200000) + Repeat("</word>", 200001) + "1"},
+        {"100,000 attributes on one element", "<word id=\"m\"" + Attributes(100000) + "/>1"},
+        {"cut inside a UTF-8 sequence", "<word id=\"m\" nick=\"\xE5\"/>1"},
+        {"a character reference that jumps over markup", "<word id=\"m\">&#</word>1&#5;"},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(pages::ParseWordMemos("<words>" + c.inside + "</words>").empty());
+        EXPECT_EQ(pages::DeletionResult("<result>" + c.inside + "</result>"), std::nullopt);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "pages/StudyLogCache.h"
 #include "shell/LexmoraApp.h"
 #include "tests/common/Files.h"
+#include "tests/common/HostileXml.h"
 #include "tests/common/TestData.h"
 #include "tests/pages/review_fixture.h"
 
@@ -115,15 +116,26 @@ TEST_F(StudyLogCacheTest, AGuestsFileCarriesTheInstallationsGuestId) {
     theApp.m_szGuestId.clear();
 }
 
+// A file cut short, or one nested deeper than the XML reader can go.
 TEST_F(StudyLogCacheTest, AnUnreadableOlderFileIsKeptBesideTheNewOne) {
-    WriteFile(Cache(), "<xml><studylog starttime=\"2013-05-01");
-    AddStudy("2013-05-07 08:00:00", 125, 0, 5);
-    EXPECT_TRUE(log_.WriteCacheFile(Cache(), LogDb(), kUserId));
-    EXPECT_EQ(ReadFile(Cache()), ReadFile(Golden("one_study_row.xml")));
-    const std::string kept = Cache() + ".unreadable-2013-05-07-08-00-00";
-    EXPECT_EQ(ReadFile(kept), "<xml><studylog starttime=\"2013-05-01");
-    ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_NE(Reports()[0].find("unreadable"), std::string::npos);
+    const std::string unreadable[] = {
+        "<xml><studylog starttime=\"2013-05-01",
+        "<xml>" + lexmora_test::Nested(200000) + "</xml>",
+    };
+    std::size_t reported = 0;
+    for (const std::string& older : unreadable) {
+        SCOPED_TRACE(older.substr(0, 40));
+        WriteFile(Cache(), older);
+        AddStudy("2013-05-07 08:00:00", 125, 0, 5);
+        EXPECT_TRUE(log_.WriteCacheFile(Cache(), LogDb(), kUserId));
+        EXPECT_EQ(ReadFile(Cache()), ReadFile(Golden("one_study_row.xml")));
+        const std::string kept = Cache() + ".unreadable-2013-05-07-08-00-00";
+        EXPECT_EQ(ReadFile(kept), older);
+        ASSERT_EQ(Reports().size(), ++reported);
+        EXPECT_NE(Reports().back().find("unreadable"), std::string::npos);
+        fs::remove(kept);
+        fs::remove(Cache());
+    }
 }
 
 TEST_F(StudyLogCacheTest, AFileThatCannotBeWrittenKeepsTheRowsInTheDatabase) {

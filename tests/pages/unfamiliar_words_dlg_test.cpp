@@ -218,6 +218,24 @@ TEST_F(UnfamiliarWordsDlgTest, TheMemoPanelShowsTheWordsMemosAsTheyCame) {
     EXPECT_EQ(CallsSince(other), (std::vector<std::string>{"InitUnfamiliarWords", "loadcaption"}));
 }
 
+// After an offline login the panel is told so: a word without memos then
+// says that memos cannot be loaded offline, not that it has none.
+TEST_F(UnfamiliarWordsDlgTest, TheMemoPanelKnowsAnOfflineLogin) {
+    struct Case {
+        SignIn how;
+        std::string hint;
+    };
+    AddWord({.code = "w1"});
+    for (const Case& c : {Case{SignIn::Online, ""}, Case{SignIn::Offline, "offline"}}) {
+        SignInAs(c.how);
+        page_ = std::make_unique<CUnfamiliarWordsDlg>();
+        Open();
+        const std::size_t from = PageOf(*page_).ScriptCalls().size();
+        ASSERT_TRUE(PageOf(*page_).CallExternal("memorizeword", {"w1"}));
+        EXPECT_EQ(ArgsOf("InitUnfamiliarWords", from), (std::vector<Args>{{c.hint}})) << c.hint;
+    }
+}
+
 struct VoteCase {
     const char* method;
     std::string argument;

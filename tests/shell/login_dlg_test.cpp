@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,7 @@ using lexmora_test::RecordingWindow;
 using Trace = std::vector<std::string>;
 
 constexpr const char* kRefused = "用户名或密码错误，请重新登录";
+constexpr const char* kUnreachable = "无法连接到服务器，请检查网络后稍后再试";
 constexpr const char* kEmptyForm = "用户名或密码不能为空,请重新输入";
 
 class LoginPageTest : public lexmora_test::LoginTest {
@@ -252,24 +254,43 @@ TEST_F(LoginPageTest, WithTheServiceGoneASavedAccountSignsInOffline) {
     EXPECT_TRUE(BoxTexts().empty());
 }
 
-TEST_F(LoginPageTest, AWrongPasswordIsRefusedOnlineAndOffline) {
-    SaveAccount("pupil", "lexmora", false, false, "2027-03-02 08:00:00");
+// Only the service's refusal says the name or password is wrong; a sign-in
+// that got no answer from it says so, whether or not an account is saved.
+TEST_F(LoginPageTest, AFailedSignInSaysWhetherTheServiceRefusedOrDidNotAnswer) {
     struct Case {
         const char* what;
-        bool serviceUp;
-    } cases[] = {{"the service refuses", true}, {"no service, the saved account does not match", false}};
+        bool savedAccount;
+        std::optional<service::Fault> fault;  // none: the service answers as it does
+        bool serviceDown;
+        const char* says;
+    } cases[] = {
+        {"the service refuses", true, std::nullopt, false, kRefused},
+        {"the service refuses, nothing saved", false, std::nullopt, false, kRefused},
+        {"an error status", false, service::Fault::Answer(500, ""), false, kUnreachable},
+        {"an empty answer", false, service::Fault::Answer(200, ""), false, kUnreachable},
+        {"an answer that is no login reply", false, service::Fault::Answer(200, "<html>502 Bad Gateway"), false,
+         kUnreachable},
+        {"the connection dropped", false, service::Fault::Drop(), false, kUnreachable},
+        {"no service, nothing saved", false, std::nullopt, true, kUnreachable},
+        {"no service, the saved account does not match", true, std::nullopt, true, kUnreachable},
+    };
     for (const Case& c : cases) {
-        if (!c.serviceUp) {
-            service.PointSettingsAt("http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()),
-                                    service->FileUrl());
-        }
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(AccountDb());
+        if (c.savedAccount) SaveAccount("pupil", "lexmora", false, false, "2027-03-02 08:00:00");
+        service->ClearFaults();
+        if (c.fault) service->SetFault("/login/", *c.fault);
+        service.PointSettingsAt(c.serviceDown ? "http://127.0.0.1:" +
+                                                    std::to_string(lexmora_test::TestService::UnusedPort())
+                                              : service->BaseUrl(),
+                                service->FileUrl());
         boxes->Clear();
         Open();
         Type("pupil", "wrong");
         ASSERT_TRUE(Page().ClickElement("LOGIN"));
-        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kRefused})) << c.what;
-        EXPECT_FALSE(SignedIn()) << c.what;
-        EXPECT_FALSE(page->IsLoginBusy()) << c.what << ": the form stays for another try";
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.says}));
+        EXPECT_FALSE(SignedIn());
+        EXPECT_FALSE(page->IsLoginBusy()) << "the form stays for another try";
         page.reset();
     }
 }

@@ -3,27 +3,33 @@
 // their texts) with its parts at the places the windows give them, on a
 // desktop-coloured ground. The composites are left in artifacts/skin/ for a
 // person to look at; the checks here are what can be told by pixels: every
-// visible pixel of a part lies on the frame's solid body, and nothing of a
-// frame is left out.
+// visible pixel of a part lies on the frame's solid body, every titled
+// frame's title has one size and margin, and nothing of a frame is left out.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "data/app/PathConfig.h"
+#include "data/session/Session.h"
 #include "platform/Image.h"
 #include "platform/ImagePainter.h"
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
 #include "data/app/Settings.h"
+#include "pages/DownLoadBook_Dlg.h"
+#include "pages/StudyScheme_Dlg.h"
 #include "shell/CommonDlg.h"
 #include "shell/MainWindowLayout.h"
 #include "shell/PngBtn.h"
+#include "shell/RegisterDlg.h"
 #include "shell/SkinFolder.h"
 #include "shell/Tip_Dlg.h"
 #include "shell/UserLine.h"
@@ -52,7 +58,8 @@ struct PartPlace {
     int textWidth;
 };
 
-// A frame as the frames set themselves up: background, optional title.
+// A frame as the frames set themselves up: background, optional title (the
+// titled frames draw themselves, below).
 class GalleryFrame : public CCommonDlg {
 public:
     struct Look {
@@ -60,19 +67,12 @@ public:
         int width;
         int height;
         std::string title;
-        int titleTop = 5;
-        int titleLeft = 10;
-        int titleFontSize = 9;
     };
     explicit GalleryFrame(Look look) : look_(std::move(look)) {}
     bool OnInitDialog() override {
         CCommonDlg::OnInitDialog();
         SetBkImage(look_.background);
-        if (!look_.title.empty()) {
-            SetTitle(look_.title);
-            SetTitleOrigin(look_.titleTop, look_.titleLeft);
-            SetFontSize(look_.titleFontSize);
-        }
+        SetTitle(look_.title);
         DrawFrame(0, 0, look_.width, look_.height);
         return true;
     }
@@ -90,6 +90,10 @@ fs::path GalleryFolder() {
 
 class Gallery : public ::testing::Test {
 protected:
+    // The textbook choice's page, made with its frame's parts, signs its
+    // window up with the session for download progress.
+    void TearDown() override { CUser::DestroyInstance(); }
+
     // The part's look, drawn by the part itself.
     platform::Image DrawPart(const CCommonDlg& frame, const PartPlace& place) {
         CPngBtn part;
@@ -196,13 +200,13 @@ void DrawPlanView(platform::Image& target, platform::Point at, const std::vector
                   const std::string& folder) {
     const std::uint32_t ground = 0xFFF1F8FE;  // RGB(241, 248, 254)
     platform::FillRect(target, {at.x, at.y, 202, 198}, 0xFFFFFFFF);
-    platform::FillRect(target, {at.x, at.y, 150, 20}, ground);
+    platform::FillRect(target, {at.x, at.y, 150, 24}, ground);
     platform::TextStyle caption = Style(9, {0, 0, 0});
     platform::DrawTextInBox(target, "本单元单词学习状态", {at.x + 6, at.y + 5, 144, 15}, caption);
     const platform::Image edge = platform::Image::LoadPng(folder + "rightBg_top.png");
-    platform::DrawImageScaled(target, edge, {at.x, at.y, 2, 20});
+    platform::DrawImageScaled(target, edge, {at.x, at.y, 2, 24});
 
-    const platform::Rect chart{at.x, at.y + 20, 202, 178};
+    const platform::Rect chart{at.x, at.y + 24, 202, 174};
     platform::FillRect(target, chart, ground);
     if (lumps.empty()) {
         platform::DrawImageScaled(target, platform::Image::LoadPng(folder + "noColorLump.png"), chart);
@@ -257,19 +261,93 @@ TEST_F(Gallery, LoginFrame) {
          "login.png");
 }
 
-TEST_F(Gallery, RegistrationFrame) {
-    const int w = 667;
-    Save(Compose({"register_bg.png", w, 581, "注册"}, {{"quit", {w - 50, 0}}}), "registration.png");
+// ---- The titled frames, drawn by the frames themselves ----
+
+// Where a frame's title shows: the box of its white pixels on the brand band.
+struct TitleInk {
+    int left = -1;
+    int top = -1;
+    int right = -1;
+    int bottom = -1;
+    int Height() const { return bottom - top + 1; }
+};
+
+TitleInk InkOfTitle(const platform::Image& frame, int bandBottom) {
+    TitleInk ink;
+    for (int y = 0; y < bandBottom; ++y) {
+        for (int x = 0; x < frame.Width() / 2; ++x) {
+            const std::uint32_t p = frame.PixelAt(x, y);
+            const bool white = (p >> 24) == 0xFF && ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+            if (!white) continue;
+            if (ink.left < 0 || x < ink.left) ink.left = x;
+            if (ink.top < 0) ink.top = y;
+            ink.right = std::max(ink.right, x);
+            ink.bottom = y;
+        }
+    }
+    return ink;
 }
 
-TEST_F(Gallery, StudyPlanEditorFrame) {
-    const int w = 512;
-    Save(Compose({"study_scheme.png", w, 290, "创建计划", 10, 5}, {{"quit", {w - 50, 0}, State::Pressed}}), "plan_editor.png");
+struct TitledFrame {
+    const char* name;
+    int bandBottom;  // the brand band runs from 3 down to here
+    std::function<std::unique_ptr<CCommonDlg>()> make;
+};
+
+const std::vector<TitledFrame>& TitledFrames() {
+    static const std::vector<TitledFrame> frames = {
+        {"registration", 28, [] { return std::make_unique<CRegisterDlg>(); }},
+        {"plan_editor", 30,
+         [] {
+             auto frame = std::make_unique<CStudyScheme_Dlg>();
+             frame->SetTitleText("创建计划");
+             return frame;
+         }},
+        {"textbook_choice", 30, [] { return std::make_unique<CDownLoadBook_Dlg>(); }},
+    };
+    return frames;
 }
 
-TEST_F(Gallery, TextbookChoiceFrame) {
-    const int w = 802;
-    Save(Compose({"download_bg.png", w, 502, "下载教材", 8, 5, 10}, {{"quit", {w - 50, 0}}}), "textbook_choice.png");
+// Each titled frame with its quit part, as it opens.
+TEST_F(Gallery, TitledFrames) {
+    for (const TitledFrame& titled : TitledFrames()) {
+        SCOPED_TRACE(titled.name);
+        const std::unique_ptr<CCommonDlg> frame = titled.make();
+        ASSERT_TRUE(frame->Create());
+        const platform::Image body = frame->GetLayeredContent();
+        platform::Image canvas(body.Width() + 2 * kMargin, body.Height() + 2 * kMargin);
+        platform::FillRect(canvas, {0, 0, canvas.Width(), canvas.Height()}, kDesktop);
+        platform::DrawImageScaled(canvas, body, {kMargin, kMargin, body.Width(), body.Height()});
+        const PartPlace quit{"quit", {body.Width() - 50, 0}};
+        const platform::Image part = DrawPart(*frame, quit);
+        ExpectOnTheBody(body, part, quit);
+        platform::DrawImageScaled(canvas, part, {kMargin + quit.at.x, kMargin, part.Width(), part.Height()});
+        Save(canvas, std::string(titled.name) + ".png");
+    }
+}
+
+// The titles stand alike: the same size, as far from the frame's left edge,
+// inside the band with room above and below.
+TEST_F(Gallery, EveryFramesTitleHasTheSameSizeAndMargin) {
+    std::vector<TitleInk> inks;
+    std::vector<int> sizes;
+    for (const TitledFrame& titled : TitledFrames()) {
+        const std::unique_ptr<CCommonDlg> frame = titled.make();
+        ASSERT_TRUE(frame->Create()) << titled.name;
+        sizes.push_back(frame->GetFontSize());
+        const TitleInk ink = InkOfTitle(frame->GetLayeredContent(), titled.bandBottom);
+        ASSERT_GE(ink.left, 0) << titled.name << ": no title";
+        EXPECT_GE(ink.left, 10) << titled.name << ": the title is flush against the frame's edge";
+        EXPECT_GE(ink.top, 3 + 2) << titled.name;
+        EXPECT_LE(ink.bottom, titled.bandBottom - 3) << titled.name << ": the title reaches the band's edge";
+        inks.push_back(ink);
+    }
+    for (std::size_t i = 1; i < inks.size(); ++i) {
+        SCOPED_TRACE(TitledFrames()[i].name);
+        EXPECT_NEAR(inks[i].left, inks[0].left, 1) << "a left margin of its own";
+        EXPECT_EQ(sizes[i], sizes[0]) << "a size of its own";
+        EXPECT_NEAR(inks[i].top, inks[0].top, 2) << "a height in the band of its own";
+    }
 }
 
 // The review preview as the window draws itself: its background with the

@@ -186,6 +186,8 @@ TEST(ReplyXml, KindsHaveTheirOwnSizes) {
     EXPECT_EQ(LimitsOf(ReplyKind::Login).maxBytes, 5000000u);
     EXPECT_EQ(LimitsOf(ReplyKind::HardCounts).maxBytes, 4u << 20);
     EXPECT_EQ(LimitsOf(ReplyKind::DownCount).maxBytes, 1u << 20);
+    EXPECT_EQ(LimitsOf(ReplyKind::MemoList).maxBytes, 4u << 20);
+    EXPECT_EQ(LimitsOf(ReplyKind::Deletion).maxBytes, 1u << 20);
     EXPECT_EQ(LimitsOf(ReplyKind::Upload).maxBytes, 16u << 20);
 }
 

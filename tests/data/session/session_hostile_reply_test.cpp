@@ -92,6 +92,7 @@ TEST_P(HostileReplyReaders, EachGivesNothingButTheReason) {
     EXPECT_TRUE(user.info.user.empty());
     EXPECT_FALSE(user.downCount);
     EXPECT_TRUE(AnySays(user.refused, h.says));
+    EXPECT_FALSE(user.answered);
 
     const LoginBooks books = ReadLoginBooks(reply);
     EXPECT_TRUE(books.books.empty());
