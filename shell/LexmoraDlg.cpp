@@ -15,7 +15,9 @@
 CLexmoraDlg::CLexmoraDlg(MainWindowSession session)
     : CCommonDlg(0, kTitle), session_(std::move(session)), makers_(shell::CurrentMainWindowPages()) {}
 
-CLexmoraDlg::~CLexmoraDlg() = default;
+CLexmoraDlg::~CLexmoraDlg() {
+    if (session_.session) session_.session->SetKeptFilesListener({});
+}
 
 const std::vector<CLexmoraDlg::MenuEntry>& CLexmoraDlg::MenuEntries() {
     static const std::vector<MenuEntry> entries = {
@@ -38,6 +40,13 @@ bool CLexmoraDlg::OnInitDialog() {
     DrawFrame(0, 0, shell::mainwindow::kWidth, shell::mainwindow::kHeight);
     platform::PostMessage(Handle(), WM_INITFACE);
     platform::PostMessage(Handle(), WM_CREATEPAGES);
+    if (session_.session) {
+        // Told once the pages are there: what the sign-in and the pages'
+        // first reads kept aside, then whatever a later read keeps.
+        session_.session->SetKeptFilesListener(
+            [window = Handle()] { platform::PostMessage(window, kKeptFilesFound); });
+        platform::PostMessage(Handle(), kKeptFilesFound);
+    }
     try {
         // The signed-in user's store, named here rather than looked up, so
         // the window never opens another user's book.
@@ -78,6 +87,7 @@ platform::LRESULT CLexmoraDlg::OnMessage(unsigned msg, const platform::Param& wP
     case WM_GOTOBOOKPAGE: OnGotoBookPage(); return 0;
     case WM_GOTOTODAYPAGE: OnGotoTodayPage(); return 0;
     case WM_SWITCHUSER: OnSwitchUser(); return 0;
+    case kKeptFilesFound: OnKeptFilesFound(); return 0;
     default: return CCommonDlg::OnMessage(msg, wParam, lParam);
     }
 }
