@@ -15,9 +15,7 @@
 CLexmoraDlg::CLexmoraDlg(MainWindowSession session)
     : CCommonDlg(0, kTitle), session_(std::move(session)), makers_(shell::CurrentMainWindowPages()) {}
 
-CLexmoraDlg::~CLexmoraDlg() {
-    if (session_.session) session_.session->SetKeptFilesListener({});
-}
+CLexmoraDlg::~CLexmoraDlg() = default;
 
 const std::vector<CLexmoraDlg::MenuEntry>& CLexmoraDlg::MenuEntries() {
     static const std::vector<MenuEntry> entries = {
@@ -42,7 +40,8 @@ bool CLexmoraDlg::OnInitDialog() {
     platform::PostMessage(Handle(), WM_CREATEPAGES);
     if (session_.session) {
         // Told once the pages are there: what the sign-in and the pages'
-        // first reads kept aside, then whatever a later read keeps.
+        // first reads kept aside, then whatever a later read keeps. A post
+        // to a window that is gone reaches nothing, so the session may keep it.
         session_.session->SetKeptFilesListener(
             [window = Handle()] { platform::PostMessage(window, kKeptFilesFound); });
         platform::PostMessage(Handle(), kKeptFilesFound);

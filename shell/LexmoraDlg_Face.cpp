@@ -108,9 +108,8 @@ std::string CLexmoraDlg::StartBookCode() {
         ReportError("LRESULT CLexmoraDlg::OnCreatePages", std::string("GetAllBookInfo: ") + e.what());
     }
     for (const auto& [code, name] : books) {
-        if (std::any_of(states.begin(), states.end(), [&](const tagUserBookInfo& state) { return state.code == code; })) {
-            return code;
-        }
+        const auto hasState = [&](const tagUserBookInfo& state) { return state.code == code; };
+        if (std::any_of(states.begin(), states.end(), hasState)) return code;
     }
     return {};
 }

@@ -13,7 +13,9 @@ namespace dbdamage {
 // SQLITE_CORRUPT or SQLITE_NOTADB, extended codes included: the file itself
 // is damaged, not the disk, a lock or the program.
 bool IsDamage(int code);
-inline bool IsDamage(const SqliteError& error) { return IsDamage(error.Code()); }
+inline bool IsDamage(const SqliteError& error) {
+    return IsDamage(error.Code());
+}
 
 // What is damaged in the database file at path, in SQLite's words, or empty
 // when it is sound, missing, or cannot be looked at now (it cannot be

@@ -16,7 +16,8 @@ constexpr const char* kNotWritable =
 constexpr const char* kLocked =
     "学习数据文件被占用，等了很久也没能保存，刚才的学习数据没有保存。请关闭其他正在使用它的程序后再试。";
 constexpr const char* kDamaged =
-    "学习数据文件已损坏，刚才的学习数据没有保存。请重新启动程序：损坏的文件会改名保存，联网登录时从服务器取回你的数据。";
+    "学习数据文件已损坏，刚才的学习数据没有保存。请重新启动程序："
+    "损坏的文件会改名保存，联网登录时从服务器取回你的数据。";
 constexpr const char* kDiskError =
     "读写磁盘时出错，刚才的学习数据没有保存。请检查磁盘（或U盘、移动硬盘）是否正常后再试。";
 constexpr const char* kGeneral = "保存学习数据时出错，刚才的操作没有完成。请稍后再试；如果一直出错，请重新启动程序。";

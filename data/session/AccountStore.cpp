@@ -1,6 +1,7 @@
 #include "data/session/AccountStore.h"
 
 #include <exception>
+#include <utility>
 
 #include "data/common/ErrorReport.h"
 #include "data/db/DatabaseDamage.h"
@@ -14,7 +15,9 @@ void CAccountStore::Open(const std::string& path) {
     // The login page is the file's only owner, and it has not opened it yet.
     if (const std::string damage = dbdamage::DamageOf(path); !damage.empty()) {
         ReportError("void CAccountStore::Open", "AccountInfo.db is damaged", damage);
-        if (auto kept = damaged::SetAside(path)) keptAside_ = damaged::KeptFile{damaged::DataKind::Accounts, path, *kept};
+        if (auto kept = damaged::SetAside(path)) {
+            keptAside_ = damaged::KeptFile{damaged::DataKind::Accounts, path, std::move(*kept)};
+        }
     }
     db_.OpenAccountDb(path);
     db_.GetAccounts(table_);

@@ -60,8 +60,8 @@ std::optional<std::string> SetAside(const std::string& path) {
         // A journal left behind would be the new file's to roll back, or to delete.
         for (const char* companion : kCompanions) {
             const fs::path journal = from.string() + companion;
-            if (Exists(journal) &&
-                sessionfolders::MoveFileNoReplace(journal, kept.string() + companion) != sessionfolders::MoveResult::Moved) {
+            if (Exists(journal) && sessionfolders::MoveFileNoReplace(journal, kept.string() + companion) !=
+                                       sessionfolders::MoveResult::Moved) {
                 ReportError(kFunc, "the journal " + journal.filename().string() + " of a damaged file stayed");
             }
         }

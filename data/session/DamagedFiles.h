@@ -5,10 +5,11 @@
 // on with a new file in its place, and an online sign-in brings the data
 // back from the service. What was kept aside is told to the pupil once.
 
+#include <sys/types.h>
+
 #include <ctime>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace damaged {
 

@@ -298,9 +298,9 @@ public:
     // The files kept aside as damaged since the last call, each told once;
     // any thread.
     std::vector<damaged::KeptFile> TakeKeptFiles();
-    // Called each time a file is kept aside (any thread, no lock of the
-    // session held); the main window posts itself a message. An empty one
-    // removes it.
+    // Called each time a file is kept aside, on any thread and maybe under
+    // the session's lock, so it only posts (the main window posts itself a
+    // message). An empty one removes it.
     void SetKeptFilesListener(std::function<void()> listener);
 
     // ---- The objects the windows use ----

@@ -318,8 +318,9 @@ void CUser::FetchLoginBooks(LoginRun& run) {
         SessionDownloadJob job;
         job.strings = {run.param.exeDir, run.param.folder, run.param.user, run.param.id, {}, book.code, book.name};
         // A textbook whose file is gone (kept aside as damaged, say) comes again.
+        std::error_code error;
         const bool onDisk = IsPlainFileName(book.code) &&
-                            fs::exists(run.UserDir("temp") + "/books/" + BookFileName(book.code));
+                            fs::exists(run.UserDir("temp") + "/books/" + BookFileName(book.code), error);
         job.needContent = !onDisk || std::none_of(catalogue.begin(), catalogue.end(),
                                                   [&](const tagDownloadBookInfo& entry) {
                                                       return entry.code == book.code && entry.ver == book.ver;

@@ -105,8 +105,9 @@ TEST_F(DamagedDataOnDisplay, TheMainWindowSaysOnceWhatWasKeptAsideAndWhatComesBa
         platform::gtk::SaveScreenArea(*box, (lexmora_test::ArtifactFolder() / "damaged_data_message.png").string());
         answered = lexmora_test::WaitOnClock(
             [&] {
-                lexmora_test::Xdotool({"search", "--onlyvisible", "--name", std::string("^") + shell::kKeptFilesCaption + "$",
-                                       "windowfocus", "%1", "key", "--clearmodifiers", "Return"});
+                lexmora_test::Xdotool({"search", "--onlyvisible", "--name",
+                                       std::string("^") + shell::kKeptFilesCaption + "$", "windowfocus", "%1", "key",
+                                       "--clearmodifiers", "Return"});
                 return lexmora_test::VisibleWindowsTitled(shell::kKeptFilesCaption).empty();
             },
             20s);
@@ -127,11 +128,13 @@ TEST_F(DamagedDataOnDisplay, TheMainWindowSaysOnceWhatWasKeptAsideAndWhatComesBa
     EXPECT_TRUE(session_->TakeKeptFiles().empty()) << "told once";
     EXPECT_TRUE(lexmora_test::VisibleWindowsTitled("Lexmora").empty()) << "no second box";
     platform::gtk::RunFor(1500ms);
-    EXPECT_TRUE(platform::gtk::SaveScreenshot(*main_, (lexmora_test::ArtifactFolder() / "damaged_data_main_window.png").string()));
+    const fs::path shot = lexmora_test::ArtifactFolder() / "damaged_data_main_window.png";
+    EXPECT_TRUE(platform::gtk::SaveScreenshot(*main_, shot.string()));
 
-    const auto kept = fs::directory_iterator(home_ / "User" / "pupil");
     bool keptAside = false;
-    for (const auto& entry : kept) keptAside = keptAside || entry.path().filename().string().starts_with("userbook.db.damaged-");
+    for (const auto& entry : fs::directory_iterator(home_ / "User" / "pupil")) {
+        keptAside = keptAside || entry.path().filename().string().starts_with("userbook.db.damaged-");
+    }
     EXPECT_TRUE(keptAside);
 }
 

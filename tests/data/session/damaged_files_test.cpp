@@ -35,7 +35,8 @@ protected:
 };
 
 TEST_F(SetAsideTest, TheFileGetsItsTimeInItsName) {
-    EXPECT_EQ(damaged::KeptName("userbook.db", ParseTime("2027-01-03 10:15:30")), "userbook.db.damaged-2027-01-03-101530");
+    EXPECT_EQ(damaged::KeptName("userbook.db", ParseTime("2027-01-03 10:15:30")),
+              "userbook.db.damaged-2027-01-03-101530");
     WriteFile(Path("userbook.db"), "damaged bytes");
     const auto kept = damaged::SetAside(Path("userbook.db"));
     ASSERT_TRUE(kept);

@@ -115,7 +115,8 @@ protected:
             break;
         case damaged::DataKind::WordBook:
             db.OpenUnfamiliarWordsDb(File().string());
-            sql = "select group_concat(Code || ':' || length(Sound)) from (select * from UnfamiliarWords order by Code)";
+            sql = "select group_concat(Code || ':' || length(Sound)) "
+                  "from (select * from UnfamiliarWords order by Code)";
             break;
         default:
             db.OpenLogDb(File().string());
