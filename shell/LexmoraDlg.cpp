@@ -38,6 +38,14 @@ bool CLexmoraDlg::OnInitDialog() {
     DrawFrame(0, 0, shell::mainwindow::kWidth, shell::mainwindow::kHeight);
     platform::PostMessage(Handle(), WM_INITFACE);
     platform::PostMessage(Handle(), WM_CREATEPAGES);
+    if (session_.session) {
+        // Told once the pages are there: what the sign-in and the pages'
+        // first reads kept aside, then whatever a later read keeps. A post
+        // to a window that is gone reaches nothing, so the session may keep it.
+        session_.session->SetKeptFilesListener(
+            [window = Handle()] { platform::PostMessage(window, kKeptFilesFound); });
+        platform::PostMessage(Handle(), kKeptFilesFound);
+    }
     try {
         // The signed-in user's store, named here rather than looked up, so
         // the window never opens another user's book.
@@ -82,6 +90,7 @@ platform::LRESULT CLexmoraDlg::OnMessage(unsigned msg, const platform::Param& wP
         if (wParam.Int() == platform::SIZE_MINIMIZED) m_bMinimized = true;
         return 0;
     case platform::WM_ACTIVATEAPP: OnActivateApp(wParam.Int() != 0); return 0;
+    case kKeptFilesFound: OnKeptFilesFound(); return 0;
     default: return CCommonDlg::OnMessage(msg, wParam, lParam);
     }
 }

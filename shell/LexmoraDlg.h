@@ -42,6 +42,8 @@ struct MainWindowSession {
 class CLexmoraDlg : public CCommonDlg {
 public:
     static constexpr const char* kTitle = "Quorvel";
+    // Posted to itself when the session has kept damaged data aside.
+    static constexpr unsigned kKeptFilesFound = platform::WM_USER + 1102;
 
     enum class Tab { Book, UnfamiliarWords, TodayWords, Log };
 
@@ -119,6 +121,8 @@ private:
     CPngBtn& TabPart(Tab tab);
     shell::TabPageSlot& Slot(Tab tab);
     static void OpenUrl(const std::string& url);
+    // Tells the pupil once which damaged files the session kept aside.
+    void OnKeptFilesFound();
 
     // Closing (LexmoraDlg_Close.cpp).
     void OnClose();

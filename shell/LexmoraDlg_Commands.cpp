@@ -10,6 +10,7 @@
 #include "platform/PopupMenu.h"
 #include "platform/UiLoop.h"
 #include "shell/FlagScope.h"
+#include "shell/KeptFilesMessage.h"
 #include "shell/LexmoraDlg.h"
 #include "shell/ProgramRestart.h"
 #include "shell/SiteJump.h"
@@ -237,4 +238,12 @@ void CLexmoraDlg::OnBookDownloaded(const platform::Param& wParam, const platform
     }
     if (m_bookDlg.window) platform::SendMessage(m_bookDlg.window->Handle(), WM_SET_CURRENT_BOOK, code, lParam);
     KeepUserBookCache();
+}
+
+void CLexmoraDlg::OnKeptFilesFound() {
+    if (!session_.session || closing_) return;
+    const std::vector<damaged::KeptFile> files = session_.session->TakeKeptFiles();
+    if (files.empty()) return;
+    platform::ShowMessageBox(shell::KeptFilesMessage(files, session_.info.IsGuest()), shell::kKeptFilesCaption,
+                             platform::MB_OK | platform::MB_ICONWARNING);
 }

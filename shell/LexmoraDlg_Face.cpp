@@ -1,9 +1,11 @@
 // CLexmoraDlg: its parts, pages, help panel and plan view, where they sit,
 // and hiding them all as the window closes.
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
@@ -91,17 +93,25 @@ void CLexmoraDlg::OnInitFace() {
     }
 }
 
-// The current textbook, else the first of the user's catalogue, else none.
+// The current textbook, else the first of the user's catalogue that has a
+// study state, else none: a textbook without its state (its state file was
+// kept aside as damaged and has not come back yet) has no units to show.
 std::string CLexmoraDlg::StartBookCode() {
     if (!session_.session) return {};
-    std::string code;
-    if (const auto book = session_.session->GetCurrentBook()) code = book->Info().code;
-    if (code.empty()) {
-        std::map<std::string, std::string> books;
-        session_.session->GetAllBook(books);
-        if (!books.empty()) code = books.begin()->first;
+    if (const auto book = session_.session->GetCurrentBook(); !book->Info().code.empty()) return book->Info().code;
+    std::map<std::string, std::string> books;
+    session_.session->GetAllBook(books);
+    std::vector<tagUserBookInfo> states;
+    try {
+        session_.session->UserBook().GetAllBookInfo(states);
+    } catch (const std::exception& e) {
+        ReportError("LRESULT CLexmoraDlg::OnCreatePages", std::string("GetAllBookInfo: ") + e.what());
     }
-    return code;
+    for (const auto& [code, name] : books) {
+        const auto hasState = [&](const tagUserBookInfo& state) { return state.code == code; };
+        if (std::any_of(states.begin(), states.end(), hasState)) return code;
+    }
+    return {};
 }
 
 bool CLexmoraDlg::CreatePage(shell::TabPageSlot& slot, const std::function<shell::TabPageSlot()>& maker) {

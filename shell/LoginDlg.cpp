@@ -13,6 +13,7 @@
 #include "data/session/Session.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
+#include "shell/KeptFilesMessage.h"
 #include "shell/LexmoraApp.h"
 #include "shell/RegisterDlg.h"
 #include "shell/WindowMessages.h"
@@ -67,7 +68,12 @@ void CLoginDlg::OpenAccounts() {
         accounts_->Open(theApp.m_szExeDir + "db/AccountInfo.db");
     } catch (const std::exception& e) {
         ReportError("BOOL CLoginDlg::OnInitDialog()", std::string("AccountInfo.db: ") + e.what());
-        platform::ShowMessageBox(std::string("保存的账号无法读取：") + e.what(), "登录",
+        platform::ShowMessageBox("保存的账号无法读取，这次只能联网登录或以游客身份体验。", "登录",
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    if (const auto& kept = accounts_->KeptAside()) {
+        platform::ShowMessageBox(shell::KeptFilesMessage({*kept}, false), shell::kKeptFilesCaption,
                                  platform::MB_OK | platform::MB_ICONWARNING);
     }
 }

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "data/common/ErrorReport.h"
-#include "platform/MessageBox.h"
+#include "data/db/StatementError.h"
 
 namespace {
 
@@ -109,10 +109,6 @@ void CDBAccess::CreateMissingIndexes(std::span<const IndexSchema> indexes) noexc
 
 // ---- Statements ----
 
-void CDBAccess::ShowStatementError(const SqliteError& error) {
-    platform::ShowMessageBox(error.what(), platform::kDefaultCaption, platform::MB_OK);
-}
-
 int CDBAccess::ExecDML(const std::string& sql) {
     return ExecDML(sql, {});
 }
@@ -189,7 +185,8 @@ bool CDBAccess::ReplaceCatalogueRow(const tagDownloadBookInfo& book, std::string
         return true;
     } catch (const SqliteError& error) {
         if (statementError) {
-            *statementError = error.what();
+            ReportStatementError(error);
+            *statementError = StatementErrorMessage(error.Code());
         } else {
             ShowStatementError(error);
         }

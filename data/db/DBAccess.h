@@ -5,9 +5,9 @@
 // Several CDBAccess objects may be open on one file at a time; each is used
 // by one thread at a time.
 //
-// Statement errors of ExecDML are shown to the user in a message box and
-// swallowed; the openers, queries and UpdateBlob raise SqliteError to their
-// callers, which catch and report it.
+// Statement errors of ExecDML are reported and shown to the user in a
+// message box (StatementError.h) and swallowed; the openers, queries and
+// UpdateBlob raise SqliteError to their callers, which catch and report it.
 
 #include <array>
 #include <cstddef>
@@ -140,9 +140,10 @@ public:
     void GetCatalogueNames(std::map<std::string, std::string>& names);
     // Replaces the rows of the book's code by one row of its values, in one
     // transaction. A database error is shown like ExecDML's, nothing is
-    // changed, and the result is false. With statementError, the error's
-    // text goes there instead of into a box, for a caller that holds a lock
-    // the box must not wait under; it shows it once the lock is free.
+    // changed, and the result is false. With statementError, the error is
+    // reported and the box's text goes there instead of into a box, for a
+    // caller that holds a lock the box must not wait under; it shows it once
+    // the lock is free.
     bool ReplaceCatalogueRow(const tagDownloadBookInfo& book, std::string* statementError = nullptr);
 
     // ---- Further named statements: one group per file DBAccess_<group>.cpp ----
@@ -257,9 +258,6 @@ private:
                         std::span<const IndexSchema> indexes = {});
     void CreateMissingTables(std::span<const TableSchema> tables);
     void CreateMissingIndexes(std::span<const IndexSchema> indexes) noexcept;
-    // The message box of a statement error, with the error's text.
-    static void ShowStatementError(const SqliteError& error);
-
     // Steps of the named statements; they raise SqliteError.
     void LoadUnits(const std::string& bookCode, bool allColumns, UserUnitMap& units);
     // Runs a plan block statement with the block's window appended to params.

@@ -15,6 +15,7 @@
 #include "data/common/PlanDays.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/db/StatementError.h"
 #include "platform/Clock.h"
 
 namespace {

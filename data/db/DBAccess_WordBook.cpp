@@ -7,6 +7,7 @@
 #include "data/common/TextConvert.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/db/StatementError.h"
 
 namespace {
 

@@ -1,14 +1,24 @@
 #include "data/session/AccountStore.h"
 
 #include <exception>
+#include <utility>
 
 #include "data/common/ErrorReport.h"
+#include "data/db/DatabaseDamage.h"
 
 CAccountStore::CAccountStore(std::string keyFile, int iterations) : passwords_(std::move(keyFile), iterations) {}
 
 void CAccountStore::Open(const std::string& path) {
     table_ = {};
     db_.Close();
+    keptAside_.reset();
+    // The login page is the file's only owner, and it has not opened it yet.
+    if (const std::string damage = dbdamage::DamageOf(path); !damage.empty()) {
+        ReportError("void CAccountStore::Open", "AccountInfo.db is damaged", damage);
+        if (auto kept = damaged::SetAside(path)) {
+            keptAside_ = damaged::KeptFile{damaged::DataKind::Accounts, path, std::move(*kept)};
+        }
+    }
     db_.OpenAccountDb(path);
     db_.GetAccounts(table_);
 }

@@ -12,6 +12,7 @@
 
 #include "data/common/PrivateInfo.h"
 #include "data/db/DBAccess.h"
+#include "data/session/DamagedFiles.h"
 #include "data/session/SavedPassword.h"
 
 class CAccountStore {
@@ -19,9 +20,14 @@ public:
     // The key file of the remembered passwords, and the hash strength (tests use less).
     explicit CAccountStore(std::string keyFile, int iterations = CSavedPassword::kIterations);
 
-    // Opens (or makes) the database and loads the table. Raises SqliteError
-    // when the file cannot be opened; the store stays closed and empty then.
+    // Opens (or makes) the database and loads the table. A file that SQLite
+    // finds damaged is kept aside (DamagedFiles.h) and a new, empty one takes
+    // its place: an online login saves the account in it again. Raises
+    // SqliteError when the file cannot be opened; the store stays closed and
+    // empty then.
     void Open(const std::string& path);
+    // The damaged file the latest Open kept aside, if any.
+    const std::optional<damaged::KeptFile>& KeptAside() const { return keptAside_; }
     bool IsOpen() const { return db_.IsOpen(); }
     void Close() { db_.Close(); }
 
@@ -50,4 +56,5 @@ private:
     CSavedPassword passwords_;
     CDBAccess db_;
     tagAccountTable table_;
+    std::optional<damaged::KeptFile> keptAside_;
 };

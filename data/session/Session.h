@@ -46,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,7 @@
 #include "data/common/RunningWorkers.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
+#include "data/session/DamagedFiles.h"
 #include "data/userbook/UserBook.h"
 #include "data/wordbook/MemoryWords.h"
 #include "data/wordbook/TodayWords.h"
@@ -121,6 +123,10 @@ struct SessionDownloadJob {
     // A download of the choice page: its progress window hears
     // WM_BOOK_DOWNLOAD_FAILED when the download brought no textbook.
     bool tellFailure = false;
+    // What it brought: the service's state of the textbook was stored; its
+    // content was written (or was not to be fetched).
+    bool stateStored = false;
+    bool contentStored = false;
 };
 
 class CUser {
@@ -186,6 +192,10 @@ public:
     // reported and leaves all of them closed, so the next call tries again.
     // "User" is refused (reported) while a login run has the user's data in
     // "temp"; otherwise what a killed login left in "temp" comes back first.
+    // Before a login run's opening and the first opening of a user's "User"
+    // folder, when no other connection is open on them yet, each of the
+    // user's four databases that SQLite finds damaged is kept aside
+    // (DamagedFiles.h), so that a new one takes its place.
     void OpenUserDbs(const std::string& folderWord);
     // The same for a given user: workers name their run's user rather than
     // read the signed-in user, which the window thread may change.
@@ -199,7 +209,9 @@ public:
     // units and words from userbook.db and its content from its file in the
     // user's "User" folder. Opens the databases when they are closed. After
     // a failure (reported) it holds what was read so far; with no current
-    // textbook its code is empty and it has no units.
+    // textbook its code is empty and it has no units. A textbook file that
+    // is damaged is kept aside: the snapshot has no content then, and the
+    // next online sign-in downloads the textbook again.
     std::unique_ptr<CUserBook> GetCurrentBook();
     // Makes the textbook the user's current one.
     void SetCurrentBook(const std::string& code);
@@ -286,6 +298,16 @@ public:
     // out, anyone else (a guest) reports the guest's exit.
     bool EndServiceSession(const PrivateInfo& info, const std::string& guestId);
 
+    // ---- Damaged data kept aside (Session_Damaged.cpp) ----
+
+    // The files kept aside as damaged since the last call, each told once;
+    // any thread.
+    std::vector<damaged::KeptFile> TakeKeptFiles();
+    // Called each time a file is kept aside, on any thread and maybe under
+    // the session's lock, so it only posts (the main window posts itself a
+    // message). An empty one removes it.
+    void SetKeptFilesListener(std::function<void()> listener);
+
     // ---- The objects the windows use ----
 
     CUserBook& UserBook() { return *m_pUserBook; }
@@ -328,8 +350,11 @@ private:
     void AfterLoginThread(const std::shared_ptr<LoginRun>& run);
     bool PrepareLoginFolders(const LoginRun& run);
     void UploadPendingCaches(LoginRun& run);
-    void DownloadUnfamiliarWordsThread(const LoginRun& run);
-    void FetchLoginBooks(const LoginRun& run);
+    // True when the book holds the account's words as the service sent them.
+    bool DownloadUnfamiliarWordsThread(const LoginRun& run);
+    void FetchLoginBooks(LoginRun& run);
+    // The files of the run's folder kept aside that the run brought back.
+    void NoteRestored(const LoginRun& run);
     void QuitLoginDlg(LoginRun& run, bool tellPage);
     // Moves back what a login killed with the process left in the "temp"
     // copy of a user's folder; files whose names the user's folder holds
@@ -350,6 +375,9 @@ private:
     ContentResult DownloadBookContentThread(const SessionDownloadJob& job, CBook& book);
     // LoadUserBook against content in memory.
     int StateFitsContent(const std::string& code, const CBook& content);
+    // Reads the file of a textbook whose content is not fetched; a damaged
+    // one is kept aside and the content is fetched after all.
+    int ReadLocalContent(SessionDownloadJob& job, CUserBook& local);
     void FetchSounds(const SessionDownloadJob& job, CBook& book);
     ContentResult StoreContent(const SessionDownloadJob& job, CBook& book);
     // WM_BOOK_DOWNLOAD_FAILED for a download that ends without its
@@ -370,6 +398,13 @@ private:
     // textbook goes again, unless the textbook's file is there.
     void DropStateWithoutFile(const SessionDownloadJob& job);
     void ResetUserBookRound(SessionDownloadJob& job);
+
+    // Damaged data (Session_Damaged.cpp).
+    void SetAsideDamagedDatabases(const std::string& folder);
+    // A textbook file found damaged, when it is still the file read.
+    void SetAsideDamagedBook(const std::string& path, const std::optional<damaged::FileIdentity>& read);
+    void NoteKept(damaged::KeptFile file);
+    void MarkRestored(const std::function<bool(const damaged::KeptFile&)>& broughtBack);
 
     void SetUser(const PrivateInfo& info);
     void OpenAll(const std::string& folder);
@@ -404,6 +439,12 @@ private:
     CUnfamiliarWords m_unfamiliar;
     std::unique_ptr<CTodayWords> m_pTodayWords;
     CMemoryWords m_memoryWords;
+
+    // The user's folder whose databases were checked at its first opening.
+    std::string m_checkedUserFolder;
+    std::mutex m_keptMutex;  // guards m_kept and m_keptListener; a leaf lock
+    std::vector<damaged::KeptFile> m_kept;
+    std::function<void()> m_keptListener;
 
     std::mutex m_workersMutex;  // guards m_workers
     std::list<platform::Worker> m_workers;

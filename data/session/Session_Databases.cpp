@@ -58,6 +58,12 @@ void CUser::OpenUserDbs(const std::string& folderWord, const std::string& user) 
             BringBackUnfinishedLogin(folder, UserFolder("temp", user));
         }
         std::filesystem::create_directories(folder);
+        // Nobody else has the files open yet: the login's copy was just
+        // moved, and "User" is opened first by the sign-in.
+        if (folderWord == "temp" || folder != m_checkedUserFolder) {
+            if (folderWord == "User") m_checkedUserFolder = folder;
+            SetAsideDamagedDatabases(folder);
+        }
         OpenAll(folder);
         m_bDbOpen = 1;
     } catch (...) {
@@ -103,7 +109,11 @@ std::unique_ptr<CUserBook> CUser::GetCurrentBook() {
         if (!IsDbOpen()) return book;  // reported by the opening
         const bool found = WithDb([&](CDBAccess& db) { return book->LoadSnapshot(db); });
         // A file that cannot be read leaves the content empty.
-        if (found && !book->Info().code.empty()) book->ReadContent(BookFile(book->Info().code));
+        if (found && !book->Info().code.empty()) {
+            const std::string path = BookFile(book->Info().code);
+            const std::optional<damaged::FileIdentity> read = damaged::IdentityOf(path);
+            if (book->ReadContent(path) == CBook::kDamaged) SetAsideDamagedBook(path, read);
+        }
     } catch (...) {
         ReportCaught(kCurrentBookFunc, kCurrentBookText);
     }

@@ -133,7 +133,10 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
         Event(SessionEvent::DownloadUserBook).Reset();
         if (!ShouldLeave(job)) {
             const StateResult state = ParseUserBookThread(job);
+            job.stateStored = state == StateResult::Stored;
             const bool stateKept = state != StateResult::Failed;
+            CUserBook local;  // the file on the disk, for a textbook whose content is not fetched
+            const int localRead = job.needContent ? CBook::kCannotOpen : ReadLocalContent(job, local);
             CBook book;
             if (!ShouldLeave(job) && job.needContent) {
                 SendStatus(job.notify, "正在下载" + job.strings.bookName + "教材...");
@@ -146,12 +149,13 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
             const bool comparable = stateKept && (!job.needContent || content == ContentResult::Stored);
             if (comparable && !job.keepLocalState && !ShouldLeave(job)) {
                 // Content just written is the file's: no need to read it back.
-                const int fits = content == ContentResult::Stored
-                                     ? StateFitsContent(job.strings.bookCode, book)
-                                     : LoadUserBook(job.strings.bookCode, job.strings.exeDir, job.strings.folder,
-                                                    job.strings.user, job.strings.id);
+                // A file that cannot be read counts as fitting.
+                const int fits = content == ContentResult::Stored ? StateFitsContent(job.strings.bookCode, book)
+                                 : localRead == CBook::kOk        ? StateFitsContent(job.strings.bookCode, local.Book())
+                                                                  : 1;
                 if (fits == 0) ResetUserBookRound(job);
             }
+            job.contentStored = job.needContent ? content == ContentResult::Stored : localRead == CBook::kOk;
             if (state == StateResult::Stored && job.needContent && content != ContentResult::Stored) {
                 DropStateWithoutFile(job);
             }
@@ -189,6 +193,23 @@ void CUser::DownloadBookThread(SessionDownloadJob& job) {
     }
     if (job.needContent && !toldUnknown) TellNoTextbook(job, content);
     EndDownload(job);
+}
+
+// The file is read whole, as a snapshot reads it; a damaged one (or one
+// whose counts do not add up) is reported by the read and kept aside.
+int CUser::ReadLocalContent(SessionDownloadJob& job, CUserBook& local) {
+    const tagUserStrings& s = job.strings;
+    if (!IsPlainFileName(s.user) || !IsPlainFileName(s.bookCode) || (s.folder != "User" && s.folder != "temp")) {
+        return CBook::kCannotOpen;
+    }
+    const std::string path = s.exeDir + s.folder + "/" + s.user + "/books/" + BookFileName(s.bookCode);
+    const std::optional<damaged::FileIdentity> read = damaged::IdentityOf(path);
+    const int result = local.ReadContent(path);
+    if (result == CBook::kDamaged) {
+        SetAsideDamagedBook(path, read);
+        job.needContent = true;
+    }
+    return result;
 }
 
 // A stop, a cancel or a failure between the state and the content would

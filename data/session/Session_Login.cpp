@@ -43,6 +43,13 @@ struct CUser::LoginRun {
     std::shared_ptr<LoginRun> previous;  // waited for, then let go
     platform::ManualResetEvent ended;    // set on every way out of the run
     std::atomic<bool> dataBack{false};   // the user's data is back in "User"
+    // What the run brought back from the service: the account's words, the
+    // state and the content of every textbook of the account, the codes of
+    // the textbooks whose content it wrote.
+    bool wordsBack = false;
+    bool statesBack = true;
+    bool contentBack = true;
+    std::vector<std::string> contentWritten;
     std::string UserDir(const char* word) const { return param.exeDir + word + "/" + param.user; }
 };
 
@@ -214,9 +221,10 @@ void CUser::AfterLoginThread(const std::shared_ptr<LoginRun>& run) {
             UploadPendingCaches(*run);
             SendStatus(run->notify, "正在更新用户信息...");
             Event(SessionEvent::UnfamiliarWords).Reset();
-            DownloadUnfamiliarWordsThread(*run);
+            run->wordsBack = DownloadUnfamiliarWordsThread(*run);
             SendStatus(run->notify, "正在进行用户教材相关处理...");
             if (!IsCancelled(*run->token)) FetchLoginBooks(*run);
+            if (!IsCancelled(*run->token)) NoteRestored(*run);
         }
     } catch (...) {
         ReportCaught(kAfterLoginFunc, "AfterLoginThread");
@@ -269,7 +277,7 @@ void CUser::UploadPendingCaches(LoginRun& run) {
     }
 }
 
-void CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
+bool CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
     platform::SetEventOnExit done(Event(SessionEvent::UnfamiliarWords));
     try {
         SendStatus(run.notify, "正在获取生词本...");
@@ -280,7 +288,7 @@ void CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
         for (const WordRecordPtr& word : words.words) {
             urls.push_back(word->soundurl.empty() ? std::string() : fileServer + word->soundurl);
         }
-        if (IsCancelled(*run.token)) return;
+        if (IsCancelled(*run.token)) return false;
         // In the words' order, a few on their way at a time.
         HttpGetAllToMemory(urls, kSoundsInFlight, [&](std::size_t i, int size, std::vector<std::uint8_t>& buffer) {
             WordRecord& word = *words.words[i];
@@ -291,31 +299,67 @@ void CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
             }
             return !IsCancelled(*run.token);
         });
-        if (IsCancelled(*run.token) || run.keepLocalWords || words.words.empty()) return;
-        StoreLoginWords(run.UserDir("temp") + "/" + wordbook::kDatabaseFile, words.words, run.param.id);
+        if (IsCancelled(*run.token) || run.keepLocalWords) return false;
+        if (!words.words.empty()) {
+            StoreLoginWords(run.UserDir("temp") + "/" + wordbook::kDatabaseFile, words.words, run.param.id);
+        }
+        return words.refused.empty();
     } catch (...) {
         ReportCaught(kWordsFunc, "DownloadUnfamiliarWordsThread");
     }
+    return false;
 }
 
-void CUser::FetchLoginBooks(const LoginRun& run) {
+void CUser::FetchLoginBooks(LoginRun& run) {
     std::vector<tagDownloadBookInfo> catalogue;
     WithBook([&](CBook& book) { book.GetAllBook(catalogue); });
     LoginBooks books = ReadLoginBooks(run.param.reply);
     ReportRefused(kAfterLoginFunc, books.refused);
+    run.statesBack = run.contentBack = books.refused.empty();
     for (const LoginBook& book : books.books) {
         SessionDownloadJob job;
         job.strings = {run.param.exeDir, run.param.folder, run.param.user, run.param.id, {}, book.code, book.name};
-        job.needContent = std::none_of(catalogue.begin(), catalogue.end(), [&](const tagDownloadBookInfo& entry) {
-            return entry.code == book.code && entry.ver == book.ver;
-        });
+        // A textbook whose file is gone (kept aside as damaged, say) comes again.
+        std::error_code error;
+        const bool onDisk = IsPlainFileName(book.code) &&
+                            fs::exists(run.UserDir("temp") + "/books/" + BookFileName(book.code), error);
+        job.needContent = !onDisk || std::none_of(catalogue.begin(), catalogue.end(),
+                                                  [&](const tagDownloadBookInfo& entry) {
+                                                      return entry.code == book.code && entry.ver == book.ver;
+                                                  });
         job.keepLocalState = run.keepLocalBookState;
         job.token = run.token;
         job.notify = run.notify;
         Event(SessionEvent::DownloadBookTerminate).Reset();
         DownloadUserBookThread(job);
+        run.statesBack = run.statesBack && job.stateStored;
+        run.contentBack = run.contentBack && job.contentStored;
+        if (job.contentStored && job.needContent) run.contentWritten.push_back(book.code);
         if (IsCancelled(*run.token)) return;
     }
+}
+
+// Only what the run stored counts: a state kept for an unsent cache, words
+// kept for an unsent word cache or a reply refused leave the files for the
+// next online sign-in.
+void CUser::NoteRestored(const LoginRun& run) {
+    const std::string folder = run.UserDir("temp") + "/";
+    const bool states = run.statesBack && !run.keepLocalBookState;
+    MarkRestored([&](const damaged::KeptFile& file) {
+        if (!file.path.starts_with(folder)) return false;
+        switch (file.kind) {
+        case damaged::DataKind::StudyState: return states;
+        case damaged::DataKind::Catalogue: return run.contentBack;
+        case damaged::DataKind::WordBook: return run.wordsBack;
+        case damaged::DataKind::Textbook:
+            return std::any_of(run.contentWritten.begin(), run.contentWritten.end(), [&](const std::string& code) {
+                return IsPlainFileName(code) && file.path == folder + "books/" + BookFileName(code);
+            });
+        case damaged::DataKind::StudyLog:
+        case damaged::DataKind::Accounts: return false;
+        }
+        return false;
+    });
 }
 
 void CUser::QuitLoginDlg(LoginRun& run, bool tellPage) {

@@ -141,7 +141,8 @@ public:
 
     // Writes every textbook's state of the userbook.db at dbPath into the
     // cache file. Uses a connection of its own and none of this object's
-    // state. The file is replaced only by a complete new one.
+    // state. The file is replaced only by a complete new one, and never by
+    // one without any textbook.
     void WriteUserBookCacheFile(const std::string& cachePath, const std::string& dbPath,
                                 const std::string& userId) const;
 

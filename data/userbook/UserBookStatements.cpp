@@ -2,7 +2,6 @@
 
 #include "data/app/PathConfig.h"
 #include "data/common/TimeText.h"
-#include "platform/MessageBox.h"
 
 namespace userbook {
 
@@ -18,10 +17,6 @@ std::string UserFile(const std::string& name) {
 // statement that returns no rows; unlike ExecDML it lets the error out.
 void RunStatement(CDBAccess& db, const char* sql, const SqlParams& params) {
     db.Query(sql, params);
-}
-
-void ShowStatementError(const SqliteError& error) {
-    platform::ShowMessageBox(error.what(), platform::kDefaultCaption, platform::MB_OK);
 }
 
 }  // namespace userbook

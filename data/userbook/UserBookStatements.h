@@ -21,7 +21,4 @@ std::string UserFile(const std::string& name);
 // caller inside a transaction can roll the whole of it back.
 void RunStatement(CDBAccess& db, const char* sql, const SqlParams& params);
 
-// The message box of a statement error, with the error's text.
-void ShowStatementError(const SqliteError& error);
-
 }  // namespace userbook

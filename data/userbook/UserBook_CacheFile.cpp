@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -117,6 +118,11 @@ void CUserBook::WriteUserBookCacheFile(const std::string& cachePath, const std::
                                        const std::string& userId) const {
     try {
         const std::vector<CachedBook> books = ReadBooks(dbPath);
+        // An older file that no close could send holds progress the service
+        // lacks; a state without any textbook (a damaged file kept aside and
+        // not yet brought back) would only replace it with nothing.
+        std::error_code ignored;
+        if (books.empty() && std::filesystem::exists(cachePath, ignored)) return;
         TiXmlDocument doc;
         BuildDocument(doc, userId, books);
         SaveXmlFileReplacing(doc, cachePath);

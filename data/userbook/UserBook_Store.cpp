@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "data/common/ErrorReport.h"
+#include "data/db/StatementError.h"
 #include "data/userbook/UserBook.h"
 #include "data/userbook/UserBookStatements.h"
 
@@ -131,7 +132,7 @@ bool CUserBook::RunWrite(const char* func, const char* text, const std::function
     }
     // Shown once the lock is free: the box waits for the window thread, which
     // may itself be waiting for this object.
-    userbook::ShowStatementError(*statementError);
+    ShowStatementError(*statementError);
     return false;
 }
 

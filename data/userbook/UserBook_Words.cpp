@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "data/common/ErrorReport.h"
+#include "data/db/StatementError.h"
 #include "data/userbook/UserBook.h"
 #include "data/userbook/UserBookStatements.h"
 #include "platform/Clock.h"
@@ -59,7 +60,7 @@ void WriteTestResult(const std::string& bookCode, const std::string& unitCode, s
                                {unit.nScore, userbook::TimeOrEmpty(unit.test_date), unitCode, bookCode});
         transaction.Commit();
     } catch (const SqliteError& error) {
-        userbook::ShowStatementError(error);
+        ShowStatementError(error);
     }
 }
 

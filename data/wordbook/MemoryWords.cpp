@@ -8,11 +8,11 @@
 #include "data/app/PathConfig.h"
 #include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/db/StatementError.h"
 #include "data/wordbook/HardCountReply.h"
 #include "data/wordbook/WordBookFailure.h"
 #include "data/wordbook/WordBookStore.h"
 #include "platform/Clock.h"
-#include "platform/MessageBox.h"
 
 namespace {
 
@@ -217,17 +217,17 @@ void CMemoryWords::SetHardCounts(const std::vector<std::string>& codes, int coun
 }
 
 void CMemoryWords::SetHardCount(const std::string& code, int count) {
-    std::optional<std::string> error;
+    std::optional<SqliteError> error;
     {
         std::lock_guard lock(dbMutex_);
         try {
             m_db.Query(memorywords::kSetHardCount, {static_cast<std::int64_t>(count), code});
         } catch (const SqliteError& failure) {
-            error = failure.what();
+            error = failure;
         }
     }
     // Shown as a statement error is, and the next word goes on.
-    if (error) platform::ShowMessageBox(*error, platform::kDefaultCaption, platform::MB_OK);
+    if (error) ShowStatementError(*error);
 }
 
 std::vector<std::string> CMemoryWords::ListedCodes() const {

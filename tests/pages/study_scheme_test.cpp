@@ -3,6 +3,7 @@
 // rest of the division on the last day) or refuses.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <map>
@@ -10,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "data/db/StatementError.h"
 #include "pages/StudyScheme_Dlg.h"
 #include "pages/StudySchemeDlg.h"
 #include "platform/InputMessages.h"
 #include "shell/WindowMessages.h"
+#include "tests/common/ReportLog.h"
 #include "tests/pages/plan_fixture.h"
 
 namespace {
@@ -164,6 +167,7 @@ TEST_F(StudySchemeTest, AChangedPlanReplacesTheOldOne) {
 
 // A write that fails halfway leaves the plan as it was and the editor open.
 TEST_F(StudySchemeTest, AFailedStoreRollsEverythingBack) {
+    testsupport::ReportLog reports;
     AddBookOf(20);
     StorePlan("pep3a", "2013-05-01", "2013-05-04");
     Exec("create trigger full_disk before update of study_date on WordInfo when new.study_date='2013-05-08' "
@@ -171,8 +175,9 @@ TEST_F(StudySchemeTest, AFailedStoreRollsEverythingBack) {
     EXPECT_FALSE(Start("2013-05-06", "2013-05-09"));
     EXPECT_EQ(PlanDates(), (std::pair<std::string, std::string>{"2013-05-01", "2013-05-04"}));
     EXPECT_EQ(WordsPerDay(), (std::map<std::string, int>{{"", 20}}));
-    ASSERT_EQ(BoxTexts().size(), 1u);  // the database's own message
-    EXPECT_NE(BoxTexts()[0].find("disk is full"), std::string::npos);
+    ASSERT_EQ(BoxTexts().size(), 1u);  // the statement's message, its own words reported
+    EXPECT_EQ(BoxTexts()[0], StatementErrorMessage(SQLITE_CONSTRAINT));
+    EXPECT_TRUE(reports.Has("SQLITE_CONSTRAINT[19]: database or disk is full"));
 }
 
 TEST_F(StudySchemeTest, ADateThePageCannotGiveStoresNothingAndSaysSo) {

@@ -235,6 +235,29 @@ TEST_F(LoginPageTest, AnOnlineLoginShowsItsProgressThenEndsTheFrame) {
     EXPECT_EQ(page->Accounts().RememberedPassword(saved.accounts[0]), "lexmora");
 }
 
+// A damaged saved-account file is kept aside and said so; the online login
+// saves the account again in the new one.
+TEST_F(LoginPageTest, ADamagedAccountFileIsKeptAsideAndTheOnlineLoginSavesTheAccountAgain) {
+    testsupport::WriteFile(AccountDb(), std::string(4096, 'x'));
+    Open();
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts()[0].find("保存的账号文件“AccountInfo.db”已损坏，已改名为“AccountInfo.db.damaged-"),
+              std::string::npos)
+        << BoxTexts()[0];
+    EXPECT_NE(BoxTexts()[0].find("请输入用户名和密码联网登录，登录后账号会重新保存"), std::string::npos);
+    const auto kept = page->Accounts().KeptAside();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(testsupport::ReadFile(kept->keptAs), std::string(4096, 'x'));
+
+    Type("pupil", "lexmora");
+    ASSERT_TRUE(Page().ClickElement("LOGIN"));
+    ASSERT_TRUE(WaitFor([&] { return SignedIn(); }));
+    WaitForTheLoginWork();
+    ASSERT_EQ(page->Accounts().Accounts().count, 1);
+    EXPECT_EQ(page->Accounts().Accounts().accounts[0].USER, "pupil");
+    boxes->Clear();
+}
+
 TEST_F(LoginPageTest, WithTheServiceGoneASavedAccountSignsInOffline) {
     SaveAccount("pupil", "lexmora", false, false, "2027-03-02 08:00:00");
     service.PointSettingsAt("http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()),

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <functional>
@@ -14,6 +15,8 @@
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
 #include "tests/data/db_fixture.h"
+#include "data/db/StatementError.h"
+#include "tests/common/ReportLog.h"
 
 namespace {
 
@@ -404,6 +407,7 @@ TEST_F(StudyStateDb, EndBeforeStartMakesNoPlan) {
 
 // A statement that fails halfway through the plan leaves the old state whole.
 TEST_F(StudyStateDb, FailingBlockRollsTheWholeNewPlanBack) {
+    testsupport::ReportLog reports;
     AddBookOf53Words();
     ASSERT_EQ(db.ExecDML("create trigger refuse before update on WordInfo when old.code='B1-U2-W10' "
                          "begin select raise(abort, 'refused'); end"),
@@ -411,7 +415,8 @@ TEST_F(StudyStateDb, FailingBlockRollsTheWholeNewPlanBack) {
     EXPECT_EQ(db.CreateBookPlan("B1", LocalTime(2013, 5, 6), LocalTime(2013, 5, 15)), 0);
     const auto requests = boxes->Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_NE(requests[0].text.find("refused"), std::string::npos) << requests[0].text;
+    EXPECT_EQ(requests[0].text, StatementErrorMessage(SQLITE_CONSTRAINT));
+    EXPECT_TRUE(reports.Has("SQLITE_CONSTRAINT[19]: refused"));
     EXPECT_EQ(PlanOf("B1"), std::make_pair(std::string(), std::string()));
     EXPECT_EQ(WordsOn(""), 53);
     EXPECT_EQ(db.ExecDML("drop trigger refuse"), 0);  // the connection goes on working
@@ -747,12 +752,14 @@ TEST_F(StudyStateDb, QueriesRaiseTheWrappersErrorWithoutABox) {
 }
 
 TEST_F(StudyStateDb, WriterErrorIsShownAndTheNextStatementWorks) {
+    testsupport::ReportLog reports;
     AddBookOf53Words();
     ASSERT_EQ(db.ExecDML("drop table BookInfo"), 0);
     EXPECT_FALSE(db.SetBookPlan("B1", LocalTime(2013, 5, 6), LocalTime(2013, 5, 15)));
     const auto requests = boxes->Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text.rfind("SQLITE_ERROR[1]: no such table", 0), 0u) << requests[0].text;
+    EXPECT_EQ(requests[0].text, StatementErrorMessage(SQLITE_ERROR));
+    EXPECT_TRUE(reports.Has("SQLITE_ERROR[1]: no such table: BookInfo"));
 
     EXPECT_TRUE(db.AssignPlanDay(1, 1, LocalTime(2013, 5, 5, 12), 53, "B1"));
     EXPECT_EQ(WordsOn(May2013(6)), 53);

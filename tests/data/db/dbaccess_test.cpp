@@ -1,6 +1,7 @@
 #include "data/db/DBAccess.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "data/db/StatementError.h"
 #include "platform/MessageBox.h"
+#include "tests/common/ReportLog.h"
 #include "tests/common/TempDir.h"
 
 namespace {
@@ -299,10 +302,13 @@ TEST_F(DBAccessTest, ExecDMLReturnsTheRowsChanged) {
 }
 
 TEST_F(DBAccessTest, StatementErrorIsShownOnceAndSwallowed) {
+    testsupport::ReportLog reports;
     EXPECT_EQ(db.ExecDML("update NoSuchTable set code='x'"), -1);
     const auto requests = boxes->Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text.rfind("SQLITE_ERROR[1]: no such table", 0), 0u) << requests[0].text;
+    EXPECT_EQ(requests[0].text, StatementErrorMessage(SQLITE_ERROR));
+    EXPECT_EQ(reports.Reports(), (std::vector<std::string>{"int CDBAccess::ExecDML(CString strSql) | statement failed: "
+                                                           "SQLITE_ERROR[1]: no such table: NoSuchTable"}));
     EXPECT_EQ(requests[0].caption, platform::kDefaultCaption);
     EXPECT_EQ(requests[0].flags, platform::MB_OK);
 
@@ -311,11 +317,13 @@ TEST_F(DBAccessTest, StatementErrorIsShownOnceAndSwallowed) {
 }
 
 TEST_F(DBAccessTest, ClosedObjectShowsDatabaseNotOpen) {
+    testsupport::ReportLog reports;
     db.Close();
     EXPECT_EQ(db.ExecDML("delete from WordInfo"), -1);
     const auto requests = boxes->Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text, "CPPSQLITE_ERROR[1000]: Database not open");
+    EXPECT_EQ(requests[0].text, StatementErrorMessage(SqliteError::kWrapperCode));
+    EXPECT_TRUE(reports.Has("CPPSQLITE_ERROR[1000]: Database not open"));
 }
 
 TEST_F(DBAccessTest, QueriesAndBlobUpdatesRaiseInsteadOfShowing) {
@@ -389,6 +397,7 @@ TEST_F(DBAccessTransaction, ScopedTransactionRollsBackUnlessCommitted) {
 }
 
 TEST_F(DBAccessTransaction, LockedFileFailsBusyAfterTheTimeout) {
+    testsupport::ReportLog reports;
     observer.Exec("begin immediate transaction");
     db.SetBusyTimeout(100);
     const auto start = std::chrono::steady_clock::now();
@@ -398,7 +407,8 @@ TEST_F(DBAccessTransaction, LockedFileFailsBusyAfterTheTimeout) {
     EXPECT_LT(waited, std::chrono::seconds(10));
     const auto requests = boxes->Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text, "SQLITE_BUSY[5]: database is locked");
+    EXPECT_EQ(requests[0].text, StatementErrorMessage(SQLITE_BUSY));
+    EXPECT_TRUE(reports.Has("SQLITE_BUSY[5]: database is locked"));
 
     observer.Exec("end transaction");
     EXPECT_EQ(db.ExecDML("update WordInfo set nState=1"), 3);
@@ -510,12 +520,14 @@ TEST_F(Catalogue, NamesKeepTheFirstRowOfACode) {
 }
 
 TEST_F(Catalogue, FailedInsertKeepsTheOldRow) {
+    testsupport::ReportLog reports;
     db.ReplaceCatalogueRow(Book("B1", "Old"));
     db.ExecDML("create trigger refuse before insert on bookinfo begin select raise(abort, 'refused'); end");
     EXPECT_FALSE(db.ReplaceCatalogueRow(Book("B1", "New")));
     const auto requests = boxes->Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text, "SQLITE_CONSTRAINT[19]: refused");
+    EXPECT_EQ(requests[0].text, StatementErrorMessage(SQLITE_CONSTRAINT));
+    EXPECT_TRUE(reports.Has("SQLITE_CONSTRAINT[19]: refused"));
     std::map<std::string, std::string> names;
     db.GetCatalogueNames(names);
     EXPECT_EQ(names, (std::map<std::string, std::string>{{"B1", "Old"}}));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
 #include "tests/data/db_fixture.h"
+#include "data/db/StatementError.h"
+#include "tests/common/ReportLog.h"
 
 namespace {
 
@@ -230,11 +233,13 @@ TEST_F(LogStatements, EmptyLogGivesNothing) {
 }
 
 TEST_F(LogStatements, FailedInsertIsShownAndTheNextOneWorks) {
+    testsupport::ReportLog reports;
     ASSERT_EQ(db.ExecDML("drop table StudyLog"), 0);
     EXPECT_FALSE(db.InsertStudyLog(7, LocalTime(2013, 5, 6), 600, 1, 20));
     const auto requests = boxes->Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text.rfind("SQLITE_ERROR[1]: no such table: StudyLog", 0), 0u) << requests[0].text;
+    EXPECT_EQ(requests[0].text, StatementErrorMessage(SQLITE_ERROR));
+    EXPECT_TRUE(reports.Has("SQLITE_ERROR[1]: no such table: StudyLog"));
 
     EXPECT_TRUE(db.InsertTestLog(7, LocalTime(2013, 5, 6), 125, "B1", "U1", 80));
     EXPECT_EQ(db.Query("select count(*) from TestLog").GetIntField(0), 1);

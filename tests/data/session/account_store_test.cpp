@@ -239,15 +239,25 @@ TEST_F(AccountStoreTest, DeletingAnAccountRemovesItsRow) {
     EXPECT_EQ(StoredPassword("pupil"), "<none>");
 }
 
-TEST_F(AccountStoreTest, ADamagedDatabaseIsRefusedAndLeftAlone) {
+// A damaged file is kept aside whole, and the next online login saves the
+// account again in the new one.
+TEST_F(AccountStoreTest, ADamagedDatabaseIsKeptAsideAndANewOneTakesItsPlace) {
     const std::string damaged = dir.File("damaged.db");
     testsupport::WriteFile(damaged, std::string(4096, 'x'));
     CAccountStore other(dir.File("account.key"), kFastIterations);
-    EXPECT_THROW(other.Open(damaged), SqliteError);
-    EXPECT_FALSE(other.IsOpen());
+    other.Open(damaged);
+    EXPECT_TRUE(other.IsOpen());
     EXPECT_EQ(other.Accounts().count, 0);
-    EXPECT_FALSE(other.SaveOnlineLogin(Online("pupil"), "lexmora", false, false, "2027-03-01 08:00:00"));
-    EXPECT_EQ(testsupport::ReadFile(damaged), std::string(4096, 'x'));
+    ASSERT_TRUE(other.KeptAside().has_value());
+    EXPECT_EQ(other.KeptAside()->kind, damaged::DataKind::Accounts);
+    EXPECT_EQ(other.KeptAside()->path, damaged);
+    EXPECT_EQ(testsupport::ReadFile(other.KeptAside()->keptAs), std::string(4096, 'x'));
+    EXPECT_TRUE(other.SaveOnlineLogin(Online("pupil"), "lexmora", false, false, "2027-03-01 08:00:00"));
+    EXPECT_EQ(other.Accounts().count, 1);
+
+    other.Open(damaged);  // sound now: nothing more is kept aside
+    EXPECT_FALSE(other.KeptAside().has_value());
+    EXPECT_EQ(other.Accounts().count, 1);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // stops and two downloads at once.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@
 #include "data/book/Book.h"
 #include "data/book/BookContentReply.h"
 #include "data/db/DBAccess.h"
+#include "data/db/StatementError.h"
 #include "data/net/HttpRequest.h"
 #include "tests/common/Watchdog.h"
 #include "tests/data/session_service_fixture.h"
@@ -411,7 +414,11 @@ TEST_F(DownloadTest, TheCataloguesMessageBoxComesAfterTheSessionsLockIsFree) {
     ASSERT_TRUE(Download(kUser, "1001"));
 
     ASSERT_EQ(boxes_->Requests().size(), 1u);
-    EXPECT_NE(boxes_->Requests()[0].text.find("catalogue full"), std::string::npos);
+    EXPECT_EQ(boxes_->Requests()[0].text, StatementErrorMessage(SQLITE_CONSTRAINT));
+    const auto reports = Reports();
+    EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](const std::string& report) {
+        return report.find("SQLITE_CONSTRAINT[19]: catalogue full") != std::string::npos;
+    }));
     EXPECT_EQ(booksSeenByTheBox, 0u);
     boxes_->Clear();
 }

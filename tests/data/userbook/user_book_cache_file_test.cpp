@@ -241,8 +241,20 @@ TEST_F(UserBookCacheTest, AMissingCacheFolderIsReportedAndWritesNothing) {
 
 TEST_F(UserBookCacheTest, ANewCacheReplacesTheOlderOne) {
     std::ofstream(CachePath()) << "older cache";
+    Store(DbPath(), OneBook("", ""));
     WriteCache();
-    EXPECT_EQ(ReadFile(CachePath()), ReadFile(Golden("userbook_no_book.xml")));
+    EXPECT_EQ(ReadFile(CachePath()), ReadFile(Golden("userbook_no_plan.xml")));
+}
+
+// A state file kept aside as damaged leaves a new one without textbooks: the
+// older file still holds progress that only an online sign-in can send.
+TEST_F(UserBookCacheTest, AStateWithoutTextbooksLeavesTheOlderCache) {
+    std::ofstream(CachePath()) << "older cache";
+    Store(DbPath(), Seed{});
+    WriteCache();
+    EXPECT_EQ(ReadFile(CachePath()), "older cache");
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(StrayFiles().empty());
 }
 
 // ---- Upload ----

@@ -3,7 +3,9 @@
 // lock that keeps two threads' statements apart.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/db/StatementError.h"
 #include "data/userbook/UserBook.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -169,6 +172,11 @@ protected:
     std::vector<std::pair<std::string, std::string>> Reports() {
         std::lock_guard lock(mutex_);
         return reports_;
+    }
+    bool HasReport(const std::string& text) {
+        const auto reports = Reports();
+        return std::any_of(reports.begin(), reports.end(),
+                           [&](const auto& report) { return report.second.find(text) != std::string::npos; });
     }
 
     // Every later write of a word row fails with a statement error.
@@ -343,7 +351,8 @@ TEST_F(CUserBookTest, AFailedStateStoreStillWritesTheStudyLog) {
     book->StudyComplete(kUser, clock_->Now(), 60, 0, 1);
 
     ASSERT_EQ(boxes_->Requests().size(), 1u);
-    EXPECT_NE(boxes_->Requests()[0].text.find(kWordsReadOnly), std::string::npos) << boxes_->Requests()[0].text;
+    EXPECT_EQ(boxes_->Requests()[0].text, StatementErrorMessage(SQLITE_CONSTRAINT));
+    EXPECT_TRUE(HasReport(kWordsReadOnly));
     EXPECT_EQ(UnitInt("nHasStduyedCount"), 0);  // the unit row went back with the words
     EXPECT_EQ(Text("select last_study_date from BookInfo where code=?", {kBook}), "");
     CDBAccess log;
@@ -727,7 +736,8 @@ TEST_F(CUserBookTest, AStatementErrorRollsTheReceivedStateBackAndIsShown) {
     Session()->SaveUnitsTransaction({{"aaa", first}, {kBook, second}});
 
     ASSERT_EQ(boxes_->Requests().size(), 1u);
-    EXPECT_NE(boxes_->Requests()[0].text.find(kWordsReadOnly), std::string::npos) << boxes_->Requests()[0].text;
+    EXPECT_EQ(boxes_->Requests()[0].text, StatementErrorMessage(SQLITE_CONSTRAINT));
+    EXPECT_TRUE(HasReport(kWordsReadOnly));
     EXPECT_EQ(Text("select group_concat(code) from BookInfo"), kBook);
     EXPECT_EQ(Int("select nState from BookInfo"), 0);
     EXPECT_EQ(Int("select count(*) from UnitInfo"), 2);
@@ -737,7 +747,8 @@ TEST_F(CUserBookTest, AStatementOnAClosedDatabaseIsShownNotThrown) {
     CUserBook book;
     EXPECT_NO_THROW(book.SetScore(kUnit1, 50));
     ASSERT_EQ(boxes_->Requests().size(), 1u);
-    EXPECT_EQ(boxes_->Requests()[0].text.rfind("CPPSQLITE_ERROR[1000]", 0), 0u) << boxes_->Requests()[0].text;
+    EXPECT_EQ(boxes_->Requests()[0].text, StatementErrorMessage(SqliteError::kWrapperCode));
+    EXPECT_TRUE(HasReport("CPPSQLITE_ERROR[1000]: Database not open"));
 }
 
 // The worker's transaction fails after the window thread's statement was

@@ -1,7 +1,9 @@
 #include "data/wordbook/MemoryWords.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/db/StatementError.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -83,6 +86,11 @@ protected:
     std::vector<std::string> Reports() {
         std::lock_guard lock(reportsMutex_);
         return reports_;
+    }
+    bool HasReport(const std::string& text) {
+        const auto reports = Reports();
+        return std::any_of(reports.begin(), reports.end(),
+                           [&](const std::string& report) { return report.find(text) != std::string::npos; });
     }
 
     // One session that fails these words and ends.
@@ -448,7 +456,8 @@ TEST_F(MemoryWordsTest, ClosingTheStoreWhileItsWorkerShowsAnErrorDoesNotHang) {
         store.FinishSession(true);
     }
     ASSERT_EQ(boxes_->Requests().size(), 1u);
-    EXPECT_NE(boxes_->Requests()[0].text.find("no counts here"), std::string::npos);
+    EXPECT_EQ(boxes_->Requests()[0].text, StatementErrorMessage(SQLITE_CONSTRAINT));
+    EXPECT_TRUE(HasReport("SQLITE_CONSTRAINT[19]: no counts here"));
     EXPECT_EQ(Rows("A"), 1) << "the word itself is stored";
 }
 
