@@ -3,9 +3,6 @@
 // dialog the way its close box does, so an installation under way still
 // finishes first.
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -33,8 +30,11 @@ void NoteRunningMainProgram() {
 }  // namespace
 
 int main() {
-    const sigset_t signals = platform::BlockStopSignals();
-    platform::UiLoop& loop = platform::UiLoop::Current();
+    platform::StopSignalPipe stopSignals;
+    // The main thread is the UI thread. Starting the display installs a loop
+    // of its own in place of this one, so the loop is never kept by
+    // reference: the one to end is whichever runs at the end.
+    platform::UiLoop::Current();
     if (!platform::gtk::StartGtkDisplay()) {
         std::fprintf(stderr, "updater: no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?)\n");
         return 1;
@@ -51,15 +51,13 @@ int main() {
     window.BringToFront();
 
     const platform::HWND handle = dialog.Handle();
-    std::thread signalWaiter([signals, handle] {
-        int received = 0;
-        sigwait(&signals, &received);
-        platform::PostMessage(handle, platform::WM_CLOSE);
+    std::thread signalWaiter([&stopSignals, handle] {
+        if (stopSignals.Wait() != 0) platform::PostMessage(handle, platform::WM_CLOSE);
     });
     dialog.DoModal();
     window.DestroyWindow();
-    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    stopSignals.Wake();
     signalWaiter.join();
-    loop.Shutdown();
+    platform::UiLoop::Current().Shutdown();
     return 0;
 }
