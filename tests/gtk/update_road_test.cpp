@@ -140,9 +140,23 @@ public:
 
     // Reaps whatever of ours has ended; always true, for use in a wait.
     bool Reap() {
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        int status = 0;
+        pid_t pid = 0;
+        while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
+            if (WIFSIGNALED(status)) {
+                badEnds_ += "process " + std::to_string(pid) + " ended by signal " + std::to_string(WTERMSIG(status)) + "; ";
+            } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+                badEnds_ += "process " + std::to_string(pid) + " ended with " + std::to_string(WEXITSTATUS(status)) + "; ";
+            }
         }
         return true;
+    }
+
+    // The programs that ended so far other than in order (a crash, a
+    // sanitizer's report), as text; empty when none did.
+    std::string BadEnds() {
+        Reap();
+        return badEnds_;
     }
 
     // True while a process of the group still runs.
@@ -153,6 +167,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    std::string badEnds_;
 };
 
 bool IsBrand(std::uint32_t pixel) {
@@ -240,6 +255,28 @@ protected:
         ASSERT_TRUE(platform::gtk::SaveScreenArea(area, (ArtifactFolder() / name).string()));
     }
 
+    // How many pixels across the middle of the update window's progress bar
+    // are filled, from a screenshot saved under the name; -1 without one.
+    static int FilledPartOfBar(const std::string& name) {
+        const std::vector<platform::Rect> windows = VisibleWindowsTitled(kUpdaterTitle);
+        if (windows.empty()) return -1;
+        const platform::Rect window = windows.front();
+        if (window.width < kClientWidth || window.height < kClientHeight) return -1;
+        const std::string path = (ArtifactFolder() / name).string();
+        if (!platform::gtk::SaveScreenArea(window, path)) return -1;
+        const platform::Image shot = platform::Image::LoadPng(path);
+        if (shot.IsEmpty()) return -1;
+        // The client area is the window's bottom part, below the title bar.
+        const int clientX = (window.width - kClientWidth) / 2;
+        const int clientY = window.height - kClientHeight - (window.width - kClientWidth) / 2;
+        const int barY = clientY + kBar.y + kBar.height / 2;
+        int filled = 0;
+        for (int x = clientX + kBar.x; x < clientX + kBar.x + kBar.width; ++x) {
+            filled += IsBrand(shot.PixelAt(x, barY)) ? 1 : 0;
+        }
+        return filled;
+    }
+
     // Presses Enter in the message box of this caption, the way the pupil
     // answers it with the keyboard.
     static bool AnswerWithEnter(const std::string& caption) {
@@ -289,22 +326,14 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     // The next start of the program finds nothing newer.
     testsupport::WriteFile(serverFolder_ / "update.txt", "");
     EXPECT_FALSE(VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the main program ended";
-    std::this_thread::sleep_for(1500ms);  // the progress display comes every half second
-
-    const platform::Rect window = VisibleWindowsTitled(kUpdaterTitle).front();
-    ASSERT_GE(window.width, kClientWidth);
-    ASSERT_GE(window.height, kClientHeight);
-    const std::string shotPath = (ArtifactFolder() / "updater-downloading.png").string();
-    ASSERT_TRUE(platform::gtk::SaveScreenArea(window, shotPath));
-    const platform::Image shot = platform::Image::LoadPng(shotPath);
-    ASSERT_FALSE(shot.IsEmpty());
-    // The client area is the window's bottom part, below the title bar.
-    const int clientX = (window.width - kClientWidth) / 2;
-    const int clientY = window.height - kClientHeight - (window.width - kClientWidth) / 2;
-    const int barY = clientY + kBar.y + kBar.height / 2;
+    // The progress display comes every half second: the bar stands at about
+    // half the file once the first half has reached it.
     int filled = 0;
-    for (int x = clientX + kBar.x; x < clientX + kBar.x + kBar.width; ++x) filled += IsBrand(shot.PixelAt(x, barY)) ? 1 : 0;
-    EXPECT_GT(filled, kBar.width * 30 / 100) << "the bar shows about half the file";
+    const bool halfShown = WaitOnClock([&] {
+        filled = FilledPartOfBar("updater-downloading.png");
+        return filled > kBar.width * 30 / 100;
+    }, 30s);
+    EXPECT_TRUE(halfShown) << "the bar shows about half the file: " << filled << " of " << kBar.width;
     EXPECT_LT(filled, kBar.width * 70 / 100) << "the bar shows about half the file";
 
     updates_.Release(filePath);
@@ -332,6 +361,7 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     EXPECT_EQ(testsupport::ReadFile(home_ / "update" / "updater"), newUpdater_);
     EXPECT_EQ(updates_.RequestsTo(std::string(service::kUpdateFilePrefix) + "updater").size(), 1u);
     EXPECT_TRUE(programs.AnyRunning());
+    EXPECT_EQ(programs.BadEnds(), "") << "the old program and the updater end in order";
 }
 
 }  // namespace
