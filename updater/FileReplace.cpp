@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <system_error>
 #include <vector>
 
 #include "data/common/FileDescriptor.h"
+#include "data/common/ReplacementFile.h"
 
 namespace fs = std::filesystem;
 
@@ -22,60 +23,14 @@ std::string Reason(const char* what, const fs::path& path, int error) {
     return std::string(what) + " " + path.string() + ": " + std::strerror(error);
 }
 
+bool SyncBytes(const fs::path& file) {
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    return fd.IsOpen() && SyncFile(fd.Get());
+}
+
 void SyncFolder(const fs::path& folder) {
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0) ::fsync(fd.Get());
-}
-
-std::string HiddenNameBeside(const fs::path& target) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    return "." + target.filename().string() + ".new-" + std::to_string(random() % 1000000000);
-}
-
-// Copies from into a fresh hidden file beside to, with the given mode, flushed.
-bool CopyToHidden(const fs::path& from, const fs::path& hidden, mode_t mode, std::string& error) {
-    FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.Get() < 0) {
-        error = Reason("cannot read", from, errno);
-        return false;
-    }
-    FileDescriptor out(::open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (out.Get() < 0) {
-        error = Reason("cannot create", hidden, errno);
-        return false;
-    }
-    std::vector<char> block(1 << 16);
-    for (;;) {
-        const ssize_t read = ::read(in.Get(), block.data(), block.size());
-        if (read < 0 && errno == EINTR) continue;
-        if (read < 0) {
-            error = Reason("cannot read", from, errno);
-            return false;
-        }
-        if (read == 0) break;
-        if (!WriteAll(out.Get(), block.data(), static_cast<std::size_t>(read))) {
-            error = Reason("cannot write", hidden, errno);
-            return false;
-        }
-    }
-    ::fchmod(out.Get(), mode);
-    if (::fsync(out.Get()) != 0 || !out.Close()) {
-        error = Reason("cannot write", hidden, errno);
-        return false;
-    }
-    return true;
-}
-
-bool CopyAcross(const fs::path& from, const fs::path& to, mode_t mode, std::string& error) {
-    const fs::path hidden = to.parent_path() / HiddenNameBeside(to);
-    if (!CopyToHidden(from, hidden, mode, error) || ::rename(hidden.c_str(), to.c_str()) != 0) {
-        if (error.empty()) error = Reason("cannot put in place", to, errno);
-        ::unlink(hidden.c_str());
-        return false;
-    }
-    SyncFolder(to.parent_path());
-    ::unlink(from.c_str());
-    return true;
+    if (fd.IsOpen()) (void)SyncFile(fd.Get());
 }
 
 }  // namespace
@@ -102,7 +57,12 @@ bool ReplaceFileWith(const fs::path& from, const fs::path& to, std::string& erro
         }
         mode = target.st_mode & 0777;
     }
-    if (::chmod(from.c_str(), mode) == 0 && ::rename(from.c_str(), to.c_str()) == 0) {
+    // Its bytes reach the disk before its new name does.
+    if (::chmod(from.c_str(), mode) != 0 || !SyncBytes(from)) {
+        error = Reason("cannot sync", from, errno);
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0) {
         SyncFolder(to.parent_path());
         return true;
     }
@@ -110,7 +70,13 @@ bool ReplaceFileWith(const fs::path& from, const fs::path& to, std::string& erro
         error = Reason("cannot put in place", to, errno);
         return false;
     }
-    return CopyAcross(from, to, mode, error);
+    try {
+        MoveFileInPlace(from.string(), to.string());
+        return true;
+    } catch (const std::system_error& failure) {
+        error = failure.what();
+        return false;
+    }
 }
 
 bool ReceivingFolderIsReadOnly(const fs::path& to) {

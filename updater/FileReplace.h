@@ -1,9 +1,10 @@
 #pragma once
-// Putting a checked file in its place, replacing what is there. The file
-// is renamed onto the target; across file systems it is copied under a
-// hidden name beside the target, flushed, renamed onto the target and only
-// then removed from its old place, so the target is always either the old
-// file or the whole new one. Missing folders of the target are created.
+// Putting a checked file in its place, replacing what is there. The file's
+// bytes are synced, then it is renamed onto the target and the folder is
+// synced; across file systems it is copied beside the target the way
+// MoveFileInPlace does it, and only then removed from its old place, so the
+// target is always either the old file or the whole new one, also after a
+// power failure. Missing folders of the target are created.
 // When the target existed, the new file takes its permission bits, so a
 // replaced program keeps its run bit. Nothing here throws. Any thread.
 

@@ -3,9 +3,12 @@
 
 #include <fstream>
 
+#include <gmock/gmock.h>
+
 #include "data/app/PathConfig.h"
 #include "data/app/UpdateCheck.h"
 #include "platform/Clock.h"
+#include "tests/common/SyncRecorder.h"
 
 #include "tests/updater/updater_fixture.h"
 
@@ -96,6 +99,25 @@ TEST_F(UpdaterTest, AReplacedProgramKeepsItsRunBitAndANewFileIsPlain) {
     const auto history = view_.ButtonHistory();
     EXPECT_TRUE(std::find(history.begin(), history.end(), std::pair<std::string, bool>("更新", false)) !=
                 history.end());
+}
+
+// A power failure at any moment leaves each file old or whole: its bytes
+// reach the disk before it takes its staged place, and again before its final one.
+TEST_F(UpdaterTest, EveryFileIsOnTheDiskBeforeItIsStagedAndBeforeItIsInstalled) {
+    Publish("a.dll", "new library");
+    PublishList({"a.dll"});
+    testsupport::WriteFile(folders_.program / "a.dll", "old library");
+    testsupport::SyncRecorder syncs([this] {
+        return testsupport::ReadFile(folders_.staging / "a.dll") + "|" + testsupport::ReadFile(folders_.program / "a.dll");
+    });
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    ASSERT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+    std::vector<std::string> seen;
+    for (const auto& sync : syncs.SyncsOf("new library")) seen.push_back(sync.seen);
+    EXPECT_THAT(seen, testing::Contains("|old library")) << "synced before it is staged";
+    EXPECT_THAT(seen, testing::Contains("new library|old library")) << "synced before it is installed";
+    EXPECT_THAT(seen, testing::Not(testing::Contains("|new library"))) << "never synced only after the rename";
 }
 
 TEST_F(UpdaterTest, AFileThatFailsLeavesTheOthersStagedAndInstallsNothing) {

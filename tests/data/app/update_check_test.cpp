@@ -14,6 +14,7 @@
 #include "data/app/Version.h"
 #include "data/common/ErrorReport.h"
 #include "tests/common/Files.h"
+#include "tests/common/SyncRecorder.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/service_fixture.h"
 
@@ -98,6 +99,18 @@ TEST_F(UpdateCheckTest, AnUpdateServerThatIsDownOffersNothing) {
     EXPECT_FALSE(fs::exists(ListFile()));
 }
 
+TEST_F(UpdateCheckTest, TheListIsOnTheDiskBeforeItTakesThePlaceOfTheOlderOne) {
+    const std::string list = "Lexmora|sha256 size\n";
+    WriteFile(ListFile(), "earlier list|kept\n");
+    ServeList(200, list);
+    testsupport::SyncRecorder syncs([&] { return ReadFile(ListFile()); });
+    EXPECT_EQ(CheckForUpdate(data.Path().string()), UpdateList::Offered);
+    EXPECT_EQ(ReadFile(ListFile()), list);
+    const auto listSyncs = syncs.SyncsOf(list);
+    ASSERT_EQ(listSyncs.size(), 1u);
+    EXPECT_EQ(listSyncs[0].seen, "earlier list|kept\n");
+}
+
 class StagedUpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override { previousReporter = SetErrorReporter([](const std::string&, const std::string&) {}); }
@@ -125,6 +138,16 @@ TEST_F(StagedUpdaterTest, TheNewUpdaterIsRenamedIntoPlaceAndCanRun) {
     EXPECT_EQ(::pread(running, old, sizeof old, 0), 11);
     EXPECT_EQ(std::string(old), "old updater");
     ::close(running);
+}
+
+TEST_F(StagedUpdaterTest, TheNewUpdaterIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
+    WriteFile(target, "old updater");
+    WriteFile(staged, "new updater");
+    testsupport::SyncRecorder syncs([&] { return ReadFile(target); });
+    ASSERT_TRUE(InstallStagedUpdater(staged.string(), target.string()));
+    const auto updaterSyncs = syncs.SyncsOf("new updater");
+    ASSERT_FALSE(updaterSyncs.empty());
+    for (const auto& sync : updaterSyncs) EXPECT_EQ(sync.seen, "old updater");
 }
 
 TEST_F(StagedUpdaterTest, NothingStagedLeavesTheUpdaterAlone) {
