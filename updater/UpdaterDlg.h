@@ -165,7 +165,7 @@ private:
 
     // --- installation (UpdaterDlg_Install.cpp), on the download thread ---
     InstallOutcome InstallFiles(const std::vector<UpdateEntry>& entries);
-    bool AllFilesDownloaded(const std::vector<UpdateEntry>& entries) const;
+    bool AllFilesDownloaded(int staging, int program, const std::vector<UpdateEntry>& entries) const;
 
     // --- helpers (UpdaterDlg.cpp) ---
     void SetButton(const std::string& text);

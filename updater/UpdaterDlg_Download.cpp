@@ -215,10 +215,10 @@ bool CUpdaterDlg::PassesCheck(const std::string& file) const {
 }
 
 bool CUpdaterDlg::StageFile() {
-    const auto staged = PathBelow(config_.folders.staging, currentFileName_);
-    if (!staged) return false;
     std::string error;
-    return ReplaceFileWith(tempFilePath_, *staged, error);
+    const auto download = OpenRootFolder(config_.folders.download, error);
+    const auto staging = OpenRootFolder(config_.folders.staging, error);
+    return download && staging && PlaceFile(download->Get(), staging->Get(), currentFileName_, error);
 }
 
 }  // namespace updater

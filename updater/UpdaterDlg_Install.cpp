@@ -1,8 +1,9 @@
 // The installation of the staged files, on the download thread after the
-// last download. Nothing is moved or run unless every entry's staged file is
-// there and matches the list, every final place stays inside the program
-// folder without passing through a link, and every folder that receives a
-// file may be written (a system installation's may not).
+// last download. The staging and the program folder are opened once and
+// every file is reached from them without following a link. Nothing is
+// moved or run unless every entry's staged file is there and matches the
+// list, no final place passes through a link, and every folder that
+// receives a file may be written (a system installation's may not).
 
 #include <filesystem>
 #include <system_error>
@@ -36,9 +37,10 @@ Rule RuleFor(const std::string& path) {
     return Rule::Move;
 }
 
-bool MatchesList(const fs::path& staged, const UpdateEntry& entry) {
-    if (!entry.check) return false;
-    const std::optional<FileDigest> digest = DigestOfFile(staged);
+bool FileMatches(int root, const UpdateEntry& entry) {
+    const FileDescriptor file = OpenFileBelow(root, entry.relativePath);
+    if (!file.IsOpen()) return false;
+    const std::optional<FileDigest> digest = DigestOfDescriptor(file.Get());
     return digest && *digest == *entry.check;
 }
 
@@ -53,40 +55,45 @@ bool SomePlaceIsReadOnly(const fs::path& programFolder, const std::vector<Update
     return false;
 }
 
+// The setup program runs from the descriptor of the file that matched.
+bool RunStagedSetup(int staging, const UpdateEntry& entry) {
+    const FileDescriptor file = OpenFileBelow(staging, entry.relativePath);
+    if (!file.IsOpen()) return false;
+    const std::optional<FileDigest> digest = DigestOfDescriptor(file.Get());
+    return digest && *digest == *entry.check && MakeRunnable(file.Get()) && StartProgramFromDescriptor(file.Get());
+}
+
 }  // namespace
 
 // Staged files of an older run count only when they match this list.
-bool CUpdaterDlg::AllFilesDownloaded(const std::vector<UpdateEntry>& entries) const {
+bool CUpdaterDlg::AllFilesDownloaded(int staging, int program, const std::vector<UpdateEntry>& entries) const {
     for (const UpdateEntry& entry : entries) {
-        const auto staged = PathBelow(config_.folders.staging, entry.relativePath);
-        if (!staged || !MatchesList(*staged, entry)) return false;
-        if (RuleFor(entry.relativePath) == Rule::Move && !PathBelow(config_.folders.program, entry.relativePath)) {
-            return false;
-        }
+        if (!entry.check || !IsSafeRelativePath(entry.relativePath) || !FileMatches(staging, entry)) return false;
+        if (RuleFor(entry.relativePath) == Rule::Move && !PassesNoLink(program, entry.relativePath)) return false;
     }
     return true;
 }
 
 InstallOutcome CUpdaterDlg::InstallFiles(const std::vector<UpdateEntry>& entries) {
-    if (!AllFilesDownloaded(entries)) return InstallOutcome::SomeMissing;
+    std::string error;
+    const auto staging = OpenRootFolder(config_.folders.staging, error);
+    const auto program = OpenRootFolder(config_.folders.program, error);
+    if (!staging || !program || !AllFilesDownloaded(staging->Get(), program->Get(), entries)) {
+        return InstallOutcome::SomeMissing;
+    }
     if (SomePlaceIsReadOnly(config_.folders.program, entries)) return InstallOutcome::ProgramFolderReadOnly;
     bool moveFailed = false;
     std::optional<bool> setupStarted;
     for (const UpdateEntry& entry : entries) {
-        // Looked up again: a link that appeared since the check is refused too.
-        const auto staged = PathBelow(config_.folders.staging, entry.relativePath);
         switch (RuleFor(entry.relativePath)) {
             case Rule::StaysStaged:
                 break;
             case Rule::RunSetup:
-                setupStarted = staged && MakeRunnable(*staged) && StartProgram(*staged);
+                setupStarted = RunStagedSetup(staging->Get(), entry);
                 break;
-            case Rule::Move: {
-                const auto target = PathBelow(config_.folders.program, entry.relativePath);
-                std::string error;
-                if (!staged || !target || !ReplaceFileWith(*staged, *target, error)) moveFailed = true;
+            case Rule::Move:
+                if (!PlaceFile(staging->Get(), program->Get(), entry.relativePath, error)) moveFailed = true;
                 break;
-            }
         }
     }
     if (setupStarted == false) return InstallOutcome::SetupFailed;

@@ -23,9 +23,19 @@ std::string OSEditionFrom(const std::map<std::string, std::string>& release);
 // not be started; callers end the program either way.
 bool RunUpdater();
 
-// Starts the program at path with the given arguments (no shell, the
-// program's own environment and folder) and does not wait for it.
-bool StartProgram(const std::string& path, const std::vector<std::string>& arguments);
+// What a started program gets beyond its arguments.
+struct ChildSetup {
+    // Handed to it as its descriptor 3 (none: -1); the program's own stay with it.
+    int handedDescriptor = -1;
+    // "NAME=value" entries that take the place of the program's own.
+    std::vector<std::string> environment;
+};
+inline constexpr int kHandedDescriptor = 3;
+
+// Starts the program at path with the given arguments (no shell; the
+// program's own environment and folder) and does not wait for it. The one
+// way this program starts another.
+bool StartProgram(const std::string& path, const std::vector<std::string>& arguments, const ChildSetup& child = {});
 
 // Folder of the running executable, without a final "/"; empty if unknown.
 std::string ExecutableFolder();

@@ -119,7 +119,13 @@ void ReplacementFile::Commit() {
     SyncFolder(folder_);
 }
 
-void MoveFileInPlace(int from, const std::string& fromName, int to, const std::string& toName) {
+void MoveFileInPlace(int from, const std::string& fromName, int to, const std::string& toName,
+                     const std::function<bool()>& placeStillValid) {
+    auto checkPlace = [&] {
+        if (placeStillValid && !placeStillValid()) {
+            throw std::system_error(ENOENT, std::generic_category(), "the place of " + toName + " has moved");
+        }
+    };
     errno = 0;
     FileDescriptor file(::openat(from, fromName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat info {};
@@ -127,6 +133,7 @@ void MoveFileInPlace(int from, const std::string& fromName, int to, const std::s
     if (!S_ISREG(info.st_mode)) throw std::system_error(EINVAL, std::generic_category(), fromName + " is no file");
     errno = 0;
     if (!SyncFile(file.Get())) throw Failure("cannot sync " + fromName);
+    checkPlace();
     if (::renameat(from, fromName.c_str(), to, toName.c_str()) == 0) {
         SyncFolder(to);
         return;
@@ -135,6 +142,7 @@ void MoveFileInPlace(int from, const std::string& fromName, int to, const std::s
     ReplacementFile copy(to, toName);
     ::fchmod(copy.Fd(), info.st_mode & 07777);
     CopyBytes(file.Get(), copy.Fd(), fromName);
+    checkPlace();
     copy.Commit();
     ::unlinkat(from, fromName.c_str(), 0);
     SyncFolder(from);

@@ -10,6 +10,7 @@
 // the same way, on one file system or across two.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class ReplacementFile {
@@ -56,8 +57,10 @@ private:
 // name, never followed; nor is fromName). Its bytes are synced before the
 // rename and the receiving folder after it. Across file systems it is copied
 // into a ReplacementFile beside the target, with its permission bits, and
-// removed from its old place only afterwards. Raises std::system_error; the
-// target is then as it was.
-void MoveFileInPlace(int from, const std::string& fromName, int to, const std::string& toName);
+// removed from its old place only afterwards. placeStillValid, when given,
+// is asked right before the rename: false, and nothing is moved. Raises
+// std::system_error; the target is then as it was.
+void MoveFileInPlace(int from, const std::string& fromName, int to, const std::string& toName,
+                     const std::function<bool()>& placeStillValid = {});
 // The same for two paths; the target's folder must exist.
 void MoveFileInPlace(const std::string& from, const std::string& to);

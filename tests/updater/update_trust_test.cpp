@@ -2,6 +2,9 @@
 // of another key, paths that leave the program folder. Each refusal ends
 // with nothing installed and nothing run.
 
+#include <atomic>
+
+#include "data/common/FileDescriptor.h"
 #include "tests/updater/updater_fixture.h"
 
 namespace updater_test {
@@ -178,6 +181,34 @@ TEST_F(UpdateTrustTest, AFileLinkAtTheFinalPlaceIsNotReplaced) {
     EXPECT_EQ(Status(), "部分文件没有下载成功，此次自动更新失败！");
     EXPECT_TRUE(fs::is_symlink(folders_.program / "notes.txt"));
     EXPECT_EQ(testsupport::ReadFile(outside), "kept");
+}
+
+// A folder of the program swapped for a link while the files go in place,
+// after every check: the file goes nowhere, and surely not where the link points.
+TEST_F(UpdateTrustTest, AFolderSwappedForALinkDuringTheInstallationSendsNothingOutside) {
+    const fs::path outside = temp_.Path() / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(folders_.program / "lib");
+    Publish("lib/x.so", "library");
+    PublishList({"lib/x.so"});
+    const fs::path staged = folders_.staging / "lib/x.so";
+    std::atomic<bool> swapped{false};
+    // The staged file's sync comes right before its rename.
+    const SyncObserver previous = SetSyncObserver([&](int fd) {
+        std::error_code error;
+        if (swapped || fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error) != staged) return;
+        fs::rename(folders_.program / "lib", folders_.program / "lib.moved");
+        fs::create_directory_symlink(outside, folders_.program / "lib");
+        swapped = true;
+    });
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    SetSyncObserver(previous);
+    ASSERT_TRUE(swapped);
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_FALSE(fs::exists(folders_.program / "lib.moved/x.so")) << "nor into the folder that was moved away";
+    EXPECT_EQ(Status(), "部分文件安装失败，此次自动更新失败！");
+    EXPECT_TRUE(fs::exists(staged)) << "it waits staged for another try";
 }
 
 TEST_F(UpdateTrustTest, FilesStagedByAnEarlierRunCountOnlyWhenTheyMatchThisList) {
