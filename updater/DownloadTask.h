@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct DownloadTaskParam {
     std::uint64_t startPosition = 0;
     std::string userAgent;                  // empty: the kit's own
     std::vector<std::string> extraHeaders;  // "Name: value" each
+    // The most body bytes taken: a reply that promises or sends more ends
+    // with a read error as soon as it passes them. None: no limit.
+    std::optional<std::uint64_t> maxBytes;
 };
 
 class DownloadTask {

@@ -50,8 +50,6 @@ std::size_t SignatureLineStart(std::string_view bytes) {
     return start;
 }
 
-constexpr std::size_t kMaxListBytes = 4u << 20;
-
 }  // namespace
 
 std::optional<std::string> ReadListFile(const std::string& path) {

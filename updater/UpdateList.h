@@ -18,6 +18,8 @@
 namespace updater {
 
 inline constexpr std::string_view kSignatureLinePrefix = "#ed25519:";
+// Far more than any list: a longer reply is no list.
+inline constexpr std::size_t kMaxListBytes = 4u << 20;
 
 struct UpdateEntry {
     std::string relativePath;  // as listed, every "\" read as "/"
@@ -50,7 +52,7 @@ struct VerifiedList {
 VerifiedList VerifyUpdateList(std::string_view bytes, std::string_view publicKey);
 
 // The bytes of a list file; nullopt when it cannot be read or is far too
-// large to be a list (more than 4 MB).
+// large to be a list (more than kMaxListBytes).
 std::optional<std::string> ReadListFile(const std::string& path);
 
 // The signature line for a body (used by the signing tool and tests).

@@ -79,7 +79,10 @@ void CUpdaterDlg::OnButtonUpdate() {
     const bool wasRunning = currentFileDone_ == 0;
     DeleteAllTasks();
     monitor_.reset();
-    if (wasRunning) SetCurrentFileDone(true);
+    if (wasRunning) {
+        DiscardTemporaryFile();
+        SetCurrentFileDone(true);
+    }
     if (pause) {
         SetStatus(kTextPaused);
         SetButton(kButtonUpdate);
@@ -110,6 +113,7 @@ void CUpdaterDlg::FinishClose() {
     NewGeneration();
     DeleteAllTasks();
     monitor_.reset();
+    if (currentFileDone_ == 0) DiscardTemporaryFile();
     modal_.End(platform::IDCANCEL);
 }
 

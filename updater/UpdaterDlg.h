@@ -161,6 +161,7 @@ private:
     bool PassesCheck(const std::string& file) const;
     bool StageFile();
     void EndDownloadAsFailed(const char* status);
+    void DiscardTemporaryFile();
     void ResetProgress();
 
     // --- installation (UpdaterDlg_Install.cpp), on the download thread ---

@@ -120,6 +120,34 @@ const ReplyCase kReplies[] = {
 INSTANTIATE_TEST_SUITE_P(Replies, KitReplyTest, ::testing::ValuesIn(kReplies),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A task takes no more than its most bytes: a reply that promises more
+// ends before its body, one without a length as soon as it passes them.
+TEST_F(DownloadKitTest, AReplyPastTheMostBytesEndsWithAReadError) {
+    struct Case {
+        const char* path;
+        std::uint64_t maxBytes;
+        bool readOk;
+        std::size_t bytes;
+    } cases[] = {
+        {"/kestrana/file.dat", 1000, false, 0},   // a length of 3000
+        {"/kestrana/file.dat", 3000, true, 3000},
+        {"/upgrade/update.py", 5, false, 0},      // 7 bytes without a length
+        {"/upgrade/update.py", 7, true, 7},
+    };
+    std::size_t events = 0;
+    for (const Case& c : cases) {
+        updater::DownloadTaskParam param;
+        param.url = Url(c.path);
+        param.maxBytes = c.maxBytes;
+        const int id = kit_.AddTask(param);
+        events += 2;
+        ASSERT_TRUE(RunUntilEvents(events)) << c.path << " " << c.maxBytes;
+        EXPECT_EQ(kit_.events.back().kind, 'f');
+        EXPECT_EQ(kit_.events.back().readOk, c.readOk) << c.path << " " << c.maxBytes;
+        EXPECT_EQ(kit_.bytes[id].size(), c.bytes) << c.path << " " << c.maxBytes;
+    }
+}
+
 TEST_F(DownloadKitTest, NoReplyIsAConnectWithStatusZeroAndNothingAfter) {
     server_.SetFault("/kestrana/file.dat", service::Fault::Drop());
     const int dropped = Add(Url("/kestrana/file.dat"));

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "data/common/FileDescriptor.h"
+#include "tests/updater/endless_server.h"
 #include "tests/updater/updater_fixture.h"
 
 namespace updater_test {
@@ -51,6 +52,37 @@ TEST_F(UpdateTrustTest, AFileOfAnotherSizeIsRefused) {
     ExpectNothingInstalled();
     EXPECT_FALSE(fs::exists(folders_.staging / "a.dll"));
 }
+
+// A server that sends a listed file without end: the transfer stops as soon
+// as it passes the listed size, the partial file goes, and the file fails.
+struct EndlessCase {
+    const char* name;
+    std::optional<std::uint64_t> announcedLength;
+};
+
+class EndlessFileTest : public UpdateTrustTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(EndlessFileTest, StopsAtTheListedSizeAndKeepsNothing) {
+    const std::string check = updater::FormatFileCheck(updater::DigestOfBytes(std::string(1000, 'e')));
+    EndlessServer endless(Signed("a.dll|" + check + "\n"), GetParam().announcedLength);
+    serverUrl_ = endless.BaseUrl();
+    StartDialog();
+    ExpectNothingInstalled();
+    EXPECT_TRUE(view_.EverShowedStatus("当前文件下载失败")) << Status();
+    EXPECT_EQ(Status(), "部分文件没有下载成功，此次自动更新失败！");
+    // What the sockets held in between is all that went beyond the size.
+    EXPECT_LT(endless.BodyBytesSent(), 64u << 20);
+    EXPECT_EQ(FilesBelow(folders_.download), std::vector<std::string>{}) << "no partial file is kept";
+    EXPECT_FALSE(fs::exists(folders_.staging / "a.dll"));
+}
+
+const EndlessCase kEndless[] = {
+    {"WithoutALength", std::nullopt},
+    {"WithALengthBeyondTheList", std::uint64_t{1} << 40},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, EndlessFileTest, ::testing::ValuesIn(kEndless),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(UpdateTrustTest, AnEntryWithoutCheckValuesIsRefused) {
     Publish("a.dll", "new library");
