@@ -2,7 +2,9 @@
 // file is downloaded in turn, then the staged files are installed.
 
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -25,6 +27,9 @@ std::string UpToDateText(const std::string& version) {
 void CUpdaterDlg::CheckForUpdate() {
     // Whatever the previous check still does ends with it.
     const std::uint64_t generation = NewGeneration();
+    // Every download starts afresh: what is left there was cut off.
+    std::error_code ignored;
+    std::filesystem::remove_all(config_.folders.download, ignored);
     SetButton(kButtonPause);
     view_.EnableControl(kIdUpdateButton, true);
     mainVersion_ = GetMainProgramVersion(config_.folders.program);

@@ -42,6 +42,8 @@ int main() {
 
     std::error_code ignored;
     std::filesystem::create_directories(CPathConfig::GetInstance().GetAppDataDir(), ignored);
+    // Downloads used to wait beside the keys; they belong to the cache folder now.
+    std::filesystem::remove_all(CPathConfig::GetInstance().GetAppDataDir() + "update", ignored);
 
     updater::CUpdaterWindow window;
     window.Create();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/Files.h"
+#include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "updater/FileDigest.h"
 #include "updater/FileReplace.h"
@@ -239,6 +240,15 @@ TEST(MainProgramTest, StartsAProgramWithoutAShell) {
     EXPECT_EQ(ReadFile(marker), "0\n");  // an empty command line
     EXPECT_FALSE(fs::exists(dir.Path() / "injected"));
     EXPECT_FALSE(updater::StartProgram(dir.Path() / "missing"));
+}
+
+TEST(UpdaterConfigTest, DownloadsArriveInTheCacheFolderAndWaitStagedInTheDataFolder) {
+    testsupport::ScopedEnv cache("XDG_CACHE_HOME", "/home/p/.cache");
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", "/home/p/.config");
+    testsupport::ScopedEnv home("LEXMORA_HOME", "/home/p/data");
+    const updater::UpdateFolders folders = updater::UpdateFolders::ForThisProgram();
+    EXPECT_EQ(folders.download, fs::path("/home/p/.cache/Kestrana/update"));
+    EXPECT_EQ(folders.staging, fs::path("/home/p/data/update"));
 }
 
 TEST(UpdaterConfigTest, AddressesOfTheListAndTheFiles) {

@@ -137,6 +137,17 @@ TEST_F(UpdaterTest, AFileThatFailsLeavesTheOthersStagedAndInstallsNothing) {
     EXPECT_TRUE(view_.IsEnabled(kIdUpdateButton));
 }
 
+TEST_F(UpdaterTest, WhatAKilledRunLeftInTheDownloadFolderGoesAtTheNextCheck) {
+    testsupport::WriteFile(folders_.download / "lib/big.dat", std::string(5000, 'k'));
+    testsupport::WriteFile(folders_.download / "a.dat", "half");
+    Publish("a.dat", "a");
+    PublishList({"a.dat"});
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+    EXPECT_EQ(FilesBelow(folders_.download), std::vector<std::string>{});
+}
+
 TEST_F(UpdaterTest, TheMainProgramHookComesOncePerListBeforeTheFirstDownload) {
     Publish("a.dat", "a");
     PublishList({"a.dat"});

@@ -59,6 +59,7 @@ TEST_F(UpdatePauseTest, APauseDuringAFileEndsItsTaskAndInstallsNothing) {
     EXPECT_EQ(dialog_->InstallationsBegun(), 0);
     EXPECT_EQ(FileRequests(), 2u);  // three.dat was never started
     EXPECT_EQ(FilesBelow(folders_.program), std::vector<std::string>{"Lexmora"});
+    EXPECT_EQ(FilesBelow(folders_.download), std::vector<std::string>{}) << "the paused file's part is gone";
     server_.Release("/kestrana/two.dat");
 
     // Pressed again: the whole check starts over, list first.
