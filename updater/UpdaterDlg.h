@@ -66,6 +66,7 @@ inline constexpr const char* kTextPaused = "停止更新";
 inline constexpr const char* kTextUpToDate = "Quorvel%s为最新版本 ，无需更新";
 inline constexpr const char* kTextListOpenFailed = "Update.txt文件打开失败，请检查是文件是否存在！";
 inline constexpr const char* kTextListRefused = "更新列表校验失败，此次自动更新失败！";
+inline constexpr const char* kTextNoVersion = "无法读取Quorvel主程序的版本，此次自动更新失败！";
 inline constexpr const char* kTextSomeMissing = "部分文件没有下载成功，此次自动更新失败！";
 inline constexpr const char* kTextInstalled = "所有文件下载完毕，此次升级成功！";
 inline constexpr const char* kTextMoveFailed = "部分文件安装失败，此次自动更新失败！";
@@ -138,8 +139,8 @@ protected:
 private:
     // --- the flow (UpdaterDlg_Check.cpp) ---
     void CheckForUpdate();
-    void WaitListThread(std::uint64_t generation);
-    void ParseUpdateList(const std::string& path, std::uint64_t generation);
+    void WaitListThread(std::uint64_t generation, const std::string& version);
+    void ParseUpdateList(const std::string& path, std::uint64_t generation, const std::string& version);
     void StartDownloadThread(std::uint64_t generation, std::vector<UpdateEntry> entries);
     void DownloadThread(std::uint64_t generation, const std::vector<UpdateEntry>& entries);
     bool BeginInstallation(std::uint64_t generation);

@@ -30,31 +30,45 @@ void CUpdaterDlg::CheckForUpdate() {
     // Every download starts afresh: what is left there was cut off.
     std::error_code ignored;
     std::filesystem::remove_all(config_.folders.download, ignored);
+    SetTitle(kDialogTitle);
     SetButton(kButtonPause);
     view_.EnableControl(kIdUpdateButton, true);
     mainVersion_ = GetMainProgramVersion(config_.folders.program);
-    if (mainVersion_.empty()) return;
+    if (mainVersion_.empty()) {
+        // Nothing runs: the button starts the check again.
+        SetStatus(kTextNoVersion);
+        SetButton(kButtonUpdate);
+        return;
+    }
     StartDownload(config_.ListUrl(mainVersion_), {kListName, std::nullopt, generation, true});
-    StartWorker("update list wait", [this, generation] { WaitListThread(generation); });
+    StartWorker("update list wait", [this, generation, version = mainVersion_] { WaitListThread(generation, version); });
 }
 
-void CUpdaterDlg::WaitListThread(std::uint64_t generation) {
+void CUpdaterDlg::WaitListThread(std::uint64_t generation, const std::string& version) {
     if (!WaitForCurrentFile(generation)) return;
     // Failed: the status shows why, and the button starts again.
-    if (listDownloadedGeneration_ != generation) return;
-    ParseUpdateList((config_.folders.staging / kListName).string(), generation);
+    if (listDownloadedGeneration_ != generation) {
+        OnUi(generation, [this] { SetButton(kButtonUpdate); });
+        return;
+    }
+    if (config_.beforeListRead) config_.beforeListRead();
+    ParseUpdateList((config_.folders.staging / kListName).string(), generation, version);
 }
 
-void CUpdaterDlg::ParseUpdateList(const std::string& path, std::uint64_t generation) {
+void CUpdaterDlg::ParseUpdateList(const std::string& path, std::uint64_t generation, const std::string& version) {
     const std::optional<std::string> bytes = ReadListFile(path);
     if (!bytes) {
         if (IsCurrent(generation)) platform::ShowMessageBox(kTextListOpenFailed, kDialogTitle);
+        OnUi(generation, [this] { SetButton(kButtonUpdate); });
         return;
     }
     // Read again from the staging folder, so it is checked again.
-    const VerifiedList list = VerifyUpdateList(*bytes, config_.publicKey);
+    const VerifiedList list = VerifyUpdateList(*bytes, config_.publicKey, version);
     if (list.verdict != ListVerdict::Valid && list.verdict != ListVerdict::Empty) {
-        OnUi(generation, [this] { SetStatus(kTextListRefused); });
+        OnUi(generation, [this] {
+            SetStatus(kTextListRefused);
+            SetButton(kButtonUpdate);
+        });
         return;
     }
     std::vector<UpdateEntry> entries = ParseUpdateListText(list.body);

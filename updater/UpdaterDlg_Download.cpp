@@ -56,7 +56,7 @@ DownloadTaskParam TaskParam(const std::string& url, const StartDownloadRequest& 
     param.url = url;
     param.extraHeaders = {"Referer: " + Settings::ProductSiteUrl() + "/", "Accept: */*"};
     // No more than the list says, nor than any list can be.
-    param.maxBytes = request.check ? request.check->size : kMaxListBytes;
+    param.maxBytes = request.check ? request.check->size : kMaxUpdateListBytes;
     return param;
 }
 
@@ -108,7 +108,7 @@ void CUpdaterDlg::StartDownload(const std::string& url, const StartDownloadReque
     view_.SetControlText(kIdSize, "0kb");
     if (!IsValidDownloadUrl(url)) {
         platform::ShowMessageBox(kTextUrlInvalid, kDialogTitle);
-        EndDownloadAsFailed(nullptr);
+        EndDownloadAsFailed(kTextFileFailed);
         return;
     }
     const int id = AddTask(TaskParam(url, request));
@@ -219,12 +219,13 @@ bool CUpdaterDlg::ShowDownloadResult(DownloadTask& task) {
 }
 
 // A listed file must match its digest and size in the list; the list must
-// carry a good signature (or be empty).
+// be signed for this product and a version newer than the main program's
+// (or be empty).
 bool CUpdaterDlg::PassesCheck(const std::string& file) const {
     if (currentIsList_) {
         const std::optional<std::string> bytes = ReadListFile(file);
         if (!bytes) return false;
-        const ListVerdict verdict = VerifyUpdateList(*bytes, config_.publicKey).verdict;
+        const ListVerdict verdict = VerifyUpdateList(*bytes, config_.publicKey, mainVersion_).verdict;
         return verdict == ListVerdict::Valid || verdict == ListVerdict::Empty;
     }
     if (!currentCheck_) return false;

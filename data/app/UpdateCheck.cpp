@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "data/app/Settings.h"
+#include "data/app/UpdateListSignature.h"
 #include "data/app/Version.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/ReplacementFile.h"
@@ -43,19 +44,25 @@ bool ReplaceFile(const fs::path& path, const std::string& bytes) {
 }  // namespace
 
 std::string UpdateListUrl(const std::string& version) {
-    return BuildUrl(Settings::UpdateServerUrl(), "/upgrade/update.py", {{"product", "kestrana"}, {"ver", version}});
+    return BuildUrl(Settings::UpdateServerUrl(), "/upgrade/update.py",
+                    {{"product", std::string(kUpdateProduct)}, {"ver", version}});
 }
 
-UpdateList ClassifyUpdateList(const HttpReply& reply) {
+UpdateList ClassifyUpdateList(const HttpReply& reply, const std::string& publicKey, const std::string& runningVersion) {
     if (!reply.answered) return UpdateList::Unreachable;
     if (!reply.IsSuccess()) return UpdateList::Refused;
     if (LooksLikeMarkup(reply.body)) return UpdateList::ErrorPage;
-    return HasLine(reply.body) ? UpdateList::Offered : UpdateList::Empty;
+    if (!HasLine(reply.body)) return UpdateList::Empty;
+    // The pupil is asked only for what the updater will take.
+    const VerifiedList list = VerifyUpdateList(reply.body, publicKey, runningVersion);
+    if (list.verdict != ListVerdict::Valid) return UpdateList::Untrusted;
+    return HasLine(list.body) ? UpdateList::Offered : UpdateList::Empty;
 }
 
 UpdateList CheckForUpdate(const std::string& dataDir) {
-    const HttpReply reply = HttpGet(UpdateListUrl(GetAppVersion()));
-    const UpdateList list = ClassifyUpdateList(reply);
+    const std::string version = GetAppVersion();
+    const HttpReply reply = HttpGet(UpdateListUrl(version));
+    const UpdateList list = ClassifyUpdateList(reply, Settings::UpdatePublicKey(), version);
     if (list != UpdateList::Empty && list != UpdateList::Offered) return list;
     if (!ReplaceFile(fs::path(dataDir) / "update" / "update.txt", reply.body)) {
         ReportError(kCheckFunc, "update/update.txt cannot be written");

@@ -15,16 +15,18 @@ enum class UpdateList {
     Unreachable,  // no answer: nothing changes
     Refused,      // an error status: not a list
     ErrorPage,    // a 2xx answer that is a markup page (a portal, a proxy), not a list
+    Untrusted,    // lines, but not signed for this product and a newer version (UpdateListSignature.h)
     Empty,        // nothing to update
-    Offered,      // at least one line: ask the user
+    Offered,      // a signed list of at least one file: ask the user
 };
 
 // The list address for the program version: update server +
 // "/upgrade/update.py?product=kestrana&ver=" + version.
 std::string UpdateListUrl(const std::string& version);
 
-// What an answer to the list request means.
-UpdateList ClassifyUpdateList(const HttpReply& reply);
+// What an answer to the list request means for a program of runningVersion
+// that trusts lists signed with publicKey (base64).
+UpdateList ClassifyUpdateList(const HttpReply& reply, const std::string& publicKey, const std::string& runningVersion);
 
 // Fetches the list for this program's version. An answer that is a list
 // (Empty or Offered) replaces "update/update.txt" of the data folder

@@ -217,7 +217,7 @@ protected:
         publicKey_.erase(publicKey_.find_last_not_of("\r\n") + 1);
         const fs::path paths = temp_.Path() / "paths";
         testsupport::WriteFile(paths, "Lexmora\nupdater\n");
-        ASSERT_EQ(RunWithFiles({kBuild + "/sign-update-list", key.string(), files.string()}, paths,
+        ASSERT_EQ(RunWithFiles({kBuild + "/sign-update-list", key.string(), files.string(), newVersion_}, paths,
                                serverFolder_ / "update.txt"),
                   0);
     }

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "data/app/GuestId.h"
+#include "data/app/UpdateListSignature.h"
+#include "data/app/Version.h"
+#include "data/common/Base64.h"
+#include "data/common/Ed25519.h"
 #include "shell/Login_Dlg.h"
 #include "shell/WindowMessages.h"
 #include "tests/common/Files.h"
@@ -33,9 +37,15 @@ protected:
             return service::ServiceReply{200, list, "text/plain"};
         });
     }
+    // A list of one file, signed with the key the program trusts, for a version newer than any.
+    std::string SignedList(const std::string& version = "65535.0.0.0") const {
+        return SignUpdateList("Lexmora|sha256=" + std::string(64, 'a') + " size=1\n", version, releaseKey);
+    }
     platform::FakePage& Page() { return dynamic_cast<platform::FakePage&>(*frame.LoginPage().GetPage()); }
     bool PageReady() { return frame.LoginPage().GetPage() != nullptr; }
 
+    Ed25519PrivateKey releaseKey = Ed25519PrivateKey::Generate();
+    ScopedSetting trusted{Setting::UpdatePublicKey, EncodeBase64(releaseKey.PublicKey())};
     CLogin_Dlg frame;
 };
 
@@ -69,7 +79,7 @@ TEST_F(LoginFrameTest, TheSetUpGetsTheInstallationAGuestId) {
 }
 
 TEST_F(LoginFrameTest, AnUpdateIsOfferedAndAgreeingEndsTheProgram) {
-    ServeUpdateList("Lexmora|digest size\n");
+    ServeUpdateList(SignedList());
     boxes->QueueAnswer(platform::IDOK);
     EXPECT_EQ(frame.DoModal(), platform::IDCANCEL) << "ended by the set-up itself";
     ASSERT_EQ(boxes->Requests().size(), 1u);
@@ -77,11 +87,11 @@ TEST_F(LoginFrameTest, AnUpdateIsOfferedAndAgreeingEndsTheProgram) {
     EXPECT_EQ(boxes->Requests()[0].caption, "自动升级");
     EXPECT_EQ(boxes->Requests()[0].flags & 0xF, platform::MB_OKCANCEL);
     EXPECT_FALSE(frame.LoginPage().IsPageCreated()) << "no login page for a program that ends";
-    EXPECT_EQ(testsupport::ReadFile(DataDir() + "update/update.txt"), "Lexmora|digest size\n");
+    EXPECT_EQ(testsupport::ReadFile(DataDir() + "update/update.txt"), SignedList());
 }
 
 TEST_F(LoginFrameTest, DecliningTheUpdateGoesOnToTheLogin) {
-    ServeUpdateList("Lexmora|digest size\n");
+    ServeUpdateList(SignedList());
     boxes->QueueAnswer(platform::IDCANCEL);
     bool pageShown = false;
     StepRunner steps({[&] {
@@ -95,8 +105,12 @@ TEST_F(LoginFrameTest, DecliningTheUpdateGoesOnToTheLogin) {
     EXPECT_EQ(boxes->Requests().size(), 1u);
 }
 
-TEST_F(LoginFrameTest, OnlyAListWithEntriesAsks) {
-    for (const std::string& list : {std::string(), std::string("<html><body>Sign in to the Wi-Fi</body></html>")}) {
+// The pupil is asked only for what the updater will take.
+TEST_F(LoginFrameTest, OnlyASignedListOfANewerVersionAsks) {
+    const std::string unsigned_ = "Lexmora|sha256=" + std::string(64, 'a') + " size=1\n";
+    for (const std::string& list : {std::string(), std::string("<html><body>Sign in to the Wi-Fi</body></html>"),
+                                    unsigned_, SignedList(GetAppVersion()), SignedList("0.0.0.1"),
+                                    SignUpdateList(unsigned_, "65535.0.0.0", Ed25519PrivateKey::Generate())}) {
         ServeUpdateList(list);
         CLogin_Dlg another;
         another.SetPageName("login.htm");

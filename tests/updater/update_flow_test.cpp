@@ -42,8 +42,8 @@ TEST_F(UpdaterTest, WithoutAVersionMarkerNothingIsAskedAndTheButtonStartsAgain) 
     StartDialog();
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(ListRequests(), 0u);
-    EXPECT_EQ(Status(), "");
-    EXPECT_EQ(Button(), "暂停");
+    EXPECT_EQ(Status(), "无法读取Quorvel主程序的版本，此次自动更新失败！");
+    EXPECT_EQ(Button(), "更新") << "nothing runs";
 
     testsupport::WriteFile(folders_.program / "Lexmora", MainProgramBytes(kVersion));
     Click();
@@ -166,7 +166,7 @@ TEST_F(UpdaterTest, NoConnectionSaysSo) {
     StartDialog();
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(Status(), "连接服务器失败");
-    EXPECT_EQ(Button(), "暂停");
+    EXPECT_EQ(Button(), "更新") << "nothing runs";
     EXPECT_EQ(dialog_->PassesStarted(), 0);
 }
 
@@ -190,6 +190,10 @@ TEST_F(UpdaterTest, AnAddressThatIsNoUrlGetsItsMessageBox) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "This url is not valid!");
     EXPECT_EQ(server_.Requests().size(), 0u);
+    // Nothing downloads after the box, and the dialog says so.
+    EXPECT_EQ(Status(), "当前文件下载失败");
+    EXPECT_EQ(Button(), "更新");
+    EXPECT_EQ(view_.Title(), "Quorvel自动更新");
 }
 
 TEST_F(UpdaterTest, AListThatCannotBeStagedIsAFailedDownload) {

@@ -64,9 +64,11 @@ TEST_F(UpdatePauseTest, APauseDuringAFileEndsItsTaskAndInstallsNothing) {
 
     // Pressed again: the whole check starts over, list first.
     Click();
+    EXPECT_EQ(view_.Title(), "Quorvel自动更新") << "no longer paused";
     ASSERT_TRUE(Settle());
     EXPECT_EQ(ListRequests(), 2u);
     EXPECT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+    EXPECT_EQ(view_.Title(), "Quorvel自动更新");
     EXPECT_TRUE(Installed());
 }
 

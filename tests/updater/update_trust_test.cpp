@@ -3,10 +3,12 @@
 // with nothing installed and nothing run.
 
 #include <atomic>
+#include <functional>
 
 #include "data/common/FileDescriptor.h"
 #include "tests/updater/endless_server.h"
 #include "tests/updater/updater_fixture.h"
+#include "updater/MainProgram.h"
 
 namespace updater_test {
 namespace {
@@ -92,9 +94,12 @@ TEST_F(UpdateTrustTest, AnEntryWithoutCheckValuesIsRefused) {
     EXPECT_TRUE(view_.EverShowedStatus("当前文件校验失败，已丢弃"));
 }
 
+// Signs the bytes as they stand with the trusted key: bytes + signature line.
+using Signer = std::function<std::string(const std::string& bytes)>;
+
 struct ListCase {
     const char* name;
-    std::function<std::string(const std::string& body, const std::string& signedList)> bytes;
+    std::function<std::string(const std::string& body, const Signer& sign)> bytes;
 };
 
 class RefusedListTest : public UpdateTrustTest, public ::testing::WithParamInterface<ListCase> {};
@@ -103,37 +108,62 @@ TEST_P(RefusedListTest, NoFileIsAskedForAndNothingIsInstalled) {
     Publish("a.dll", "new library");
     Publish("setup/setup.exe", SetupScript());
     const std::string body = ListBody({"a.dll", "setup/setup.exe"});
-    PutListBytes(GetParam().bytes(body, Signed(body)));
+    PutListBytes(GetParam().bytes(body, [this](const std::string& bytes) { return bytes + SignatureLine(bytes, key_); }));
     StartDialog();
     ExpectNothingInstalled();
     EXPECT_EQ(FileRequests(), 0u);
     EXPECT_EQ(dialog_->PassesStarted(), 0);
     EXPECT_EQ(Status(), "当前文件校验失败，已丢弃");
+    EXPECT_EQ(Button(), "更新") << "nothing runs: the button starts a new check";
     EXPECT_FALSE(fs::exists(folders_.staging / "update.txt"));
 }
 
 const ListCase kRefusedLists[] = {
-    {"Unsigned", [](const std::string& body, const std::string&) { return body; }},
+    {"Unsigned", [](const std::string& body, const Signer&) { return body; }},
     {"BodyChangedAfterSigning",
-     [](const std::string&, const std::string& list) {
-         std::string tampered = list;
+     [](const std::string& body, const Signer& sign) {
+         std::string tampered = sign(body + BindingLine(kNewVersion));
          tampered.replace(tampered.find("a.dll"), 5, "b.dll");
          return tampered;
      }},
     {"LineAddedAfterSigning",
-     [](const std::string&, const std::string& list) { return "evil.so|sha256=00 size=1\n" + list; }},
-    {"SignedWithAnotherKey",
-     [](const std::string& body, const std::string&) {
-         return body + updater::SignatureLine(body, updater::Ed25519PrivateKey::Generate());
+     [](const std::string& body, const Signer& sign) {
+         return "evil.so|sha256=00 size=1\n" + sign(body + BindingLine(kNewVersion));
      }},
-    {"SignatureNotBase64",
-     [](const std::string& body, const std::string&) { return body + "#ed25519:not*base64\n"; }},
+    {"SignedWithAnotherKey",
+     [](const std::string& body, const Signer&) {
+         return SignUpdateList(body, kNewVersion, Ed25519PrivateKey::Generate());
+     }},
+    {"SignatureNotBase64", [](const std::string& body, const Signer&) { return body + "#ed25519:not*base64\n"; }},
     {"SignatureNotLast",
-     [](const std::string& body, const std::string& list) { return list + body; }},
+     [](const std::string& body, const Signer& sign) { return sign(body + BindingLine(kNewVersion)) + body; }},
+    // Good signatures, bound to what this installation must not take.
+    {"AnOlderListReplayed", [](const std::string& body, const Signer& sign) { return sign(body + BindingLine("1.1.0.0")); }},
+    {"TheRunningVersion", [](const std::string& body, const Signer& sign) { return sign(body + BindingLine(kVersion)); }},
+    {"AnotherProduct",
+     [](const std::string& body, const Signer& sign) { return sign(body + BindingLine(kNewVersion, "otherproduct")); }},
+    {"BoundToNothing", [](const std::string& body, const Signer& sign) { return sign(body); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lists, RefusedListTest, ::testing::ValuesIn(kRefusedLists),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Replayed to an installation that took it already: the same list is
+// refused once the program it installed runs.
+TEST_F(UpdateTrustTest, AListIsTakenOnceItsVersionRunsNoMore) {
+    Publish("Lexmora", MainProgramBytes(kNewVersion, "new program"));
+    PublishList({"Lexmora"});
+    MainProgramRunning();
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    ASSERT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+    ASSERT_EQ(updater::GetMainProgramVersion(folders_.program), kNewVersion);
+    Click();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "当前文件校验失败，已丢弃");
+    EXPECT_EQ(FileRequests(), 1u) << "the program once, never again";
+    EXPECT_EQ(server_.RequestsTo(service::kUpdateListPath).back().Param("ver"), kNewVersion);
+}
 
 TEST_F(UpdateTrustTest, AListCheckedWithAKeyThatIsNoKeyIsRefused) {
     Publish("a.dll", "new library");

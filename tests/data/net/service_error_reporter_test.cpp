@@ -254,6 +254,22 @@ TEST(NormaliseVersionTest, FourPartsOrNothing) {
     }
 }
 
+TEST(CompareVersionsTest, NumberByNumber) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        {"1.3.0.0", "1.2.0.0", 1},   {"1.2.0.0", "1.3.0.0", -1}, {"1.3", "1.3.0.0", 0},
+        {"1.10.0.0", "1.9.0.0", 1},  {"2.0.0.0", "1.65535.65535.65535", 1},
+        {"1.2.0.1", "1.2.0.0", 1},   {"", "0.0.0.0", -1},        {"x", "", 0},
+    };
+    for (const Case& c : cases) {
+        const int order = CompareVersions(c.a, c.b);
+        EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " against " << c.b;
+    }
+}
+
 // ---- system -----------------------------------------------------------------------------------
 
 TEST(OsReleaseTest, ReadsQuotedAndBareValues) {
