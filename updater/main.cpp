@@ -13,6 +13,7 @@
 #include "platform/UiLoop.h"
 #include "platform/gtk/GtkDisplay.h"
 #include "updater/MainProgram.h"
+#include "updater/ReadyNotice.h"
 #include "updater/UpdaterDlg.h"
 #include "updater/UpdaterWindow.h"
 
@@ -30,6 +31,7 @@ void NoteRunningMainProgram() {
 }  // namespace
 
 int main() {
+    updater::ReadyNotice ready = updater::ReadyNotice::FromEnvironment();
     platform::StopSignalPipe stopSignals;
     // The main thread is the UI thread. Starting the display installs a loop
     // of its own in place of this one, so the loop is never kept by
@@ -51,6 +53,7 @@ int main() {
     window.SetLogic(dialog.Handle());
     window.ShowWindow(true);
     window.BringToFront();
+    ready.Send();
 
     const platform::HWND handle = dialog.Handle();
     std::thread signalWaiter([&stopSignals, handle] {

@@ -1,17 +1,21 @@
 #include "data/app/SystemInfo.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <system_error>
 #include <vector>
+
+#include "data/common/FileDescriptor.h"
 
 extern char** environ;
 
@@ -182,10 +186,44 @@ bool StartProgram(const std::string& path, const std::vector<std::string>& argum
                          Pointers(environment).data()) == 0;
 }
 
-// The updater takes over from here: this program ends right after, and the
-// child is then handed to the system, so it is not waited for.
-bool RunUpdater() {
-    const std::string folder = ExecutableFolder();
-    if (folder.empty()) return false;
-    return StartProgram(folder + "/updater", {});
+namespace {
+
+// One byte from fd within the time; 1 read, 0 the pipe closed, -1 no word.
+int ReadyByte(int fd, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return -1;
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) return -1;
+        char byte = 0;
+        const ssize_t read = ::read(fd, &byte, 1);
+        if (read < 0 && errno == EINTR) continue;
+        return read == 1 ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+// The updater takes over from here: this program ends once the updater's
+// window shows, and the child is then handed to the system, so it is not
+// waited for.
+UpdaterStart RunUpdater(const std::string& program, std::chrono::milliseconds wait) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return UpdaterStart::Failed;
+    FileDescriptor readEnd(fds[0]);
+    FileDescriptor writeEnd(fds[1]);
+    ChildSetup child;
+    child.handedDescriptor = writeEnd.Get();
+    child.environment = {std::string(kReadyDescriptorVariable) + "=" + std::to_string(kHandedDescriptor)};
+    const bool started = StartProgram(program, {}, child);
+    writeEnd.Close();  // only the updater holds it now: its end closes the pipe
+    if (!started) return UpdaterStart::Failed;
+    switch (ReadyByte(readEnd.Get(), wait)) {
+        case 1: return UpdaterStart::Ready;
+        case 0: return UpdaterStart::Failed;
+        default: return UpdaterStart::StillComing;
+    }
 }

@@ -71,6 +71,11 @@ UpdateList CheckForUpdate(const std::string& dataDir) {
     return list;
 }
 
+bool InstallationWasCutOff(const std::string& dataDir) {
+    std::error_code error;
+    return fs::is_regular_file(fs::path(dataDir) / "update" / kInstallJournalName, error);
+}
+
 bool InstallStagedUpdater(const std::string& stagedPath, const std::string& targetPath) {
     std::error_code error;
     if (!fs::is_regular_file(stagedPath, error)) return true;

@@ -34,6 +34,15 @@ UpdateList ClassifyUpdateList(const HttpReply& reply, const std::string& publicK
 // that cannot be written is reported and offers nothing.
 UpdateList CheckForUpdate(const std::string& dataDir);
 
+// Written by the updater into "update/" of the data folder before it puts
+// the first file in place, removed once the installation has run to its end:
+// while it is there, an installation was cut off half-way (a kill, a power
+// failure), and the next start of the main program has the updater finish it.
+inline constexpr const char* kInstallJournalName = "installing.txt";
+
+// True when an installation of the data folder's staged files was cut off.
+bool InstallationWasCutOff(const std::string& dataDir);
+
 // Renames the staged updater over the program's updater, so a running
 // updater is never written into; across file systems it is copied beside the
 // target first and renamed from there. The result may be run. True when
