@@ -35,7 +35,7 @@ CUpdaterDlg::~CUpdaterDlg() {
 void CUpdaterDlg::OnInitDialog() {
     ResetProgress();
     SetTitle(kDialogTitle);
-    CheckForUpdate();
+    if (!ResumeCutOffInstallation()) CheckForUpdate();
 }
 
 std::int64_t CUpdaterDlg::DoModal() {

@@ -67,6 +67,7 @@ inline constexpr const char* kTextUpToDate = "Quorvel%s为最新版本 ，无需
 inline constexpr const char* kTextListOpenFailed = "Update.txt文件打开失败，请检查是文件是否存在！";
 inline constexpr const char* kTextListRefused = "更新列表校验失败，此次自动更新失败！";
 inline constexpr const char* kTextNoVersion = "无法读取Quorvel主程序的版本，此次自动更新失败！";
+inline constexpr const char* kTextResuming = "上次更新没有完成，正在继续安装...";
 inline constexpr const char* kTextSomeMissing = "部分文件没有下载成功，此次自动更新失败！";
 inline constexpr const char* kTextInstalled = "所有文件下载完毕，此次升级成功！";
 inline constexpr const char* kTextMoveFailed = "部分文件安装失败，此次自动更新失败！";
@@ -91,6 +92,13 @@ struct StartDownloadRequest {
     std::optional<FileDigest> check;  // what a listed file must match
     std::uint64_t generation = 0;
     bool isList = false;  // the list itself, which must carry a good signature
+};
+
+// A list to install: its signed bytes as read (kept as the journal of a
+// running installation) and its entries.
+struct UpdatePlan {
+    std::string list;
+    std::vector<UpdateEntry> entries;
 };
 
 // How the installation ended.
@@ -141,8 +149,11 @@ private:
     void CheckForUpdate();
     void WaitListThread(std::uint64_t generation, const std::string& version);
     void ParseUpdateList(const std::string& path, std::uint64_t generation, const std::string& version);
-    void StartDownloadThread(std::uint64_t generation, std::vector<UpdateEntry> entries);
-    void DownloadThread(std::uint64_t generation, const std::vector<UpdateEntry>& entries);
+    void StartDownloadThread(std::uint64_t generation, UpdatePlan plan);
+    void DownloadThread(std::uint64_t generation, const UpdatePlan& plan);
+    // An installation that was cut off: finished from the staged files. False
+    // when there is none to finish (the check runs instead).
+    bool ResumeCutOffInstallation();
     bool BeginInstallation(std::uint64_t generation);
     void EndInstallation(InstallOutcome outcome);
     // Starts the main program of the program folder and asks the dialog to close.
@@ -166,7 +177,8 @@ private:
     void ResetProgress();
 
     // --- installation (UpdaterDlg_Install.cpp), on the download thread ---
-    InstallOutcome InstallFiles(const std::vector<UpdateEntry>& entries);
+    InstallOutcome InstallFiles(const UpdatePlan& plan);
+    InstallOutcome PutFilesInPlace(int staging, int program, const std::vector<UpdateEntry>& entries);
     bool AllFilesDownloaded(int staging, int program, const std::vector<UpdateEntry>& entries) const;
 
     // --- helpers (UpdaterDlg.cpp) ---

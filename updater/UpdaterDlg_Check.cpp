@@ -8,9 +8,12 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "data/app/UpdateCheck.h"
 #include "updater/DownloadTexts.h"
 #include "updater/MainProgram.h"
 #include "updater/UpdaterDlg.h"
+
+namespace fs = std::filesystem;
 
 namespace updater {
 
@@ -29,7 +32,7 @@ void CUpdaterDlg::CheckForUpdate() {
     const std::uint64_t generation = NewGeneration();
     // Every download starts afresh: what is left there was cut off.
     std::error_code ignored;
-    std::filesystem::remove_all(config_.folders.download, ignored);
+    fs::remove_all(config_.folders.download, ignored);
     SetTitle(kDialogTitle);
     SetButton(kButtonPause);
     view_.EnableControl(kIdUpdateButton, true);
@@ -71,28 +74,27 @@ void CUpdaterDlg::ParseUpdateList(const std::string& path, std::uint64_t generat
         });
         return;
     }
-    std::vector<UpdateEntry> entries = ParseUpdateListText(list.body);
+    UpdatePlan plan{*bytes, ParseUpdateListText(list.body)};
     if (!IsCurrent(generation)) return;
     if (mainProgramHook_) mainProgramHook_();
     OnUi(generation, [&] {
         SetStatus(kTextDownloading);
-        if (entries.empty()) {
+        if (plan.entries.empty()) {
             SetStatus(UpToDateText(mainVersion_));
             SetButton(kButtonUpdate);
             return;
         }
-        StartDownloadThread(generation, std::move(entries));
+        StartDownloadThread(generation, std::move(plan));
     });
 }
 
 // On the UI thread, so that the thread is owned (and joined) by the dialog.
-void CUpdaterDlg::StartDownloadThread(std::uint64_t generation, std::vector<UpdateEntry> entries) {
-    StartWorker("update download", [this, generation, entries = std::move(entries)] {
-        DownloadThread(generation, entries);
-    });
+void CUpdaterDlg::StartDownloadThread(std::uint64_t generation, UpdatePlan plan) {
+    StartWorker("update download", [this, generation, plan = std::move(plan)] { DownloadThread(generation, plan); });
 }
 
-void CUpdaterDlg::DownloadThread(std::uint64_t generation, const std::vector<UpdateEntry>& entries) {
+void CUpdaterDlg::DownloadThread(std::uint64_t generation, const UpdatePlan& plan) {
+    const std::vector<UpdateEntry>& entries = plan.entries;
     if (!OnUi(generation, [this] {
             stop_ = 0;
             ++passesStarted_;
@@ -110,8 +112,39 @@ void CUpdaterDlg::DownloadThread(std::uint64_t generation, const std::vector<Upd
         OnUi(generation, [this] { SetTitle(kTextPaused); });
         return;
     }
-    const InstallOutcome outcome = InstallFiles(entries);
+    const InstallOutcome outcome = InstallFiles(plan);
     platform::Invoke([this, outcome] { EndInstallation(outcome); });
+}
+
+// The list the cut-off installation went by is its journal; the network is
+// not needed. It must still be signed for this product, and the main
+// program may be the new one already.
+bool CUpdaterDlg::ResumeCutOffInstallation() {
+    const fs::path journal = config_.folders.staging / kInstallJournalName;
+    std::error_code error;
+    if (!fs::exists(journal, error)) return false;
+    const std::optional<std::string> bytes = ReadListFile(journal.string());
+    mainVersion_ = GetMainProgramVersion(config_.folders.program);
+    const VerifiedList list =
+        bytes ? VerifyUpdateList(*bytes, config_.publicKey, mainVersion_, VersionRule::NotOlder) : VerifiedList{};
+    if (list.verdict != ListVerdict::Valid) {
+        fs::remove(journal, error);
+        return false;
+    }
+    const std::uint64_t generation = NewGeneration();
+    stop_ = 0;
+    installing_ = true;
+    ++installationsBegun_;
+    SetStatus(kTextResuming);
+    SetButton(kButtonUpdate);
+    view_.EnableControl(kIdUpdateButton, false);
+    UpdatePlan plan{*bytes, ParseUpdateListText(list.body)};
+    const bool started = StartWorker("update resume", [this, generation, plan = std::move(plan)] {
+        const InstallOutcome outcome = InstallFiles(plan);
+        OnUi(generation, [this, outcome] { EndInstallation(outcome); });
+    });
+    if (!started) EndInstallation(InstallOutcome::SomeMissing);
+    return true;
 }
 
 // The last word on whether this pass installs, given on the UI thread where
