@@ -24,7 +24,8 @@
 //    starts again after a good installation without a setup program, and
 //    the dialog closes; one that is still running is given a while to end
 //    first, and one that goes on running (the updater was started by hand)
-//    is left alone.
+//    is left alone. Closed by the pupil in any other state (a failure, a
+//    pause), the dialog starts it too, so no pupil is left without it.
 
 #include <atomic>
 #include <condition_variable>
@@ -56,6 +57,9 @@ inline constexpr unsigned WM_START_DOWNLOAD = 0x6FE;
 // without a setup program does the same itself.
 inline constexpr unsigned WM_RUN_MAIN_PROGRAM = 0x6FF;
 inline constexpr unsigned WM_COMMAND = 0x111;
+// wParam of a WM_CLOSE that the system asked for (a stop signal): the
+// dialog closes as by its close box, but starts nothing.
+inline constexpr int kCloseBySystem = 1;
 
 // The button texts.
 inline constexpr const char* kButtonUpdate = "更新";
@@ -127,8 +131,11 @@ public:
 
     void OnButtonUpdate();
     // The close box (or WM_CLOSE): waits for a running installation, ends
-    // the threads and the downloads, then ends the modal loop.
-    void OnClose();
+    // the threads and the downloads, then ends the modal loop. Closed by the
+    // pupil, the main program starts again unless one runs or a setup
+    // program took over; closed for the system (a stop signal), nothing starts.
+    enum class CloseBy { User, System };
+    void OnClose(CloseBy by = CloseBy::User);
     bool IsClosed() const { return closed_; }
 
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
@@ -227,6 +234,8 @@ private:
     bool installing_ = false;
     bool closeRequested_ = false;
     bool closeAfterInstallation_ = false;
+    bool closeStartsMainProgram_ = false;
+    bool mainProgramStarted_ = false;
     std::optional<std::int64_t> restartDeadlineMs_;  // while waiting for the main program to end
     std::atomic<bool> closed_{false};
     platform::ModalRun modal_;

@@ -57,7 +57,7 @@ int main() {
 
     const platform::HWND handle = dialog.Handle();
     std::thread signalWaiter([&stopSignals, handle] {
-        if (stopSignals.Wait() != 0) platform::PostMessage(handle, platform::WM_CLOSE);
+        if (stopSignals.Wait() != 0) platform::PostMessage(handle, platform::WM_CLOSE, updater::kCloseBySystem);
     });
     dialog.DoModal();
     window.DestroyWindow();

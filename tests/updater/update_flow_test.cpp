@@ -2,6 +2,7 @@
 // installation, as the dialog shows them.
 
 #include <fstream>
+#include <functional>
 
 #include <gmock/gmock.h>
 
@@ -326,6 +327,80 @@ TEST_F(UpdaterTest, TheStagedUpdaterIsTheOneTheMainProgramPutsInPlace) {
     CPathConfig& paths = CPathConfig::GetInstance();
     EXPECT_EQ(updater::UpdateFolders::ForThisProgram().staging / updater::kUpdaterPath,
               fs::path(paths.GetDataDir() + "update/updater"));
+}
+
+// The pupil ended the main program for the update: whatever came of it,
+// closing the dialog brings the main program back.
+class UpdaterClosedTest : public UpdaterTest {
+protected:
+    void SetUp() override {
+        UpdaterTest::SetUp();
+        testsupport::WriteFile(folders_.program / "Lexmora",
+                               MainProgramBytes(kVersion, "#!/bin/sh\necho ran >> '" + ran_.string() + "'\nexit 0\n"));
+        fs::permissions(folders_.program / "Lexmora", static_cast<fs::perms>(0755));
+    }
+    bool MainProgramRan() { return RunUntil([this] { return fs::exists(ran_); }, 5s); }
+
+    fs::path ran_ = temp_.Path() / "main-ran";
+};
+
+TEST_F(UpdaterClosedTest, AfterAFailureAPauseOrNoConnectionTheMainProgramStartsAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+    } cases[] = {
+        {"a failed installation",
+         [this] {
+             PutListBytes(Signed("two.dat|" + updater::FormatFileCheck(updater::DigestOfBytes("x")) + "\n"));
+             StartDialog();
+             ASSERT_TRUE(RunUntilSettled());
+             ASSERT_EQ(Status(), "部分文件没有下载成功，此次自动更新失败！");
+         }},
+        {"a pause",
+         [this] {
+             Publish("big.dat", std::string(100000, 'b'));
+             PublishList({"big.dat"});
+             server_.HoldAfter("/kestrana/big.dat", 10);
+             StartDialog();
+             ASSERT_TRUE(RunUntil([this] { return FileRequests() == 1; }));
+             Click();
+             ASSERT_TRUE(RunUntilSettled());
+             ASSERT_EQ(view_.Title(), "停止更新");
+             server_.Release("/kestrana/big.dat");
+         }},
+        {"no connection",
+         [this] {
+             serverUrl_ = "http://127.0.0.1:" + std::to_string(UnusedPort());
+             StartDialog();
+             ASSERT_TRUE(RunUntilSettled());
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove(ran_);
+        fs::remove_all(folders_.staging);
+        serverUrl_.clear();
+        server_.ClearRequests();
+        c.play();
+        EXPECT_FALSE(fs::exists(ran_)) << c.name << ": not before the close";
+        platform::SendMessage(dialog_->Handle(), platform::WM_CLOSE);  // the close box
+        EXPECT_TRUE(dialog_->IsClosed()) << c.name;
+        EXPECT_TRUE(MainProgramRan()) << c.name;
+    }
+}
+
+TEST_F(UpdaterClosedTest, NothingStartsForAStopSignalOrBesideARunningMainProgram) {
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    platform::SendMessage(dialog_->Handle(), platform::WM_CLOSE, updater::kCloseBySystem);
+    EXPECT_TRUE(dialog_->IsClosed());
+
+    MainProgramRunning();
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    platform::SendMessage(dialog_->Handle(), platform::WM_CLOSE);
+    EXPECT_TRUE(dialog_->IsClosed());
+    loop_->RunUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(fs::exists(ran_));
 }
 
 TEST_F(UpdaterTest, RunMainProgramStartsItAndCloses) {
