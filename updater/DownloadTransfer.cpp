@@ -8,6 +8,7 @@
 
 #include "data/app/Settings.h"
 #include "data/net/CurlHandles.h"
+#include "platform/Clock.h"
 
 namespace updater {
 
@@ -20,7 +21,6 @@ struct TransferState {
     DownloadTask& task;
     const TransferEvents& events;
     CURL* handle;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     bool connectedSent = false;
 
     void SendConnected(long status, std::uint64_t contentLength) {
@@ -65,8 +65,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     const size_t length = size * count;
     if (state.task.IsCancelled()) return 0;
     if (Exceeds(state.task, state.task.ReceivedBytes() + length)) return 0;
-    const auto elapsed = std::chrono::steady_clock::now() - state.start;
-    state.task.Receive(data, length, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    state.task.Receive(data, length, platform::CurrentClock().MonotonicMs());
     return length;
 }
 

@@ -1,6 +1,7 @@
 // The download kit on its own: what a task finds out about each kind of
 // reply, and when its callbacks come (and when they must not).
 
+#include "platform/Clock.h"
 #include "tests/updater/updater_fixture.h"
 #include "updater/DownloadManager.h"
 #include "updater/DownloadTransfer.h"
@@ -215,6 +216,34 @@ TEST_F(DownloadKitTest, IdsCountUpPerKit) {
     EXPECT_EQ(Add(Url("/kestrana/other.dat")), 2);
     EXPECT_EQ(Add(Url("/kestrana/other.dat")), 3);
     ASSERT_TRUE(RunUntilEvents(6));
+}
+
+// The speed over the last second of the UI loop's clock, also while
+// nothing comes: then it falls to 0 within a window.
+TEST(DownloadTaskSpeedTest, FollowsTheBytesAndFallsToZeroWhileNothingComes) {
+    const auto clock = std::make_shared<platform::FakeClock>(1'700'000'000);
+    platform::ScopedClock scopedClock(clock);
+    updater::DownloadTask task(1, {});
+    const std::int64_t start = clock->MonotonicMs();
+    struct Step {
+        std::int64_t atMs;
+        std::size_t bytes;
+        std::uint64_t speed;
+    } steps[] = {
+        {0, 500, 0},          // too early for a figure
+        {300, 500, 3333},     // an early estimate: 1000 bytes in 300 ms
+        {1000, 1000, 2000},   // the first whole window: 2000 bytes in a second
+        {1500, 0, 2000},      // nothing since, but the window is not over
+        {2000, 0, 0},         // a whole window without a byte
+        {2500, 0, 0},
+        {3000, 3000, 3000},   // bytes again
+    };
+    const std::string bytes(4000, 'b');
+    for (const Step& step : steps) {
+        clock->AdvanceMs(start + step.atMs - clock->MonotonicMs());
+        if (step.bytes > 0) task.Receive(bytes.data(), step.bytes, clock->MonotonicMs());
+        EXPECT_EQ(task.SpeedBytesPerSecond(), step.speed) << "at " << step.atMs << " ms";
+    }
 }
 
 TEST(DownloadUrlTest, OnlyHttpAddressesWithAHostPass) {
