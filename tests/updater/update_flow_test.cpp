@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "data/app/PathConfig.h"
+#include "data/app/Settings.h"
 #include "data/app/UpdateCheck.h"
 #include "platform/Clock.h"
 #include "tests/common/SyncRecorder.h"
@@ -195,6 +196,35 @@ TEST_F(UpdaterTest, AnAddressThatIsNoUrlGetsItsMessageBox) {
     EXPECT_EQ(Status(), "当前文件下载失败");
     EXPECT_EQ(Button(), "更新");
     EXPECT_EQ(view_.Title(), "Quorvel自动更新");
+}
+
+// The list is read again from the staging folder, where it may have gone
+// since it was checked: the pupil is told, and nothing is downloaded.
+TEST_F(UpdaterTest, AStagedListThatCannotBeReadAnyMoreGetsItsMessageBox) {
+    Publish("a.dll", "new library");
+    PublishList({"a.dll"});
+    beforeListRead_ = [this] { fs::remove(folders_.staging / "update.txt"); };
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    const auto boxes = boxes_->Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Update.txt文件打开失败，请检查是文件是否存在！");
+    EXPECT_EQ(boxes[0].caption, "Quorvel自动更新");
+    EXPECT_EQ(FileRequests(), 0u);
+    EXPECT_EQ(dialog_->PassesStarted(), 0);
+    EXPECT_EQ(Button(), "更新");
+}
+
+// The list is asked for as any file is: with the product site as its
+// referrer and any type accepted.
+TEST_F(UpdaterTest, TheListRequestCarriesItsRefererAndAccept) {
+    ScopedSetting site(Setting::ProductSiteUrl, "http://127.0.0.1:8765/quorvel");
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    const auto requests = server_.RequestsTo(service::kUpdateListPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Header("Referer"), "http://127.0.0.1:8765/quorvel/");
+    EXPECT_EQ(requests[0].Header("Accept"), "*/*");
 }
 
 TEST_F(UpdaterTest, AListThatCannotBeStagedIsAFailedDownload) {

@@ -82,6 +82,7 @@ protected:
         config.updateServerUrl = serverUrl_.empty() ? server_.BaseUrl() : serverUrl_;
         config.publicKey = EncodeBase64(key_.PublicKey());
         config.processFolder = processFolder_;
+        config.beforeListRead = beforeListRead_;
         return config;
     }
 
@@ -165,6 +166,7 @@ protected:
     Ed25519PrivateKey key_ = Ed25519PrivateKey::Generate();
     service::UpdateServer server_;
     std::string serverUrl_;  // another address for the updater than the server's
+    std::function<void()> beforeListRead_;  // on the list-wait thread, right before the staged list is read
     platform::ScopedUiLoop loop_;
     platform::ScopedMessageBoxRecorder boxes_;
     updater::RecordingUpdaterView view_;
