@@ -21,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +151,11 @@ public:
             }
         }
         return true;
+    }
+
+    // Sends a signal to the program the group was started with.
+    void Signal(int signal) const {
+        if (pid_ > 0) ::kill(pid_, signal);
     }
 
     // The programs that ended so far other than in order (a crash, a
@@ -362,6 +368,83 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     EXPECT_EQ(updates_.RequestsTo(std::string(service::kUpdateFilePrefix) + "updater").size(), 1u);
     EXPECT_TRUE(programs.AnyRunning());
     EXPECT_EQ(programs.BadEnds(), "") << "the old program and the updater end in order";
+}
+
+}  // namespace
+
+namespace {
+
+// Agreeing to an update when the updater cannot come up: the pupil is told
+// and gets the login, instead of a program that just ends.
+TEST_F(UpdateRoad, AnUpdaterThatDoesNotComeUpIsSaidAndTheLoginFollows) {
+    testsupport::WriteFile(program_ / "updater", "#!/bin/sh\nexit 1\n");
+    ProgramGroup programs;
+    ASSERT_TRUE(programs.Start((program_ / "Lexmora").string(), Environment()));
+    ASSERT_TRUE(WaitOnClock([] { return !VisibleWindowsTitled(kQuestionCaption).empty(); }, 30s));
+    const platform::Rect question = VisibleWindowsTitled(kQuestionCaption).front();
+    lexmora_test::Xdotool({"search", "--onlyvisible", "--name", std::string("^") + kQuestionCaption + "$", "windowfocus",
+                           "%1", "key", "--clearmodifiers", "Return"});
+    // The second box of the same caption: the word that the updater did not start.
+    std::optional<platform::Rect> told;
+    ASSERT_TRUE(WaitOnClock([&] {
+        for (const platform::Rect& box : VisibleWindowsTitled(kQuestionCaption)) {
+            if (box.width != question.width || box.height != question.height) told = box;
+        }
+        return told.has_value();
+    }, 20s)) << "a message box says the updater did not start";
+    std::this_thread::sleep_for(300ms);
+    Shot("update-updater-not-started.png", {told->x - 10, told->y - 10, told->width + 20, told->height + 20});
+    ASSERT_TRUE(AnswerWithEnter(kQuestionCaption));
+    ASSERT_TRUE(WaitOnClock([] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); },
+                            30s))
+        << "the login goes on";
+    std::this_thread::sleep_for(1s);
+    Shot("update-login-after-failed-updater.png", kLoginFrame);
+    EXPECT_TRUE(programs.AnyRunning());
+    EXPECT_EQ(programs.BadEnds(), "");
+}
+
+// What a kill -9 in the middle of an installation leaves: the journal and
+// the staged files, the new Lexmora not yet in place. The next start of
+// Lexmora has the updater finish it, without a question and without a newer
+// list on the server, and the new Lexmora starts.
+TEST_F(UpdateRoad, AnInstallationCutOffByAKillIsFinishedAtTheNextStart) {
+    const std::string list = testsupport::ReadFile(serverFolder_ / "update.txt");
+    testsupport::WriteFile(home_ / "update" / "update.txt", list);
+    testsupport::WriteFile(home_ / "update" / "installing.txt", list);
+    testsupport::WriteFile(home_ / "update" / "Lexmora", newProgram_);
+    testsupport::WriteFile(home_ / "update" / "updater", newUpdater_);
+    testsupport::WriteFile(serverFolder_ / "update.txt", "");  // nothing newer on the server
+
+    ProgramGroup programs;
+    ASSERT_TRUE(programs.Start((program_ / "Lexmora").string(), Environment()));
+    ASSERT_TRUE(WaitOnClock([&] { return ListVersionsAsked().size() >= 1; }, 60s)) << "the new program asks for its list";
+    ASSERT_TRUE(WaitOnClock([] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); },
+                            30s))
+        << "its login frame";
+    EXPECT_EQ(ListVersionsAsked(), std::vector<std::string>{newVersion_}) << "no check before the finish";
+    EXPECT_TRUE(VisibleWindowsTitled(kQuestionCaption).empty()) << "no question";
+    EXPECT_EQ(testsupport::ReadFile(program_ / "Lexmora"), newProgram_);
+    EXPECT_EQ(ModeOf(program_ / "Lexmora"), 0755u);
+    EXPECT_EQ(testsupport::ReadFile(program_ / "updater"), newUpdater_) << "the staged updater went in place first";
+    EXPECT_FALSE(fs::exists(home_ / "update" / "installing.txt"));
+    EXPECT_EQ(testsupport::ReadFile(home_ / "update" / "update.txt"), "") << "the new program's own, empty list";
+    std::this_thread::sleep_for(1s);
+    Shot("update-finished-after-kill.png", kLoginFrame);
+    EXPECT_EQ(programs.BadEnds(), "");
+}
+
+// The system's stop signal closes the updater the way its close box does,
+// ending in order, and starts nothing.
+TEST_F(UpdateRoad, AStopSignalClosesTheUpdaterInOrder) {
+    ProgramGroup programs;
+    ASSERT_TRUE(programs.Start((program_ / "updater").string(), Environment()));
+    ASSERT_TRUE(WaitOnClock([] { return !VisibleWindowsTitled(kUpdaterTitle).empty(); }, 30s)) << "the updater";
+    ASSERT_TRUE(WaitOnClock([&] { return !ListVersionsAsked().empty(); }, 30s));
+    programs.Signal(SIGTERM);
+    ASSERT_TRUE(WaitOnClock([&] { return !programs.AnyRunning(); }, 30s)) << "it ends";
+    EXPECT_EQ(programs.BadEnds(), "") << "in order, not killed by the signal";
+    EXPECT_EQ(ListVersionsAsked().size(), 1u) << "no main program started";
 }
 
 }  // namespace
