@@ -1,11 +1,11 @@
 #pragma once
 // The main program's side of updates: fetch the update server's list for
 // this version into "update/update.txt" of the data folder and tell whether
-// it offers an update; and, before the updater starts, put a new updater
-// that an earlier update left staged in "update/updater" in its place. The
-// list's entries and their checks belong to the updater, which fetches and
-// verifies the list again itself. Window thread; the fetch is bounded by the
-// HTTP time-outs.
+// it offers an update (a list signed for this product and a newer version);
+// and, before the updater starts, put a new updater that an earlier update
+// left staged in "update/updater" in its place. The list's entries and their
+// checks belong to the updater, which fetches and verifies the list again
+// itself. Window thread; the fetch is bounded by the HTTP time-outs.
 
 #include <string>
 
