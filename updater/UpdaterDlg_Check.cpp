@@ -131,7 +131,7 @@ bool CUpdaterDlg::ResumeCutOffInstallation() {
         fs::remove(journal, error);
         return false;
     }
-    const std::uint64_t generation = NewGeneration();
+    NewGeneration();
     stop_ = 0;
     installing_ = true;
     ++installationsBegun_;
@@ -139,9 +139,9 @@ bool CUpdaterDlg::ResumeCutOffInstallation() {
     SetButton(kButtonUpdate);
     view_.EnableControl(kIdUpdateButton, false);
     UpdatePlan plan{*bytes, ParseUpdateListText(list.body)};
-    const bool started = StartWorker("update resume", [this, generation, plan = std::move(plan)] {
+    const bool started = StartWorker("update resume", [this, plan = std::move(plan)] {
         const InstallOutcome outcome = InstallFiles(plan);
-        OnUi(generation, [this, outcome] { EndInstallation(outcome); });
+        platform::Invoke([this, outcome] { EndInstallation(outcome); });
     });
     if (!started) EndInstallation(InstallOutcome::SomeMissing);
     return true;
