@@ -184,7 +184,8 @@ WriteResult MoveLogsIntoCache(const std::string& xmlPath, const std::string& dbP
     SaveXmlFileReplacing(BuildDocument(userId, older, rows), newFile);
     try {
         CheckWritten(newFile, older.studies.size() + rows.studies.size(), older.tests.size() + rows.tests.size());
-        fs::rename(newFile, xmlPath);
+        // In place and on the disk before the rows leave the database.
+        MoveFileInPlace(newFile, xmlPath);
     } catch (...) {
         std::error_code ignored;
         fs::remove(newFile, ignored);
