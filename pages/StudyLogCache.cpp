@@ -13,6 +13,7 @@
 
 #include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/ReplacementFile.h"
 #include "data/common/TimeText.h"
 #include "data/common/XmlFile.h"
 #include "data/net/HttpRequest.h"
@@ -133,16 +134,13 @@ void RestoreOlderFile(const std::string& xmlPath, const std::optional<std::strin
         fs::remove(xmlPath, ignored);
         return;
     }
-    const std::string temp = xmlPath + ".restore";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << *olderText;
-        if (!out.flush()) {
-            fs::remove(temp, ignored);
-            return;
-        }
+    try {
+        ReplacementFile file(xmlPath);
+        file.Write(olderText->data(), olderText->size());
+        file.Commit();
+    } catch (...) {
+        // Nothing more can be done from here: the newer file stays.
     }
-    fs::rename(temp, xmlPath, ignored);
 }
 
 LogRows ReadRows(CDBAccess& db) {
@@ -187,7 +185,8 @@ WriteResult MoveLogsIntoCache(const std::string& xmlPath, const std::string& dbP
     SaveXmlFileReplacing(BuildDocument(userId, older, rows), newFile);
     try {
         CheckWritten(newFile, older.studies.size() + rows.studies.size(), older.tests.size() + rows.tests.size());
-        fs::rename(newFile, xmlPath);
+        // In place and on the disk before the rows leave the database.
+        MoveFileInPlace(newFile, xmlPath);
     } catch (...) {
         std::error_code ignored;
         fs::remove(newFile, ignored);

@@ -2,7 +2,8 @@
 // CLogin_Dlg: the program's first window, a skinned frame of 382 x 290 drawn
 // from "bg2.png" with a minimise and a close part, hosting the login page
 // (CLoginDlg). Before the page shows it checks the update server (and, when
-// the user agrees, starts the updater and ends the program) and makes sure
+// the user agrees, starts the updater and ends the program once its window
+// shows) and makes sure
 // that this installation has a guest id. It ends with IDOK when the page has
 // signed someone in (WM_CLOSELOGIN), else with IDCANCEL. A second start of
 // the program restores it when it was minimised and brings it to the front.
@@ -36,18 +37,25 @@ public:
     // The close part, the window manager's close: ends the frame once no login work runs.
     void OnCancel() override;
 
-    // The update check: true when the user chose to update, the updater was
-    // started and the frame is ending.
+    // The update check: true when the user chose to update (or an
+    // installation that was cut off is to be finished), the updater's window
+    // shows and the frame is ending. An updater that does not come up is
+    // said in a message box, and the login goes on.
     bool CheckUpdate();
+    // Where the updater is (tests); default: the program's own folder. Ends in "/".
+    void SetProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
     // The guest id, into theApp.
     void InitGuestId();
 
 private:
+    std::string ProgramFolder() const;
+    bool UpdateIsWanted(const std::string& dataDir);
     void OnInitFace();
     void OnButtonDown(int index);
     void LayoutParts();
 
     std::string pageName_;
+    std::string programFolder_;
     CLoginDlg loginPage_;
     CPngBtn minimizePart_;
     CPngBtn closePart_;

@@ -1,5 +1,7 @@
 #include "updater/DownloadTask.h"
 
+#include "platform/Clock.h"
+
 namespace updater {
 
 namespace {
@@ -9,13 +11,18 @@ constexpr std::int64_t kEarlyEstimateMs = 200;
 
 }  // namespace
 
+DownloadTask::DownloadTask(int id, DownloadTaskParam param)
+    : id_(id), param_(std::move(param)), windowStartMs_(platform::CurrentClock().MonotonicMs()) {}
+
 std::uint64_t DownloadTask::ReceivedBytes() const {
     std::lock_guard lock(counterMutex_);
     return received_;
 }
 
-std::uint64_t DownloadTask::SpeedBytesPerSecond() const {
+// Asked at every tick, so a transfer that stalls shows it.
+std::uint64_t DownloadTask::SpeedBytesPerSecond() {
     std::lock_guard lock(counterMutex_);
+    UpdateSpeed(platform::CurrentClock().MonotonicMs());
     return speed_;
 }
 
@@ -26,22 +33,26 @@ std::vector<char> DownloadTask::TakeReceivedData() {
     return taken;
 }
 
-void DownloadTask::Receive(const char* data, std::size_t length, std::int64_t elapsedMs) {
+void DownloadTask::Receive(const char* data, std::size_t length, std::int64_t nowMs) {
     {
         std::lock_guard lock(bufferMutex_);
         buffer_.insert(buffer_.end(), data, data + length);
     }
     std::lock_guard lock(counterMutex_);
     received_ += length;
-    // Over whole windows, so a burst in a few milliseconds cannot show a
-    // wild figure; the first window gives an early estimate.
-    const std::int64_t windowMs = elapsedMs - windowStartMs_;
+    UpdateSpeed(nowMs);
+}
+
+// Over whole windows, so a burst in a few milliseconds cannot show a wild
+// figure; the first window gives an early estimate.
+void DownloadTask::UpdateSpeed(std::int64_t nowMs) {
+    const std::int64_t windowMs = nowMs - windowStartMs_;
     const bool early = speed_ == 0 && windowMs >= kEarlyEstimateMs;
     if (windowMs >= kSpeedWindowMs || early) {
         speed_ = (received_ - windowStartBytes_) * 1000 / static_cast<std::uint64_t>(windowMs);
     }
     if (windowMs >= kSpeedWindowMs) {
-        windowStartMs_ = elapsedMs;
+        windowStartMs_ = nowMs;
         windowStartBytes_ = received_;
     }
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,14 @@ struct DownloadTaskParam {
     std::uint64_t startPosition = 0;
     std::string userAgent;                  // empty: the kit's own
     std::vector<std::string> extraHeaders;  // "Name: value" each
+    // The most body bytes taken: a reply that promises or sends more ends
+    // with a read error as soon as it passes them. None: no limit.
+    std::optional<std::uint64_t> maxBytes;
 };
 
 class DownloadTask {
 public:
-    DownloadTask(int id, DownloadTaskParam param) : id_(id), param_(std::move(param)) {}
+    DownloadTask(int id, DownloadTaskParam param);
     DownloadTask(const DownloadTask&) = delete;
     DownloadTask& operator=(const DownloadTask&) = delete;
 
@@ -40,7 +44,10 @@ public:
     bool ReadWithoutError() const { return readWithoutError_; }
 
     std::uint64_t ReceivedBytes() const;
-    std::uint64_t SpeedBytesPerSecond() const;
+    // Bytes per second over the last window of about a second, as of now
+    // (CurrentClock's monotonic time): 0 once a whole window passed without
+    // a byte, however fast the bytes came before.
+    std::uint64_t SpeedBytesPerSecond();
 
     // The bytes received since the last call, in order; the buffer is left empty.
     std::vector<char> TakeReceivedData();
@@ -51,8 +58,8 @@ public:
         contentLength_ = contentLength;
     }
     void NoteReadEnded(bool withoutError) { readWithoutError_ = withoutError; }
-    // Appends to the buffer and counts the bytes; elapsedMs since the transfer began.
-    void Receive(const char* data, std::size_t length, std::int64_t elapsedMs);
+    // Appends to the buffer and counts the bytes; nowMs on CurrentClock's monotonic time.
+    void Receive(const char* data, std::size_t length, std::int64_t nowMs);
     void Cancel() { cancelled_ = true; }
     bool IsCancelled() const { return cancelled_; }
 
@@ -69,6 +76,7 @@ private:
     std::uint64_t speed_ = 0;
     std::int64_t windowStartMs_ = 0;       // the speed is measured over windows of about a second
     std::uint64_t windowStartBytes_ = 0;
+    void UpdateSpeed(std::int64_t nowMs);  // under the counter lock
 
     std::mutex bufferMutex_;
     std::vector<char> buffer_;

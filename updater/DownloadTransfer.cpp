@@ -8,6 +8,7 @@
 
 #include "data/app/Settings.h"
 #include "data/net/CurlHandles.h"
+#include "platform/Clock.h"
 
 namespace updater {
 
@@ -20,7 +21,6 @@ struct TransferState {
     DownloadTask& task;
     const TransferEvents& events;
     CURL* handle;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     bool connectedSent = false;
 
     void SendConnected(long status, std::uint64_t contentLength) {
@@ -37,6 +37,11 @@ std::uint64_t ContentLengthOf(CURL* handle) {
     return length > 0 ? static_cast<std::uint64_t>(length) : 0;
 }
 
+bool Exceeds(const DownloadTask& task, std::uint64_t bytes) {
+    const auto& limit = task.Param().maxBytes;
+    return limit && bytes > *limit;
+}
+
 // The blank line after the headers: the reply is in, unless it was an interim 1xx.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& state = *static_cast<TransferState*>(user);
@@ -46,7 +51,11 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     if (blank) {
         long status = 0;
         curl_easy_getinfo(state.handle, CURLINFO_RESPONSE_CODE, &status);
-        if (status >= 200 || status < 100) state.SendConnected(status, ContentLengthOf(state.handle));
+        if (status >= 200 || status < 100) {
+            const std::uint64_t promised = ContentLengthOf(state.handle);
+            state.SendConnected(status, promised);
+            if (Exceeds(state.task, promised)) return 0;  // never waits for bytes it would refuse
+        }
     }
     return length;
 }
@@ -55,8 +64,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& state = *static_cast<TransferState*>(user);
     const size_t length = size * count;
     if (state.task.IsCancelled()) return 0;
-    const auto elapsed = std::chrono::steady_clock::now() - state.start;
-    state.task.Receive(data, length, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    if (Exceeds(state.task, state.task.ReceivedBytes() + length)) return 0;
+    state.task.Receive(data, length, platform::CurrentClock().MonotonicMs());
     return length;
 }
 

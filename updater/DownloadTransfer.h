@@ -3,8 +3,9 @@
 // thread: one GET, no redirect followed, no proxy, http and https only.
 // A connect that fails or a server that never answers ends with status 0;
 // a transfer that moves no byte for the transfer time-out of the settings
-// ends with a read error, so nothing waits for ever. A cancelled task stops
-// at curl's next callback.
+// ends with a read error, so nothing waits for ever; so does one that
+// promises or sends more than the task's most bytes, at once. A cancelled
+// task stops at curl's next callback.
 
 #include <functional>
 

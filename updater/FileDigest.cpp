@@ -1,6 +1,9 @@
 #include "updater/FileDigest.h"
 
 #include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <memory>
@@ -61,6 +64,22 @@ std::optional<FileDigest> DigestOfFile(const std::filesystem::path& path) {
         if (read < block.size()) break;
     }
     if (std::ferror(file.get())) return std::nullopt;
+    result.sha256 = FinishHex(context.get());
+    return result;
+}
+
+std::optional<FileDigest> DigestOfDescriptor(int fd) {
+    ContextPtr context = NewSha256();
+    std::vector<unsigned char> block(kBlockBytes);
+    FileDigest result;
+    for (;;) {
+        const ssize_t read = ::pread(fd, block.data(), block.size(), static_cast<off_t>(result.size));
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) return std::nullopt;
+        if (read == 0) break;
+        EVP_DigestUpdate(context.get(), block.data(), static_cast<std::size_t>(read));
+        result.size += static_cast<std::uint64_t>(read);
+    }
     result.sha256 = FinishHex(context.get());
     return result;
 }

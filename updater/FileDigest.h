@@ -19,6 +19,8 @@ struct FileDigest {
 
 // Nullopt when the file cannot be opened or read to its end.
 std::optional<FileDigest> DigestOfFile(const std::filesystem::path& path);
+// Of the whole file open at fd (read from its start; the offset is left alone).
+std::optional<FileDigest> DigestOfDescriptor(int fd);
 FileDigest DigestOfBytes(std::string_view bytes);
 
 }  // namespace updater

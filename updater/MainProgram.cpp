@@ -71,4 +71,12 @@ bool StartProgram(const fs::path& program) {
     return ::StartProgram(program.string(), {});
 }
 
+// The child runs its descriptor 3, which is the checked file; a script's
+// interpreter opens it there too.
+bool StartProgramFromDescriptor(int fd) {
+    ChildSetup child;
+    child.handedDescriptor = fd;
+    return ::StartProgram("/proc/self/fd/" + std::to_string(kHandedDescriptor), {}, child);
+}
+
 }  // namespace updater

@@ -30,4 +30,8 @@ std::optional<pid_t> FindMainProgramProcess(const std::filesystem::path& program
 // when it could not be started.
 bool StartProgram(const std::filesystem::path& program);
 
+// Starts the program file open at fd (read-only) the same way: the very
+// file that was checked, whatever its name has come to mean since.
+bool StartProgramFromDescriptor(int fd);
+
 }  // namespace updater

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <fstream>
 
-#include "updater/Base64.h"
-#include "updater/Ed25519.h"
 
 namespace updater {
 
@@ -39,19 +37,6 @@ std::string Lower(std::string_view text) {
     return result;
 }
 
-// Where the final signature line starts, or npos when the bytes do not end
-// with one (only line ends may follow it).
-std::size_t SignatureLineStart(std::string_view bytes) {
-    std::size_t end = bytes.size();
-    while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) --end;
-    const std::size_t lineStart = bytes.rfind('\n', end == 0 ? 0 : end - 1);
-    const std::size_t start = lineStart == std::string_view::npos ? 0 : lineStart + 1;
-    if (bytes.substr(start, kSignatureLinePrefix.size()) != kSignatureLinePrefix) return std::string_view::npos;
-    return start;
-}
-
-constexpr std::size_t kMaxListBytes = 4u << 20;
-
 }  // namespace
 
 std::optional<std::string> ReadListFile(const std::string& path) {
@@ -61,7 +46,7 @@ std::optional<std::string> ReadListFile(const std::string& path) {
     char block[8192];
     while (in.read(block, sizeof block) || in.gcount() > 0) {
         bytes.append(block, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > kMaxListBytes) return std::nullopt;
+        if (bytes.size() > kMaxUpdateListBytes) return std::nullopt;
     }
     if (in.bad()) return std::nullopt;
     return bytes;
@@ -106,24 +91,6 @@ std::optional<FileDigest> ParseFileCheck(std::string_view text) {
 
 std::string FormatFileCheck(const FileDigest& digest) {
     return "sha256=" + digest.sha256 + " size=" + std::to_string(digest.size);
-}
-
-VerifiedList VerifyUpdateList(std::string_view bytes, std::string_view publicKey) {
-    if (bytes.empty()) return {ListVerdict::Empty, {}};
-    const auto key = DecodeBase64(publicKey);
-    if (!key || key->size() != kEd25519PublicKeyBytes) return {ListVerdict::BadKey, {}};
-    const std::size_t start = SignatureLineStart(bytes);
-    if (start == std::string_view::npos) return {ListVerdict::Unsigned, {}};
-    std::string_view line = bytes.substr(start + kSignatureLinePrefix.size());
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    const auto signature = DecodeBase64(line);
-    const std::string_view body = bytes.substr(0, start);
-    if (!signature || !VerifyEd25519(*key, body, *signature)) return {ListVerdict::BadSignature, {}};
-    return {ListVerdict::Valid, std::string(body)};
-}
-
-std::string SignatureLine(std::string_view body, const Ed25519PrivateKey& key) {
-    return std::string(kSignatureLinePrefix) + EncodeBase64(key.Sign(body)) + "\n";
 }
 
 }  // namespace updater

@@ -18,7 +18,7 @@ constexpr std::size_t kMaxPathBytes = 4096;
 UpdateFolders UpdateFolders::ForThisProgram() {
     CPathConfig& paths = CPathConfig::GetInstance();
     return {fs::path(paths.GetExeDir()), fs::path(paths.GetDataDir()) / "update",
-            fs::path(paths.GetAppDataDir()) / "update"};
+            fs::path(paths.GetCacheDir()) / "update"};
 }
 
 bool IsSafeRelativePath(std::string_view path) {

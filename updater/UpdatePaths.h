@@ -5,7 +5,8 @@
 //  staging folder  the data folder's "update/": checked files waiting to be
 //                  installed, the list included (the main program fetches
 //                  its own copy of the list to the same place)
-//  download folder the app-data folder's "update/": files while they arrive
+//  download folder the cache folder's "update/": files while they arrive;
+//                  whatever is there when a check starts is a killed run's
 // A listed path is used below a root only when it is a plain relative path
 // ("..", ".", empty parts, absolute paths and control characters refused)
 // and no part of it that exists below the root is a symbolic link.
@@ -23,7 +24,7 @@ struct UpdateFolders {
     std::filesystem::path download;
 
     // The program's folders: the executable's folder, and "update/" of the
-    // data and app-data folders (CPathConfig).
+    // data and cache folders (CPathConfig).
     static UpdateFolders ForThisProgram();
 };
 

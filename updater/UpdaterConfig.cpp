@@ -1,8 +1,7 @@
 #include "updater/UpdaterConfig.h"
 
-#include <cstdlib>
-
 #include "data/app/Settings.h"
+#include "data/app/UpdateListSignature.h"
 #include "data/net/HttpRequest.h"
 
 namespace updater {
@@ -11,13 +10,12 @@ UpdaterConfig UpdaterConfig::ForThisProgram() {
     UpdaterConfig config;
     config.folders = UpdateFolders::ForThisProgram();
     config.updateServerUrl = Settings::UpdateServerUrl();
-    const char* key = std::getenv(kPublicKeyVariable);
-    config.publicKey = (key && *key) ? key : kDefaultPublicKey;
+    config.publicKey = Settings::UpdatePublicKey();
     return config;
 }
 
 std::string UpdaterConfig::ListUrl(const std::string& version) const {
-    return updateServerUrl + "/upgrade/update.py?product=kestrana&ver=" + UrlEncode(version);
+    return updateServerUrl + "/upgrade/update.py?product=" + std::string(kUpdateProduct) + "&ver=" + UrlEncode(version);
 }
 
 std::string UpdaterConfig::FileUrl(const std::string& relativePath) const {

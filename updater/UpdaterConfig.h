@@ -3,17 +3,14 @@
 // server's address and the public key that the update list must be signed
 // with. There is no settings file: the address is the setting
 // LEXMORA_UPDATE_URL, the key LEXMORA_UPDATE_PUBLIC_KEY (base64 of the raw
-// 32-byte Ed25519 key), each with a built-in default.
+// 32-byte Ed25519 key), each with a built-in default (Settings.h).
 
+#include <functional>
 #include <string>
 
 #include "updater/UpdatePaths.h"
 
 namespace updater {
-
-inline constexpr const char* kPublicKeyVariable = "LEXMORA_UPDATE_PUBLIC_KEY";
-// The maker's release key; its private half is not part of the sources.
-inline constexpr const char* kDefaultPublicKey = "MvEBpNVLww35V15AN/9LChmFuvJH7bSFM2LEjhSfsHQ=";
 
 struct UpdaterConfig {
     UpdateFolders folders;
@@ -21,6 +18,8 @@ struct UpdaterConfig {
     std::string publicKey;
     // Where the running processes are listed (tests give a folder of their own).
     std::filesystem::path processFolder = "/proc";
+    // Tests: called on the list-wait thread right before the staged list is read.
+    std::function<void()> beforeListRead;
 
     // The program's own: its folders, the setting of the update server, and
     // the key of the environment or the built-in one.

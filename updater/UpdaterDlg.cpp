@@ -35,7 +35,7 @@ CUpdaterDlg::~CUpdaterDlg() {
 void CUpdaterDlg::OnInitDialog() {
     ResetProgress();
     SetTitle(kDialogTitle);
-    CheckForUpdate();
+    if (!ResumeCutOffInstallation()) CheckForUpdate();
 }
 
 std::int64_t CUpdaterDlg::DoModal() {
@@ -49,7 +49,7 @@ platform::LRESULT CUpdaterDlg::OnMessage(unsigned msg, const platform::Param& wP
             if (wParam.Int() == kIdUpdateButton) OnButtonUpdate();
             return 0;
         case platform::WM_CLOSE:
-            OnClose();
+            OnClose(wParam.Int() == kCloseBySystem ? CloseBy::System : CloseBy::User);
             return 0;
         case WM_START_DOWNLOAD:
             if (const auto* request = lParam.As<StartDownloadRequest>()) StartDownload(wParam.Text(), *request);
@@ -79,7 +79,10 @@ void CUpdaterDlg::OnButtonUpdate() {
     const bool wasRunning = currentFileDone_ == 0;
     DeleteAllTasks();
     monitor_.reset();
-    if (wasRunning) SetCurrentFileDone(true);
+    if (wasRunning) {
+        DiscardTemporaryFile();
+        SetCurrentFileDone(true);
+    }
     if (pause) {
         SetStatus(kTextPaused);
         SetButton(kButtonUpdate);
@@ -88,8 +91,11 @@ void CUpdaterDlg::OnButtonUpdate() {
     CheckForUpdate();
 }
 
-void CUpdaterDlg::OnClose() {
+void CUpdaterDlg::OnClose(CloseBy by) {
     if (closed_) return;
+    // The pupil ended the main program for the update: closed after a
+    // failure, a pause or anything else, it comes back as it was.
+    if (by == CloseBy::User) closeStartsMainProgram_ = true;
     if (installing_) {
         // No move may be cut off: the close comes when the installation ends.
         closeRequested_ = true;
@@ -100,6 +106,7 @@ void CUpdaterDlg::OnClose() {
 
 // Whether or not the program started, as a setup program's start does.
 void CUpdaterDlg::RunMainProgram() {
+    mainProgramStarted_ = true;
     StartProgram(config_.folders.program / kMainProgramName);
     platform::PostMessage(Handle(), platform::WM_CLOSE);
 }
@@ -107,9 +114,17 @@ void CUpdaterDlg::RunMainProgram() {
 void CUpdaterDlg::FinishClose() {
     closed_ = true;
     StopWaitingForMainProgram();
+    // A setup program that runs takes over; a main program that runs (still
+    // ending, or the updater was started beside it) is not started twice.
+    if (closeStartsMainProgram_ && !mainProgramStarted_ && !closeAfterInstallation_ &&
+        !FindMainProgramProcess(config_.folders.program, config_.processFolder)) {
+        mainProgramStarted_ = true;
+        StartProgram(config_.folders.program / kMainProgramName);
+    }
     NewGeneration();
     DeleteAllTasks();
     monitor_.reset();
+    if (currentFileDone_ == 0) DiscardTemporaryFile();
     modal_.End(platform::IDCANCEL);
 }
 

@@ -24,7 +24,8 @@
 //    starts again after a good installation without a setup program, and
 //    the dialog closes; one that is still running is given a while to end
 //    first, and one that goes on running (the updater was started by hand)
-//    is left alone.
+//    is left alone. Closed by the pupil in any other state (a failure, a
+//    pause), the dialog starts it too, so no pupil is left without it.
 
 #include <atomic>
 #include <condition_variable>
@@ -56,6 +57,9 @@ inline constexpr unsigned WM_START_DOWNLOAD = 0x6FE;
 // without a setup program does the same itself.
 inline constexpr unsigned WM_RUN_MAIN_PROGRAM = 0x6FF;
 inline constexpr unsigned WM_COMMAND = 0x111;
+// wParam of a WM_CLOSE that the system asked for (a stop signal): the
+// dialog closes as by its close box, but starts nothing.
+inline constexpr int kCloseBySystem = 1;
 
 // The button texts.
 inline constexpr const char* kButtonUpdate = "更新";
@@ -66,6 +70,8 @@ inline constexpr const char* kTextPaused = "停止更新";
 inline constexpr const char* kTextUpToDate = "Quorvel%s为最新版本 ，无需更新";
 inline constexpr const char* kTextListOpenFailed = "Update.txt文件打开失败，请检查是文件是否存在！";
 inline constexpr const char* kTextListRefused = "更新列表校验失败，此次自动更新失败！";
+inline constexpr const char* kTextNoVersion = "无法读取Quorvel主程序的版本，此次自动更新失败！";
+inline constexpr const char* kTextResuming = "上次更新没有完成，正在继续安装...";
 inline constexpr const char* kTextSomeMissing = "部分文件没有下载成功，此次自动更新失败！";
 inline constexpr const char* kTextInstalled = "所有文件下载完毕，此次升级成功！";
 inline constexpr const char* kTextMoveFailed = "部分文件安装失败，此次自动更新失败！";
@@ -90,6 +96,13 @@ struct StartDownloadRequest {
     std::optional<FileDigest> check;  // what a listed file must match
     std::uint64_t generation = 0;
     bool isList = false;  // the list itself, which must carry a good signature
+};
+
+// A list to install: its signed bytes as read (kept as the journal of a
+// running installation) and its entries.
+struct UpdatePlan {
+    std::string list;
+    std::vector<UpdateEntry> entries;
 };
 
 // How the installation ended.
@@ -118,8 +131,11 @@ public:
 
     void OnButtonUpdate();
     // The close box (or WM_CLOSE): waits for a running installation, ends
-    // the threads and the downloads, then ends the modal loop.
-    void OnClose();
+    // the threads and the downloads, then ends the modal loop. Closed by the
+    // pupil, the main program starts again unless one runs or a setup
+    // program took over; closed for the system (a stop signal), nothing starts.
+    enum class CloseBy { User, System };
+    void OnClose(CloseBy by = CloseBy::User);
     bool IsClosed() const { return closed_; }
 
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
@@ -138,10 +154,13 @@ protected:
 private:
     // --- the flow (UpdaterDlg_Check.cpp) ---
     void CheckForUpdate();
-    void WaitListThread(std::uint64_t generation);
-    void ParseUpdateList(const std::string& path, std::uint64_t generation);
-    void StartDownloadThread(std::uint64_t generation, std::vector<UpdateEntry> entries);
-    void DownloadThread(std::uint64_t generation, const std::vector<UpdateEntry>& entries);
+    void WaitListThread(std::uint64_t generation, const std::string& version);
+    void ParseUpdateList(const std::string& path, std::uint64_t generation, const std::string& version);
+    void StartDownloadThread(std::uint64_t generation, UpdatePlan plan);
+    void DownloadThread(std::uint64_t generation, const UpdatePlan& plan);
+    // An installation that was cut off: finished from the staged files. False
+    // when there is none to finish (the check runs instead).
+    bool ResumeCutOffInstallation();
     bool BeginInstallation(std::uint64_t generation);
     void EndInstallation(InstallOutcome outcome);
     // Starts the main program of the program folder and asks the dialog to close.
@@ -161,11 +180,13 @@ private:
     bool PassesCheck(const std::string& file) const;
     bool StageFile();
     void EndDownloadAsFailed(const char* status);
+    void DiscardTemporaryFile();
     void ResetProgress();
 
     // --- installation (UpdaterDlg_Install.cpp), on the download thread ---
-    InstallOutcome InstallFiles(const std::vector<UpdateEntry>& entries);
-    bool AllFilesDownloaded(const std::vector<UpdateEntry>& entries) const;
+    InstallOutcome InstallFiles(const UpdatePlan& plan);
+    InstallOutcome PutFilesInPlace(int staging, int program, const std::vector<UpdateEntry>& entries);
+    bool AllFilesDownloaded(int staging, int program, const std::vector<UpdateEntry>& entries) const;
 
     // --- helpers (UpdaterDlg.cpp) ---
     void SetButton(const std::string& text);
@@ -213,6 +234,8 @@ private:
     bool installing_ = false;
     bool closeRequested_ = false;
     bool closeAfterInstallation_ = false;
+    bool closeStartsMainProgram_ = false;
+    bool mainProgramStarted_ = false;
     std::optional<std::int64_t> restartDeadlineMs_;  // while waiting for the main program to end
     std::atomic<bool> closed_{false};
     platform::ModalRun modal_;

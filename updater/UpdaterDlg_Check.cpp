@@ -2,13 +2,18 @@
 // file is downloaded in turn, then the staged files are installed.
 
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "data/app/UpdateCheck.h"
 #include "updater/DownloadTexts.h"
 #include "updater/MainProgram.h"
 #include "updater/UpdaterDlg.h"
+
+namespace fs = std::filesystem;
 
 namespace updater {
 
@@ -25,55 +30,71 @@ std::string UpToDateText(const std::string& version) {
 void CUpdaterDlg::CheckForUpdate() {
     // Whatever the previous check still does ends with it.
     const std::uint64_t generation = NewGeneration();
+    // Every download starts afresh: what is left there was cut off.
+    std::error_code ignored;
+    fs::remove_all(config_.folders.download, ignored);
+    SetTitle(kDialogTitle);
     SetButton(kButtonPause);
     view_.EnableControl(kIdUpdateButton, true);
     mainVersion_ = GetMainProgramVersion(config_.folders.program);
-    if (mainVersion_.empty()) return;
+    if (mainVersion_.empty()) {
+        // Nothing runs: the button starts the check again.
+        SetStatus(kTextNoVersion);
+        SetButton(kButtonUpdate);
+        return;
+    }
     StartDownload(config_.ListUrl(mainVersion_), {kListName, std::nullopt, generation, true});
-    StartWorker("update list wait", [this, generation] { WaitListThread(generation); });
+    StartWorker("update list wait", [this, generation, version = mainVersion_] { WaitListThread(generation, version); });
 }
 
-void CUpdaterDlg::WaitListThread(std::uint64_t generation) {
+void CUpdaterDlg::WaitListThread(std::uint64_t generation, const std::string& version) {
     if (!WaitForCurrentFile(generation)) return;
     // Failed: the status shows why, and the button starts again.
-    if (listDownloadedGeneration_ != generation) return;
-    ParseUpdateList((config_.folders.staging / kListName).string(), generation);
+    if (listDownloadedGeneration_ != generation) {
+        OnUi(generation, [this] { SetButton(kButtonUpdate); });
+        return;
+    }
+    if (config_.beforeListRead) config_.beforeListRead();
+    ParseUpdateList((config_.folders.staging / kListName).string(), generation, version);
 }
 
-void CUpdaterDlg::ParseUpdateList(const std::string& path, std::uint64_t generation) {
+void CUpdaterDlg::ParseUpdateList(const std::string& path, std::uint64_t generation, const std::string& version) {
     const std::optional<std::string> bytes = ReadListFile(path);
     if (!bytes) {
         if (IsCurrent(generation)) platform::ShowMessageBox(kTextListOpenFailed, kDialogTitle);
+        OnUi(generation, [this] { SetButton(kButtonUpdate); });
         return;
     }
     // Read again from the staging folder, so it is checked again.
-    const VerifiedList list = VerifyUpdateList(*bytes, config_.publicKey);
+    const VerifiedList list = VerifyUpdateList(*bytes, config_.publicKey, version);
     if (list.verdict != ListVerdict::Valid && list.verdict != ListVerdict::Empty) {
-        OnUi(generation, [this] { SetStatus(kTextListRefused); });
+        OnUi(generation, [this] {
+            SetStatus(kTextListRefused);
+            SetButton(kButtonUpdate);
+        });
         return;
     }
-    std::vector<UpdateEntry> entries = ParseUpdateListText(list.body);
+    UpdatePlan plan{*bytes, ParseUpdateListText(list.body)};
     if (!IsCurrent(generation)) return;
     if (mainProgramHook_) mainProgramHook_();
     OnUi(generation, [&] {
         SetStatus(kTextDownloading);
-        if (entries.empty()) {
+        if (plan.entries.empty()) {
             SetStatus(UpToDateText(mainVersion_));
             SetButton(kButtonUpdate);
             return;
         }
-        StartDownloadThread(generation, std::move(entries));
+        StartDownloadThread(generation, std::move(plan));
     });
 }
 
 // On the UI thread, so that the thread is owned (and joined) by the dialog.
-void CUpdaterDlg::StartDownloadThread(std::uint64_t generation, std::vector<UpdateEntry> entries) {
-    StartWorker("update download", [this, generation, entries = std::move(entries)] {
-        DownloadThread(generation, entries);
-    });
+void CUpdaterDlg::StartDownloadThread(std::uint64_t generation, UpdatePlan plan) {
+    StartWorker("update download", [this, generation, plan = std::move(plan)] { DownloadThread(generation, plan); });
 }
 
-void CUpdaterDlg::DownloadThread(std::uint64_t generation, const std::vector<UpdateEntry>& entries) {
+void CUpdaterDlg::DownloadThread(std::uint64_t generation, const UpdatePlan& plan) {
+    const std::vector<UpdateEntry>& entries = plan.entries;
     if (!OnUi(generation, [this] {
             stop_ = 0;
             ++passesStarted_;
@@ -91,8 +112,39 @@ void CUpdaterDlg::DownloadThread(std::uint64_t generation, const std::vector<Upd
         OnUi(generation, [this] { SetTitle(kTextPaused); });
         return;
     }
-    const InstallOutcome outcome = InstallFiles(entries);
+    const InstallOutcome outcome = InstallFiles(plan);
     platform::Invoke([this, outcome] { EndInstallation(outcome); });
+}
+
+// The list the cut-off installation went by is its journal; the network is
+// not needed. It must still be signed for this product, and the main
+// program may be the new one already.
+bool CUpdaterDlg::ResumeCutOffInstallation() {
+    const fs::path journal = config_.folders.staging / kInstallJournalName;
+    std::error_code error;
+    if (!fs::exists(journal, error)) return false;
+    const std::optional<std::string> bytes = ReadListFile(journal.string());
+    mainVersion_ = GetMainProgramVersion(config_.folders.program);
+    const VerifiedList list =
+        bytes ? VerifyUpdateList(*bytes, config_.publicKey, mainVersion_, VersionRule::NotOlder) : VerifiedList{};
+    if (list.verdict != ListVerdict::Valid) {
+        fs::remove(journal, error);
+        return false;
+    }
+    NewGeneration();
+    stop_ = 0;
+    installing_ = true;
+    ++installationsBegun_;
+    SetStatus(kTextResuming);
+    SetButton(kButtonUpdate);
+    view_.EnableControl(kIdUpdateButton, false);
+    UpdatePlan plan{*bytes, ParseUpdateListText(list.body)};
+    const bool started = StartWorker("update resume", [this, plan = std::move(plan)] {
+        const InstallOutcome outcome = InstallFiles(plan);
+        platform::Invoke([this, outcome] { EndInstallation(outcome); });
+    });
+    if (!started) EndInstallation(InstallOutcome::SomeMissing);
+    return true;
 }
 
 // The last word on whether this pass installs, given on the UI thread where

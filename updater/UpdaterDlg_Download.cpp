@@ -51,10 +51,12 @@ std::uint64_t FileSize(const std::string& path) {
     return error ? 0 : size;
 }
 
-DownloadTaskParam TaskParam(const std::string& url) {
+DownloadTaskParam TaskParam(const std::string& url, const StartDownloadRequest& request) {
     DownloadTaskParam param;
     param.url = url;
     param.extraHeaders = {"Referer: " + Settings::ProductSiteUrl() + "/", "Accept: */*"};
+    // No more than the list says, nor than any list can be.
+    param.maxBytes = request.check ? request.check->size : kMaxUpdateListBytes;
     return param;
 }
 
@@ -87,6 +89,11 @@ void CUpdaterDlg::StartDownload(const std::string& url, const StartDownloadReque
         EndDownloadAsFailed(kTextPathRefused);
         return;
     }
+    if (!request.isList && !request.check) {
+        // Nothing to hold it against: it is never asked for.
+        EndDownloadAsFailed(kTextFileRefused);
+        return;
+    }
     tempFilePath_ = temporary->string();
     if (!CreateEmptyFile(*temporary)) {
         EndDownloadAsFailed(kTextFileFailed);
@@ -101,10 +108,10 @@ void CUpdaterDlg::StartDownload(const std::string& url, const StartDownloadReque
     view_.SetControlText(kIdSize, "0kb");
     if (!IsValidDownloadUrl(url)) {
         platform::ShowMessageBox(kTextUrlInvalid, kDialogTitle);
-        EndDownloadAsFailed(nullptr);
+        EndDownloadAsFailed(kTextFileFailed);
         return;
     }
-    const int id = AddTask(TaskParam(url));
+    const int id = AddTask(TaskParam(url, request));
     if (id == 0) {
         EndDownloadAsFailed(kTextFileFailed);
         return;
@@ -118,7 +125,17 @@ void CUpdaterDlg::EndDownloadAsFailed(const char* status) {
     if (currentTaskId_ != 0) DeleteTask(currentTaskId_);
     currentTaskId_ = 0;
     monitor_.reset();
+    DiscardTemporaryFile();
     SetCurrentFileDone(true);
+}
+
+// What a download leaves that was not staged goes at once: a failed or
+// paused run leaves nothing to grow in the download folder.
+void CUpdaterDlg::DiscardTemporaryFile() {
+    if (tempFilePath_.empty()) return;
+    std::error_code ignored;
+    fs::remove(tempFilePath_, ignored);
+    tempFilePath_.clear();
 }
 
 void CUpdaterDlg::OnDownloadProgress(int taskId) {
@@ -187,6 +204,7 @@ void CUpdaterDlg::OnDownloadFinished(DownloadTask& task) {
             listDownloadedGeneration_ = currentGeneration_;
         }
     }
+    DiscardTemporaryFile();
     // Only now: the download thread may go on to install once this is set.
     SetCurrentFileDone(true);
 }
@@ -201,12 +219,13 @@ bool CUpdaterDlg::ShowDownloadResult(DownloadTask& task) {
 }
 
 // A listed file must match its digest and size in the list; the list must
-// carry a good signature (or be empty).
+// be signed for this product and a version newer than the main program's
+// (or be empty).
 bool CUpdaterDlg::PassesCheck(const std::string& file) const {
     if (currentIsList_) {
         const std::optional<std::string> bytes = ReadListFile(file);
         if (!bytes) return false;
-        const ListVerdict verdict = VerifyUpdateList(*bytes, config_.publicKey).verdict;
+        const ListVerdict verdict = VerifyUpdateList(*bytes, config_.publicKey, mainVersion_).verdict;
         return verdict == ListVerdict::Valid || verdict == ListVerdict::Empty;
     }
     if (!currentCheck_) return false;
@@ -215,10 +234,10 @@ bool CUpdaterDlg::PassesCheck(const std::string& file) const {
 }
 
 bool CUpdaterDlg::StageFile() {
-    const auto staged = PathBelow(config_.folders.staging, currentFileName_);
-    if (!staged) return false;
     std::string error;
-    return ReplaceFileWith(tempFilePath_, *staged, error);
+    const auto download = OpenRootFolder(config_.folders.download, error);
+    const auto staging = OpenRootFolder(config_.folders.staging, error);
+    return download && staging && PlaceFile(download->Get(), staging->Get(), currentFileName_, error);
 }
 
 }  // namespace updater

@@ -3,9 +3,6 @@
 // dialog the way its close box does, so an installation under way still
 // finishes first.
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -16,6 +13,7 @@
 #include "platform/UiLoop.h"
 #include "platform/gtk/GtkDisplay.h"
 #include "updater/MainProgram.h"
+#include "updater/ReadyNotice.h"
 #include "updater/UpdaterDlg.h"
 #include "updater/UpdaterWindow.h"
 
@@ -33,8 +31,12 @@ void NoteRunningMainProgram() {
 }  // namespace
 
 int main() {
-    const sigset_t signals = platform::BlockStopSignals();
-    platform::UiLoop& loop = platform::UiLoop::Current();
+    updater::ReadyNotice ready = updater::ReadyNotice::FromEnvironment();
+    platform::StopSignalPipe stopSignals;
+    // The main thread is the UI thread. Starting the display installs a loop
+    // of its own in place of this one, so the loop is never kept by
+    // reference: the one to end is whichever runs at the end.
+    platform::UiLoop::Current();
     if (!platform::gtk::StartGtkDisplay()) {
         std::fprintf(stderr, "updater: no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?)\n");
         return 1;
@@ -42,6 +44,8 @@ int main() {
 
     std::error_code ignored;
     std::filesystem::create_directories(CPathConfig::GetInstance().GetAppDataDir(), ignored);
+    // Downloads used to wait beside the keys; they belong to the cache folder now.
+    std::filesystem::remove_all(CPathConfig::GetInstance().GetAppDataDir() + "update", ignored);
 
     updater::CUpdaterWindow window;
     window.Create();
@@ -49,17 +53,16 @@ int main() {
     window.SetLogic(dialog.Handle());
     window.ShowWindow(true);
     window.BringToFront();
+    ready.Send();
 
     const platform::HWND handle = dialog.Handle();
-    std::thread signalWaiter([signals, handle] {
-        int received = 0;
-        sigwait(&signals, &received);
-        platform::PostMessage(handle, platform::WM_CLOSE);
+    std::thread signalWaiter([&stopSignals, handle] {
+        if (stopSignals.Wait() != 0) platform::PostMessage(handle, platform::WM_CLOSE, updater::kCloseBySystem);
     });
     dialog.DoModal();
     window.DestroyWindow();
-    pthread_kill(signalWaiter.native_handle(), SIGTERM);
+    stopSignals.Wake();
     signalWaiter.join();
-    loop.Shutdown();
+    platform::UiLoop::Current().Shutdown();
     return 0;
 }

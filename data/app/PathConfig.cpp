@@ -92,6 +92,10 @@ std::string CPathConfig::GetAppDataDir() {
     return HomeSubdir("XDG_CONFIG_HOME", ".config") + "Kestrana/";
 }
 
+std::string CPathConfig::GetCacheDir() {
+    return HomeSubdir("XDG_CACHE_HOME", ".cache") + "Kestrana/";
+}
+
 std::string CPathConfig::GetUserDir() {
     return GetDataDir() + "User/" + CheckedName(UserName(), "user name") + "/";
 }

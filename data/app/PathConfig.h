@@ -7,7 +7,9 @@
 //  data folder     User/, db/, temp/, update/: $LEXMORA_HOME when set, else the
 //                  program folder when it is writable (a build tree), else
 //                  $XDG_DATA_HOME/Lexmora/
-//  app-data folder $XDG_CONFIG_HOME/Kestrana/ (guest id, keys, updater downloads)
+//  app-data folder $XDG_CONFIG_HOME/Kestrana/ (guest id, keys)
+//  cache folder    $XDG_CACHE_HOME/Kestrana/ (the updater's downloads while
+//                  they arrive: nothing there is needed once they are over)
 //
 // Every folder text ends in "/". Names that become path components (the user
 // name, textbook codes) are checked to be plain file names first.
@@ -36,6 +38,7 @@ public:
     // one in a writable prefix, $XDG_DATA_HOME/Lexmora/.
     static std::string FindDataDir(const std::string& exeDir);
     std::string GetAppDataDir();
+    std::string GetCacheDir();
 
     // data folder + "User/" + the signed-in user's name + "/". Throws
     // std::invalid_argument when the name is not a plain file name.

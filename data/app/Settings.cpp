@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kKeyCount = static_cast<std::size_t>(Setting::ContactText) + 1;
+constexpr std::size_t kKeyCount = static_cast<std::size_t>(Setting::UpdatePublicKey) + 1;
 
 struct Entry {
     const char* environment;
@@ -33,6 +33,8 @@ constexpr std::array<Entry, kKeyCount> kEntries{{
     {"LEXMORA_MICROBLOG2_URL", "http://127.0.0.1:8765/microblog2/quorvel"},
     {"LEXMORA_SLOGAN", "快乐背单词，天天有进步"},
     {"LEXMORA_CONTACT_TEXT", "有问题？请点右侧的“意见反馈”告诉我们"},
+    // The maker's release key; its private half is not part of the sources.
+    {"LEXMORA_UPDATE_PUBLIC_KEY", "MvEBpNVLww35V15AN/9LChmFuvJH7bSFM2LEjhSfsHQ="},
 }};
 
 std::size_t Index(Setting key) { return static_cast<std::size_t>(key); }
@@ -94,6 +96,11 @@ std::string Settings::Get(Setting key) {
         value = kEntries[Index(key)].defaultValue;
     }
     return IsAddress(key) ? WithoutTrailingSlashes(std::move(value)) : value;
+}
+
+std::string Settings::UpdatePublicKey() {
+    std::string key = Get(Setting::UpdatePublicKey);
+    return key.empty() ? kEntries[Index(Setting::UpdatePublicKey)].defaultValue : key;
 }
 
 std::chrono::milliseconds Settings::HttpConnectTimeout() { return Timeout(Setting::HttpConnectTimeout); }

@@ -26,6 +26,7 @@ enum class Setting {
     SecondMicroblogUrl,  // LEXMORA_MICROBLOG2_URL: the maker's page on another one
     Slogan,              // LEXMORA_SLOGAN: the product's one-line slogan on the main window
     ContactText,         // LEXMORA_CONTACT_TEXT: the maker's contact line on the main window
+    UpdatePublicKey,     // LEXMORA_UPDATE_PUBLIC_KEY: base64 of the Ed25519 key update lists are signed with
 };
 
 class Settings {
@@ -48,6 +49,8 @@ public:
     static std::string SecondMicroblogUrl() { return Get(Setting::SecondMicroblogUrl); }
     static std::string Slogan() { return Get(Setting::Slogan); }
     static std::string ContactText() { return Get(Setting::ContactText); }
+    // An empty value counts as none: the built-in key.
+    static std::string UpdatePublicKey();
 
     // Always positive: a value that is not a positive number of seconds gives
     // the default, so no request can wait for ever.

@@ -1,6 +1,7 @@
 #pragma once
 // What the error record says about the system, and the start of the updater.
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,14 +19,35 @@ std::map<std::string, std::string> ParseOsRelease(const std::string& text);
 std::string OSNameFrom(const std::map<std::string, std::string>& release);
 std::string OSEditionFrom(const std::map<std::string, std::string>& release);
 
-// Starts the program folder's "updater" and returns at once, without waiting
-// for it (Linux has no "ready for input" to wait for). False when it could
-// not be started; callers end the program either way.
-bool RunUpdater();
+// How a start of the updater went.
+enum class UpdaterStart {
+    Ready,       // its window shows
+    StillComing, // started, but no word within the wait: it may yet show
+    Failed,      // it never came up (a missing file, no display, a crash)
+};
 
-// Starts the program at path with the given arguments (no shell, the
-// program's own environment and folder) and does not wait for it.
-bool StartProgram(const std::string& path, const std::vector<std::string>& arguments);
+// The environment entry that names the descriptor on which a started
+// updater writes one byte once its window shows, then closes it.
+inline constexpr const char* kReadyDescriptorVariable = "LEXMORA_READY_FD";
+
+// Starts the updater at program with the write end of a pipe as its
+// descriptor 3 (named by kReadyDescriptorVariable) and waits up to wait for
+// its byte. The pipe closing without it means the updater is gone.
+UpdaterStart RunUpdater(const std::string& program, std::chrono::milliseconds wait);
+
+// What a started program gets beyond its arguments.
+struct ChildSetup {
+    // Handed to it as its descriptor 3 (none: -1); the program's own stay with it.
+    int handedDescriptor = -1;
+    // "NAME=value" entries that take the place of the program's own.
+    std::vector<std::string> environment;
+};
+inline constexpr int kHandedDescriptor = 3;
+
+// Starts the program at path with the given arguments (no shell; the
+// program's own environment and folder) and does not wait for it. The one
+// way this program starts another.
+bool StartProgram(const std::string& path, const std::vector<std::string>& arguments, const ChildSetup& child = {});
 
 // Folder of the running executable, without a final "/"; empty if unknown.
 std::string ExecutableFolder();

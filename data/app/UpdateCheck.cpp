@@ -1,18 +1,15 @@
 #include "data/app/UpdateCheck.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "data/app/Settings.h"
+#include "data/app/UpdateListSignature.h"
 #include "data/app/Version.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/ReplacementFile.h"
 
 namespace fs = std::filesystem;
 
@@ -30,51 +27,42 @@ bool LooksLikeMarkup(const std::string& body) {
     return first != std::string::npos && body[first] == '<';
 }
 
-// Whole or not at all: written beside the file and renamed over it.
+// Whole or not at all, also after a power failure.
 bool ReplaceFile(const fs::path& path, const std::string& bytes) {
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    const fs::path temporary = path.string() + ".part-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, error);
-            return false;
-        }
+    try {
+        ReplacementFile file(path.string());
+        file.Write(bytes.data(), bytes.size());
+        file.Commit();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
     }
-    fs::rename(temporary, path, error);
-    if (error) fs::remove(temporary, error);
-    return !error;
-}
-
-bool CopyBeside(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (error) return false;
-    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    return synced;
 }
 
 }  // namespace
 
 std::string UpdateListUrl(const std::string& version) {
-    return BuildUrl(Settings::UpdateServerUrl(), "/upgrade/update.py", {{"product", "kestrana"}, {"ver", version}});
+    return BuildUrl(Settings::UpdateServerUrl(), "/upgrade/update.py",
+                    {{"product", std::string(kUpdateProduct)}, {"ver", version}});
 }
 
-UpdateList ClassifyUpdateList(const HttpReply& reply) {
+UpdateList ClassifyUpdateList(const HttpReply& reply, const std::string& publicKey, const std::string& runningVersion) {
     if (!reply.answered) return UpdateList::Unreachable;
     if (!reply.IsSuccess()) return UpdateList::Refused;
     if (LooksLikeMarkup(reply.body)) return UpdateList::ErrorPage;
-    return HasLine(reply.body) ? UpdateList::Offered : UpdateList::Empty;
+    if (!HasLine(reply.body)) return UpdateList::Empty;
+    // The pupil is asked only for what the updater will take.
+    const VerifiedList list = VerifyUpdateList(reply.body, publicKey, runningVersion);
+    if (list.verdict != ListVerdict::Valid) return UpdateList::Untrusted;
+    return HasLine(list.body) ? UpdateList::Offered : UpdateList::Empty;
 }
 
 UpdateList CheckForUpdate(const std::string& dataDir) {
-    const HttpReply reply = HttpGet(UpdateListUrl(GetAppVersion()));
-    const UpdateList list = ClassifyUpdateList(reply);
+    const std::string version = GetAppVersion();
+    const HttpReply reply = HttpGet(UpdateListUrl(version));
+    const UpdateList list = ClassifyUpdateList(reply, Settings::UpdatePublicKey(), version);
     if (list != UpdateList::Empty && list != UpdateList::Offered) return list;
     if (!ReplaceFile(fs::path(dataDir) / "update" / "update.txt", reply.body)) {
         ReportError(kCheckFunc, "update/update.txt cannot be written");
@@ -83,23 +71,21 @@ UpdateList CheckForUpdate(const std::string& dataDir) {
     return list;
 }
 
+bool InstallationWasCutOff(const std::string& dataDir) {
+    std::error_code error;
+    return fs::is_regular_file(fs::path(dataDir) / "update" / kInstallJournalName, error);
+}
+
 bool InstallStagedUpdater(const std::string& stagedPath, const std::string& targetPath) {
     std::error_code error;
     if (!fs::is_regular_file(stagedPath, error)) return true;
     // The updater staged it after checking it; it only needs to be runnable.
     ::chmod(stagedPath.c_str(), kProgramMode);
-    if (::rename(stagedPath.c_str(), targetPath.c_str()) == 0) return true;
-    if (errno != EXDEV) {
-        ReportError(kCheckFunc, "the staged updater cannot be put in place: " + std::string(std::strerror(errno)));
+    try {
+        MoveFileInPlace(stagedPath, targetPath);
+        return true;
+    } catch (const std::system_error& failure) {
+        ReportError(kCheckFunc, "the staged updater cannot be put in place: " + std::string(failure.what()));
         return false;
     }
-    const fs::path beside = targetPath + ".new-" + std::to_string(::getpid());
-    if (!CopyBeside(stagedPath, beside) || ::chmod(beside.c_str(), kProgramMode) != 0 ||
-        ::rename(beside.c_str(), targetPath.c_str()) != 0) {
-        ReportError(kCheckFunc, "the staged updater cannot be copied into place");
-        fs::remove(beside, error);
-        return false;
-    }
-    fs::remove(stagedPath, error);
-    return true;
 }

@@ -79,6 +79,21 @@ std::string NormaliseVersion(const std::string& text) {
     return result;
 }
 
+int CompareVersions(const std::string& a, const std::string& b) {
+    const std::string left = NormaliseVersion(a);
+    const std::string right = NormaliseVersion(b);
+    if (left.empty() || right.empty()) return (left.empty() ? 0 : 1) - (right.empty() ? 0 : 1);
+    const std::vector<std::string_view> leftParts = SplitAtDots(left);
+    const std::vector<std::string_view> rightParts = SplitAtDots(right);
+    for (std::size_t i = 0; i < 4; ++i) {
+        unsigned l = 0, r = 0;
+        ParsePart(leftParts[i], l);
+        ParsePart(rightParts[i], r);
+        if (l != r) return l < r ? -1 : 1;
+    }
+    return 0;
+}
+
 std::string GetAppVersion() { return NormaliseVersion(kVersionMarker + MarkerPrefix().size()); }
 
 // Reads the file in blocks; each window keeps the end of the previous block so

@@ -15,3 +15,9 @@ std::string ReadAppVersionFromFile(const std::string& exePath);
 // Four dot-separated numbers of 0-65535 from a text of one to four of them
 // ("1.3" gives "1.3.0.0"); empty when the text is not such a version.
 std::string NormaliseVersion(const std::string& text);
+
+// Orders two versions number by number: below 0 when a is older than b, 0
+// when they are the same version, above 0 when a is newer. Both are taken
+// as NormaliseVersion takes them; a text that is no version is older than
+// every version.
+int CompareVersions(const std::string& a, const std::string& b);

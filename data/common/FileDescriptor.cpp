@@ -3,9 +3,26 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+std::mutex g_syncObserverMutex;
+SyncObserver g_syncObserver;
+
+}  // namespace
 
 FileDescriptor::~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
 }
 
 bool FileDescriptor::Close() {
@@ -24,4 +41,19 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool SyncFile(int fd) {
+    SyncObserver observer;
+    {
+        std::lock_guard lock(g_syncObserverMutex);
+        observer = g_syncObserver;
+    }
+    if (observer) observer(fd);
+    return ::fsync(fd) == 0;
+}
+
+SyncObserver SetSyncObserver(SyncObserver observer) {
+    std::lock_guard lock(g_syncObserverMutex);
+    return std::exchange(g_syncObserver, std::move(observer));
 }

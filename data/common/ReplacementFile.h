@@ -1,38 +1,66 @@
 #pragma once
 // A file that takes the place of another only once it is complete: it is
-// written beside the target under a temporary name, synced, and renamed over
-// the target. A full disk or a crash therefore never costs the older file,
-// and no reader ever sees half a file. The temporary is removed on every way
-// out that does not commit, exceptions included. One thread at a time.
+// written beside the target under a temporary name, synced, renamed over
+// the target, and the folder is synced after the rename. A full disk, a
+// crash or a power failure therefore never costs the older file, and no
+// reader ever sees half a file. The temporary is removed on every way out
+// that does not commit, exceptions included. One thread at a time.
+//
+// MoveFileInPlace puts a file that exists already in the place of another
+// the same way, on one file system or across two.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class ReplacementFile {
 public:
-    // Creates the temporary file beside target. Raises std::system_error
-    // (with the errno of the failing call) when it cannot be created.
+    // Beside the file at target. Raises std::system_error (with the errno of
+    // the failing call) when it cannot be created.
     explicit ReplacementFile(std::string target);
+    // Beside the entry name of an open folder, which this keeps a descriptor
+    // of its own to; the name is never followed as a link.
+    ReplacementFile(int folder, std::string name);
     // An uncommitted temporary is closed and removed.
     ~ReplacementFile();
-    ReplacementFile(const ReplacementFile&) = delete;  // owns a descriptor and a file
+    ReplacementFile(const ReplacementFile&) = delete;  // owns descriptors and a file
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // The temporary's descriptor, for writers of their own; -1 once committed.
     int Fd() const { return fd_; }
+    // For messages: the target as it was given.
     const std::string& Target() const { return target_; }
-    const std::string& TemporaryPath() const { return path_; }
+    // The temporary as a path (beside the target, as given).
+    const std::string& TemporaryPath() const { return temporaryPath_; }
 
     // Writes every byte. Raises std::system_error.
     void Write(const void* data, std::size_t size);
-    // Syncs and closes the temporary and renames it over the target. Raises
-    // std::system_error; the temporary is removed then and the target stays
-    // as it was.
+    // Syncs and closes the temporary, renames it over the target and syncs
+    // the folder. Raises std::system_error; the temporary is removed then and
+    // the target stays as it was.
     void Commit();
 
 private:
+    void Create();
+
     std::string target_;
-    std::string path_;
+    int folder_ = -1;          // where the target and the temporary are
+    std::string name_;         // the target's name in it
+    std::string temporaryName_;
+    std::string temporaryPath_;
     int fd_ = -1;
     bool committed_ = false;
 };
+
+// Puts the file fromName of the open folder from in the place of toName in
+// the open folder to, replacing what is there (a link there is replaced as a
+// name, never followed; nor is fromName). Its bytes are synced before the
+// rename and the receiving folder after it. Across file systems it is copied
+// into a ReplacementFile beside the target, with its permission bits, and
+// removed from its old place only afterwards. placeStillValid, when given,
+// is asked right before the rename: false, and nothing is moved. Raises
+// std::system_error; the target is then as it was.
+void MoveFileInPlace(int from, const std::string& fromName, int to, const std::string& toName,
+                     const std::function<bool()>& placeStillValid = {});
+// The same for two paths; the target's folder must exist.
+void MoveFileInPlace(const std::string& from, const std::string& to);

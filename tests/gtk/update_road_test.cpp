@@ -21,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,9 +141,28 @@ public:
 
     // Reaps whatever of ours has ended; always true, for use in a wait.
     bool Reap() {
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        int status = 0;
+        pid_t pid = 0;
+        while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
+            if (WIFSIGNALED(status)) {
+                badEnds_ += "process " + std::to_string(pid) + " ended by signal " + std::to_string(WTERMSIG(status)) + "; ";
+            } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+                badEnds_ += "process " + std::to_string(pid) + " ended with " + std::to_string(WEXITSTATUS(status)) + "; ";
+            }
         }
         return true;
+    }
+
+    // Sends a signal to the program the group was started with.
+    void Signal(int signal) const {
+        if (pid_ > 0) ::kill(pid_, signal);
+    }
+
+    // The programs that ended so far other than in order (a crash, a
+    // sanitizer's report), as text; empty when none did.
+    std::string BadEnds() {
+        Reap();
+        return badEnds_;
     }
 
     // True while a process of the group still runs.
@@ -153,6 +173,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    std::string badEnds_;
 };
 
 bool IsBrand(std::uint32_t pixel) {
@@ -202,7 +223,7 @@ protected:
         publicKey_.erase(publicKey_.find_last_not_of("\r\n") + 1);
         const fs::path paths = temp_.Path() / "paths";
         testsupport::WriteFile(paths, "Lexmora\nupdater\n");
-        ASSERT_EQ(RunWithFiles({kBuild + "/sign-update-list", key.string(), files.string()}, paths,
+        ASSERT_EQ(RunWithFiles({kBuild + "/sign-update-list", key.string(), files.string(), newVersion_}, paths,
                                serverFolder_ / "update.txt"),
                   0);
     }
@@ -238,6 +259,28 @@ protected:
 
     static void Shot(const std::string& name, const platform::Rect& area) {
         ASSERT_TRUE(platform::gtk::SaveScreenArea(area, (ArtifactFolder() / name).string()));
+    }
+
+    // How many pixels across the middle of the update window's progress bar
+    // are filled, from a screenshot saved under the name; -1 without one.
+    static int FilledPartOfBar(const std::string& name) {
+        const std::vector<platform::Rect> windows = VisibleWindowsTitled(kUpdaterTitle);
+        if (windows.empty()) return -1;
+        const platform::Rect window = windows.front();
+        if (window.width < kClientWidth || window.height < kClientHeight) return -1;
+        const std::string path = (ArtifactFolder() / name).string();
+        if (!platform::gtk::SaveScreenArea(window, path)) return -1;
+        const platform::Image shot = platform::Image::LoadPng(path);
+        if (shot.IsEmpty()) return -1;
+        // The client area is the window's bottom part, below the title bar.
+        const int clientX = (window.width - kClientWidth) / 2;
+        const int clientY = window.height - kClientHeight - (window.width - kClientWidth) / 2;
+        const int barY = clientY + kBar.y + kBar.height / 2;
+        int filled = 0;
+        for (int x = clientX + kBar.x; x < clientX + kBar.x + kBar.width; ++x) {
+            filled += IsBrand(shot.PixelAt(x, barY)) ? 1 : 0;
+        }
+        return filled;
     }
 
     // Presses Enter in the message box of this caption, the way the pupil
@@ -289,22 +332,14 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     // The next start of the program finds nothing newer.
     testsupport::WriteFile(serverFolder_ / "update.txt", "");
     EXPECT_FALSE(VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the main program ended";
-    std::this_thread::sleep_for(1500ms);  // the progress display comes every half second
-
-    const platform::Rect window = VisibleWindowsTitled(kUpdaterTitle).front();
-    ASSERT_GE(window.width, kClientWidth);
-    ASSERT_GE(window.height, kClientHeight);
-    const std::string shotPath = (ArtifactFolder() / "updater-downloading.png").string();
-    ASSERT_TRUE(platform::gtk::SaveScreenArea(window, shotPath));
-    const platform::Image shot = platform::Image::LoadPng(shotPath);
-    ASSERT_FALSE(shot.IsEmpty());
-    // The client area is the window's bottom part, below the title bar.
-    const int clientX = (window.width - kClientWidth) / 2;
-    const int clientY = window.height - kClientHeight - (window.width - kClientWidth) / 2;
-    const int barY = clientY + kBar.y + kBar.height / 2;
+    // The progress display comes every half second: the bar stands at about
+    // half the file once the first half has reached it.
     int filled = 0;
-    for (int x = clientX + kBar.x; x < clientX + kBar.x + kBar.width; ++x) filled += IsBrand(shot.PixelAt(x, barY)) ? 1 : 0;
-    EXPECT_GT(filled, kBar.width * 30 / 100) << "the bar shows about half the file";
+    const bool halfShown = WaitOnClock([&] {
+        filled = FilledPartOfBar("updater-downloading.png");
+        return filled > kBar.width * 30 / 100;
+    }, 30s);
+    EXPECT_TRUE(halfShown) << "the bar shows about half the file: " << filled << " of " << kBar.width;
     EXPECT_LT(filled, kBar.width * 70 / 100) << "the bar shows about half the file";
 
     updates_.Release(filePath);
@@ -332,6 +367,84 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     EXPECT_EQ(testsupport::ReadFile(home_ / "update" / "updater"), newUpdater_);
     EXPECT_EQ(updates_.RequestsTo(std::string(service::kUpdateFilePrefix) + "updater").size(), 1u);
     EXPECT_TRUE(programs.AnyRunning());
+    EXPECT_EQ(programs.BadEnds(), "") << "the old program and the updater end in order";
+}
+
+}  // namespace
+
+namespace {
+
+// Agreeing to an update when the updater cannot come up: the pupil is told
+// and gets the login, instead of a program that just ends.
+TEST_F(UpdateRoad, AnUpdaterThatDoesNotComeUpIsSaidAndTheLoginFollows) {
+    testsupport::WriteFile(program_ / "updater", "#!/bin/sh\nexit 1\n");
+    ProgramGroup programs;
+    ASSERT_TRUE(programs.Start((program_ / "Lexmora").string(), Environment()));
+    ASSERT_TRUE(WaitOnClock([] { return !VisibleWindowsTitled(kQuestionCaption).empty(); }, 30s));
+    const platform::Rect question = VisibleWindowsTitled(kQuestionCaption).front();
+    lexmora_test::Xdotool({"search", "--onlyvisible", "--name", std::string("^") + kQuestionCaption + "$", "windowfocus",
+                           "%1", "key", "--clearmodifiers", "Return"});
+    // The second box of the same caption: the word that the updater did not start.
+    std::optional<platform::Rect> told;
+    ASSERT_TRUE(WaitOnClock([&] {
+        for (const platform::Rect& box : VisibleWindowsTitled(kQuestionCaption)) {
+            if (box.width != question.width || box.height != question.height) told = box;
+        }
+        return told.has_value();
+    }, 20s)) << "a message box says the updater did not start";
+    std::this_thread::sleep_for(300ms);
+    Shot("update-updater-not-started.png", {told->x - 10, told->y - 10, told->width + 20, told->height + 20});
+    ASSERT_TRUE(AnswerWithEnter(kQuestionCaption));
+    ASSERT_TRUE(WaitOnClock([] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); },
+                            30s))
+        << "the login goes on";
+    std::this_thread::sleep_for(1s);
+    Shot("update-login-after-failed-updater.png", kLoginFrame);
+    EXPECT_TRUE(programs.AnyRunning());
+    EXPECT_EQ(programs.BadEnds(), "");
+}
+
+// What a kill -9 in the middle of an installation leaves: the journal and
+// the staged files, the new Lexmora not yet in place. The next start of
+// Lexmora has the updater finish it, without a question and without a newer
+// list on the server, and the new Lexmora starts.
+TEST_F(UpdateRoad, AnInstallationCutOffByAKillIsFinishedAtTheNextStart) {
+    const std::string list = testsupport::ReadFile(serverFolder_ / "update.txt");
+    testsupport::WriteFile(home_ / "update" / "update.txt", list);
+    testsupport::WriteFile(home_ / "update" / "installing.txt", list);
+    testsupport::WriteFile(home_ / "update" / "Lexmora", newProgram_);
+    testsupport::WriteFile(home_ / "update" / "updater", newUpdater_);
+    testsupport::WriteFile(serverFolder_ / "update.txt", "");  // nothing newer on the server
+
+    ProgramGroup programs;
+    ASSERT_TRUE(programs.Start((program_ / "Lexmora").string(), Environment()));
+    ASSERT_TRUE(WaitOnClock([&] { return ListVersionsAsked().size() >= 1; }, 60s)) << "the new program asks for its list";
+    ASSERT_TRUE(WaitOnClock([] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); },
+                            30s))
+        << "its login frame";
+    EXPECT_EQ(ListVersionsAsked(), std::vector<std::string>{newVersion_}) << "no check before the finish";
+    EXPECT_TRUE(VisibleWindowsTitled(kQuestionCaption).empty()) << "no question";
+    EXPECT_EQ(testsupport::ReadFile(program_ / "Lexmora"), newProgram_);
+    EXPECT_EQ(ModeOf(program_ / "Lexmora"), 0755u);
+    EXPECT_EQ(testsupport::ReadFile(program_ / "updater"), newUpdater_) << "the staged updater went in place first";
+    EXPECT_FALSE(fs::exists(home_ / "update" / "installing.txt"));
+    EXPECT_EQ(testsupport::ReadFile(home_ / "update" / "update.txt"), "") << "the new program's own, empty list";
+    std::this_thread::sleep_for(1s);
+    Shot("update-finished-after-kill.png", kLoginFrame);
+    EXPECT_EQ(programs.BadEnds(), "");
+}
+
+// The system's stop signal closes the updater the way its close box does,
+// ending in order, and starts nothing.
+TEST_F(UpdateRoad, AStopSignalClosesTheUpdaterInOrder) {
+    ProgramGroup programs;
+    ASSERT_TRUE(programs.Start((program_ / "updater").string(), Environment()));
+    ASSERT_TRUE(WaitOnClock([] { return !VisibleWindowsTitled(kUpdaterTitle).empty(); }, 30s)) << "the updater";
+    ASSERT_TRUE(WaitOnClock([&] { return !ListVersionsAsked().empty(); }, 30s));
+    programs.Signal(SIGTERM);
+    ASSERT_TRUE(WaitOnClock([&] { return !programs.AnyRunning(); }, 30s)) << "it ends";
+    EXPECT_EQ(programs.BadEnds(), "") << "in order, not killed by the signal";
+    EXPECT_EQ(ListVersionsAsked().size(), 1u) << "no main program started";
 }
 
 }  // namespace

@@ -5,14 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "data/app/UpdateListSignature.h"
+#include "data/common/Base64.h"
+#include "data/common/Ed25519.h"
 #include "platform/Control.h"
 #include "platform/MessageBox.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "shell/Dialog.h"
+#include "service/UpdateServer.h"
+#include "tests/common/Files.h"
+#include "tests/common/TempDir.h"
+#include "tests/common/UnusedPort.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "updater/FileDigest.h"
+#include "updater/UpdateList.h"
 #include "updater/UpdaterDlg.h"
 #include "updater/UpdaterWindow.h"
 
@@ -107,6 +118,15 @@ TEST_F(UpdaterWindowOnDisplay, TheTitleBarsMenuOpensTheAboutBox) {
 TEST_F(UpdaterWindowOnDisplay, TheLongestTextsFitWithoutMovingTheWindow) {
     const auto before = platform::gtk::ScreenRectOf(window);
     ASSERT_TRUE(before);
+    // The status line's longest words, each on one line.
+    for (const char* text : {updater::kTextSomeMissing, updater::kTextNoVersion, updater::kTextResuming,
+                             updater::kTextListRefused, updater::kTextMoveFailed}) {
+        window.SetDlgItemText(updater::kIdStatus, text);
+        platform::gtk::RunFor(100ms);
+        const auto line = platform::gtk::ScreenRectOfChild(*window.GetDlgItem(updater::kIdStatus));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->height, 17) << text;
+    }
     window.SetDlgItemText(updater::kIdStatus, updater::kTextSomeMissing);
     window.SetDlgItemText(updater::kIdPercent, "100%");
     window.SetDlgItemText(updater::kIdFile, "setup.exe");
@@ -137,6 +157,125 @@ TEST_F(UpdaterWindowOnDisplay, TheCloseBoxAsksTheLogic) {
     ASSERT_TRUE(lexmora_test::WaitFor([&] { return !logic.messages.empty(); }));
     EXPECT_EQ(logic.messages, std::vector<unsigned>{platform::WM_CLOSE});
     EXPECT_TRUE(window.IsWindowVisible()) << "the logic decides when the window goes";
+}
+
+}  // namespace
+
+namespace {
+
+// The update dialog's logic on the display, against an update server of the
+// test's own: each state it passes through says so in the title, the status
+// and the button, as the pupil sees them.
+class UpdaterStatesOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folders_.program = temp_.Path() / "program";
+        folders_.staging = temp_.Path() / "data" / "update";
+        folders_.download = temp_.Path() / "cache" / "update";
+        testsupport::WriteFile(folders_.program / "Lexmora",
+                               std::string("LEXMORA_") + "VERSION=1.2.0.0" + std::string(1, '\0'));
+        ASSERT_TRUE(server_.Start({0, temp_.Path() / "server"}));
+        ASSERT_TRUE(window_.Create());
+    }
+    void TearDown() override {
+        dialog_.reset();
+        window_.DestroyWindow();
+    }
+
+    void Start(const std::string& serverUrl = {}) {
+        updater::UpdaterConfig config;
+        config.folders = folders_;
+        config.updateServerUrl = serverUrl.empty() ? server_.BaseUrl() : serverUrl;
+        config.publicKey = EncodeBase64(key_.PublicKey());
+        config.processFolder = temp_.Path() / "proc";  // no main program runs
+        dialog_ = std::make_unique<updater::CUpdaterDlg>(window_, config);
+        window_.SetLogic(dialog_->Handle());
+        window_.ShowWindow(true);
+        ASSERT_TRUE(platform::gtk::WaitUntilDrawn(window_, 5s));
+        dialog_->OnInitDialog();
+    }
+
+    void PublishList(const std::string& version, const std::vector<std::pair<std::string, std::string>>& files) {
+        std::string body;
+        for (const auto& [path, bytes] : files) {
+            testsupport::WriteFile(temp_.Path() / "server" / "kestrana" / path, bytes);
+            body += path + "|" + updater::FormatFileCheck(updater::DigestOfBytes(bytes)) + "\n";
+        }
+        testsupport::WriteFile(temp_.Path() / "server" / "update.txt", SignUpdateList(body, version, key_));
+    }
+
+    bool Shows(const std::string& status) {
+        return lexmora_test::WaitFor([&] { return window_.GetDlgItemText(updater::kIdStatus) == status; }, 15s);
+    }
+    std::string Button() { return window_.GetDlgItemText(updater::kIdUpdateButton); }
+    void Shot(const std::string& name) {
+        platform::gtk::RunFor(200ms);  // the last texts drawn
+        ASSERT_TRUE(platform::gtk::SaveScreenshot(window_, (lexmora_test::ArtifactFolder() / name).string()));
+    }
+    // A real click on the update button.
+    bool ClickButton() {
+        const auto button = platform::gtk::ScreenRectOfChild(*window_.GetDlgItem(updater::kIdUpdateButton));
+        return button && lexmora_test::ClickAt(button->x + button->width / 2, button->y + button->height / 2);
+    }
+
+    testsupport::TempDir temp_{"lexmora-updater-states"};
+    updater::UpdateFolders folders_;
+    Ed25519PrivateKey key_ = Ed25519PrivateKey::Generate();
+    service::UpdateServer server_;
+    updater::CUpdaterWindow window_;
+    std::unique_ptr<updater::CUpdaterDlg> dialog_;
+};
+
+TEST_F(UpdaterStatesOnDisplay, AnIdleDialogSaysWhyAndOffersItsButton) {
+    struct Case {
+        const char* shot;
+        std::function<void()> play;
+        const char* status;
+    } cases[] = {
+        {"updater-no-connection.png",
+         [this] { Start("http://127.0.0.1:" + std::to_string(lexmora_test::UnusedLoopbackPort())); }, "连接服务器失败"},
+        {"updater-no-version.png",
+         [this] {
+             testsupport::WriteFile(folders_.program / "Lexmora", "a program without its version");
+             Start();
+         },
+         "无法读取Quorvel主程序的版本，此次自动更新失败！"},
+        {"updater-list-replayed.png",
+         [this] {
+             testsupport::WriteFile(folders_.program / "Lexmora",
+                                    std::string("LEXMORA_") + "VERSION=1.2.0.0" + std::string(1, '\0'));
+             PublishList("1.1.0.0", {{"a.dll", "old library"}});  // older than the program beside it
+             Start();
+         },
+         "当前文件校验失败，已丢弃"},
+    };
+    for (const Case& c : cases) {
+        c.play();
+        ASSERT_TRUE(Shows(c.status)) << window_.GetDlgItemText(updater::kIdStatus);
+        ASSERT_TRUE(lexmora_test::WaitFor([&] { return Button() == updater::kButtonUpdate; }, 5s)) << c.shot;
+        EXPECT_EQ(window_.GetWindowText(), "Quorvel自动更新");
+        Shot(c.shot);
+    }
+}
+
+TEST_F(UpdaterStatesOnDisplay, APauseSaysSoInTheTitleAndTheNextCheckTakesItBack) {
+    PublishList("1.3.0.0", {{"big.dat", std::string(200000, 'b')}});
+    server_.HoldAfter("/kestrana/big.dat", 1000);
+    Start();
+    ASSERT_TRUE(lexmora_test::WaitFor([&] { return !server_.RequestsTo("/kestrana/big.dat").empty(); }, 15s));
+    ASSERT_EQ(Button(), updater::kButtonPause);
+    ASSERT_TRUE(ClickButton());
+    ASSERT_TRUE(Shows("停止更新"));
+    ASSERT_TRUE(lexmora_test::WaitFor([&] { return window_.GetWindowText() == "停止更新"; }, 5s));
+    EXPECT_EQ(Button(), updater::kButtonUpdate);
+    Shot("updater-paused.png");
+
+    server_.Release("/kestrana/big.dat");
+    server_.ClearFaults();
+    ASSERT_TRUE(ClickButton());
+    ASSERT_TRUE(Shows("所有文件下载完毕，此次升级成功！"));
+    EXPECT_EQ(window_.GetWindowText(), "Quorvel自动更新") << "paused no more";
+    Shot("updater-resumed-and-installed.png");
 }
 
 }  // namespace

@@ -45,8 +45,9 @@
 #include "tests/common/TempDir.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/gtk/x_windows.h"
-#include "updater/Base64.h"
-#include "updater/Ed25519.h"
+#include "data/app/UpdateListSignature.h"
+#include "data/common/Base64.h"
+#include "data/common/Ed25519.h"
 #include "updater/FileDigest.h"
 #include "updater/MainProgram.h"
 #include "updater/UpdateList.h"
@@ -318,15 +319,15 @@ TEST_F(InstalledProgramTest, TheMainProgramFindsItsSkinAndKeepsItsDataUnderTheXd
 TEST_F(InstalledProgramTest, TheUpdaterBesideItUpdatesTheInstalledVersionAndLeavesTheReadOnlyFolderAlone) {
     testsupport::TempDir served{"lexmora-installed-updates"};
     testsupport::WriteFile(served.Path() / "kestrana" / "extra.txt", "a file the update brings");
-    const auto key = updater::Ed25519PrivateKey::Generate();
+    const auto key = Ed25519PrivateKey::Generate();
     const std::string body =
         "extra.txt|" + updater::FormatFileCheck(*updater::DigestOfFile(served.Path() / "kestrana" / "extra.txt")) + "\n";
-    testsupport::WriteFile(served.Path() / "update.txt", body + updater::SignatureLine(body, key));
+    testsupport::WriteFile(served.Path() / "update.txt", SignUpdateList(body, "65535.0.0.0", key));
     service::UpdateServer updates;
     ASSERT_TRUE(updates.Start({0, served.Path()}));
 
     auto run = Start("updater", {"LEXMORA_UPDATE_URL=" + updates.BaseUrl(),
-                                 "LEXMORA_UPDATE_PUBLIC_KEY=" + updater::EncodeBase64(key.PublicKey())});
+                                 "LEXMORA_UPDATE_PUBLIC_KEY=" + EncodeBase64(key.PublicKey())});
     ASSERT_TRUE(run->Started());
     ASSERT_TRUE(WaitUntil([&] { return !updates.RequestsTo(service::kUpdateListPath).empty(); }, 30s));
     const std::string version = updater::GetMainProgramVersion(prefix_ / "bin");
@@ -335,7 +336,8 @@ TEST_F(InstalledProgramTest, TheUpdaterBesideItUpdatesTheInstalledVersionAndLeav
         << "the list for the program installed beside it";
     ASSERT_TRUE(WaitUntil([&] { return fs::is_regular_file(DataFolder() / "update/extra.txt"); }, 30s))
         << "the file checked and staged in the data folder under XDG_DATA_HOME";
-    EXPECT_TRUE(fs::is_directory(AppDataFolder() / "update")) << "downloaded under XDG_CONFIG_HOME";
+    EXPECT_TRUE(fs::is_directory(home_.Path() / "cache" / "Kestrana" / "update")) << "downloaded under XDG_CACHE_HOME";
+    EXPECT_FALSE(fs::exists(AppDataFolder() / "update")) << "not beside the guest id and the keys";
     // The installation follows the last file at once; a stop waits for it to end.
     std::this_thread::sleep_for(1s);
     run->Stop();

@@ -4,6 +4,7 @@
 // the file only when the service answers ok.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "shell/LexmoraApp.h"
 #include "tests/common/Files.h"
 #include "tests/common/HostileXml.h"
+#include "tests/common/SyncRecorder.h"
 #include "tests/common/TestData.h"
 #include "tests/pages/review_fixture.h"
 
@@ -76,6 +78,22 @@ TEST_F(StudyLogCacheTest, OneStudyRow) {
     EXPECT_EQ(Rows("StudyLog"), 0);
     EXPECT_EQ(Rows("TestLog"), 0);
     EXPECT_EQ(FilesInUserDir(), (std::vector<std::string>{"log.db", "studylog_cache.xml"}));
+}
+
+// The rows leave the database only once the file that holds them is on the
+// disk in its place: a power failure cannot lose them.
+TEST_F(StudyLogCacheTest, TheCacheIsOnTheDiskInItsPlaceBeforeTheRowsAreDeleted) {
+    AddStudy("2013-05-07 08:00:00", 125, 0, 5);
+    struct stat folder {};
+    ASSERT_EQ(::stat(fs::path(Cache()).parent_path().c_str(), &folder), 0);
+    testsupport::SyncRecorder syncs([this] { return ReadFile(Cache()) + "|" + std::to_string(Rows("StudyLog")); });
+    EXPECT_TRUE(log_.WriteCacheFile(Cache(), LogDb(), kUserId));
+    const std::string written = ReadFile(Golden("one_study_row.xml"));
+    bool placedWithRowsKept = false;
+    for (const auto& sync : syncs.Syncs()) {
+        placedWithRowsKept |= sync.folder && sync.inode == folder.st_ino && sync.seen == written + "|1";
+    }
+    EXPECT_TRUE(placedWithRowsKept) << "the folder is synced after the rename, while the row is still kept";
 }
 
 TEST_F(StudyLogCacheTest, StudiesThenTestsInTableOrderWithValuesEscaped) {

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "data/app/GuestId.h"
+#include "data/app/UpdateListSignature.h"
+#include "data/app/Version.h"
+#include "data/common/Base64.h"
+#include "data/common/Ed25519.h"
 #include "shell/Login_Dlg.h"
 #include "shell/WindowMessages.h"
 #include "tests/common/Files.h"
@@ -25,7 +30,31 @@ class LoginFrameTest : public lexmora_test::LoginTest {
 protected:
     void SetUp() override {
         LoginTest::SetUp();
+        fs::create_directories(programFolder);
         frame.SetPageName("login.htm");
+        frame.SetProgramFolder(programFolder.string() + "/");
+    }
+
+    // The updater of the program folder: a script that notes it ran, then
+    // what is given (kShows: the word that its window shows).
+    void PutUpdater(const std::string& then, const fs::path& at = {}) const {
+        const fs::path path = at.empty() ? programFolder / "updater" : at;
+        testsupport::WriteFile(path, "#!/bin/sh\necho \"$0\" >> '" + ranLog.string() + "'\n" + then);
+        fs::permissions(path, static_cast<fs::perms>(0755));
+    }
+    static constexpr const char* kShows = "printf 1 >&\"$LEXMORA_READY_FD\"\n";
+
+    // Runs a frame until its login page shows, then closes it; whether it showed.
+    static bool RunUntilTheLoginPageShows(CLogin_Dlg& frame) {
+        bool pageShown = false;
+        StepRunner steps({[&] {
+            if (!frame.LoginPage().IsPageCreated()) return false;
+            pageShown = frame.LoginPage().IsWindowVisible();
+            platform::SendMessage(frame.Handle(), platform::WM_CLOSE);
+            return true;
+        }});
+        EXPECT_EQ(frame.DoModal(), platform::IDCANCEL);
+        return pageShown;
     }
 
     void ServeUpdateList(const std::string& list) {
@@ -33,9 +62,17 @@ protected:
             return service::ServiceReply{200, list, "text/plain"};
         });
     }
+    // A list of one file, signed with the key the program trusts, for a version newer than any.
+    std::string SignedList(const std::string& version = "65535.0.0.0") const {
+        return SignUpdateList("Lexmora|sha256=" + std::string(64, 'a') + " size=1\n", version, releaseKey);
+    }
     platform::FakePage& Page() { return dynamic_cast<platform::FakePage&>(*frame.LoginPage().GetPage()); }
     bool PageReady() { return frame.LoginPage().GetPage() != nullptr; }
 
+    fs::path programFolder = home.Path() / "program";
+    fs::path ranLog = home.Path() / "updaters-run";
+    Ed25519PrivateKey releaseKey = Ed25519PrivateKey::Generate();
+    ScopedSetting trusted{Setting::UpdatePublicKey, EncodeBase64(releaseKey.PublicKey())};
     CLogin_Dlg frame;
 };
 
@@ -68,20 +105,77 @@ TEST_F(LoginFrameTest, TheSetUpGetsTheInstallationAGuestId) {
     EXPECT_TRUE(fs::exists(CPathConfig::GetInstance().GetAppDataDir() + kGuestIdFileName));
 }
 
-TEST_F(LoginFrameTest, AnUpdateIsOfferedAndAgreeingEndsTheProgram) {
-    ServeUpdateList("Lexmora|digest size\n");
+TEST_F(LoginFrameTest, AnUpdateIsOfferedAndAgreeingEndsTheProgramOnceTheUpdaterShows) {
+    ServeUpdateList(SignedList());
+    PutUpdater(kShows);
     boxes->QueueAnswer(platform::IDOK);
     EXPECT_EQ(frame.DoModal(), platform::IDCANCEL) << "ended by the set-up itself";
+    EXPECT_EQ(testsupport::ReadFile(ranLog), (programFolder / "updater").string() + "\n");
     ASSERT_EQ(boxes->Requests().size(), 1u);
     EXPECT_EQ(boxes->Requests()[0].text, "Quorvel有最新版本，是否更新？");
     EXPECT_EQ(boxes->Requests()[0].caption, "自动升级");
     EXPECT_EQ(boxes->Requests()[0].flags & 0xF, platform::MB_OKCANCEL);
     EXPECT_FALSE(frame.LoginPage().IsPageCreated()) << "no login page for a program that ends";
-    EXPECT_EQ(testsupport::ReadFile(DataDir() + "update/update.txt"), "Lexmora|digest size\n");
+    EXPECT_EQ(testsupport::ReadFile(DataDir() + "update/update.txt"), SignedList());
+}
+
+// Agreeing to an update with an updater that never comes up leaves the
+// pupil with the login, and a word why, not with nothing.
+TEST_F(LoginFrameTest, AnUpdaterThatDoesNotComeUpIsSaidAndTheLoginGoesOn) {
+    ServeUpdateList(SignedList());
+    struct Case {
+        const char* name;
+        std::function<void()> put;
+    } cases[] = {
+        {"missing", [] {}},
+        {"ends before its window", [this] { PutUpdater("exit 1\n"); }},
+        {"not runnable", [this] {
+             PutUpdater(kShows);
+             fs::permissions(programFolder / "updater", static_cast<fs::perms>(0644));
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove(programFolder / "updater");
+        c.put();
+        boxes->Clear();
+        boxes->QueueAnswer(platform::IDOK);
+        boxes->QueueAnswer(platform::IDOK);
+        CLogin_Dlg another;
+        another.SetPageName("login.htm");
+        another.SetProgramFolder(programFolder.string() + "/");
+        EXPECT_TRUE(RunUntilTheLoginPageShows(another)) << c.name;
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Quorvel有最新版本，是否更新？", "自动更新程序无法启动，请稍后再试。"}))
+            << c.name;
+    }
+}
+
+// A new updater that an earlier update left staged is the one that starts.
+TEST_F(LoginFrameTest, TheStagedUpdaterIsPutInPlaceBeforeItStarts) {
+    ServeUpdateList(SignedList());
+    PutUpdater("exit 1\n");
+    const fs::path staged = DataDir() + "update/updater";
+    PutUpdater(kShows, staged);
+    const std::string newUpdater = testsupport::ReadFile(staged);
+    boxes->QueueAnswer(platform::IDOK);
+    EXPECT_EQ(frame.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(testsupport::ReadFile(programFolder / "updater"), newUpdater);
+    EXPECT_FALSE(fs::exists(staged));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Quorvel有最新版本，是否更新？"});
+}
+
+// A kill or a power failure in the middle of an installation: the next start
+// has the updater finish it, without asking again and without the server.
+TEST_F(LoginFrameTest, AnInstallationCutOffIsFinishedByTheUpdaterWithoutAQuestion) {
+    testsupport::WriteFile(DataDir() + "update/installing.txt", SignedList());
+    PutUpdater(kShows);
+    EXPECT_EQ(frame.DoModal(), platform::IDCANCEL);
+    EXPECT_TRUE(boxes->Requests().empty());
+    EXPECT_EQ(testsupport::ReadFile(ranLog), (programFolder / "updater").string() + "\n");
+    EXPECT_TRUE(service->RequestsTo("/upgrade/update.py").empty());
 }
 
 TEST_F(LoginFrameTest, DecliningTheUpdateGoesOnToTheLogin) {
-    ServeUpdateList("Lexmora|digest size\n");
+    ServeUpdateList(SignedList());
     boxes->QueueAnswer(platform::IDCANCEL);
     bool pageShown = false;
     StepRunner steps({[&] {
@@ -95,8 +189,12 @@ TEST_F(LoginFrameTest, DecliningTheUpdateGoesOnToTheLogin) {
     EXPECT_EQ(boxes->Requests().size(), 1u);
 }
 
-TEST_F(LoginFrameTest, OnlyAListWithEntriesAsks) {
-    for (const std::string& list : {std::string(), std::string("<html><body>Sign in to the Wi-Fi</body></html>")}) {
+// The pupil is asked only for what the updater will take.
+TEST_F(LoginFrameTest, OnlyASignedListOfANewerVersionAsks) {
+    const std::string unsigned_ = "Lexmora|sha256=" + std::string(64, 'a') + " size=1\n";
+    for (const std::string& list : {std::string(), std::string("<html><body>Sign in to the Wi-Fi</body></html>"),
+                                    unsigned_, SignedList(GetAppVersion()), SignedList("0.0.0.1"),
+                                    SignUpdateList(unsigned_, "65535.0.0.0", Ed25519PrivateKey::Generate())}) {
         ServeUpdateList(list);
         CLogin_Dlg another;
         another.SetPageName("login.htm");

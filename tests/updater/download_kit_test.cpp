@@ -1,6 +1,7 @@
 // The download kit on its own: what a task finds out about each kind of
 // reply, and when its callbacks come (and when they must not).
 
+#include "platform/Clock.h"
 #include "tests/updater/updater_fixture.h"
 #include "updater/DownloadManager.h"
 #include "updater/DownloadTransfer.h"
@@ -120,6 +121,34 @@ const ReplyCase kReplies[] = {
 INSTANTIATE_TEST_SUITE_P(Replies, KitReplyTest, ::testing::ValuesIn(kReplies),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A task takes no more than its most bytes: a reply that promises more
+// ends before its body, one without a length as soon as it passes them.
+TEST_F(DownloadKitTest, AReplyPastTheMostBytesEndsWithAReadError) {
+    struct Case {
+        const char* path;
+        std::uint64_t maxBytes;
+        bool readOk;
+        std::size_t bytes;
+    } cases[] = {
+        {"/kestrana/file.dat", 1000, false, 0},   // a length of 3000
+        {"/kestrana/file.dat", 3000, true, 3000},
+        {"/upgrade/update.py", 5, false, 0},      // 7 bytes without a length
+        {"/upgrade/update.py", 7, true, 7},
+    };
+    std::size_t events = 0;
+    for (const Case& c : cases) {
+        updater::DownloadTaskParam param;
+        param.url = Url(c.path);
+        param.maxBytes = c.maxBytes;
+        const int id = kit_.AddTask(param);
+        events += 2;
+        ASSERT_TRUE(RunUntilEvents(events)) << c.path << " " << c.maxBytes;
+        EXPECT_EQ(kit_.events.back().kind, 'f');
+        EXPECT_EQ(kit_.events.back().readOk, c.readOk) << c.path << " " << c.maxBytes;
+        EXPECT_EQ(kit_.bytes[id].size(), c.bytes) << c.path << " " << c.maxBytes;
+    }
+}
+
 TEST_F(DownloadKitTest, NoReplyIsAConnectWithStatusZeroAndNothingAfter) {
     server_.SetFault("/kestrana/file.dat", service::Fault::Drop());
     const int dropped = Add(Url("/kestrana/file.dat"));
@@ -187,6 +216,34 @@ TEST_F(DownloadKitTest, IdsCountUpPerKit) {
     EXPECT_EQ(Add(Url("/kestrana/other.dat")), 2);
     EXPECT_EQ(Add(Url("/kestrana/other.dat")), 3);
     ASSERT_TRUE(RunUntilEvents(6));
+}
+
+// The speed over the last second of the UI loop's clock, also while
+// nothing comes: then it falls to 0 within a window.
+TEST(DownloadTaskSpeedTest, FollowsTheBytesAndFallsToZeroWhileNothingComes) {
+    const auto clock = std::make_shared<platform::FakeClock>(1'700'000'000);
+    platform::ScopedClock scopedClock(clock);
+    updater::DownloadTask task(1, {});
+    const std::int64_t start = clock->MonotonicMs();
+    struct Step {
+        std::int64_t atMs;
+        std::size_t bytes;
+        std::uint64_t speed;
+    } steps[] = {
+        {0, 500, 0},          // too early for a figure
+        {300, 500, 3333},     // an early estimate: 1000 bytes in 300 ms
+        {1000, 1000, 2000},   // the first whole window: 2000 bytes in a second
+        {1500, 0, 2000},      // nothing since, but the window is not over
+        {2000, 0, 0},         // a whole window without a byte
+        {2500, 0, 0},
+        {3000, 3000, 3000},   // bytes again
+    };
+    const std::string bytes(4000, 'b');
+    for (const Step& step : steps) {
+        clock->AdvanceMs(start + step.atMs - clock->MonotonicMs());
+        if (step.bytes > 0) task.Receive(bytes.data(), step.bytes, clock->MonotonicMs());
+        EXPECT_EQ(task.SpeedBytesPerSecond(), step.speed) << "at " << step.atMs << " ms";
+    }
 }
 
 TEST(DownloadUrlTest, OnlyHttpAddressesWithAHostPass) {

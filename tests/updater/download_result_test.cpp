@@ -163,6 +163,28 @@ TEST_F(ProgressTickTest, EachTickWritesTheBytesAndShowsTimePercentAndReceived) {
     EXPECT_EQ(testsupport::ReadFile(folders_.program / "file.dat"), std::string(2048, 'p'));
 }
 
+// The speed is worked out at every tick, not only when bytes come: a
+// transfer that stalls shows 0 instead of its last figure.
+TEST_F(ProgressTickTest, TheSpeedFallsToZeroWhileNothingComes) {
+    Publish("file.dat", std::string(4096, 's'));
+    PublishList({"file.dat"});
+    server_.HoldAfter("/kestrana/file.dat", 1000);
+    StartDialog();
+    ASSERT_TRUE(RunUntil([&] {
+        const auto task = dialog_->FindTask(2);
+        return task && task->ReceivedBytes() == 1000;
+    }));
+    std::vector<std::string> shown;
+    for (int tick = 0; tick < 4; ++tick) {
+        Advance(500);
+        shown.push_back(view_.Text(updater::kIdSpeed));
+    }
+    // 1000 bytes in the first half second, then nothing.
+    EXPECT_EQ(shown, (std::vector<std::string>{"2Kb/秒", "1Kb/秒", "1Kb/秒", "0Kb/秒"}));
+    server_.Release("/kestrana/file.dat");
+    ASSERT_TRUE(RunUntilSettled());
+}
+
 TEST_F(ProgressTickTest, ATemporaryFileThatCannotBeWrittenEndsTheDownloadAsFailed) {
     Publish("file.dat", std::string(2048, 'p'));
     PublishList({"file.dat"});

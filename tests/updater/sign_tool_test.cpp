@@ -12,6 +12,7 @@
 #include "tests/common/Files.h"
 #include "tests/common/TempDir.h"
 #include "updater/FileDigest.h"
+#include "data/app/UpdateListSignature.h"
 #include "updater/UpdateList.h"
 
 #ifndef LEXMORA_SIGN_TOOL
@@ -73,10 +74,11 @@ TEST_F(SignToolTest, ANewKeyIsOwnerOnlyAndGivesItsPublicHalfAgain) {
 
 TEST_F(SignToolTest, SignsAListWithEachFilesDigestThatTheUpdaterAccepts) {
     testsupport::WriteFile(dir_.Path() / "paths", "a.dll\nSkins\\face.png|old text\n\n");
-    const ToolRun run = RunTool("'" + key_.string() + "' '" + files_.string() + "'", dir_.Path() / "paths");
+    const ToolRun run = RunTool("'" + key_.string() + "' '" + files_.string() + "' 1.3", dir_.Path() / "paths");
     ASSERT_EQ(run.exitCode, 0);
-    const auto verified = updater::VerifyUpdateList(run.output, publicKey_);
-    ASSERT_EQ(verified.verdict, updater::ListVerdict::Valid);
+    const auto verified = VerifyUpdateList(run.output, publicKey_, "1.2.0.0");
+    ASSERT_EQ(verified.verdict, ListVerdict::Valid);
+    EXPECT_EQ(verified.version, "1.3.0.0");
     const auto entries = updater::ParseUpdateListText(verified.body);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].relativePath, "a.dll");
@@ -85,8 +87,41 @@ TEST_F(SignToolTest, SignsAListWithEachFilesDigestThatTheUpdaterAccepts) {
     EXPECT_EQ(entries[1].check, updater::DigestOfBytes("image"));
 }
 
+// The tool checks a list the way the programs do: for the version they run.
+TEST_F(SignToolTest, VerifiesAListForTheVersionThatWouldTakeIt) {
+    testsupport::WriteFile(dir_.Path() / "paths", "a.dll\n");
+    const ToolRun made = RunTool("'" + key_.string() + "' '" + files_.string() + "' 1.3", dir_.Path() / "paths");
+    ASSERT_EQ(made.exitCode, 0);
+    testsupport::WriteFile(dir_.Path() / "update.txt", made.output);
+    struct Case {
+        const char* running;
+        int exitCode;
+        const char* said;
+    } cases[] = {
+        {"1.2.0.0", 0, "valid (updates to 1.3.0.0)\n"},
+        {"1.3.0.0", 1, "its version is not newer than the running one (updates to 1.3.0.0)\n"},
+        {"1.4", 1, "its version is not newer than the running one (updates to 1.3.0.0)\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool("--verify '" + publicKey_ + "' " + c.running, dir_.Path() / "update.txt");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.running;
+        EXPECT_EQ(run.output, c.said) << c.running;
+    }
+    const std::string otherKey = WithoutLineEnd(RunTool("--new-key '" + (dir_.Path() / "other.pem").string() + "'").output);
+    EXPECT_EQ(RunTool("--verify '" + otherKey + "' 1.2", dir_.Path() / "update.txt").exitCode, 1);
+}
+
+TEST_F(SignToolTest, AListWithoutAVersionIsNotSigned) {
+    testsupport::WriteFile(dir_.Path() / "paths", "a.dll\n");
+    for (const char* version : {"", "'1.x'", "'1.2.3.4.5'"}) {
+        const ToolRun run = RunTool("'" + key_.string() + "' '" + files_.string() + "' " + version, dir_.Path() / "paths");
+        EXPECT_NE(run.exitCode, 0) << version;
+        EXPECT_EQ(run.output, "") << version;
+    }
+}
+
 TEST_F(SignToolTest, NoPathsGiveAnEmptyList) {
-    const ToolRun run = RunTool("'" + key_.string() + "' '" + files_.string() + "'");
+    const ToolRun run = RunTool("'" + key_.string() + "' '" + files_.string() + "' 1.3");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "");
 }
@@ -94,12 +129,12 @@ TEST_F(SignToolTest, NoPathsGiveAnEmptyList) {
 TEST_F(SignToolTest, RefusesPathsOutsideTheFolderMissingFilesAndBadKeys) {
     for (const char* paths : {"../secret\n", "missing.dll\n", "/etc/passwd\n"}) {
         testsupport::WriteFile(dir_.Path() / "paths", paths);
-        const ToolRun run = RunTool("'" + key_.string() + "' '" + files_.string() + "'", dir_.Path() / "paths");
+        const ToolRun run = RunTool("'" + key_.string() + "' '" + files_.string() + "' 1.3", dir_.Path() / "paths");
         EXPECT_NE(run.exitCode, 0) << paths;
         EXPECT_EQ(run.output, "") << paths;
     }
     testsupport::WriteFile(dir_.Path() / "not-a-key.pem", "hello");
-    EXPECT_NE(RunTool("'" + (dir_.Path() / "not-a-key.pem").string() + "' '" + files_.string() + "'").exitCode, 0);
+    EXPECT_NE(RunTool("'" + (dir_.Path() / "not-a-key.pem").string() + "' '" + files_.string() + "' 1.3").exitCode, 0);
     EXPECT_EQ(RunTool("").exitCode, 2);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/Files.h"
+#include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "updater/FileDigest.h"
 #include "updater/FileReplace.h"
@@ -19,6 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
+
+std::size_t FilesIn(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
 
 unsigned ModeOf(const fs::path& path) {
     struct stat info {};
@@ -59,45 +64,102 @@ TEST(UpdatePathsTest, APathBelowARootPassesNoLink) {
     EXPECT_FALSE(updater::PathBelow(program, "../outside/a"));
 }
 
-TEST(FileReplaceTest, ReplacesKeepingTheModeOfWhatWasThere) {
-    testsupport::TempDir dir;
-    const fs::path program = dir.Path() / "Lexmora";
-    const fs::path staged = dir.Path() / "staged";
-    WriteFile(program, "old program");
-    fs::permissions(program, static_cast<fs::perms>(0750));
-    WriteFile(staged, "new program");
-    fs::permissions(staged, static_cast<fs::perms>(0600));
+// A staging and a program folder, each opened once, as the installation has them.
+class FileReplaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(staging_);
+        fs::create_directories(program_);
+        std::string error;
+        auto staging = updater::OpenRootFolder(staging_, error);
+        auto program = updater::OpenRootFolder(program_, error);
+        ASSERT_TRUE(staging && program) << error;
+        stagingFd_ = std::move(*staging);
+        programFd_ = std::move(*program);
+    }
+
+    bool Place(const std::string& path, std::string& error) {
+        return updater::PlaceFile(stagingFd_.Get(), programFd_.Get(), path, error);
+    }
+
+    testsupport::TempDir dir_;
+    fs::path staging_ = dir_.Path() / "staging";
+    fs::path program_ = dir_.Path() / "program";
+    fs::path outside_ = dir_.Path() / "outside";
+    FileDescriptor stagingFd_{-1};
+    FileDescriptor programFd_{-1};
+};
+
+TEST_F(FileReplaceTest, ReplacesKeepingTheModeOfWhatWasThere) {
+    WriteFile(program_ / "Lexmora", "old program");
+    fs::permissions(program_ / "Lexmora", static_cast<fs::perms>(0750));
+    WriteFile(staging_ / "Lexmora", "new program");
+    fs::permissions(staging_ / "Lexmora", static_cast<fs::perms>(0600));
 
     std::string error;
-    ASSERT_TRUE(updater::ReplaceFileWith(staged, program, error)) << error;
-    EXPECT_EQ(ReadFile(program), "new program");
-    EXPECT_EQ(ModeOf(program), 0750u);
-    EXPECT_FALSE(fs::exists(staged));
+    ASSERT_TRUE(Place("Lexmora", error)) << error;
+    EXPECT_EQ(ReadFile(program_ / "Lexmora"), "new program");
+    EXPECT_EQ(ModeOf(program_ / "Lexmora"), 0750u);
+    EXPECT_FALSE(fs::exists(staging_ / "Lexmora"));
 }
 
-TEST(FileReplaceTest, MakesTheMissingFoldersOfANewFile) {
-    testsupport::TempDir dir;
-    WriteFile(dir.Path() / "staged", "data");
+TEST_F(FileReplaceTest, MakesTheMissingFoldersOfANewFile) {
+    WriteFile(staging_ / "a/b/c.dat", "data");
     std::string error;
-    ASSERT_TRUE(updater::ReplaceFileWith(dir.Path() / "staged", dir.Path() / "a/b/c.dat", error)) << error;
-    EXPECT_EQ(ReadFile(dir.Path() / "a/b/c.dat"), "data");
+    ASSERT_TRUE(Place("a/b/c.dat", error)) << error;
+    EXPECT_EQ(ReadFile(program_ / "a/b/c.dat"), "data");
 }
 
-TEST(FileReplaceTest, RefusesAFolderTargetAndAMissingSourceLeavingAllAsItWas) {
-    testsupport::TempDir dir;
-    WriteFile(dir.Path() / "staged", "data");
-    fs::create_directories(dir.Path() / "folder/inner");
+TEST_F(FileReplaceTest, RefusesAFolderTargetAndAMissingSourceLeavingAllAsItWas) {
+    WriteFile(staging_ / "folder", "data");
+    fs::create_directories(program_ / "folder/inner");
     std::string error;
-    EXPECT_FALSE(updater::ReplaceFileWith(dir.Path() / "staged", dir.Path() / "folder", error));
+    EXPECT_FALSE(Place("folder", error));
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(fs::is_directory(dir.Path() / "folder/inner"));
-    EXPECT_EQ(ReadFile(dir.Path() / "staged"), "data");
-    EXPECT_FALSE(updater::ReplaceFileWith(dir.Path() / "missing", dir.Path() / "x", error));
-    EXPECT_FALSE(fs::exists(dir.Path() / "x"));
+    EXPECT_TRUE(fs::is_directory(program_ / "folder/inner"));
+    EXPECT_EQ(ReadFile(staging_ / "folder"), "data");
+    EXPECT_FALSE(Place("missing", error));
+    EXPECT_FALSE(fs::exists(program_ / "missing"));
+}
+
+// Links on either side are never followed: a file reaches nothing outside.
+TEST_F(FileReplaceTest, NoLinkIsFollowedOnEitherSide) {
+    fs::create_directories(outside_);
+    WriteFile(outside_ / "kept", "kept");
+    fs::create_directory_symlink(outside_, program_ / "linked");
+    fs::create_symlink(outside_ / "kept", program_ / "file-link");
+    fs::create_directory_symlink(outside_, staging_ / "from-outside");
+    WriteFile(staging_ / "linked/a.so", "library");
+    WriteFile(staging_ / "file-link", "over the link");
+    struct Case {
+        const char* path;
+        bool passes;  // PassesNoLink below the program folder
+    } cases[] = {{"linked/a.so", false}, {"file-link", false}, {"from-outside/kept", true}};
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(updater::PassesNoLink(programFd_.Get(), c.path), c.passes) << c.path;
+        EXPECT_FALSE(Place(c.path, error)) << c.path;
+    }
+    EXPECT_EQ(ReadFile(outside_ / "kept"), "kept");
+    EXPECT_EQ(FilesIn(outside_), 1u);
+    EXPECT_TRUE(updater::PassesNoLink(programFd_.Get(), "new/folder/a.so"));
+    EXPECT_FALSE(updater::OpenFileBelow(stagingFd_.Get(), "from-outside/kept").IsOpen());
+}
+
+TEST_F(FileReplaceTest, AWalkKnowsWhenOneOfItsFoldersWasMovedOrSwapped) {
+    std::string error;
+    const auto walk = updater::FolderWalk::Open(programFd_.Get(), "a/b/c.so", true, error);
+    ASSERT_TRUE(walk) << error;
+    EXPECT_EQ(walk->Name(), "c.so");
+    EXPECT_TRUE(walk->StillInPlace());
+    fs::rename(program_ / "a", program_ / "a.moved");
+    EXPECT_FALSE(walk->StillInPlace());
+    fs::create_directory_symlink(program_ / "a.moved", program_ / "a");
+    EXPECT_FALSE(walk->StillInPlace());
 }
 
 // /dev/shm is a file system of its own on most machines: the move copies.
-TEST(FileReplaceTest, MovesAcrossFileSystemsByCopyThenRename) {
+TEST(FileReplaceAcrossDisks, MovesByCopyThenRename) {
     std::string pattern = "/dev/shm/lexmora-replace-XXXXXX";
     if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
     const fs::path other = pattern;
@@ -110,15 +172,18 @@ TEST(FileReplaceTest, MovesAcrossFileSystemsByCopyThenRename) {
         GTEST_SKIP() << "one file system only";
     }
     const std::string bytes(300000, 'm');
-    WriteFile(other / "staged", bytes);
+    WriteFile(other / "Lexmora", bytes);
     WriteFile(dir.Path() / "Lexmora", "old");
     fs::permissions(dir.Path() / "Lexmora", static_cast<fs::perms>(0755));
 
     std::string error;
-    ASSERT_TRUE(updater::ReplaceFileWith(other / "staged", dir.Path() / "Lexmora", error)) << error;
+    const auto staging = updater::OpenRootFolder(other, error);
+    const auto program = updater::OpenRootFolder(dir.Path(), error);
+    ASSERT_TRUE(staging && program);
+    ASSERT_TRUE(updater::PlaceFile(staging->Get(), program->Get(), "Lexmora", error)) << error;
     EXPECT_EQ(ReadFile(dir.Path() / "Lexmora"), bytes);
     EXPECT_EQ(ModeOf(dir.Path() / "Lexmora"), 0755u);
-    EXPECT_FALSE(fs::exists(other / "staged"));
+    EXPECT_FALSE(fs::exists(other / "Lexmora"));
     // No hidden copy is left beside the target.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
     fs::remove_all(other);
@@ -175,6 +240,15 @@ TEST(MainProgramTest, StartsAProgramWithoutAShell) {
     EXPECT_EQ(ReadFile(marker), "0\n");  // an empty command line
     EXPECT_FALSE(fs::exists(dir.Path() / "injected"));
     EXPECT_FALSE(updater::StartProgram(dir.Path() / "missing"));
+}
+
+TEST(UpdaterConfigTest, DownloadsArriveInTheCacheFolderAndWaitStagedInTheDataFolder) {
+    testsupport::ScopedEnv cache("XDG_CACHE_HOME", "/home/p/.cache");
+    testsupport::ScopedEnv config("XDG_CONFIG_HOME", "/home/p/.config");
+    testsupport::ScopedEnv home("LEXMORA_HOME", "/home/p/data");
+    const updater::UpdateFolders folders = updater::UpdateFolders::ForThisProgram();
+    EXPECT_EQ(folders.download, fs::path("/home/p/.cache/Kestrana/update"));
+    EXPECT_EQ(folders.staging, fs::path("/home/p/data/update"));
 }
 
 TEST(UpdaterConfigTest, AddressesOfTheListAndTheFiles) {

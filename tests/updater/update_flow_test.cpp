@@ -2,10 +2,15 @@
 // installation, as the dialog shows them.
 
 #include <fstream>
+#include <functional>
+
+#include <gmock/gmock.h>
 
 #include "data/app/PathConfig.h"
+#include "data/app/Settings.h"
 #include "data/app/UpdateCheck.h"
 #include "platform/Clock.h"
+#include "tests/common/SyncRecorder.h"
 
 #include "tests/updater/updater_fixture.h"
 
@@ -39,8 +44,8 @@ TEST_F(UpdaterTest, WithoutAVersionMarkerNothingIsAskedAndTheButtonStartsAgain) 
     StartDialog();
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(ListRequests(), 0u);
-    EXPECT_EQ(Status(), "");
-    EXPECT_EQ(Button(), "暂停");
+    EXPECT_EQ(Status(), "无法读取Quorvel主程序的版本，此次自动更新失败！");
+    EXPECT_EQ(Button(), "更新") << "nothing runs";
 
     testsupport::WriteFile(folders_.program / "Lexmora", MainProgramBytes(kVersion));
     Click();
@@ -98,6 +103,25 @@ TEST_F(UpdaterTest, AReplacedProgramKeepsItsRunBitAndANewFileIsPlain) {
                 history.end());
 }
 
+// A power failure at any moment leaves each file old or whole: its bytes
+// reach the disk before it takes its staged place, and again before its final one.
+TEST_F(UpdaterTest, EveryFileIsOnTheDiskBeforeItIsStagedAndBeforeItIsInstalled) {
+    Publish("a.dll", "new library");
+    PublishList({"a.dll"});
+    testsupport::WriteFile(folders_.program / "a.dll", "old library");
+    testsupport::SyncRecorder syncs([this] {
+        return testsupport::ReadFile(folders_.staging / "a.dll") + "|" + testsupport::ReadFile(folders_.program / "a.dll");
+    });
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    ASSERT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+    std::vector<std::string> seen;
+    for (const auto& sync : syncs.SyncsOf("new library")) seen.push_back(sync.seen);
+    EXPECT_THAT(seen, testing::Contains("|old library")) << "synced before it is staged";
+    EXPECT_THAT(seen, testing::Contains("new library|old library")) << "synced before it is installed";
+    EXPECT_THAT(seen, testing::Not(testing::Contains("|new library"))) << "never synced only after the rename";
+}
+
 TEST_F(UpdaterTest, AFileThatFailsLeavesTheOthersStagedAndInstallsNothing) {
     Publish("one.dat", "first");
     Publish("three.dat", "third");
@@ -113,6 +137,17 @@ TEST_F(UpdaterTest, AFileThatFailsLeavesTheOthersStagedAndInstallsNothing) {
     EXPECT_EQ(FilesBelow(folders_.staging), (std::vector<std::string>{"one.dat", "three.dat", "update.txt"}));
     EXPECT_EQ(Button(), "更新");
     EXPECT_TRUE(view_.IsEnabled(kIdUpdateButton));
+}
+
+TEST_F(UpdaterTest, WhatAKilledRunLeftInTheDownloadFolderGoesAtTheNextCheck) {
+    testsupport::WriteFile(folders_.download / "lib/big.dat", std::string(5000, 'k'));
+    testsupport::WriteFile(folders_.download / "a.dat", "half");
+    Publish("a.dat", "a");
+    PublishList({"a.dat"});
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+    EXPECT_EQ(FilesBelow(folders_.download), std::vector<std::string>{});
 }
 
 TEST_F(UpdaterTest, TheMainProgramHookComesOncePerListBeforeTheFirstDownload) {
@@ -133,7 +168,7 @@ TEST_F(UpdaterTest, NoConnectionSaysSo) {
     StartDialog();
     ASSERT_TRUE(RunUntilSettled());
     EXPECT_EQ(Status(), "连接服务器失败");
-    EXPECT_EQ(Button(), "暂停");
+    EXPECT_EQ(Button(), "更新") << "nothing runs";
     EXPECT_EQ(dialog_->PassesStarted(), 0);
 }
 
@@ -157,6 +192,39 @@ TEST_F(UpdaterTest, AnAddressThatIsNoUrlGetsItsMessageBox) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "This url is not valid!");
     EXPECT_EQ(server_.Requests().size(), 0u);
+    // Nothing downloads after the box, and the dialog says so.
+    EXPECT_EQ(Status(), "当前文件下载失败");
+    EXPECT_EQ(Button(), "更新");
+    EXPECT_EQ(view_.Title(), "Quorvel自动更新");
+}
+
+// The list is read again from the staging folder, where it may have gone
+// since it was checked: the pupil is told, and nothing is downloaded.
+TEST_F(UpdaterTest, AStagedListThatCannotBeReadAnyMoreGetsItsMessageBox) {
+    Publish("a.dll", "new library");
+    PublishList({"a.dll"});
+    beforeListRead_ = [this] { fs::remove(folders_.staging / "update.txt"); };
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    const auto boxes = boxes_->Requests();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Update.txt文件打开失败，请检查是文件是否存在！");
+    EXPECT_EQ(boxes[0].caption, "Quorvel自动更新");
+    EXPECT_EQ(FileRequests(), 0u);
+    EXPECT_EQ(dialog_->PassesStarted(), 0);
+    EXPECT_EQ(Button(), "更新");
+}
+
+// The list is asked for as any file is: with the product site as its
+// referrer and any type accepted.
+TEST_F(UpdaterTest, TheListRequestCarriesItsRefererAndAccept) {
+    ScopedSetting site(Setting::ProductSiteUrl, "http://127.0.0.1:8765/quorvel");
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    const auto requests = server_.RequestsTo(service::kUpdateListPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Header("Referer"), "http://127.0.0.1:8765/quorvel/");
+    EXPECT_EQ(requests[0].Header("Accept"), "*/*");
 }
 
 TEST_F(UpdaterTest, AListThatCannotBeStagedIsAFailedDownload) {
@@ -289,6 +357,80 @@ TEST_F(UpdaterTest, TheStagedUpdaterIsTheOneTheMainProgramPutsInPlace) {
     CPathConfig& paths = CPathConfig::GetInstance();
     EXPECT_EQ(updater::UpdateFolders::ForThisProgram().staging / updater::kUpdaterPath,
               fs::path(paths.GetDataDir() + "update/updater"));
+}
+
+// The pupil ended the main program for the update: whatever came of it,
+// closing the dialog brings the main program back.
+class UpdaterClosedTest : public UpdaterTest {
+protected:
+    void SetUp() override {
+        UpdaterTest::SetUp();
+        testsupport::WriteFile(folders_.program / "Lexmora",
+                               MainProgramBytes(kVersion, "#!/bin/sh\necho ran >> '" + ran_.string() + "'\nexit 0\n"));
+        fs::permissions(folders_.program / "Lexmora", static_cast<fs::perms>(0755));
+    }
+    bool MainProgramRan() { return RunUntil([this] { return fs::exists(ran_); }, 5s); }
+
+    fs::path ran_ = temp_.Path() / "main-ran";
+};
+
+TEST_F(UpdaterClosedTest, AfterAFailureAPauseOrNoConnectionTheMainProgramStartsAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+    } cases[] = {
+        {"a failed installation",
+         [this] {
+             PutListBytes(Signed("two.dat|" + updater::FormatFileCheck(updater::DigestOfBytes("x")) + "\n"));
+             StartDialog();
+             ASSERT_TRUE(RunUntilSettled());
+             ASSERT_EQ(Status(), "部分文件没有下载成功，此次自动更新失败！");
+         }},
+        {"a pause",
+         [this] {
+             Publish("big.dat", std::string(100000, 'b'));
+             PublishList({"big.dat"});
+             server_.HoldAfter("/kestrana/big.dat", 10);
+             StartDialog();
+             ASSERT_TRUE(RunUntil([this] { return FileRequests() == 1; }));
+             Click();
+             ASSERT_TRUE(RunUntilSettled());
+             ASSERT_EQ(view_.Title(), "停止更新");
+             server_.Release("/kestrana/big.dat");
+         }},
+        {"no connection",
+         [this] {
+             serverUrl_ = "http://127.0.0.1:" + std::to_string(UnusedPort());
+             StartDialog();
+             ASSERT_TRUE(RunUntilSettled());
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove(ran_);
+        fs::remove_all(folders_.staging);
+        serverUrl_.clear();
+        server_.ClearRequests();
+        c.play();
+        EXPECT_FALSE(fs::exists(ran_)) << c.name << ": not before the close";
+        platform::SendMessage(dialog_->Handle(), platform::WM_CLOSE);  // the close box
+        EXPECT_TRUE(dialog_->IsClosed()) << c.name;
+        EXPECT_TRUE(MainProgramRan()) << c.name;
+    }
+}
+
+TEST_F(UpdaterClosedTest, NothingStartsForAStopSignalOrBesideARunningMainProgram) {
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    platform::SendMessage(dialog_->Handle(), platform::WM_CLOSE, updater::kCloseBySystem);
+    EXPECT_TRUE(dialog_->IsClosed());
+
+    MainProgramRunning();
+    StartDialog();
+    ASSERT_TRUE(RunUntilSettled());
+    platform::SendMessage(dialog_->Handle(), platform::WM_CLOSE);
+    EXPECT_TRUE(dialog_->IsClosed());
+    loop_->RunUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(fs::exists(ran_));
 }
 
 TEST_F(UpdaterTest, RunMainProgramStartsItAndCloses) {

@@ -59,13 +59,16 @@ TEST_F(UpdatePauseTest, APauseDuringAFileEndsItsTaskAndInstallsNothing) {
     EXPECT_EQ(dialog_->InstallationsBegun(), 0);
     EXPECT_EQ(FileRequests(), 2u);  // three.dat was never started
     EXPECT_EQ(FilesBelow(folders_.program), std::vector<std::string>{"Lexmora"});
+    EXPECT_EQ(FilesBelow(folders_.download), std::vector<std::string>{}) << "the paused file's part is gone";
     server_.Release("/kestrana/two.dat");
 
     // Pressed again: the whole check starts over, list first.
     Click();
+    EXPECT_EQ(view_.Title(), "Quorvel自动更新") << "no longer paused";
     ASSERT_TRUE(Settle());
     EXPECT_EQ(ListRequests(), 2u);
     EXPECT_EQ(Status(), "所有文件下载完毕，此次升级成功！");
+    EXPECT_EQ(view_.Title(), "Quorvel自动更新");
     EXPECT_TRUE(Installed());
 }
 

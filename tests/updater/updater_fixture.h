@@ -25,8 +25,8 @@
 #include "tests/common/TempDir.h"
 #include "tests/common/UnusedPort.h"
 #include "tests/common/Watchdog.h"
-#include "updater/Base64.h"
-#include "updater/Ed25519.h"
+#include "data/common/Base64.h"
+#include "data/common/Ed25519.h"
 #include "updater/FileDigest.h"
 #include "updater/RecordingUpdaterView.h"
 #include "updater/UpdateList.h"
@@ -38,6 +38,8 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 inline constexpr const char* kVersion = "1.2.0.0";
+// The version the published lists update to.
+inline constexpr const char* kNewVersion = "1.3.0.0";
 
 inline int UnusedPort() { return lexmora_test::UnusedLoopbackPort(); }
 
@@ -78,8 +80,9 @@ protected:
         updater::UpdaterConfig config;
         config.folders = folders_;
         config.updateServerUrl = serverUrl_.empty() ? server_.BaseUrl() : serverUrl_;
-        config.publicKey = updater::EncodeBase64(key_.PublicKey());
+        config.publicKey = EncodeBase64(key_.PublicKey());
         config.processFolder = processFolder_;
+        config.beforeListRead = beforeListRead_;
         return config;
     }
 
@@ -100,7 +103,9 @@ protected:
 
     void PutListBytes(const std::string& bytes) { testsupport::WriteFile(serverFolder_ / "update.txt", bytes); }
 
-    std::string Signed(const std::string& body) const { return body + updater::SignatureLine(body, key_); }
+    std::string Signed(const std::string& body, const std::string& version = kNewVersion) const {
+        return SignUpdateList(body, version, key_);
+    }
 
     // Publishes the signed list of these (already published) files.
     void PublishList(const std::vector<std::string>& paths) { PutListBytes(Signed(ListBody(paths))); }
@@ -158,9 +163,10 @@ protected:
     // The running processes as the updater sees them: none, unless a test adds one.
     fs::path processFolder_ = temp_.Path() / "proc";
     updater::UpdateFolders folders_;
-    updater::Ed25519PrivateKey key_ = updater::Ed25519PrivateKey::Generate();
+    Ed25519PrivateKey key_ = Ed25519PrivateKey::Generate();
     service::UpdateServer server_;
     std::string serverUrl_;  // another address for the updater than the server's
+    std::function<void()> beforeListRead_;  // on the list-wait thread, right before the staged list is read
     platform::ScopedUiLoop loop_;
     platform::ScopedMessageBoxRecorder boxes_;
     updater::RecordingUpdaterView view_;

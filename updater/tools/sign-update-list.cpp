@@ -1,8 +1,11 @@
-// Makes a signed update list. Usage:
-//   sign-update-list KEY.pem FILES-FOLDER < paths > update.txt
+// Makes and checks signed update lists. Usage:
+//   sign-update-list KEY.pem FILES-FOLDER VERSION < paths > update.txt
 //     reads one relative path per line ("|" and what follows are dropped),
-//     puts each file's SHA-256 and size from FILES-FOLDER after the "|", and
-//     ends the list with the Ed25519 signature made with the private key
+//     puts each file's SHA-256 and size from FILES-FOLDER after the "|",
+//     binds the list to the product and to VERSION, the version it updates
+//     to, and ends it with the Ed25519 signature made with the private key
+//   sign-update-list --verify PUBLIC-KEY RUNNING-VERSION < update.txt
+//     says whether a program of RUNNING-VERSION would take the list
 //   sign-update-list --public-key KEY.pem
 //     prints the key's public half as the LEXMORA_UPDATE_PUBLIC_KEY setting
 //   sign-update-list --new-key KEY.pem
@@ -18,8 +21,10 @@
 #include <optional>
 #include <string>
 
-#include "updater/Base64.h"
-#include "updater/Ed25519.h"
+#include "data/app/UpdateListSignature.h"
+#include "data/app/Version.h"
+#include "data/common/Base64.h"
+#include "data/common/Ed25519.h"
 #include "updater/FileDigest.h"
 #include "updater/UpdateList.h"
 #include "updater/UpdatePaths.h"
@@ -28,15 +33,16 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: sign-update-list KEY.pem FILES-FOLDER < paths > update.txt\n"
+                 "usage: sign-update-list KEY.pem FILES-FOLDER VERSION < paths > update.txt\n"
+                 "       sign-update-list --verify PUBLIC-KEY RUNNING-VERSION < update.txt\n"
                  "       sign-update-list --public-key KEY.pem\n"
                  "       sign-update-list --new-key KEY.pem\n");
     return 2;
 }
 
-std::optional<updater::Ed25519PrivateKey> LoadKey(const char* path) {
+std::optional<Ed25519PrivateKey> LoadKey(const char* path) {
     std::string error;
-    auto key = updater::Ed25519PrivateKey::FromPemFile(path, error);
+    auto key = Ed25519PrivateKey::FromPemFile(path, error);
     if (!key) std::fprintf(stderr, "sign-update-list: %s\n", error.c_str());
     return key;
 }
@@ -44,12 +50,12 @@ std::optional<updater::Ed25519PrivateKey> LoadKey(const char* path) {
 int PrintPublicKey(const char* keyPath) {
     const auto key = LoadKey(keyPath);
     if (!key) return 1;
-    std::printf("%s\n", updater::EncodeBase64(key->PublicKey()).c_str());
+    std::printf("%s\n", EncodeBase64(key->PublicKey()).c_str());
     return 0;
 }
 
 int NewKey(const char* keyPath) {
-    const updater::Ed25519PrivateKey key = updater::Ed25519PrivateKey::Generate();
+    const Ed25519PrivateKey key = Ed25519PrivateKey::Generate();
     const int fd = ::open(keyPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         std::fprintf(stderr, "sign-update-list: cannot create %s (it must not exist yet)\n", keyPath);
@@ -61,11 +67,16 @@ int NewKey(const char* keyPath) {
         std::fprintf(stderr, "sign-update-list: cannot write %s\n", keyPath);
         return 1;
     }
-    std::printf("%s\n", updater::EncodeBase64(key.PublicKey()).c_str());
+    std::printf("%s\n", EncodeBase64(key.PublicKey()).c_str());
     return 0;
 }
 
-int SignList(const char* keyPath, const std::filesystem::path& folder) {
+int SignList(const char* keyPath, const std::filesystem::path& folder, const std::string& versionText) {
+    const std::string version = NormaliseVersion(versionText);
+    if (version.empty()) {
+        std::fprintf(stderr, "sign-update-list: %s is not a version (such as 1.3.0.0)\n", versionText.c_str());
+        return 1;
+    }
     const auto key = LoadKey(keyPath);
     if (!key) return 1;
     std::string body;
@@ -87,8 +98,31 @@ int SignList(const char* keyPath, const std::filesystem::path& folder) {
         body += path + "|" + updater::FormatFileCheck(*digest) + "\n";
     }
     if (body.empty()) return 0;
-    std::cout << body << updater::SignatureLine(body, *key);
+    std::cout << SignUpdateList(body, version, *key);
     return std::cout.good() ? 0 : 1;
+}
+
+const char* VerdictText(ListVerdict verdict) {
+    switch (verdict) {
+        case ListVerdict::Empty: return "empty: nothing to update";
+        case ListVerdict::Valid: return "valid";
+        case ListVerdict::Unsigned: return "not signed";
+        case ListVerdict::BadSignature: return "the signature does not match the key";
+        case ListVerdict::BadKey: return "the public key is not an Ed25519 key";
+        case ListVerdict::Unbound: return "no line names its product and version";
+        case ListVerdict::OtherProduct: return "signed for another product";
+        case ListVerdict::NotNewer: return "its version is not newer than the running one";
+    }
+    return "unknown";
+}
+
+int VerifyList(const char* publicKey, const char* runningVersion) {
+    const std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    const VerifiedList list = VerifyUpdateList(bytes, publicKey, runningVersion);
+    std::printf("%s", VerdictText(list.verdict));
+    if (!list.version.empty()) std::printf(" (updates to %s)", list.version.c_str());
+    std::printf("\n");
+    return list.verdict == ListVerdict::Valid || list.verdict == ListVerdict::Empty ? 0 : 1;
 }
 
 }  // namespace
@@ -96,6 +130,7 @@ int SignList(const char* keyPath, const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--public-key") return PrintPublicKey(argv[2]);
     if (argc == 3 && std::string(argv[1]) == "--new-key") return NewKey(argv[2]);
-    if (argc == 3 && argv[1][0] != '-') return SignList(argv[1], argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--verify") return VerifyList(argv[2], argv[3]);
+    if (argc == 4 && argv[1][0] != '-') return SignList(argv[1], argv[2], argv[3]);
     return Usage();
 }

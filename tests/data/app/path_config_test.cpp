@@ -126,4 +126,14 @@ TEST_F(PathConfigTest, AppDataFolderIsKestranaUnderTheConfigFolder) {
     EXPECT_EQ(paths.GetAppDataDir(), "/home/p/.config/Kestrana/");
 }
 
+// What may go at any time (the updater's downloads) stays out of the
+// folder that keeps the guest id and the keys.
+TEST_F(PathConfigTest, CacheFolderIsKestranaUnderTheCacheFolder) {
+    ScopedEnv cache("XDG_CACHE_HOME", "/home/p/.cache-elsewhere");
+    EXPECT_EQ(paths.GetCacheDir(), "/home/p/.cache-elsewhere/Kestrana/");
+    ScopedEnv noCache("XDG_CACHE_HOME", nullptr);
+    ScopedEnv homeDir("HOME", "/home/p");
+    EXPECT_EQ(paths.GetCacheDir(), "/home/p/.cache/Kestrana/");
+}
+
 }  // namespace

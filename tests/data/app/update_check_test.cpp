@@ -10,10 +10,15 @@
 #include <optional>
 #include <string>
 
+#include "data/app/Settings.h"
 #include "data/app/UpdateCheck.h"
+#include "data/app/UpdateListSignature.h"
 #include "data/app/Version.h"
+#include "data/common/Base64.h"
+#include "data/common/Ed25519.h"
 #include "data/common/ErrorReport.h"
 #include "tests/common/Files.h"
+#include "tests/common/SyncRecorder.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/service_fixture.h"
 
@@ -45,11 +50,19 @@ protected:
 
     fs::path ListFile() const { return data.Path() / "update" / "update.txt"; }
 
+    // A list of one file signed with the trusted key for a version newer than any.
+    std::string SignedList(const std::string& version = "65535.0.0.0",
+                           const std::string& product = std::string(kUpdateProduct)) const {
+        return SignUpdateList("Lexmora|sha256=" + std::string(64, 'a') + " size=1\n", version, key, product);
+    }
+
     testsupport::TempDir data;
     ErrorReporter previousReporter;
+    Ed25519PrivateKey key = Ed25519PrivateKey::Generate();
+    ScopedSetting trusted{Setting::UpdatePublicKey, EncodeBase64(key.PublicKey())};
 };
 
-TEST_F(UpdateCheckTest, OnlyAListWithLinesOffersAnUpdate) {
+TEST_F(UpdateCheckTest, OnlyASignedListOfANewerVersionOffersAnUpdate) {
     const std::string kept = "earlier list|kept\n";
     struct Case {
         const char* what;
@@ -61,8 +74,18 @@ TEST_F(UpdateCheckTest, OnlyAListWithLinesOffersAnUpdate) {
         {"no list on the server", std::nullopt, "", UpdateList::Refused, std::nullopt},
         {"an empty list", 200, "", UpdateList::Empty, ""},
         {"blank lines only", 200, "\r\n\r\n", UpdateList::Empty, "\r\n\r\n"},
-        {"a list", 200, "Lexmora|sha256 size\r\nupdater|sha256 size\r\n", UpdateList::Offered,
-         "Lexmora|sha256 size\r\nupdater|sha256 size\r\n"},
+        {"a signed list", 200, SignedList(), UpdateList::Offered, SignedList()},
+        {"a signed list of no files", 200, SignUpdateList("", "65535.0.0.0", key), UpdateList::Empty,
+         SignUpdateList("", "65535.0.0.0", key)},
+        {"an unsigned list", 200, "Lexmora|sha256 size\r\nupdater|sha256 size\r\n", UpdateList::Untrusted,
+         std::nullopt},
+        {"a list for this very version, replayed", 200, SignedList(GetAppVersion()), UpdateList::Untrusted,
+         std::nullopt},
+        {"a list for another product", 200, SignedList("65535.0.0.0", "otherproduct"), UpdateList::Untrusted,
+         std::nullopt},
+        {"a list signed with another key", 200,
+         SignUpdateList("Lexmora|x\n", "65535.0.0.0", Ed25519PrivateKey::Generate()), UpdateList::Untrusted,
+         std::nullopt},
         {"an error status with a page", 500, "<html><body>Internal error</body></html>", UpdateList::Refused,
          std::nullopt},
         {"an error page answered with 200", 200, "\n<!DOCTYPE html><html><body>Login to the network</body></html>",
@@ -98,6 +121,18 @@ TEST_F(UpdateCheckTest, AnUpdateServerThatIsDownOffersNothing) {
     EXPECT_FALSE(fs::exists(ListFile()));
 }
 
+TEST_F(UpdateCheckTest, TheListIsOnTheDiskBeforeItTakesThePlaceOfTheOlderOne) {
+    const std::string list = SignedList();
+    WriteFile(ListFile(), "earlier list|kept\n");
+    ServeList(200, list);
+    testsupport::SyncRecorder syncs([&] { return ReadFile(ListFile()); });
+    EXPECT_EQ(CheckForUpdate(data.Path().string()), UpdateList::Offered);
+    EXPECT_EQ(ReadFile(ListFile()), list);
+    const auto listSyncs = syncs.SyncsOf(list);
+    ASSERT_EQ(listSyncs.size(), 1u);
+    EXPECT_EQ(listSyncs[0].seen, "earlier list|kept\n");
+}
+
 class StagedUpdaterTest : public ::testing::Test {
 protected:
     void SetUp() override { previousReporter = SetErrorReporter([](const std::string&, const std::string&) {}); }
@@ -125,6 +160,16 @@ TEST_F(StagedUpdaterTest, TheNewUpdaterIsRenamedIntoPlaceAndCanRun) {
     EXPECT_EQ(::pread(running, old, sizeof old, 0), 11);
     EXPECT_EQ(std::string(old), "old updater");
     ::close(running);
+}
+
+TEST_F(StagedUpdaterTest, TheNewUpdaterIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
+    WriteFile(target, "old updater");
+    WriteFile(staged, "new updater");
+    testsupport::SyncRecorder syncs([&] { return ReadFile(target); });
+    ASSERT_TRUE(InstallStagedUpdater(staged.string(), target.string()));
+    const auto updaterSyncs = syncs.SyncsOf("new updater");
+    ASSERT_FALSE(updaterSyncs.empty());
+    for (const auto& sync : updaterSyncs) EXPECT_EQ(sync.seen, "old updater");
 }
 
 TEST_F(StagedUpdaterTest, NothingStagedLeavesTheUpdaterAlone) {

@@ -1,6 +1,8 @@
 #include "data/common/ReplacementFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/Files.h"
+#include "tests/common/SyncRecorder.h"
 #include "tests/common/TempDir.h"
 
 namespace {
@@ -96,3 +99,108 @@ TEST(ReplacementFile, AFolderThatIsMissingIsRefusedAtOnce) {
 }
 
 }  // namespace
+
+// ---- durability: what is synced, and when --------------------------------------------
+
+// A folder on /dev/shm, a file system of its own on most machines; none
+// (empty) where it is the same one as the temporary folder.
+class OtherDiskFolder {
+public:
+    explicit OtherDiskFolder(const fs::path& beside) {
+        std::string pattern = "/dev/shm/lexmora-other-disk-XXXXXX";
+        if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern.data())) return;
+        struct stat a {}, b {};
+        ::stat(pattern.c_str(), &a);
+        ::stat(beside.c_str(), &b);
+        if (a.st_dev == b.st_dev) {
+            fs::remove_all(pattern);
+            return;
+        }
+        path_ = pattern;
+    }
+    ~OtherDiskFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct DurableCase {
+    const char* name;
+    bool moves;  // an existing file, at source
+    bool acrossDisks;
+    // Puts bytes in place of target; source: a file of them where the case needs one.
+    std::function<void(const std::string& bytes, const fs::path& source, const fs::path& target)> put;
+};
+
+const DurableCase kDurableWays[] = {
+    {"ReplacementFile", false, false,
+     [](const std::string& bytes, const fs::path&, const fs::path& target) {
+         ReplacementFile file(target.string());
+         file.Write(bytes.data(), bytes.size());
+         file.Commit();
+     }},
+    {"MoveOnOneDisk", true, false,
+     [](const std::string&, const fs::path& source, const fs::path& target) {
+         MoveFileInPlace(source.string(), target.string());
+     }},
+    {"MoveAcrossDisks", true, true,
+     [](const std::string&, const fs::path& source, const fs::path& target) {
+         MoveFileInPlace(source.string(), target.string());
+     }},
+};
+
+class DurableReplacement : public ::testing::TestWithParam<DurableCase> {};
+
+// A power failure at any moment leaves the older file or the whole new one:
+// the new bytes are on the disk before the rename, and the rename itself
+// (the folder) after it.
+TEST_P(DurableReplacement, SyncsTheNewBytesBeforeTheRenameAndTheFolderAfterIt) {
+    testsupport::TempDir dir;
+    OtherDiskFolder other(dir.Path());
+    if (GetParam().acrossDisks && other.Path().empty()) GTEST_SKIP() << "one file system only";
+    const fs::path target = dir.Path() / "program";
+    const fs::path source = (GetParam().acrossDisks ? other.Path() : dir.Path()) / "staged";
+    const std::string bytes(200000, 'n');
+    testsupport::WriteFile(target, "older");
+    if (GetParam().moves) testsupport::WriteFile(source, bytes);
+
+    testsupport::SyncRecorder syncs([&] { return testsupport::ReadFile(target); });
+    GetParam().put(bytes, source, target);
+
+    EXPECT_EQ(testsupport::ReadFile(target), bytes);
+    const auto fileSyncs = syncs.SyncsOf(bytes);
+    ASSERT_FALSE(fileSyncs.empty()) << "the new bytes were never synced";
+    for (const auto& sync : fileSyncs) EXPECT_EQ(sync.seen, "older") << "synced only after the rename";
+    struct stat folder {};
+    ASSERT_EQ(::stat(dir.Path().c_str(), &folder), 0);
+    bool folderSynced = false;
+    for (const auto& sync : syncs.Syncs()) folderSynced |= sync.folder && sync.inode == folder.st_ino && sync.seen == bytes;
+    EXPECT_TRUE(folderSynced) << "the folder is synced after the rename";
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "nothing left beside";
+    EXPECT_FALSE(fs::exists(source));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DurableReplacement, ::testing::ValuesIn(kDurableWays),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(MoveFileInPlace, AcrossDisksKeepsThePermissionBitsAndNeverFollowsALink) {
+    testsupport::TempDir dir;
+    OtherDiskFolder other(dir.Path());
+    if (other.Path().empty()) GTEST_SKIP() << "one file system only";
+    testsupport::WriteFile(other.Path() / "staged", "program");
+    ::chmod((other.Path() / "staged").c_str(), 0750);
+    MoveFileInPlace((other.Path() / "staged").string(), dir.File("program"));
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.File("program").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0750u);
+
+    // A link in the place of the source is no file to move.
+    fs::create_symlink(dir.File("program"), other.Path() / "link");
+    EXPECT_THROW(MoveFileInPlace((other.Path() / "link").string(), dir.File("moved")), std::system_error);
+    EXPECT_FALSE(fs::exists(dir.File("moved")));
+    EXPECT_EQ(testsupport::ReadFile(dir.File("program")), "program");
+}

@@ -1,7 +1,9 @@
 #include "data/net/ServiceErrorReporter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "data/app/SystemInfo.h"
 #include "data/app/Version.h"
 #include "data/common/ErrorReport.h"
+#include "tests/common/Files.h"
 #include "tests/data/service_fixture.h"
 #include "tests/common/TestData.h"
 
@@ -252,6 +255,22 @@ TEST(NormaliseVersionTest, FourPartsOrNothing) {
     }
 }
 
+TEST(CompareVersionsTest, NumberByNumber) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        {"1.3.0.0", "1.2.0.0", 1},   {"1.2.0.0", "1.3.0.0", -1}, {"1.3", "1.3.0.0", 0},
+        {"1.10.0.0", "1.9.0.0", 1},  {"2.0.0.0", "1.65535.65535.65535", 1},
+        {"1.2.0.1", "1.2.0.0", 1},   {"", "0.0.0.0", -1},        {"x", "", 0},
+    };
+    for (const Case& c : cases) {
+        const int order = CompareVersions(c.a, c.b);
+        EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " against " << c.b;
+    }
+}
+
 // ---- system -----------------------------------------------------------------------------------
 
 TEST(OsReleaseTest, ReadsQuotedAndBareValues) {
@@ -282,8 +301,69 @@ TEST(StartProgramTest, ArgumentsReachTheProgramUntouched) {
 
 TEST(StartProgramTest, MissingProgramIsFalse) {
     EXPECT_FALSE(StartProgram("/nonexistent/updater", {}));
-    if (std::filesystem::exists(ExecutableFolder() + "/updater")) GTEST_SKIP() << "an updater sits beside the tests";
-    EXPECT_FALSE(RunUpdater());
+    EXPECT_EQ(RunUpdater("/nonexistent/updater", 10s), UpdaterStart::Failed);
+}
+
+// The child gets the one descriptor handed over, as its 3, and none other of ours.
+TEST(StartProgramTest, AHandedDescriptorIsTheChildsThreeAndTheOnlyOneOfOurs) {
+    const auto folder = TestService::NewFolder();
+    const auto seen = folder / "seen";
+    const auto script = folder / "child";
+    testsupport::WriteFile(script, "#!/bin/sh\nread line <&3\necho \"$line $LEXMORA_TEST_ENTRY\" > '" + seen.string() +
+                                       "'\nls /proc/$$/fd >> '" + seen.string() + "'\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(fds[1], "handed\n", 7), 7);
+    // Not close-on-exec, and far above the shell's own: still not the child's.
+    const int null = ::open("/dev/null", O_RDONLY);
+    const int unrelated = ::fcntl(null, F_DUPFD, 100);
+    ::close(null);
+    ChildSetup child;
+    child.handedDescriptor = fds[0];
+    child.environment = {"LEXMORA_TEST_ENTRY=given"};
+    ASSERT_TRUE(StartProgram(script.string(), {}, child));
+    for (int i = 0; i < 500 && testsupport::ReadFile(seen).find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    const std::string text = testsupport::ReadFile(seen);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "handed given");
+    EXPECT_NE(text.find("\n3\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n" + std::to_string(unrelated) + "\n"), std::string::npos) << text;
+    ::close(unrelated);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::filesystem::remove_all(folder);
+}
+
+// The main program ends once the updater's window shows; the pipe closing
+// without a word means it never will.
+TEST(RunUpdaterTest, WaitsForTheUpdatersWordOrItsEnd) {
+    const auto folder = TestService::NewFolder();
+    struct Case {
+        const char* name;
+        const char* script;
+        UpdaterStart start;
+    } cases[] = {
+        {"its window shows", "printf 1 >&\"$LEXMORA_READY_FD\"\nsleep 1\n", UpdaterStart::Ready},
+        {"it ends without a window", "exit 1\n", UpdaterStart::Failed},
+        {"it crashes", "kill -SEGV $$\n", UpdaterStart::Failed},
+        {"it is slow", "sleep 2\n", UpdaterStart::StillComing},
+    };
+    for (const Case& c : cases) {
+        const auto program = folder / "updater";
+        testsupport::WriteFile(program, std::string("#!/bin/sh\n") + c.script);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunUpdater(program.string(), 500ms), c.start) << c.name;
+        if (c.start != UpdaterStart::StillComing) {
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms) << c.name << ": known at once";
+        }
+    }
+    testsupport::WriteFile(folder / "not-a-program", "text");
+    EXPECT_EQ(RunUpdater((folder / "not-a-program").string(), 500ms), UpdaterStart::Failed);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-#include "updater/Base64.h"
+#include "data/common/Base64.h"
 
 #include <openssl/evp.h>
-
-namespace updater {
 
 std::string EncodeBase64(const std::vector<std::uint8_t>& bytes) {
     std::string text(4 * ((bytes.size() + 2) / 3), '\0');
@@ -33,5 +31,3 @@ std::optional<std::vector<std::uint8_t>> DecodeBase64(std::string_view text) {
     bytes.resize(length);
     return bytes;
 }
-
-}  // namespace updater

@@ -1,7 +1,7 @@
 #pragma once
 // Ed25519 signatures on OpenSSL 3: the update server signs its list with a
-// private key that never leaves the maker; the updater checks it with the
-// public key of its settings. Public keys are the raw 32 bytes, signatures
+// private key that never leaves the maker; the main program and the updater
+// check it with the public key of the settings. Public keys are the raw 32 bytes, signatures
 // the raw 64 bytes. Safe from any thread.
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace updater {
 
 inline constexpr std::size_t kEd25519PublicKeyBytes = 32;
 inline constexpr std::size_t kEd25519SignatureBytes = 64;
@@ -43,5 +41,3 @@ private:
     explicit Ed25519PrivateKey(void* key) : key_(key) {}
     void* key_;  // EVP_PKEY*, kept opaque so that callers need no OpenSSL headers
 };
-
-}  // namespace updater

@@ -8,10 +8,6 @@
 #include <string_view>
 #include <vector>
 
-namespace updater {
-
 std::string EncodeBase64(const std::vector<std::uint8_t>& bytes);
 // Nullopt for anything that is not exactly base64 (spaces and line ends included).
 std::optional<std::vector<std::uint8_t>> DecodeBase64(std::string_view text);
-
-}  // namespace updater

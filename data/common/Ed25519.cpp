@@ -1,4 +1,4 @@
-#include "updater/Ed25519.h"
+#include "data/common/Ed25519.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -7,8 +7,6 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
-
-namespace updater {
 
 namespace {
 
@@ -113,5 +111,3 @@ std::string Ed25519PrivateKey::ToPem() const {
     const long length = BIO_get_mem_data(bio.get(), &data);
     return std::string(data, static_cast<std::size_t>(length));
 }
-
-}  // namespace updater
