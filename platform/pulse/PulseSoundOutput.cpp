@@ -335,7 +335,9 @@ PulseSoundOutput::~PulseSoundOutput() = default;
 
 void PulseSoundOutput::Play(SoundClip clip) { impl_->Play(std::move(clip)); }
 
-void PulseSoundOutput::SetFailureHandler(SoundFailureHandler handler) { impl_->SetFailureHandler(std::move(handler)); }
+void PulseSoundOutput::SetFailureHandler(SoundFailureHandler handler) {
+    impl_->SetFailureHandler(std::move(handler));
+}
 
 bool PulseSoundOutput::IsPlaying() const { return impl_->IsPlaying(); }
 

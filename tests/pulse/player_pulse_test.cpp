@@ -36,8 +36,8 @@ TEST(PlayerOnPulse, AWordsSoundReachesTheSpeakers) {
     player.Mp3ToWav();
     player.PlayWav();
     std::string streams;
-    EXPECT_TRUE(WaitFor([&] { return (streams = server.SinkInputDetails()).find("pronunciation") != std::string::npos; },
-                        5s))
+    EXPECT_TRUE(
+        WaitFor([&] { return (streams = server.SinkInputDetails()).find("pronunciation") != std::string::npos; }, 5s))
         << streams;
     EXPECT_NE(streams.find("Lexmora"), std::string::npos) << streams;
     ASSERT_TRUE(WaitFor([&] { return !output->IsPlaying(); }, 5s));

@@ -64,7 +64,9 @@ public:
     // Takes the sink away, as unplugging the only speakers does: the streams
     // playing end, and new ones have nowhere to go. AddSink puts it back.
     void RemoveSink() const { Pactl({"unload-module", "module-null-sink"}); }
-    void AddSink() const { Pactl({"load-module", "module-null-sink", std::string("sink_name=") + kNullSink, "rate=44100"}); }
+    void AddSink() const {
+        Pactl({"load-module", "module-null-sink", std::string("sink_name=") + kNullSink, "rate=44100"});
+    }
 
 private:
     void Start() {
