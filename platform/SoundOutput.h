@@ -1,13 +1,17 @@
 #pragma once
 // Sound output as a process-wide service: one sound plays at a time, and
 // starting a new one stops the one playing, whichever player asked for it.
-// Play returns as soon as the sound has started; it goes on playing after
-// the call returns. Until an output is installed, every Play fails with
-// SoundError, so nothing ever plays by surprise. The program installs the
-// PulseAudio backend (platform/pulse/) at its start; headless tests install
-// a RecordingSoundOutput.
+// Play hands the sound on and returns without waiting for a sound server;
+// the sound starts and goes on playing after the call returns, and sounds
+// start in the order of their calls. What goes wrong later (a server that
+// never answers, refuses the sound or goes away) reaches the output's
+// failure handler instead of the caller. Until an output is installed,
+// every Play fails with SoundError, so nothing ever plays by surprise. The
+// program installs the PulseAudio backend (platform/pulse/) at its start;
+// headless tests install a RecordingSoundOutput.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,12 +43,22 @@ public:
     using SoundError::SoundError;
 };
 
+// Told of a sound that failed after its Play had returned.
+using SoundFailureHandler = std::function<void(const SoundError& failure)>;
+
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
-    // Stops the sound playing, if any, and starts clip; returns once it plays.
-    // Throws SoundError when it cannot be started.
+    // Stops the sound playing, if any, and starts clip without waiting for
+    // the server. Throws SoundError for what shows at once: a clip it cannot
+    // play, a server known to be missing.
     virtual void Play(SoundClip clip) = 0;
+    // Where the failures that come after Play returned go, once per sound
+    // (none: they are dropped). The handler runs on the output's own thread,
+    // with the output locked: it must only hand the failure on (a post to
+    // the UI loop), never wait, show anything or call the output. Outputs
+    // whose failures all show in Play never call it.
+    virtual void SetFailureHandler(SoundFailureHandler handler) { (void)handler; }
 };
 
 // Plays through the installed output. Safe to call from any thread.

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// A call waiting for the UI thread: a cross-thread send or an Invoke.
+// A call for the UI thread: a cross-thread send or an Invoke, which wait
+// for it, or a Post, which does not.
 struct UiLoop::PendingCall {
     std::function<LRESULT()> fn;
     LRESULT result = 0;
@@ -108,6 +109,21 @@ bool UiLoop::Invoke(std::function<void()> fn) {
                return LRESULT{0};
            })
         .has_value();
+}
+
+bool UiLoop::Post(std::function<void()> fn) {
+    auto call = std::make_shared<PendingCall>();
+    call->fn = [fn = std::move(fn)] {
+        fn();
+        return LRESULT{0};
+    };
+    {
+        std::lock_guard lock(mutex_);
+        if (shutDown_) return false;
+        calls_.push_back(std::move(call));  // nobody waits for its result
+    }
+    backend_->Wake();
+    return true;
 }
 
 std::optional<LRESULT> UiLoop::CallOnUiThread(std::function<LRESULT()> fn) {

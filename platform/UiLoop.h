@@ -8,8 +8,8 @@
 //
 // Threads: the UI thread is the one that created the loop or last called
 // Attach(); Run*, ModalRun and window work belong to it. PostMessage,
-// SendMessage, Invoke, the timers, Quit, Wake and Shutdown may be called
-// from any thread.
+// SendMessage, Invoke, Post, the timers, Quit, Wake and Shutdown may be
+// called from any thread.
 
 #include <atomic>
 #include <chrono>
@@ -64,6 +64,12 @@ public:
     // Runs fn on the UI thread and waits for it, as a cross-thread send does.
     // False when, called from another thread, the loop shut down before fn ran.
     bool Invoke(std::function<void()> fn);
+
+    // Queues fn for the UI thread and returns at once, from any thread (the
+    // UI thread too: fn then runs later, in turn). For a thread that must not
+    // wait for the UI thread. False when the loop is shut down; fn is dropped
+    // then, as it is when the loop shuts down first. What fn throws is lost.
+    bool Post(std::function<void()> fn);
 
     // WM_TIMER (wParam = id) to the window every elapseMs of CurrentClock()'s
     // monotonic time; setting an existing id restarts it. A timer that falls

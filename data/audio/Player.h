@@ -3,9 +3,9 @@
 // call the three steps in order on the window thread: SaveMp3 with the
 // word's sound bytes, Mp3ToWav, PlayWav. The two files live in this
 // process's own sound folder (SoundFolder), so copies of the program never
-// share them. PlayWav returns once the sound has started; it goes on
-// playing through the installed sound output, and the next sound of any
-// player stops it.
+// share them. PlayWav hands the sound to the installed sound output and
+// returns without waiting for a sound server; it plays on from there, and
+// the next sound of any player stops it.
 //
 // Every step throws PlayerError when it cannot do its part, and then leaves
 // nothing that a later PlayWav could play by mistake: a word without sound,
@@ -35,8 +35,11 @@ public:
     // cannot be read, written or deleted; "wavfile.wav" is gone then.
     void Mp3ToWav();
 
-    // Starts playing "wavfile.wav" and returns. Throws NoWav when there is no
-    // decoded sound, NoOutput when the sound output cannot play it.
+    // Starts playing "wavfile.wav" and returns at once. Throws NoWav when
+    // there is no decoded sound, NoOutput when the sound output refuses it
+    // at once (a clip it cannot play, a server known to be missing). What the
+    // output finds later (a server that never answers) goes to the output's
+    // failure handler: in the program, its notice and report.
     void PlayWav();
 
     // Where the step's file is: the process's sound folder.

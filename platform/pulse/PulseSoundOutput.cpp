@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -36,6 +35,14 @@ std::string ContextError(pa_context* context) { return pa_strerror(pa_context_er
 // short word would then end (and let the next one start) that much later.
 constexpr pa_usec_t kLatency = 100 * 1000;
 
+pa_sample_spec SpecOf(const SoundClip& clip) {
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_S16NE;
+    spec.rate = clip.rate;
+    spec.channels = static_cast<std::uint8_t>(std::min(clip.channels, 255u));
+    return spec;
+}
+
 }  // namespace
 
 struct PulseSoundOutput::Impl {
@@ -46,32 +53,37 @@ struct PulseSoundOutput::Impl {
 
     void Play(SoundClip clip);
     bool IsPlaying() const;
+    void SetFailureHandler(SoundFailureHandler handler);
 
     // All of these run with the loop locked.
-    void Connect(pa_usec_t deadline);
-    void Start(SoundClip clip, pa_usec_t deadline);
+    void Connect();
+    void OpenStream();
+    void StopSound();
     void StopStream();
     void DropContext();
+    void Fail(const SoundError& failure);
     void Feed(pa_stream* s, std::size_t bytes);
-    template <class Done>
-    bool WaitUntil(Done done, pa_usec_t deadline);
     std::string NoAnswer() const;
 
-    static void OnContextState(pa_context*, void* self);
-    static void OnStreamState(pa_stream*, void* self);
+    static void OnContextState(pa_context* c, void* self);
+    static void OnStreamState(pa_stream* s, void* self);
+    static void OnAbandoned(pa_stream* s, void*);
     static void OnWritable(pa_stream* s, std::size_t bytes, void* self);
     static void OnDrained(pa_stream* s, int success, void* self);
-    static void OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+    static void OnStartDeadline(pa_mainloop_api* api, pa_time_event* e, const struct timeval*, void* self);
 
     Options options;
-    std::mutex playMutex;  // one Play at a time: waits below release the loop lock
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
-    pa_stream* stream = nullptr;  // the clip playing, until the server has played it
-    pa_operation* drain = nullptr;
+    // The sound asked for last, from its Play until the server has played it:
     SoundClip clip;
+    bool waitsForServer = false;  // the clip waits for the connection to be ready
+    pa_stream* stream = nullptr;  // then its stream
+    bool streamReady = false;
+    pa_time_event* startDeadline = nullptr;  // until the stream is ready
+    pa_operation* drain = nullptr;
     std::size_t written = 0;  // bytes of clip handed to the server
-    bool deadlinePassed = false;
+    SoundFailureHandler onFailure;
 };
 
 PulseSoundOutput::Impl::Impl(Options opts) : options(std::move(opts)) {
@@ -87,7 +99,8 @@ PulseSoundOutput::Impl::Impl(Options opts) : options(std::move(opts)) {
 PulseSoundOutput::Impl::~Impl() {
     {
         LoopLock lock(loop);
-        StopStream();
+        onFailure = nullptr;
+        StopSound();
         DropContext();
     }
     pa_threaded_mainloop_stop(loop);  // joins the loop thread
@@ -95,28 +108,53 @@ PulseSoundOutput::Impl::~Impl() {
 }
 
 void PulseSoundOutput::Impl::Play(SoundClip next) {
-    std::lock_guard serial(playMutex);
-    const pa_usec_t deadline =
-        pa_rtclock_now() + static_cast<pa_usec_t>(std::max<std::int64_t>(options.startTimeout.count(), 1)) * 1000;
     LoopLock lock(loop);
     // The sound asked for replaces the one playing even when it cannot start.
-    StopStream();
+    StopSound();
     if (next.samples.empty() || next.channels == 0) throw SoundError("the sound is empty");
     if (next.samples.size() % next.channels != 0) throw SoundError("the sound ends inside a frame");
-    Connect(deadline);
-    Start(std::move(next), deadline);
+    const pa_sample_spec spec = SpecOf(next);
+    if (next.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec)) {
+        throw SoundError("cannot play a sound of " + std::to_string(next.channels) + " channels at " +
+                         std::to_string(next.rate) + " Hz");
+    }
+    Connect();
+    clip = std::move(next);
+    written = 0;
+    // Nothing below waits: the server's answers come to the loop thread,
+    // which starts the stream, feeds it, and tells onFailure what goes wrong.
+    const pa_usec_t timeout = static_cast<pa_usec_t>(std::max<std::int64_t>(options.startTimeout.count(), 1)) * 1000;
+    startDeadline = pa_context_rttime_new(context, pa_rtclock_now() + timeout, &OnStartDeadline, this);
+    if (pa_context_get_state(context) == PA_CONTEXT_READY) {
+        try {
+            OpenStream();
+        } catch (...) {
+            StopSound();
+            throw;
+        }
+    } else {
+        waitsForServer = true;
+    }
 }
 
 bool PulseSoundOutput::Impl::IsPlaying() const {
     LoopLock lock(loop);
+    if (waitsForServer) return true;
     if (!stream) return false;
     const pa_stream_state_t state = pa_stream_get_state(stream);
     return state == PA_STREAM_CREATING || state == PA_STREAM_READY;
 }
 
-void PulseSoundOutput::Impl::Connect(pa_usec_t deadline) {
-    if (context && pa_context_get_state(context) == PA_CONTEXT_READY) return;
-    DropContext();  // gone or never answered: start afresh
+void PulseSoundOutput::Impl::SetFailureHandler(SoundFailureHandler handler) {
+    LoopLock lock(loop);
+    onFailure = std::move(handler);
+}
+
+// A connection that is ready or on its way is kept; one that failed or
+// never answered is made afresh. Only a failure known at once throws.
+void PulseSoundOutput::Impl::Connect() {
+    if (context && PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) return;
+    DropContext();
     context = pa_context_new(pa_threaded_mainloop_get_api(loop), options.applicationName.c_str());
     if (!context) throw SoundError("cannot make a sound server connection");
     pa_context_set_state_callback(context, &OnContextState, this);
@@ -127,33 +165,13 @@ void PulseSoundOutput::Impl::Connect(pa_usec_t deadline) {
         DropContext();
         throw SoundServerUnreachable("no sound server (" + error + ")");
     }
-    const bool settled = WaitUntil([this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) ||
-                                                   pa_context_get_state(context) == PA_CONTEXT_READY; },
-                                   deadline);
-    if (!settled) {
-        DropContext();
-        throw SoundServerUnreachable(NoAnswer());
-    }
-    if (pa_context_get_state(context) != PA_CONTEXT_READY) {
-        const std::string error = ContextError(context);
-        DropContext();
-        throw SoundServerUnreachable("no sound server (" + error + ")");
-    }
 }
 
-void PulseSoundOutput::Impl::Start(SoundClip next, pa_usec_t deadline) {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16NE;
-    spec.rate = next.rate;
-    spec.channels = static_cast<std::uint8_t>(std::min(next.channels, 255u));
-    if (next.channels > PA_CHANNELS_MAX || !pa_sample_spec_valid(&spec)) {
-        throw SoundError("cannot play a sound of " + std::to_string(next.channels) + " channels at " +
-                         std::to_string(next.rate) + " Hz");
-    }
+void PulseSoundOutput::Impl::OpenStream() {
+    const pa_sample_spec spec = SpecOf(clip);
     stream = pa_stream_new(context, "pronunciation", &spec, nullptr);
     if (!stream) throw SoundError("cannot make a sound stream (" + ContextError(context) + ")");
-    clip = std::move(next);
-    written = 0;
+    streamReady = false;
     pa_stream_set_state_callback(stream, &OnStreamState, this);
     pa_stream_set_write_callback(stream, &OnWritable, this);
     pa_buffer_attr buffer{};
@@ -163,26 +181,17 @@ void PulseSoundOutput::Impl::Start(SoundClip next, pa_usec_t deadline) {
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     if (pa_stream_connect_playback(stream, nullptr, &buffer, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
-        const std::string error = ContextError(context);
-        StopStream();
-        throw SoundError("the sound server refused the sound (" + error + ")");
+        throw SoundError("the sound server refused the sound (" + ContextError(context) + ")");
     }
-    const bool settled = WaitUntil(
-        [this] {
-            const pa_stream_state_t state = pa_stream_get_state(stream);
-            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
-        },
-        deadline);
-    if (!settled) {
-        StopStream();
-        DropContext();  // a server this slow gets a fresh connection next time
-        throw SoundServerUnreachable(NoAnswer());
+}
+
+void PulseSoundOutput::Impl::StopSound() {
+    if (startDeadline) {
+        pa_threaded_mainloop_get_api(loop)->time_free(startDeadline);
+        startDeadline = nullptr;
     }
-    if (pa_stream_get_state(stream) != PA_STREAM_READY) {
-        const std::string error = ContextError(context);
-        StopStream();
-        throw SoundError("the sound server refused the sound (" + error + ")");
-    }
+    waitsForServer = false;
+    StopStream();
 }
 
 void PulseSoundOutput::Impl::StopStream() {
@@ -193,12 +202,19 @@ void PulseSoundOutput::Impl::StopStream() {
     }
     if (stream) {
         pa_stream_set_write_callback(stream, nullptr, nullptr);
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        // Disconnecting drops what the server still holds of the clip.
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+        if (pa_stream_get_state(stream) == PA_STREAM_CREATING) {
+            // The server has not made the stream yet, so it cannot be ended
+            // yet: it is, as soon as it is made (see OnAbandoned).
+            pa_stream_set_state_callback(stream, &OnAbandoned, nullptr);
+        } else {
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            // Disconnecting drops what the server still holds of the clip.
+            pa_stream_disconnect(stream);
+            pa_stream_unref(stream);
+        }
         stream = nullptr;
     }
+    streamReady = false;
     clip = {};
     written = 0;
 }
@@ -209,6 +225,10 @@ void PulseSoundOutput::Impl::DropContext() {
     pa_context_disconnect(context);
     pa_context_unref(context);
     context = nullptr;
+}
+
+void PulseSoundOutput::Impl::Fail(const SoundError& failure) {
+    if (onFailure) onFailure(failure);
 }
 
 void PulseSoundOutput::Impl::Feed(pa_stream* s, std::size_t bytes) {
@@ -226,26 +246,63 @@ void PulseSoundOutput::Impl::Feed(pa_stream* s, std::size_t bytes) {
     if (written == total && !drain) drain = pa_stream_drain(s, &OnDrained, this);
 }
 
-template <class Done>
-bool PulseSoundOutput::Impl::WaitUntil(Done done, pa_usec_t deadline) {
-    deadlinePassed = false;
-    pa_time_event* timer = pa_context_rttime_new(context, deadline, &OnDeadline, this);
-    if (!timer) return done();
-    while (!done() && !deadlinePassed) pa_threaded_mainloop_wait(loop);
-    pa_threaded_mainloop_get_api(loop)->time_free(timer);
-    return done();
-}
-
 std::string PulseSoundOutput::Impl::NoAnswer() const {
     return "the sound server did not answer within " + std::to_string(options.startTimeout.count()) + " ms";
 }
 
-void PulseSoundOutput::Impl::OnContextState(pa_context*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<Impl*>(self)->loop, 0);
+void PulseSoundOutput::Impl::OnContextState(pa_context* c, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    if (c != impl->context) return;
+    const pa_context_state_t state = pa_context_get_state(c);
+    if (state == PA_CONTEXT_READY && impl->waitsForServer) {
+        impl->waitsForServer = false;
+        try {
+            impl->OpenStream();
+        } catch (const SoundError& error) {
+            impl->StopSound();
+            impl->Fail(error);
+        }
+    } else if (!PA_CONTEXT_IS_GOOD(state) && (impl->waitsForServer || impl->stream)) {
+        // The connection is left for the next Play to make afresh: it is
+        // still inside its own callback here.
+        const bool started = impl->stream != nullptr;
+        const std::string error = ContextError(c);
+        impl->StopSound();
+        impl->Fail(SoundServerUnreachable(started ? "the sound server went away (" + error + ")"
+                                                  : "no sound server (" + error + ")"));
+    }
 }
 
-void PulseSoundOutput::Impl::OnStreamState(pa_stream*, void* self) {
-    pa_threaded_mainloop_signal(static_cast<Impl*>(self)->loop, 0);
+void PulseSoundOutput::Impl::OnStreamState(pa_stream* s, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    if (s != impl->stream) return;
+    const pa_stream_state_t state = pa_stream_get_state(s);
+    if (state == PA_STREAM_READY) {
+        impl->streamReady = true;
+        if (impl->startDeadline) {
+            pa_threaded_mainloop_get_api(impl->loop)->time_free(impl->startDeadline);
+            impl->startDeadline = nullptr;
+        }
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+        const bool started = impl->streamReady;
+        const std::string error = ContextError(impl->context);
+        impl->StopSound();
+        impl->Fail(SoundError(started ? "the sound server ended the sound (" + error + ")"
+                                      : "the sound server refused the sound (" + error + ")"));
+    }
+}
+
+// A stream stopped while the server was still making it: nothing is ever
+// written to it, and it is ended once made. Its reference goes when it has
+// ended, also when the connection ends first.
+void PulseSoundOutput::Impl::OnAbandoned(pa_stream* s, void*) {
+    const pa_stream_state_t state = pa_stream_get_state(s);
+    if (state == PA_STREAM_READY) {
+        pa_stream_disconnect(s);
+    } else if (!PA_STREAM_IS_GOOD(state)) {
+        pa_stream_set_state_callback(s, nullptr, nullptr);
+        pa_stream_unref(s);
+    }
 }
 
 void PulseSoundOutput::Impl::OnWritable(pa_stream* s, std::size_t bytes, void* self) {
@@ -259,14 +316,15 @@ void PulseSoundOutput::Impl::OnDrained(pa_stream* s, int, void* self) {
     // rather than cancel it.
     pa_operation_unref(impl->drain);
     impl->drain = nullptr;
-    impl->StopStream();
-    pa_threaded_mainloop_signal(impl->loop, 0);
+    impl->StopSound();
 }
 
-void PulseSoundOutput::Impl::OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+void PulseSoundOutput::Impl::OnStartDeadline(pa_mainloop_api*, pa_time_event* e, const struct timeval*, void* self) {
     auto* impl = static_cast<Impl*>(self);
-    impl->deadlinePassed = true;
-    pa_threaded_mainloop_signal(impl->loop, 0);
+    if (e != impl->startDeadline) return;
+    impl->StopSound();  // frees this timer too
+    impl->DropContext();  // a server this slow gets a fresh connection next time
+    impl->Fail(SoundServerUnreachable(impl->NoAnswer()));
 }
 
 PulseSoundOutput::PulseSoundOutput() : PulseSoundOutput(Options{}) {}
@@ -276,6 +334,10 @@ PulseSoundOutput::PulseSoundOutput(Options options) : impl_(std::make_unique<Imp
 PulseSoundOutput::~PulseSoundOutput() = default;
 
 void PulseSoundOutput::Play(SoundClip clip) { impl_->Play(std::move(clip)); }
+
+void PulseSoundOutput::SetFailureHandler(SoundFailureHandler handler) {
+    impl_->SetFailureHandler(std::move(handler));
+}
 
 bool PulseSoundOutput::IsPlaying() const { return impl_->IsPlaying(); }
 

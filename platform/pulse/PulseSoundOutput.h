@@ -1,13 +1,15 @@
 #pragma once
 // Sound output through a PulseAudio server (PipeWire's pulse server too).
-// PulseAudio's own loop thread (started here, joined in the destructor)
-// feeds the playing clip to the server; the caller's thread only opens the
-// stream. The connection to the server is made on the first Play and kept;
-// a stream lives while its clip plays, so the server can idle between
-// sounds. Play waits at most startTimeout for the server: a missing server
-// fails at once, one that does not answer fails after that time, never a
-// hang; both are SoundServerUnreachable. Any thread may call Play; one call
-// runs at a time.
+// Play asks for the connection and the stream and returns without waiting
+// for the server; PulseAudio's own loop thread (started here, joined in the
+// destructor) hears the server's answers, starts the stream and feeds it.
+// The connection is made on the first Play and kept; a stream lives while
+// its clip plays, so the server can idle between sounds. A missing server
+// shows at once (Play throws SoundServerUnreachable); a server that has not
+// started the sound within startTimeout (SoundServerUnreachable), refuses
+// it (SoundError) or goes away while it plays (SoundServerUnreachable) is
+// told to the failure handler on the loop thread. Any thread may call Play;
+// the sounds start in the order of the calls.
 
 #include <chrono>
 #include <memory>
@@ -32,8 +34,10 @@ public:
     PulseSoundOutput& operator=(const PulseSoundOutput&) = delete;
 
     void Play(SoundClip clip) override;
+    void SetFailureHandler(SoundFailureHandler handler) override;
 
-    // True while a clip is being played (until the server has played it all).
+    // True from Play until the server has played the clip to its end (or it
+    // failed): while it waits for the server, too.
     bool IsPlaying() const;
 
 private:

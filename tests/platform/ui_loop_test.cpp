@@ -209,6 +209,29 @@ TEST_F(UiLoopTest, InvokeRunsOnTheUiThreadAndHandsBackItsException) {
     EXPECT_TRUE(rethrown);
 }
 
+TEST_F(UiLoopTest, APostedCallRunsLaterOnTheUiThreadAndNobodyWaitsForIt) {
+    std::vector<std::pair<int, std::thread::id>> ran;
+    platform::ManualResetEvent posted;
+    std::atomic<bool> accepted{false};
+    // The poster is done before the UI thread looks at its queue at all.
+    Spawn([&] {
+        accepted = loop_->Post([&] { ran.push_back({1, std::this_thread::get_id()}); }) &&
+                   loop_->Post([] { throw std::runtime_error("nobody hears this"); }) &&
+                   loop_->Post([&] { ran.push_back({2, std::this_thread::get_id()}); });
+        posted.Set();
+    });
+    ASSERT_TRUE(posted.WaitFor(kLimit));
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(loop_->Post([&] { ran.push_back({3, std::this_thread::get_id()}); }));
+    EXPECT_TRUE(ran.empty()) << "a post from the UI thread ran at once";
+    loop_->RunPending();
+    const auto ui = std::this_thread::get_id();
+    EXPECT_EQ(ran, (std::vector<std::pair<int, std::thread::id>>{{1, ui}, {2, ui}, {3, ui}}));
+
+    loop_->Shutdown();
+    EXPECT_FALSE(loop_->Post([&] { ran.push_back({4, ui}); }));
+}
+
 // --- Running ------------------------------------------------------------------
 
 TEST_F(UiLoopTest, QuitEndsRunAndTheNestedLoopsInsideIt) {

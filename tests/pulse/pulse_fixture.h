@@ -9,6 +9,8 @@
 #include <pulse/simple.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -57,6 +60,13 @@ public:
     // The playback streams the server has now.
     int SinkInputs() const { return CountLines(Pactl({"list", "short", "sink-inputs"})); }
     std::string SinkInputDetails() const { return Pactl({"list", "sink-inputs"}); }
+
+    // Takes the sink away, as unplugging the only speakers does: the streams
+    // playing end, and new ones have nowhere to go. AddSink puts it back.
+    void RemoveSink() const { Pactl({"unload-module", "module-null-sink"}); }
+    void AddSink() const {
+        Pactl({"load-module", "module-null-sink", std::string("sink_name=") + kNullSink, "rate=44100"});
+    }
 
 private:
     void Start() {
@@ -120,6 +130,34 @@ private:
     TempDir folder_;
     std::string address_;
     pid_t pid_ = -1;
+};
+
+// A sound server that takes connections into its queue and never answers
+// them: a client gets as far as connecting and then hears nothing.
+class SilentServer {
+public:
+    SilentServer() : folder_("lexmora-silent"), path_(folder_.File("native")) {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (listener_ < 0) throw std::runtime_error("cannot make the silent server's socket");
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 8) != 0) {
+            ::close(listener_);
+            throw std::runtime_error("cannot listen as the silent server");
+        }
+    }
+    ~SilentServer() { ::close(listener_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    std::string Address() const { return "unix:" + path_; }
+
+private:
+    TempDir folder_;
+    std::string path_;
+    int listener_ = -1;
 };
 
 // Records what the null sink plays, 8 kHz mono, from construction to Stop().
