@@ -133,7 +133,7 @@ TEST(ProgramSound, FailuresThatComeLaterAreShownAndReportedOnTheUiThread) {
     EXPECT_TRUE(boxes->Requests().empty()) << "a box shown from the output's thread";
     loop->RunPending();
 
-    const auto reports = log.Reports();
+    const auto reports = log.Entries();
     ASSERT_EQ(reports.size(), 3u);
     const char* causes[] = {"the sound server refused the sound (No such entity)",
                             "the sound server did not answer within 1000 ms",
