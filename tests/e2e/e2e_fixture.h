@@ -228,11 +228,12 @@ private:
 
 // ---- the program ------------------------------------------------------------------------
 
-// scripts/run in a process group of its own, so the program, the web
-// engine's processes and the script end together.
+// scripts/run (or the program given, started directly) in a process group
+// of its own, so the program, the web engine's processes and the script end
+// together.
 class Program {
 public:
-    explicit Program(const std::vector<std::string>& environment) {
+    explicit Program(const std::vector<std::string>& environment, std::string program = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             if (std::string(*e).rfind("LEXMORA_", 0) != 0) env.push_back(*e);
@@ -241,7 +242,7 @@ public:
         std::vector<char*> envp;
         for (std::string& entry : env) envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::string script = std::string(LEXMORA_SOURCE_DIR) + "/scripts/run";
+        std::string script = program.empty() ? std::string(LEXMORA_SOURCE_DIR) + "/scripts/run" : program;
         char* argv[] = {script.data(), nullptr};
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
