@@ -154,14 +154,15 @@ TEST_F(StartUp, AnUpdateListThatComesLateIsOfferedOverTheLoginFrame) {
     Shot("start_up_late_update_question.png",
          {0, 0, std::max(kLoginFrame.width, box.x + box.width + 10), std::max(kLoginFrame.height, box.y + box.height + 10)});
 
-    // No, with the keyboard: Esc closes the box as its cancel.
-    ASSERT_TRUE(WaitUntil(
-        [] {
-            lexmora_test::Xdotool({"search", "--onlyvisible", "--name", std::string("^") + kQuestionCaption + "$",
-                                   "windowfocus", "%1", "key", "--clearmodifiers", "Escape"});
-            return lexmora_test::VisibleWindowsTitled(kQuestionCaption).empty();
-        },
-        10s));
+    // No, with the keyboard: Esc closes the box as its cancel. A key that
+    // came before the box had the focus is pressed again.
+    bool declined = false;
+    for (int tries = 0; tries < 5 && !declined; ++tries) {
+        lexmora_test::Xdotool({"search", "--onlyvisible", "--name", std::string("^") + kQuestionCaption + "$",
+                               "windowfocus", "%1", "key", "--clearmodifiers", "Escape"});
+        declined = WaitUntil([] { return lexmora_test::VisibleWindowsTitled(kQuestionCaption).empty(); }, 2s);
+    }
+    ASSERT_TRUE(declined) << "the question is still up";
     EXPECT_EQ(updates.RequestsTo(service::kUpdateListPath).size(), 1u);
     const platform::Rect main = SignIn();  // once the login page shows
     Shot("start_up_late_update_declined_signed_in.png", main);
