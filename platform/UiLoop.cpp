@@ -23,6 +23,18 @@ namespace {
 // Shorter intervals are raised to this, so a timer cannot keep the loop busy.
 constexpr std::int64_t kMinTimerMs = 10;
 
+// One more run of the loop for as long as it lasts, also when a handler throws.
+class DepthScope {
+public:
+    explicit DepthScope(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthScope() { --depth_; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+private:
+    int& depth_;
+};
+
 std::mutex g_installedMutex;
 
 std::shared_ptr<UiLoop>& Installed() {
@@ -206,12 +218,14 @@ bool UiLoop::RunUntil(const std::function<bool()>& done, std::chrono::millisecon
 
 void UiLoop::RunPending() {
     RequireUiThread("RunPending");
+    DepthScope running(depth_);
     while (!IsShutDown() && DispatchOne()) {
     }
 }
 
 bool UiLoop::Pump(const std::function<bool()>& done, Deadline deadline) {
     RequireUiThread("A UI loop run");
+    DepthScope running(depth_);
     for (;;) {
         if (done()) return true;
         if (quitRequested_ || IsShutDown()) return false;

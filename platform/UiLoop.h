@@ -90,6 +90,12 @@ public:
     // Dispatches every pending send and post and every timer due now, and what
     // they queue in turn, then returns.
     void RunPending();
+    // How many runs of this loop are in progress on the UI thread (Run,
+    // RunUntil and RunPending, so modal runs, message boxes and script waits
+    // too): 0 outside any. A window that knows the depth of its own run
+    // tells by it whether a message reached it from inside somebody else's
+    // nested loop. UI thread only.
+    int Depth() const { return depth_; }
 
     // Ends every loop for good: queued posts are dropped, waiting senders get 0,
     // and later sends return 0 at once. Also done by the destructor.
@@ -127,6 +133,7 @@ private:
     std::unique_ptr<LoopBackend> backend_;
     std::atomic<std::thread::id> uiThread_;
     std::atomic<bool> quitRequested_{false};
+    int depth_ = 0;  // UI thread only
 
     mutable std::mutex mutex_;
     std::condition_variable callDone_;

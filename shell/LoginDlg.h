@@ -52,6 +52,12 @@ public:
     // Cancels a running login work and runs the UI loop until its data is
     // back in the user's folder (the frame is closing).
     void CancelLoginAndWait();
+    // While held, the automatic login that falls due waits with the loading
+    // look; it goes when the hold ends, unless "LOADING_CANCEL" or the frame's
+    // close came first. The frame holds it while its update check may still
+    // ask the pupil.
+    void HoldAutoLogin(bool hold);
+    bool IsAutoLoginWaiting() const { return autoLoginWaiting_; }
 
     // window.external of the page.
     void setuserinfo(const std::string& user);
@@ -88,5 +94,7 @@ private:
     bool firstNavigation_ = false;
     bool autoLoginAllowed_ = true;
     bool loginBusy_ = false;
+    bool autoLoginHeld_ = false;
+    bool autoLoginWaiting_ = false;
     std::unique_ptr<CAccountStore> accounts_;
 };

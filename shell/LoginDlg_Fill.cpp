@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <string>
+#include <utility>
 
 #include "data/common/ErrorReport.h"
 #include "shell/LoginDlg.h"
@@ -59,8 +62,26 @@ void CLoginDlg::OnDocumentComplete(const std::string& url) {
         // a password to send, or it would greet the pupil with an error.
         if (IsLoginPage(url) && latest.AutoLogin == 1 && autoLoginAllowed_ && firstNavigation_ && password) {
             firstNavigation_ = false;
+            if (autoLoginHeld_) {
+                // The form is covered meanwhile, so the login sends what was filled in.
+                autoLoginWaiting_ = true;
+                CallScript("setShowPic");
+                return;
+            }
             OnLogin();
         }
+    } catch (const std::exception& e) {
+        ReportError("void CLoginDlg::OnDocumentComplete", std::string("OnDocumentComplete: ") + e.what());
+    }
+}
+
+void CLoginDlg::HoldAutoLogin(bool hold) {
+    autoLoginHeld_ = hold;
+    if (hold || !std::exchange(autoLoginWaiting_, false)) return;
+    try {
+        OnLogin();
+        // It did not go (a form that cannot be read): the form is the pupil's again.
+        if (!loginBusy_) CallScript("setshadowclose");
     } catch (const std::exception& e) {
         ReportError("void CLoginDlg::OnDocumentComplete", std::string("OnDocumentComplete: ") + e.what());
     }

@@ -138,6 +138,7 @@ void CLoginDlg::OnQuitLoginDlg() {
 }
 
 void CLoginDlg::OnLoadingCancel() {
+    autoLoginWaiting_ = false;
     try {
         CallScript("setshadowclose");
         firstNavigation_ = false;
@@ -151,6 +152,7 @@ void CLoginDlg::OnLoadingCancel() {
 }
 
 void CLoginDlg::CancelLoginAndWait() {
+    autoLoginWaiting_ = false;
     CUser* session = theApp.m_pUser;
     if (!session) return;
     if (loginBusy_) {

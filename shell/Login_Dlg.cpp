@@ -11,17 +11,27 @@
 
 CLogin_Dlg::CLogin_Dlg() : CCommonDlg(0, "Quorvel") {}
 
+CLogin_Dlg::~CLogin_Dlg() {
+    stopWork_ = true;
+    updateWorker_.Join();
+    guestIdWorker_.Join();
+}
+
+// Nothing here waits on the network: the check and the guest id are asked
+// on workers, and the page is built as soon as the loop runs.
 bool CLogin_Dlg::OnInitDialog() {
     CCommonDlg::OnInitDialog();
+    ownDepth_ = platform::UiLoop::Current().Depth();
     RunReported("BOOL CLogin_Dlg::OnInitDialog()", "OnInitDialog()", [&] {
         SetWindowText("Quorvel");
         // The registry's compatibility value has no counterpart here.
-        CheckUpdate();
+        StartUpdateCheck();
+        if (ending_) return;  // the updater finishes a cut-off installation
         SetBkImage("bg2.png");
         DrawFrame(0, 0, kWidth, kHeight);
         platform::PostMessage(Handle(), WM_INITFACE);
     });
-    InitGuestId();
+    if (!ending_) StartGuestId();
     return true;
 }
 
@@ -71,10 +81,20 @@ void CLogin_Dlg::OnButtonDown(int index) {
 
 void CLogin_Dlg::OnCancel() {
     if (ending_) return;
-    ending_ = true;
+    StopStartUpWork();
     // The user's data must be back in its folder before the program ends.
     loginPage_.CancelLoginAndWait();
     EndDialog(platform::IDCANCEL);
+}
+
+void CLogin_Dlg::EndFrame(std::int64_t result) {
+    StopStartUpWork();
+    EndDialog(result);
+}
+
+void CLogin_Dlg::OnDestroy() {
+    StopStartUpWork();
+    CCommonDlg::OnDestroy();
 }
 
 platform::LRESULT CLogin_Dlg::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
@@ -86,7 +106,17 @@ platform::LRESULT CLogin_Dlg::OnMessage(unsigned msg, const platform::Param& wPa
         OnButtonDown(static_cast<int>(wParam.Int()));
         return 0;
     case WM_CLOSELOGIN:
-        EndDialog(platform::IDOK);
+        EndFrame(platform::IDOK);
+        return 0;
+    case kUpdateCheckedMessage:
+        OnUpdateChecked(static_cast<UpdateList>(wParam.Int()));
+        return 0;
+    case kGuestIdMessage:
+        OnGuestId(wParam.Text());
+        return 0;
+    case platform::WM_TIMER:
+        if (wParam.Int() != kAutoLoginWaitTimer && wParam.Int() != kOfferRetryTimer) break;
+        OnTimer(static_cast<unsigned>(wParam.Int()));
         return 0;
     case platform::WM_SIZE:
         if (wParam.Int() == platform::SIZE_MINIMIZED) minimizedByPart_ = true;
@@ -95,6 +125,7 @@ platform::LRESULT CLogin_Dlg::OnMessage(unsigned msg, const platform::Param& wPa
         if (wParam.Int() != 0) ComeBackOnActivation(minimizedByPart_);
         return 0;
     default:
-        return CCommonDlg::OnMessage(msg, wParam, lParam);
+        break;
     }
+    return CCommonDlg::OnMessage(msg, wParam, lParam);
 }

@@ -3,8 +3,9 @@
 // start, and it is kept in "userid.ini" in the app-data folder (a key file,
 // section [User]: Mac = the first-run mark, Id = the guest id). It names the
 // installation to the service when nobody is signed in: in a guest's entry
-// and exit and in error reports of guest sessions. Window thread; each
-// request is bounded by the HTTP time-outs.
+// and exit and in error reports of guest sessions. Any thread (the login
+// frame asks on a worker); each request is bounded by the HTTP time-outs, and
+// by the cancel flag of the CHttpRequest it is made with.
 
 #include <ctime>
 #include <optional>

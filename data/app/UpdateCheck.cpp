@@ -59,9 +59,9 @@ UpdateList ClassifyUpdateList(const HttpReply& reply, const std::string& publicK
     return HasLine(list.body) ? UpdateList::Offered : UpdateList::Empty;
 }
 
-UpdateList CheckForUpdate(const std::string& dataDir) {
+UpdateList CheckForUpdate(const std::string& dataDir, const std::atomic<bool>* cancel) {
     const std::string version = GetAppVersion();
-    const HttpReply reply = HttpGet(UpdateListUrl(version));
+    const HttpReply reply = HttpGet(UpdateListUrl(version), cancel);
     const UpdateList list = ClassifyUpdateList(reply, Settings::UpdatePublicKey(), version);
     if (list != UpdateList::Empty && list != UpdateList::Offered) return list;
     if (!ReplaceFile(fs::path(dataDir) / "update" / "update.txt", reply.body)) {

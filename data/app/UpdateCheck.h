@@ -5,8 +5,10 @@
 // and, before the updater starts, put a new updater that an earlier update
 // left staged in "update/updater" in its place. The list's entries and their
 // checks belong to the updater, which fetches and verifies the list again
-// itself. Window thread; the fetch is bounded by the HTTP time-outs.
+// itself. Any thread (the login frame runs the check on a worker); the fetch
+// is bounded by the HTTP time-outs and ends early when it is cancelled.
 
+#include <atomic>
 #include <string>
 
 #include "data/net/HttpRequest.h"
@@ -31,8 +33,9 @@ UpdateList ClassifyUpdateList(const HttpReply& reply, const std::string& publicK
 // Fetches the list for this program's version. An answer that is a list
 // (Empty or Offered) replaces "update/update.txt" of the data folder
 // (whole, never half written); any other leaves the file as it was. A list
-// that cannot be written is reported and offers nothing.
-UpdateList CheckForUpdate(const std::string& dataDir);
+// that cannot be written is reported and offers nothing. When *cancel turns
+// true the fetch ends at once as Unreachable (null: no cancel).
+UpdateList CheckForUpdate(const std::string& dataDir, const std::atomic<bool>* cancel = nullptr);
 
 // Written by the updater into "update/" of the data folder before it puts
 // the first file in place, removed once the installation has run to its end:

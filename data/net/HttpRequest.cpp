@@ -447,10 +447,10 @@ int DownloadToFile(const std::string& url, const std::string& path) {
     }
 }
 
-HttpReply HttpGet(const std::string& url) {
+HttpReply HttpGet(const std::string& url, const std::atomic<bool>* cancel) {
     HttpReply result;
     try {
-        TextReply reply = FetchText(url, HttpTimeouts::FromSettings());
+        TextReply reply = FetchText(url, HttpTimeouts::FromSettings(), cancel);
         result.answered = reply.answered;
         result.status = reply.status;
         if (reply.answered) result.body = std::move(reply.body);

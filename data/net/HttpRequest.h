@@ -83,14 +83,16 @@ int DownloadToFile(const std::string& url, const std::string& path);
 
 // One GET as it came, for callers that must tell an answer from an error
 // page: whether an answer arrived in full, its status and its body (line
-// feeds kept). Never throws; a failed request is not answered.
+// feeds kept). Never throws; a failed request is not answered. A request
+// given a cancel flag ends, not answered, soon after the flag turns true
+// (as CHttpRequest's GETs do).
 struct HttpReply {
     bool answered = false;
     long status = 0;
     std::string body;
     bool IsSuccess() const { return answered && status >= 200 && status < 300; }
 };
-HttpReply HttpGet(const std::string& url);
+HttpReply HttpGet(const std::string& url, const std::atomic<bool>* cancel = nullptr);
 
 // Percent-encodes a query value (every byte but A-Z a-z 0-9 - . _ ~).
 std::string UrlEncode(std::string_view value);

@@ -370,13 +370,14 @@ private:
 
 // ---- the program ------------------------------------------------------------------------
 
-// scripts/run in a process group of its own, so the program, the web
-// engine's processes and the script end together. Its environment is the
+// scripts/run (or the program given, started directly) in a process group
+// of its own, so the program, the web engine's processes and the script end
+// together. Its environment is the
 // test's, without settings of the program's own (LEXMORA_*) and with the
 // given entries in place of the test's.
 class Program {
 public:
-    explicit Program(const std::vector<std::string>& environment) {
+    explicit Program(const std::vector<std::string>& environment, std::string program = {}) {
         const auto given = [&](const std::string& entry) {
             const std::string name = entry.substr(0, entry.find('=') + 1);
             return std::any_of(environment.begin(), environment.end(),
@@ -390,7 +391,7 @@ public:
         std::vector<char*> envp;
         for (std::string& entry : env) envp.push_back(entry.data());
         envp.push_back(nullptr);
-        std::string script = std::string(LEXMORA_SOURCE_DIR) + "/scripts/run";
+        std::string script = program.empty() ? std::string(LEXMORA_SOURCE_DIR) + "/scripts/run" : program;
         char* argv[] = {script.data(), nullptr};
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);

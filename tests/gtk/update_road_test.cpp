@@ -317,7 +317,7 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     ProgramGroup programs;
     ASSERT_TRUE(programs.Start((program_ / "Lexmora").string(), Environment()));
 
-    // The update check asks before the login page shows.
+    // The update check asks over the login frame once the list has come.
     ASSERT_TRUE(WaitOnClock([] { return !VisibleWindowsTitled(kQuestionCaption).empty(); }, 30s))
         << "the question whether to update";
     std::this_thread::sleep_for(300ms);

@@ -256,6 +256,41 @@ TEST_F(UiLoopTest, QuitEndsRunAndTheNestedLoopsInsideIt) {
     EXPECT_TRUE(Pump([&] { return window.received.size() == 3; }));
 }
 
+// A handler tells by the depth whether it was reached from inside a nested
+// loop (a modal run, a box) or from the loop around it; a handler that
+// throws out of a nested loop leaves the depth right.
+TEST_F(UiLoopTest, TheDepthCountsTheRunsInProgress) {
+    std::vector<int> depths;
+    ProbeWindow window([&](unsigned msg, const Param& w, const Param&) {
+        depths.push_back(loop_->Depth());
+        if (msg != WM_PROBE) return LRESULT{0};
+        if (w.Int() == 1) {
+            platform::ModalRun inner;
+            loop_->PostMessage(window.Handle(), platform::WM_CLOSE);
+            loop_->PostMessage(window.Handle(), WM_PROBE, 2);
+            loop_->RunPending();
+            inner.End(0);
+            inner.Run();
+        } else if (w.Int() == 3) {
+            loop_->PostMessage(window.Handle(), WM_PROBE, 4);
+            loop_->RunUntil([] { return false; });
+        } else if (w.Int() == 4) {
+            throw std::runtime_error("inside it");
+        }
+        return LRESULT{0};
+    });
+    EXPECT_EQ(loop_->Depth(), 0);
+    loop_->PostMessage(window.Handle(), WM_PROBE, 1);
+    EXPECT_TRUE(Pump([&] { return depths.size() == 3; }));
+    EXPECT_EQ(depths, (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(loop_->Depth(), 0);
+
+    loop_->PostMessage(window.Handle(), WM_PROBE, 3);
+    EXPECT_THROW(loop_->RunPending(), std::runtime_error);
+    EXPECT_EQ(depths, (std::vector<int>{1, 2, 2, 1, 2}));
+    EXPECT_EQ(loop_->Depth(), 0) << "the runs that a throw left are no longer counted";
+}
+
 TEST_F(UiLoopTest, RunUntilGivesUpAtItsRealTimeLimit) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(loop_->RunUntil([] { return false; }, 50ms));

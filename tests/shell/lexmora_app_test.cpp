@@ -3,17 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/Window.h"
 #include "shell/LexmoraApp.h"
 #include "shell/Login_Dlg.h"
 #include "shell/WindowMessages.h"
+#include "tests/common/MuteServer.h"
 #include "tests/shell/login_fixture.h"
 
 namespace {
 
 using lexmora_test::StepRunner;
+using namespace std::chrono_literals;
 
 class StartUpTest : public lexmora_test::LoginTest {
 protected:
@@ -61,6 +64,47 @@ TEST_F(StartUpTest, ASignedInUserReachesTheMainWindowAndTheSessionGoesAfterIt) {
     EXPECT_TRUE(loginFrameGone) << "only one window answers to \"Quorvel\"";
     EXPECT_EQ(theApp.m_pUser, nullptr);
     EXPECT_EQ(theApp.m_szExeDir, DataDir());
+}
+
+// The update server and the guest-id service never answer: the pupil
+// enters, and the main window opens at once, with no question over it; what
+// the login frame still waited for ended with the frame.
+TEST_F(StartUpTest, TheMainWindowOpensAtOnceWhileTheServersNeverAnswer) {
+    testsupport::MuteServer hung;
+    ScopedSetting hungUpdates(Setting::UpdateServerUrl, hung.BaseUrl());
+    service->SetFault(service::kGuestIdPath, service::Fault::Delay(1h));
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration toPage{};
+    std::chrono::steady_clock::time_point entered;
+    std::chrono::steady_clock::duration toMain{};
+    std::size_t boxesInMain = 99;
+    theApp.SetMainWindowRun([&] {
+        toMain = std::chrono::steady_clock::now() - entered;
+        loop->RunPending();
+        boxesInMain = boxes->Requests().size();
+    });
+    StepRunner steps({[&] {
+        CLogin_Dlg* frame = LoginFrame();
+        if (!frame || !frame->LoginPage().GetPage() || hung.Connections() == 0 ||
+            service->RequestsTo(service::kGuestIdPath).empty()) {
+            return false;
+        }
+        toPage = std::chrono::steady_clock::now() - start;
+        auto& page = dynamic_cast<platform::FakePage&>(*frame->LoginPage().GetPage());
+        lexmora_test::PlayLoginPage(page);
+        page.FinishLoad();
+        entered = std::chrono::steady_clock::now();
+        page.ClickElement("EXPERIENCE");
+        return true;
+    }});
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(boxesInMain, 0u);
+    // The page comes in milliseconds and a cancelled request ends within
+    // about a second; the margins are a loaded machine's.
+    EXPECT_LT(toPage, 2s) << "the login page waited for the servers";
+    EXPECT_LT(toMain, 4s) << "the main window waited for the servers";
+    EXPECT_EQ(theApp.m_info.user, "guest");
 }
 
 }  // namespace

@@ -1,23 +1,32 @@
 // The login frame headless: its parts and page, the update check's
 // question and what each answer does, the guest id at set-up, ending with
-// OK after a sign-in, and closing while the login work runs.
+// OK after a sign-in, and closing while the login work runs. Then the
+// start-up work beside the page: servers that never answer, answers that
+// come late, and each race of those answers with the pupil.
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "data/app/GuestId.h"
+#include "data/app/PathConfig.h"
 #include "data/app/UpdateListSignature.h"
 #include "data/app/Version.h"
 #include "data/common/Base64.h"
 #include "data/common/Ed25519.h"
+#include "platform/Clock.h"
 #include "shell/Login_Dlg.h"
 #include "shell/WindowMessages.h"
 #include "tests/common/Files.h"
+#include "tests/common/MuteServer.h"
 #include "tests/shell/login_fixture.h"
 
 namespace {
@@ -44,11 +53,12 @@ protected:
     }
     static constexpr const char* kShows = "printf 1 >&\"$LEXMORA_READY_FD\"\n";
 
-    // Runs a frame until its login page shows, then closes it; whether it showed.
+    // Runs a frame until its login page shows and the update check is done,
+    // then closes it; whether the page showed.
     static bool RunUntilTheLoginPageShows(CLogin_Dlg& frame) {
         bool pageShown = false;
         StepRunner steps({[&] {
-            if (!frame.LoginPage().IsPageCreated()) return false;
+            if (!frame.LoginPage().IsPageCreated() || !frame.IsUpdateCheckDone()) return false;
             pageShown = frame.LoginPage().IsWindowVisible();
             platform::SendMessage(frame.Handle(), platform::WM_CLOSE);
             return true;
@@ -100,22 +110,30 @@ TEST_F(LoginFrameTest, TheFrameCarriesItsPartsAndPageAtTheirPlaces) {
 
 TEST_F(LoginFrameTest, TheSetUpGetsTheInstallationAGuestId) {
     ASSERT_TRUE(frame.Create(0));
+    ASSERT_TRUE(WaitFor([&] { return frame.IsGuestIdDone(); }));
     EXPECT_TRUE(IsGuestIdToken(theApp.m_szGuestId)) << theApp.m_szGuestId;
+    EXPECT_EQ(theApp.ReportIdentity().guestId, theApp.m_szGuestId);
     EXPECT_EQ(guestIds->SetUps(), std::set<std::string>{theApp.m_szGuestId});
     EXPECT_TRUE(fs::exists(CPathConfig::GetInstance().GetAppDataDir() + kGuestIdFileName));
 }
 
-TEST_F(LoginFrameTest, AnUpdateIsOfferedAndAgreeingEndsTheProgramOnceTheUpdaterShows) {
+// The question comes over the page, which showed first; agreeing ends the
+// frame by itself once the updater's window is there.
+TEST_F(LoginFrameTest, AnUpdateIsOfferedOverThePageAndAgreeingEndsTheProgramOnceTheUpdaterShows) {
     ServeUpdateList(SignedList());
     PutUpdater(kShows);
-    boxes->QueueAnswer(platform::IDOK);
-    EXPECT_EQ(frame.DoModal(), platform::IDCANCEL) << "ended by the set-up itself";
+    bool pageShownAtTheQuestion = false;
+    boxes->SetResponder([&](const platform::MessageBoxRequest&) {
+        pageShownAtTheQuestion = frame.LoginPage().IsPageCreated() && frame.LoginPage().IsWindowVisible();
+        return platform::IDOK;
+    });
+    EXPECT_EQ(frame.DoModal(), platform::IDCANCEL) << "ended by the frame itself";
     EXPECT_EQ(testsupport::ReadFile(ranLog), (programFolder / "updater").string() + "\n");
     ASSERT_EQ(boxes->Requests().size(), 1u);
     EXPECT_EQ(boxes->Requests()[0].text, "Quorvel有最新版本，是否更新？");
     EXPECT_EQ(boxes->Requests()[0].caption, "自动升级");
     EXPECT_EQ(boxes->Requests()[0].flags & 0xF, platform::MB_OKCANCEL);
-    EXPECT_FALSE(frame.LoginPage().IsPageCreated()) << "no login page for a program that ends";
+    EXPECT_TRUE(pageShownAtTheQuestion);
     EXPECT_EQ(testsupport::ReadFile(DataDir() + "update/update.txt"), SignedList());
 }
 
@@ -177,15 +195,7 @@ TEST_F(LoginFrameTest, AnInstallationCutOffIsFinishedByTheUpdaterWithoutAQuestio
 TEST_F(LoginFrameTest, DecliningTheUpdateGoesOnToTheLogin) {
     ServeUpdateList(SignedList());
     boxes->QueueAnswer(platform::IDCANCEL);
-    bool pageShown = false;
-    StepRunner steps({[&] {
-        if (!frame.LoginPage().IsPageCreated()) return false;
-        pageShown = frame.LoginPage().IsWindowVisible();
-        platform::SendMessage(frame.Handle(), platform::WM_CLOSE);
-        return true;
-    }});
-    EXPECT_EQ(frame.DoModal(), platform::IDCANCEL);
-    EXPECT_TRUE(pageShown);
+    EXPECT_TRUE(RunUntilTheLoginPageShows(frame));
     EXPECT_EQ(boxes->Requests().size(), 1u);
 }
 
@@ -199,6 +209,7 @@ TEST_F(LoginFrameTest, OnlyASignedListOfANewerVersionAsks) {
         CLogin_Dlg another;
         another.SetPageName("login.htm");
         ASSERT_TRUE(another.Create(0));
+        ASSERT_TRUE(WaitFor([&] { return another.IsUpdateCheckDone(); }));
         EXPECT_TRUE(boxes->Requests().empty()) << list;
     }
 }
@@ -241,6 +252,370 @@ TEST_F(LoginFrameTest, ClosingWhileTheLoginWorkRunsWaitsForTheDataToBeBack) {
     EXPECT_TRUE(fs::exists(DataDir() + "User/pupil/userbook.db"));
     EXPECT_FALSE(fs::exists(DataDir() + "temp/pupil/userbook.db"));
     EXPECT_FALSE(frame.LoginPage().IsLoginBusy());
+}
+
+// ---- The start-up work beside the page ------------------------------------
+
+// A request that is answered only once the test opens the gate (or the test ends).
+class Gate {
+public:
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [&] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+class StartUpWorkTest : public LoginFrameTest {
+protected:
+    void TearDown() override {
+        listGate->Open();
+        idGate->Open();
+        LoginFrameTest::TearDown();
+    }
+
+    // The update server accepts and never answers.
+    void HangUpdateServer() {
+        hungUpdates = std::make_unique<ScopedSetting>(Setting::UpdateServerUrl, mute.BaseUrl());
+    }
+    // The guest-id request is taken and never answered; the rest of the service works.
+    void HangGuestId() { service->SetFault(service::kGuestIdPath, service::Fault::Delay(1h)); }
+    void GateUpdateList(const std::string& list) {
+        service->Route("/upgrade/update.py", [gate = listGate, list](const service::ServiceRequest&) {
+            gate->Wait();
+            return service::ServiceReply{200, list, "text/plain"};
+        });
+    }
+    void GateGuestId() {
+        service->Route(service::kGuestIdPath, [gate = idGate, ids = guestIds](const service::ServiceRequest&) {
+            gate->Wait();
+            return service::ServiceReply{
+                200, R"(<?xml version="1.0" encoding="utf-8"?><result><id>)" + ids->Give() + "</id></result>",
+                "text/xml"};
+        });
+    }
+    bool Asked(const std::string& path) { return !service->RequestsTo(path).empty(); }
+    std::size_t LoginRequests() { return service->RequestsTo("/login/").size(); }
+    std::string UserIdFile() const { return CPathConfig::GetInstance().GetAppDataDir() + kGuestIdFileName; }
+
+    // The frame's page, played as login.htm, once it is there.
+    bool PagePlayed() {
+        if (!PageReady()) return false;
+        if (!Page().HasFunction("setUserName")) lexmora_test::PlayLoginPage(Page());
+        return true;
+    }
+
+    static std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+
+    std::shared_ptr<Gate> listGate = std::make_shared<Gate>();
+    std::shared_ptr<Gate> idGate = std::make_shared<Gate>();
+    testsupport::MuteServer mute;
+    std::unique_ptr<ScopedSetting> hungUpdates;
+};
+
+// Neither the update server nor the guest-id service answers: the page
+// shows at once, and closing the frame does not wait out their time-outs.
+TEST_F(StartUpWorkTest, ThePageShowsAtOnceAndTheFrameEndsAtOnceWhileNeitherServerAnswers) {
+    HangUpdateServer();
+    HangGuestId();
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::milliseconds toPage{-1}, toEnd{-1};
+    std::chrono::steady_clock::time_point closed;
+    {
+        CLogin_Dlg starting;
+        starting.SetPageName("login.htm");
+        StepRunner steps({
+            [&] {
+                if (!starting.LoginPage().IsPageCreated()) return false;
+                toPage = Since(start);
+                EXPECT_TRUE(starting.LoginPage().IsWindowVisible());
+                return true;
+            },
+            [&] {
+                // Both requests are under way and unanswered.
+                if (mute.Connections() == 0 || !Asked(service::kGuestIdPath)) return false;
+                EXPECT_FALSE(starting.IsUpdateCheckDone());
+                EXPECT_FALSE(starting.IsGuestIdDone());
+                EXPECT_EQ(theApp.m_szGuestId, "");
+                closed = std::chrono::steady_clock::now();
+                platform::SendMessage(starting.Handle(), platform::WM_CLOSE);
+                return true;
+            },
+        });
+        EXPECT_EQ(starting.DoModal(), platform::IDCANCEL);
+    }
+    toEnd = Since(closed);
+    // Margins for a loaded machine: the page comes in milliseconds, and a
+    // cancelled request ends within about a second.
+    EXPECT_LT(toPage, 2s);
+    EXPECT_LT(toEnd, 4s) << "the frame waited for a server";
+    EXPECT_TRUE(boxes->Requests().empty());
+    EXPECT_FALSE(fs::exists(UserIdFile()));
+    RecordProperty("page_ms", static_cast<int>(toPage.count()));
+    RecordProperty("end_ms", static_cast<int>(toEnd.count()));
+}
+
+// The list comes once the pupil has the page: the question is asked then, over it.
+TEST_F(StartUpWorkTest, AListThatComesLateIsAskedAboutThen) {
+    GateUpdateList(SignedList());
+    boxes->QueueAnswer(platform::IDCANCEL);
+    bool pageShownAtTheQuestion = false;
+    StepRunner steps({
+        [&] {
+            if (!frame.LoginPage().IsPageCreated() || !Asked("/upgrade/update.py")) return false;
+            EXPECT_TRUE(boxes->Requests().empty()) << "nothing to ask yet";
+            listGate->Open();
+            return true;
+        },
+        [&] {
+            if (!frame.IsUpdateCheckDone()) return false;
+            pageShownAtTheQuestion = frame.LoginPage().IsWindowVisible();
+            platform::SendMessage(frame.Handle(), platform::WM_CLOSE);
+            return true;
+        },
+    });
+    EXPECT_EQ(frame.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Quorvel有最新版本，是否更新？"});
+    EXPECT_TRUE(pageShownAtTheQuestion);
+    EXPECT_FALSE(fs::exists(ranLog)) << "declined";
+}
+
+// The pupil was quicker than the update server: no question over a sign-in.
+// The list stays for the next start, which asks again.
+TEST_F(StartUpWorkTest, AnOfferThatComesOnceASignInHasBegunIsNotShown) {
+    GateUpdateList(SignedList());
+    service->SetFault("/getbook/", service::Fault::Delay(300ms));
+    StepRunner steps({
+        [&] {
+            if (!PagePlayed()) return false;
+            Page().FinishLoad();
+            Page().SetElement("t_loginname", "pupil");
+            Page().SetElement("t_loginpwd", "lexmora");
+            Page().ClickElement("LOGIN");
+            EXPECT_TRUE(frame.LoginPage().IsLoginBusy());
+            listGate->Open();
+            return true;
+        },
+    });
+    EXPECT_EQ(frame.DoModal(), platform::IDOK);
+    EXPECT_TRUE(boxes->Requests().empty());
+    EXPECT_TRUE(frame.IsUpdateCheckDone());
+    EXPECT_EQ(theApp.m_info.user, "pupil");
+}
+
+// The pupil is inside another box (here the refusal of a wrong password)
+// when the offer comes: the question waits until that box is answered,
+// rather than coming up inside it and cutting it off.
+TEST_F(StartUpWorkTest, AnOfferThatComesWhileThePupilIsInAnotherBoxWaitsForIt) {
+    GateUpdateList(SignedList());
+    bool refusalAnswered = false;
+    bool offerHeldInsideTheRefusal = false;
+    bool askedAfterTheRefusal = false;
+    boxes->SetResponder([&](const platform::MessageBoxRequest& request) {
+        if (request.caption == "登录") {
+            listGate->Open();
+            offerHeldInsideTheRefusal = WaitFor([&] { return frame.IsUpdateOfferWaiting(); }, 5s);
+            refusalAnswered = true;
+            return static_cast<int>(platform::IDOK);
+        }
+        askedAfterTheRefusal = refusalAnswered;
+        return static_cast<int>(platform::IDCANCEL);
+    });
+    StepRunner steps({
+        [&] {
+            if (!PagePlayed()) return false;
+            Page().FinishLoad();
+            Page().SetElement("t_loginname", "pupil");
+            Page().SetElement("t_loginpwd", "wrong");
+            Page().ClickElement("LOGIN");
+            return true;
+        },
+        [&] {
+            if (!frame.IsUpdateCheckDone()) return false;
+            platform::SendMessage(frame.Handle(), platform::WM_CLOSE);
+            return true;
+        },
+    });
+    EXPECT_EQ(frame.DoModal(), platform::IDCANCEL);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"用户名或密码错误，请重新登录", "Quorvel有最新版本，是否更新？"}));
+    EXPECT_TRUE(offerHeldInsideTheRefusal);
+    EXPECT_TRUE(askedAfterTheRefusal);
+}
+
+// A remembered account with the automatic login: the login waits for the
+// update check, so the pupil is asked first, whether the list comes before
+// the page has loaded (the question is up as it completes) or after.
+TEST_F(StartUpWorkTest, TheAutomaticLoginWaitsForTheUpdateQuestion) {
+    SaveAccount("pupil", "lexmora", true, true, "2027-03-02 08:00:00");
+    auto clock = std::make_shared<platform::FakeClock>(1'800'000'000);
+    platform::ScopedClock fake(clock);
+    for (const bool listBeforeLoad : {true, false}) {
+        SCOPED_TRACE(listBeforeLoad ? "the list comes before the page has loaded" : "the list comes after");
+        service->ClearRequests();
+        boxes->Clear();
+        auto gate = std::make_shared<Gate>();
+        service->Route("/upgrade/update.py", [gate, list = SignedList()](const service::ServiceRequest&) {
+            gate->Wait();
+            return service::ServiceReply{200, list, "text/plain"};
+        });
+        std::size_t loginsAtTheQuestion = 99;
+        bool waitingAtTheQuestion = false;
+        CLogin_Dlg another;
+        another.SetPageName("login.htm");
+        auto page = [&]() -> platform::FakePage& {
+            return dynamic_cast<platform::FakePage&>(*another.LoginPage().GetPage());
+        };
+        boxes->SetResponder([&](const platform::MessageBoxRequest&) {
+            if (listBeforeLoad) page().FinishLoad();
+            loginsAtTheQuestion = LoginRequests();
+            waitingAtTheQuestion = another.LoginPage().IsAutoLoginWaiting();
+            return static_cast<int>(platform::IDCANCEL);
+        });
+        ASSERT_TRUE(another.Create(0));
+        ASSERT_TRUE(WaitFor([&] { return another.LoginPage().GetPage() != nullptr; }));
+        lexmora_test::PlayLoginPage(page());
+        if (!listBeforeLoad) {
+            page().FinishLoad();
+            EXPECT_TRUE(another.LoginPage().IsAutoLoginWaiting());
+            EXPECT_EQ(page().CallsOf("setShowPic").size(), 1u) << "the loading look while it waits";
+        }
+        gate->Open();
+        ASSERT_TRUE(WaitFor([&] { return another.IsUpdateCheckDone(); }));
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Quorvel有最新版本，是否更新？"});
+        EXPECT_EQ(loginsAtTheQuestion, 0u);
+        EXPECT_TRUE(waitingAtTheQuestion);
+        ASSERT_TRUE(WaitFor([&] { return another.LoginPage().IsLoginBusy() || LoginRequests() > 0; }));
+        EXPECT_EQ(LoginRequests(), 1u) << "declined: the automatic login goes";
+        platform::SendMessage(another.Handle(), platform::WM_CLOSE);
+    }
+}
+
+// An update server that never answers holds the automatic login no longer
+// than its wait, measured on the loop's clock; a cancel in the meantime
+// leaves the pupil at the form.
+TEST_F(StartUpWorkTest, AnUpdateServerThatNeverAnswersHoldsTheAutomaticLoginOnlyForItsWait) {
+    HangUpdateServer();
+    SaveAccount("pupil", "lexmora", true, true, "2027-03-02 08:00:00");
+    auto clock = std::make_shared<platform::FakeClock>(1'800'000'000);
+    platform::ScopedClock fake(clock);
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled while it waits" : "left to wait");
+        service->ClearRequests();
+        CLogin_Dlg another;
+        another.SetPageName("login.htm");
+        ASSERT_TRUE(another.Create(0));
+        ASSERT_TRUE(WaitFor([&] { return another.LoginPage().GetPage() != nullptr; }));
+        auto& page = dynamic_cast<platform::FakePage&>(*another.LoginPage().GetPage());
+        lexmora_test::PlayLoginPage(page);
+        page.FinishLoad();
+        ASSERT_TRUE(another.LoginPage().IsAutoLoginWaiting());
+        if (cancelled) {
+            ASSERT_TRUE(page.ClickElement("LOADING_CANCEL"));
+        }
+
+        clock->AdvanceMs(CLogin_Dlg::kAutoLoginWaitMs - 100);
+        loop->RunPending();
+        EXPECT_EQ(LoginRequests(), 0u);
+        clock->AdvanceMs(100);
+        loop->RunPending();
+        EXPECT_EQ(LoginRequests(), cancelled ? 0u : 1u);
+        EXPECT_FALSE(another.IsUpdateCheckDone()) << "the check still runs; an offer now would find the login begun";
+        if (cancelled) {
+            page.FinishLoad();  // the page loaded afresh
+            EXPECT_FALSE(another.LoginPage().IsAutoLoginWaiting());
+            loop->RunPending();
+            EXPECT_EQ(LoginRequests(), 0u) << "once per start, never after a cancel";
+        }
+        platform::SendMessage(another.Handle(), platform::WM_CLOSE);
+    }
+}
+
+// The guest id comes late: it is stored and handed over then, and a guest
+// who enters afterwards enters with it.
+TEST_F(StartUpWorkTest, AGuestIdThatComesLateIsStoredAndUsed) {
+    GateGuestId();
+    std::string idAtTheEntry;
+    StepRunner steps({
+        [&] {
+            if (!PagePlayed() || !Asked(service::kGuestIdPath)) return false;
+            Page().FinishLoad();
+            EXPECT_FALSE(frame.IsGuestIdDone());
+            EXPECT_EQ(theApp.m_szGuestId, "");
+            idGate->Open();
+            return true;
+        },
+        [&] {
+            if (!frame.IsGuestIdDone()) return false;
+            idAtTheEntry = theApp.m_szGuestId;
+            Page().ClickElement("EXPERIENCE");
+            return true;
+        },
+    });
+    EXPECT_EQ(frame.DoModal(), platform::IDOK);
+    EXPECT_TRUE(IsGuestIdToken(idAtTheEntry)) << idAtTheEntry;
+    EXPECT_EQ(ReadGuestIdFile(UserIdFile()), std::optional<std::string>(idAtTheEntry));
+    EXPECT_EQ(guestIds->SetUps(), std::set<std::string>{idAtTheEntry});
+    EXPECT_EQ(theApp.ReportIdentity().guestId, idAtTheEntry);
+    const auto entries = service->RequestsTo("/kestrana/guest_enter/");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Param("id"), idAtTheEntry);
+}
+
+// A guest who enters before the service has given the id enters with an
+// empty one, as without a service; the frame's end drops the request, so
+// nothing is written and the next start asks again.
+TEST_F(StartUpWorkTest, AGuestWhoEntersBeforeTheGuestIdCameEntersWithAnEmptyOne) {
+    GateGuestId();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CLogin_Dlg starting;
+        starting.SetPageName("login.htm");
+        auto page = [&]() -> platform::FakePage& {
+            return dynamic_cast<platform::FakePage&>(*starting.LoginPage().GetPage());
+        };
+        StepRunner steps({[&] {
+            if (!starting.LoginPage().GetPage() || !Asked(service::kGuestIdPath)) return false;
+            lexmora_test::PlayLoginPage(page());
+            page().FinishLoad();
+            page().ClickElement("EXPERIENCE");
+            return true;
+        }});
+        EXPECT_EQ(starting.DoModal(), platform::IDOK);
+    }
+    EXPECT_LT(Since(start), 4s) << "the frame waited for the guest id";
+    idGate->Open();
+    const auto entries = service->RequestsTo("/kestrana/guest_enter/");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Param("id"), "");
+    EXPECT_EQ(theApp.m_info.user, "guest");
+    EXPECT_EQ(theApp.m_szGuestId, "");
+    EXPECT_FALSE(fs::exists(UserIdFile()));
+    EXPECT_TRUE(guestIds->SetUps().empty());
+}
+
+// Every start but the first finds the id in userid.ini: it is there before
+// the page, without the service, also when the service has hung.
+TEST_F(StartUpWorkTest, AStoredGuestIdIsThereAtOnceWithoutTheService) {
+    HangGuestId();
+    fs::create_directories(CPathConfig::GetInstance().GetAppDataDir());
+    ASSERT_TRUE(WriteGuestIdFile(UserIdFile(), "2027312853041", "500777"));
+    ASSERT_TRUE(frame.Create(0));
+    EXPECT_TRUE(frame.IsGuestIdDone());
+    EXPECT_EQ(theApp.m_szGuestId, "500777");
+    EXPECT_EQ(theApp.ReportIdentity().guestId, "500777");
+    loop->RunPending();
+    EXPECT_FALSE(Asked(service::kGuestIdPath));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "data/app/Settings.h"
 #include "data/net/HttpConnections.h"
 #include "tests/common/Files.h"
+#include "tests/common/MuteServer.h"
 #include "tests/data/service_fixture.h"
 
 namespace {
@@ -413,6 +415,41 @@ TEST_F(BrokenServer, SlowButInTimeSucceeds) {
         return service::ServiceReply{200, "late", "text/plain"};
     });
     EXPECT_EQ(CHttpRequest().Get(service_->BaseUrl() + "/reply"), "late");
+}
+
+// A worker told to stop must not wait out a time-out of a server that has
+// hung: both GETs that take a cancel flag end soon after it turns.
+TEST(CancelledGet, EndsSoonAfterItsFlagNotAtTheTimeOut) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& url, const std::atomic<bool>* cancel)> get;  // true: answered
+    } cases[] = {
+        {"CHttpRequest::Get",
+         [](const std::string& url, const std::atomic<bool>* cancel) {
+             CHttpRequest http;
+             http.SetCancelFlag(cancel);
+             return !http.Get(url).empty();
+         }},
+        {"HttpGet", [](const std::string& url, const std::atomic<bool>* cancel) { return HttpGet(url, cancel).answered; }},
+    };
+    for (const Case& c : cases) {
+        testsupport::MuteServer hung;
+        std::atomic<bool> cancel{false};
+        std::jthread stopper([&] {
+            std::this_thread::sleep_for(200ms);
+            cancel = true;
+        });
+        bool answered = true;
+        const auto elapsed = TimeOf([&] { answered = c.get(hung.BaseUrl() + "/list", &cancel); });
+        EXPECT_FALSE(answered) << c.name;
+        // The flag is looked at about once a second; the time-out is 60 s.
+        EXPECT_LT(elapsed, 5s) << c.name;
+        EXPECT_EQ(hung.Connections(), 1) << c.name;
+
+        // A flag that is already set sends nothing.
+        EXPECT_FALSE(c.get(hung.BaseUrl() + "/list", &cancel)) << c.name;
+        EXPECT_EQ(hung.Connections(), 1) << c.name;
+    }
 }
 
 // ---- the reply cap ---------------------------------------------------------------------
