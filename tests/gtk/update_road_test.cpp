@@ -382,15 +382,23 @@ TEST_F(UpdateRoad, AnUpdaterThatDoesNotComeUpIsSaidAndTheLoginFollows) {
     ASSERT_TRUE(programs.Start((program_ / "Lexmora").string(), Environment()));
     ASSERT_TRUE(WaitOnClock([] { return !VisibleWindowsTitled(kQuestionCaption).empty(); }, 30s));
     const platform::Rect question = VisibleWindowsTitled(kQuestionCaption).front();
-    lexmora_test::Xdotool({"search", "--onlyvisible", "--name", std::string("^") + kQuestionCaption + "$", "windowfocus",
-                           "%1", "key", "--clearmodifiers", "Return"});
-    // The second box of the same caption: the word that the updater did not start.
+    // The second box of the same caption: the word that the updater did not
+    // start. Enter goes to the question for as long as it stands (a key that
+    // came before the box took the focus is lost on a busy display).
     std::optional<platform::Rect> told;
     ASSERT_TRUE(WaitOnClock([&] {
+        bool asking = false;
         for (const platform::Rect& box : VisibleWindowsTitled(kQuestionCaption)) {
-            if (box.width != question.width || box.height != question.height) told = box;
+            const bool isQuestion = box.width == question.width && box.height == question.height;
+            if (!isQuestion) told = box;
+            asking = asking || isQuestion;
         }
-        return told.has_value();
+        if (told) return true;
+        if (asking) {
+            lexmora_test::Xdotool({"search", "--onlyvisible", "--name", std::string("^") + kQuestionCaption + "$",
+                                   "windowfocus", "%1", "key", "--clearmodifiers", "Return"});
+        }
+        return false;
     }, 20s)) << "a message box says the updater did not start";
     std::this_thread::sleep_for(300ms);
     Shot("update-updater-not-started.png", {told->x - 10, told->y - 10, told->width + 20, told->height + 20});

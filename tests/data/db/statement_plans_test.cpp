@@ -85,7 +85,11 @@ std::vector<Statement> StatementsIn(const fs::path& file) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string source = buffer.str();
-    static const std::regex sql(R"(^\s*(select|update|insert|delete)\s)", std::regex::icase);
+    // The shapes of the four kinds of statement, so a text that merely
+    // starts with one of their words ("update check") is not taken for one.
+    static const std::regex sql(
+        R"(^\s*(select\s[\s\S]*\sfrom\s|update\s+\[?\w+\]?\s+set\s|insert\s+into\s|delete\s+from\s))",
+        std::regex::icase);
     std::vector<Statement> found;
     const std::vector<Literal> literals = LiteralsOf(source);
     for (std::size_t i = 0; i < literals.size();) {
