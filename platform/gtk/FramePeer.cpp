@@ -50,7 +50,7 @@ void FramePeer::GeometryChanged(const Rect& rect) {
                                   static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
     gtk_window_resize(GTK_WINDOW(top), width, height);
     gtk_window_move(GTK_WINDOW(top), rect.x, rect.y);
-    for (const Child& child : children_) ApplyChild(child);
+    for (Child& child : children_) ApplyChild(child);
     UpdateInputShape();
     ApplyVisibility();
 }
@@ -92,7 +92,11 @@ void FramePeer::RemoveChild(GtkWidget* widget) {
 }
 
 // A child is cut at the frame's edges, so it never makes the frame grow.
-void FramePeer::ApplyChild(const Child& child) {
+// One that takes keys (a page view, not a part) gets the frame's focus as
+// it comes on: GTK gives a window's focus to a child only when the window
+// itself is shown, and the pages arrive after their frame, so without this
+// the keys would go nowhere until the pupil clicked into the page.
+void FramePeer::ApplyChild(Child& child) {
     const int x = std::max(child.rect.x, 0);
     const int y = std::max(child.rect.y, 0);
     const int width = std::min(child.rect.x + child.rect.width, rect_.width) - x;
@@ -101,8 +105,11 @@ void FramePeer::ApplyChild(const Child& child) {
     if (child.visible && width > 0 && height > 0) {
         gtk_widget_set_size_request(child.widget, width, height);
         gtk_widget_show(child.widget);
+        if (!child.shown && gtk_widget_get_can_focus(child.widget)) gtk_widget_grab_focus(child.widget);
+        child.shown = true;
     } else {
         gtk_widget_hide(child.widget);
+        child.shown = false;
     }
 }
 

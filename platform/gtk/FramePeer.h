@@ -3,7 +3,9 @@
 // visual whose whole look is the window's layered content, painted as it is
 // (transparent pixels stay transparent and let the mouse through). Its
 // children (parts, page views) sit in a GtkFixed at rectangles in the
-// frame's coordinates, cut at the frame's edges. A press on the background
+// frame's coordinates, cut at the frame's edges. A page view that comes on
+// the display takes the frame's keyboard focus, so the keys typed once the
+// frame is active reach the page's own focused field. A press on the background
 // drags the window; the move is recorded back into the window.
 // UI thread only; signals are disconnected before the widgets go.
 
@@ -35,6 +37,7 @@ private:
         GtkWidget* widget;
         Rect rect;
         bool visible;
+        bool shown = false;  // on the display since it was last hidden
     };
 
     static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
@@ -42,7 +45,7 @@ private:
     static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
 
-    void ApplyChild(const Child& child);
+    void ApplyChild(Child& child);
     void UpdateInputShape();
 
     GtkWidget* fixed_ = nullptr;  // owned by the toplevel

@@ -272,6 +272,26 @@ TEST_F(ProgramOnDisplay, ANewUserSignsInOnTheBundledServiceAndTheNextFrameOpens)
     EXPECT_FALSE(Answers(port)) << "the bundled service stops with the program";
 }
 
+// A window manager gives a new window the focus; the pupil then only
+// types. The pointer stays off the frame, so the keys reach it because it
+// has the focus, not because the pointer is over it.
+TEST_F(ProgramOnDisplay, OnceTheFrameHasTheFocusTypingAloneSignsIn) {
+    StartOwnService();
+    auto run = Run();
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
+    ASSERT_TRUE(Xdotool({"mousemove", "1200", "1000"}));
+    ASSERT_TRUE(Xdotool({"search", "--onlyvisible", "--name", "^Quorvel$", "windowfocus", "--sync", "%1"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "pupil"}));
+    ASSERT_TRUE(Xdotool({"key", "Tab"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "lexmora"}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    std::optional<platform::Rect> found;
+    ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s)) << "signed in from the keyboard alone";
+    EXPECT_EQ(local.RequestsTo(service::kLoginPath).size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return Painted(*found); }, 10s)) << "the main window and its pages drawn";
+    Shot("main-after-keyboard-login.png", *found);
+}
+
 TEST_F(ProgramOnDisplay, TheStatusTextsShowWhileTheLoginWorkRuns) {
     StartOwnService();
     // Slow textbooks, so the pupil has time to read what happens.
