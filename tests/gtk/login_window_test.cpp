@@ -28,6 +28,7 @@
 
 #include "platform/Image.h"
 #include "platform/InputMessages.h"
+#include "data/sqlite/SqliteDatabase.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "service/AccountEndpoints.h"
 #include "service/BookEndpoints.h"
@@ -291,6 +292,38 @@ TEST_F(ProgramOnDisplay, OnceTheFrameHasTheFocusTypingAloneSignsIn) {
     ASSERT_TRUE(WaitUntil([&] { return Painted(*found); }, 10s)) << "the main window and its pages drawn";
     Shot("main-after-keyboard-login.png", *found);
 }
+
+// A box ticked with the mouse keeps the focus; Enter still signs in, and
+// the account is saved with what the box says.
+struct TickedBox {
+    const char* name;
+    platform::Point at;
+    const char* column;  // of the saved account's row
+};
+void PrintTo(const TickedBox& box, std::ostream* out) { *out << box.name; }
+
+class AfterTickingABox : public ProgramOnDisplay, public ::testing::WithParamInterface<TickedBox> {};
+
+TEST_P(AfterTickingABox, EnterSignsIn) {
+    StartOwnService();
+    auto run = Run();
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
+    TypeInto(kNameField, "pupil");
+    TypeInto(kPasswordField, "lexmora");
+    ASSERT_TRUE(lexmora_test::ClickAt(GetParam().at.x, GetParam().at.y));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s)) << "Enter signed in";
+    SqliteDatabase accounts;
+    accounts.Open(home.File("data") + "/db/AccountInfo.db");
+    SqliteQuery row = accounts.Query(std::string("SELECT ") + GetParam().column + " FROM AccountInfo WHERE USER = 'pupil'");
+    ASSERT_FALSE(row.Eof());
+    EXPECT_EQ(row.GetIntField(0), 1) << "the box was ticked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, AfterTickingABox,
+                         ::testing::Values(TickedBox{"Remember", {84, 167}, "RemeberPWD"},
+                                           TickedBox{"AutoLogin", {167, 167}, "AutoLogin"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ProgramOnDisplay, TheStatusTextsShowWhileTheLoginWorkRuns) {
     StartOwnService();
