@@ -2,8 +2,12 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "platform/UiLoop.h"
 #include "platform/gtk/ChildHost.h"
@@ -36,6 +40,45 @@ std::optional<std::string> LabelTextIn(GtkWidget* widget) {
     return std::nullopt;
 }
 
+ToplevelHost* ToplevelHostOf(HWND handle) {
+    MessageWindow* window = WindowFromHandle(handle);
+    return window ? dynamic_cast<ToplevelHost*>(window->Peer()) : nullptr;
+}
+
+// The page views on the screen under widget.
+void CollectShownViews(GtkWidget* widget, std::vector<WebKitWebView*>& views) {
+    if (!gtk_widget_get_mapped(widget)) return;
+    if (WEBKIT_IS_WEB_VIEW(widget)) {
+        views.push_back(WEBKIT_WEB_VIEW(widget));
+        return;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    ObjectList children(gtk_container_get_children(GTK_CONTAINER(widget)));
+    for (GList* child = children.get(); child; child = child->next) CollectShownViews(GTK_WIDGET(child->data), views);
+}
+
+// Resolves at the page's third frame after the call. What the page changed
+// goes into the first; a page begins a frame only once the compositor is
+// done with the one before, so by the third that first frame has been
+// rendered and handed to the view.
+constexpr const char* kThreeFrames =
+    "return await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));";
+
+struct FrameWait {
+    int pending = 0;
+};
+
+void OnFramesDone(GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::shared_ptr<FrameWait>> wait(static_cast<std::shared_ptr<FrameWait>*>(data));
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+        g_object_unref(value);
+    }
+    if (error) g_error_free(error);
+    --(*wait)->pending;
+    if (auto loop = UiLoop::Active()) loop->Wake();
+}
+
 }  // namespace
 
 std::optional<ShownToolTip> CurrentToolTip() {
@@ -59,15 +102,45 @@ void RunFor(std::chrono::milliseconds time) {
 
 bool WaitUntilDrawn(const MessageWindow& toplevel, std::chrono::milliseconds limit) {
     const HWND handle = toplevel.Handle();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     auto drawn = [handle] {
-        MessageWindow* window = WindowFromHandle(handle);
-        auto* host = window ? dynamic_cast<ToplevelHost*>(window->Peer()) : nullptr;
+        ToplevelHost* host = ToplevelHostOf(handle);
         return host && host->HasDrawn();
     };
     if (!UiLoop::Current().RunUntil(drawn, limit)) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return WaitUntilPainted(toplevel, std::max(left, std::chrono::milliseconds(1)));
+}
+
+bool WaitUntilPainted(const MessageWindow& toplevel, std::chrono::milliseconds limit) {
+    const HWND handle = toplevel.Handle();
+    ToplevelHost* host = ToplevelHostOf(handle);
+    if (!host) return false;
+    GtkWidget* top = GTK_WIDGET(host->GtkToplevel());
+    std::vector<WebKitWebView*> views;
+    CollectShownViews(top, views);
+    auto wait = std::make_shared<FrameWait>();
+    for (WebKitWebView* view : views) {
+        ++wait->pending;
+        webkit_web_view_call_async_javascript_function(view, kThreeFrames, -1, nullptr, nullptr, nullptr, nullptr,
+                                                       OnFramesDone, new std::shared_ptr<FrameWait>(wait));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    if (!UiLoop::Current().RunUntil([&] { return wait->pending == 0; }, limit)) return false;
+    // The views' frames are in; the toplevel paints them at its next drawing.
+    host = ToplevelHostOf(handle);
+    if (!host) return false;
+    const unsigned before = host->DrawCount();
+    gtk_widget_queue_draw(GTK_WIDGET(host->GtkToplevel()));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const bool painted = UiLoop::Current().RunUntil(
+        [&] {
+            ToplevelHost* now = ToplevelHostOf(handle);
+            return now && now->DrawCount() != before;
+        },
+        std::max(left, std::chrono::milliseconds(1)));
     gdk_display_sync(gdk_display_get_default());
-    RunFor(std::chrono::milliseconds(100));  // the children's first frames
-    return true;
+    return painted;
 }
 
 bool SaveScreenshot(const MessageWindow& toplevel, const std::string& path) {

@@ -10,9 +10,15 @@
 
 namespace platform::gtk {
 
-// Runs the UI loop until the window's toplevel has been painted and the
-// display has caught up, or the time is up (false).
+// Runs the UI loop until the window's toplevel has been painted and shows
+// what its pages last drew (WaitUntilPainted), or the time is up (false).
 bool WaitUntilDrawn(const MessageWindow& toplevel, std::chrono::milliseconds limit);
+
+// Runs the UI loop until the screen shows what the toplevel and the pages
+// in it last changed: each page shown has rendered a frame after the
+// change and handed it over, and the toplevel has been painted since, or
+// the time is up (false). For a screenshot after a page changed.
+bool WaitUntilPainted(const MessageWindow& toplevel, std::chrono::milliseconds limit);
 
 // Runs the UI loop for a while of real time, handling what arrives.
 void RunFor(std::chrono::milliseconds time);

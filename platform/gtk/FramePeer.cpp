@@ -152,7 +152,7 @@ gboolean FramePeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
         cairo_paint(cr);
     }
     cairo_restore(cr);
-    peer->drawn_ = true;
+    peer->NoteDrawn();
     return FALSE;  // the children are drawn on top
 }
 
