@@ -173,6 +173,7 @@ private:
     int unitWordCount_ = 0;
     std::optional<std::int64_t> endResult_;
     bool answering_ = false;
+    bool resultShown_ = false;  // the result page has been filled
 };
 
 // The textbook page's unit test ("THIRDTESTSOUND", "THIRDREMEMBER"): the test
