@@ -45,11 +45,13 @@ ToplevelHost* ToplevelHostOf(HWND handle) {
     return window ? dynamic_cast<ToplevelHost*>(window->Peer()) : nullptr;
 }
 
-// The page views on the screen under widget.
+// The page views on the screen under widget that show a loaded document
+// (one still loading draws when it has loaded, and may replace the
+// document that would answer).
 void CollectShownViews(GtkWidget* widget, std::vector<WebKitWebView*>& views) {
     if (!gtk_widget_get_mapped(widget)) return;
     if (WEBKIT_IS_WEB_VIEW(widget)) {
-        views.push_back(WEBKIT_WEB_VIEW(widget));
+        if (!webkit_web_view_is_loading(WEBKIT_WEB_VIEW(widget))) views.push_back(WEBKIT_WEB_VIEW(widget));
         return;
     }
     if (!GTK_IS_CONTAINER(widget)) return;
@@ -189,6 +191,15 @@ std::optional<Rect> ScreenRectOfChild(const MessageWindow& child) {
     rect.width = gtk_widget_get_allocated_width(widget);
     rect.height = gtk_widget_get_allocated_height(widget);
     return rect;
+}
+
+bool MenuShown() {
+    ObjectList toplevels(gtk_window_list_toplevels());
+    for (GList* item = toplevels.get(); item; item = item->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+        if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) return true;
+    }
+    return false;
 }
 
 unsigned long XWindowOf(const MessageWindow& toplevel) {

@@ -44,6 +44,9 @@ struct ShownToolTip {
 };
 std::optional<ShownToolTip> CurrentToolTip();
 
+// True while a popup menu is on the screen (it has the keyboard then).
+bool MenuShown();
+
 // The X window of the toplevel, for tools that read its properties; 0 when
 // it has none (not shown yet, or not on X).
 unsigned long XWindowOf(const MessageWindow& toplevel);

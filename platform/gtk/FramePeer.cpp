@@ -5,6 +5,7 @@
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/ImageSurface.h"
+#include "platform/gtk/KeyCodes.h"
 #include "platform/gtk/ToolTipQuery.h"
 
 namespace platform::gtk {
@@ -26,6 +27,7 @@ FramePeer::FramePeer(HWND window) : ToplevelPeer(window) {
     g_signal_connect(top, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect(top, "key-press-event", G_CALLBACK(OnKeyPress), this);
     ConnectToolTips(top, window_);
 }
 
@@ -169,6 +171,17 @@ gboolean FramePeer::OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpoi
     peer->dragged_ = true;
     gtk_window_begin_move_drag(GTK_WINDOW(widget), static_cast<gint>(event->button), static_cast<gint>(event->x_root),
                                static_cast<gint>(event->y_root), event->time);
+    return TRUE;
+}
+
+// Esc and Enter in a frame without a focused child (a page has its own keys)
+// go to the window, which decides; the toolkit's own meaning of Enter for a
+// window (its default button) has no use here.
+gboolean FramePeer::OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self) {
+    if (gtk_window_get_focus(GTK_WINDOW(widget))) return FALSE;
+    const std::optional<unsigned> key = KeyCodeOf(event->keyval);
+    if (!key) return FALSE;
+    platform::PostMessage(static_cast<FramePeer*>(self)->window_, WM_KEYDOWN, static_cast<std::int64_t>(*key));
     return TRUE;
 }
 

@@ -5,7 +5,8 @@
 // children (parts, page views) sit in a GtkFixed at rectangles in the
 // frame's coordinates, cut at the frame's edges. A page view that comes on
 // the display takes the frame's keyboard focus, so the keys typed once the
-// frame is active reach the page's own focused field. A press on the background
+// frame is active reach the page's own focused field; in a frame without a
+// focused child, Esc and Enter come to the window as WM_KEYDOWN. A press on the background
 // drags the window; the move is recorded back into the window.
 // UI thread only; signals are disconnected before the widgets go.
 
@@ -43,6 +44,7 @@ private:
     static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
     static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
 
     void ApplyChild(Child& child);

@@ -7,6 +7,7 @@
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/BridgeScript.h"
+#include "platform/gtk/KeyCodes.h"
 
 namespace platform::gtk {
 namespace {
@@ -47,17 +48,6 @@ std::vector<std::string> PropertyTexts(JSCValue* object, const char* name) {
         texts.emplace_back(text ? text.get() : "");
     }
     return texts;
-}
-
-// The key codes the page windows' filters compare with; other keys are not asked about.
-std::optional<unsigned> KeyCodeOf(guint keyval) {
-    switch (keyval) {
-    case GDK_KEY_Escape: return VK_ESCAPE;
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter: return VK_RETURN;
-    default: return std::nullopt;
-    }
 }
 
 // What a script call leaves for its caller, which may have stopped waiting.

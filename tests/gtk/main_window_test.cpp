@@ -39,6 +39,9 @@ using Tab = CLexmoraDlg::Tab;
 using lexmora_test::ClickAt;
 using lexmora_test::WaitFor;
 
+// How the pupil answers the review preview.
+enum class Answer { OkPart, Enter, Escape };
+
 class MainWindowOnDisplay : public ::testing::Test {
 protected:
     MainWindowOnDisplay()
@@ -112,30 +115,67 @@ protected:
     }
 
     void Screenshot(const platform::MessageWindow& window, const std::string& name) {
-        platform::gtk::RunFor(1500ms);
+        EXPECT_TRUE(platform::gtk::WaitUntilPainted(window, 5s)) << name;
         EXPECT_TRUE(platform::gtk::SaveScreenshot(window, (lexmora_test::ArtifactFolder() / name).string())) << name;
     }
 
     // On a thread of its own, as the pupil: waits until the preview shows
-    // its parts, takes its picture and clicks its OK part.
-    std::thread AnswerThePreview() {
-        return std::thread([this] {
+    // its parts, takes its picture and answers it: clicks its OK part, or
+    // presses a key once the window has the focus, as a window manager
+    // gives it to a window that opens.
+    std::thread AnswerThePreview(Answer answer = Answer::OkPart) {
+        pupilDone_ = false;
+        return std::thread([this, answer] {
+            struct Done {
+                std::atomic<bool>& flag;
+                ~Done() {
+                    flag = true;
+                    if (auto loop = platform::UiLoop::Active()) loop->Wake();  // the UI thread waits for it
+                }
+            } done{pupilDone_};
             std::optional<platform::Rect> ok;
-            for (int i = 0; i < 100 && !ok; ++i) {
-                std::this_thread::sleep_for(100ms);
+            unsigned long window = 0;
+            for (int i = 0; i < 200 && !ok; ++i) {
+                std::this_thread::sleep_for(50ms);
                 platform::Invoke([&] {
                     CTip_Dlg& tip = main_->GetTip();
                     if (!tip.IsCreated() || !tip.OkPart().IsCreated()) return;
                     previewShown_ = true;
                     previewDay_ = tip.DayText();
                     Screenshot(tip, "review_preview_window.png");
-                    const platform::Rect window = tip.GetWindowRect();
+                    const platform::Rect at = tip.GetWindowRect();
                     const platform::Rect part = tip.OkPart().GetWindowRect();
-                    ok = platform::Rect{window.x + part.x, window.y + part.y, part.width, part.height};
+                    ok = platform::Rect{at.x + part.x, at.y + part.y, part.width, part.height};
+                    window = platform::gtk::XWindowOf(tip);
                 });
             }
-            if (ok) ClickAt(ok->x + ok->width / 2, ok->y + ok->height / 2);
+            if (!ok) return;
+            if (answer == Answer::OkPart) {
+                ClickAt(ok->x + ok->width / 2, ok->y + ok->height / 2);
+            } else {
+                lexmora_test::PointerAt(1200, 1000);  // off the window: the keys go where the focus is
+                lexmora_test::Xdotool({"windowfocus", "--sync", std::to_string(window)});
+                lexmora_test::Xdotool({"key", answer == Answer::Enter ? "Return" : "Escape"});
+            }
+            // A preview the answer did not close would hold the close for ever.
+            bool open = true;
+            for (int i = 0; i < 200 && open; ++i) {
+                std::this_thread::sleep_for(50ms);
+                platform::Invoke([&] { open = main_->GetTip().IsCreated(); });
+            }
+            if (!open) return;
+            platform::Invoke([&] {
+                ADD_FAILURE() << "the answer left the preview open";
+                platform::PostMessage(main_->GetTip().Handle(), WM_PNGBTN_DOWN, CTip_Dlg::kPartIndex, 0);
+            });
         });
+    }
+
+    // The pupil's thread asks the UI thread for what it sees: its end is
+    // waited for with the UI loop running.
+    void JoinPupil(std::thread& pupil) {
+        EXPECT_TRUE(WaitFor([&] { return pupilDone_.load(); }, 30s));
+        pupil.join();
     }
 
     int Posts(const std::string& path) {
@@ -154,6 +194,7 @@ protected:
     CUser* session_ = nullptr;
     std::unique_ptr<CLexmoraDlg> main_;
     std::atomic<bool> previewShown_{false};
+    std::atomic<bool> pupilDone_{false};
     std::string previewDay_;
 };
 
@@ -186,14 +227,16 @@ TEST_F(MainWindowOnDisplay, EachTabShowsItsPage) {
     EXPECT_EQ(shot.PixelAt(780, 320) & 0xFFFFFF, 0xFFFFFFu) << "the help panel's white";
 }
 
-// Closing: the window goes, the preview fades in and is answered, and the
-// service has the caches and the logout.
-TEST_F(MainWindowOnDisplay, ClosingShowsThePreviewAndEndsWithTheUploads) {
+// Closing: the window goes, the preview fades in and is answered (its OK
+// part, Enter or Esc), and the service has the caches and the logout.
+class MainWindowClosing : public MainWindowOnDisplay, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(MainWindowClosing, ClosingShowsThePreviewAndEndsWithTheUploads) {
     const platform::Point quit = Middle(mw::Part::Quit);
     ASSERT_TRUE(ClickAt(quit.x, quit.y));
-    std::thread pupil = AnswerThePreview();
+    std::thread pupil = AnswerThePreview(GetParam());
     EXPECT_TRUE(WaitFor([&] { return main_->IsClosing() && !main_->GetTip().IsCreated(); }, 20s));
-    pupil.join();
+    JoinPupil(pupil);
     EXPECT_TRUE(previewShown_);
     EXPECT_TRUE(previewDay_.ends_with("(2027.3.4)")) << previewDay_;
     EXPECT_FALSE(main_->IsWindowVisible());
@@ -203,6 +246,17 @@ TEST_F(MainWindowOnDisplay, ClosingShowsThePreviewAndEndsWithTheUploads) {
     EXPECT_FALSE(fs::exists(home_ / "User" / "pupil" / "unfamiliarWords_cache.xml"));
 }
 
+INSTANTIATE_TEST_SUITE_P(Answers, MainWindowClosing,
+                         ::testing::Values(Answer::OkPart, Answer::Enter,
+                                           Answer::Escape),
+                         [](const auto& p) {
+                             switch (p.param) {
+                             case Answer::OkPart: return "OkPart";
+                             case Answer::Enter: return "Enter";
+                             default: return "Escape";
+                             }
+                         });
+
 // "切换用户" from the menu closes the window like the close part and has the
 // program start again with "false", without the automatic login.
 TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
@@ -210,7 +264,11 @@ TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
     testsupport::ScopedEnv recordEnv("LEXMORA_RESTART_RECORD", record.string());
     shell::SetRestartProgram(LEXMORA_RESTART_HELPER);
     std::thread menuHand([] {
-        std::this_thread::sleep_for(800ms);
+        bool shown = false;
+        for (int i = 0; i < 200 && !shown; ++i) {
+            std::this_thread::sleep_for(20ms);
+            platform::Invoke([&] { shown = platform::gtk::MenuShown(); });
+        }
         lexmora_test::Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Return"});
     });
     const platform::Point menu = Middle(mw::Part::Menu);
@@ -219,7 +277,7 @@ TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
     std::thread pupil = AnswerThePreview();
     const bool closing = WaitFor([&] { return main_->IsClosing() && !main_->GetTip().IsCreated(); }, 20s);
     menuHand.join();
-    pupil.join();
+    JoinPupil(pupil);
     EXPECT_TRUE(closing);
     EXPECT_TRUE(main_->IsRestartChosen());
     EXPECT_EQ(service_->RequestsTo("/logout/").size(), 1u);
