@@ -151,6 +151,12 @@ public:
     SinkRecorder(const SinkRecorder&) = delete;
     SinkRecorder& operator=(const SinkRecorder&) = delete;
 
+    // What has been recorded so far.
+    platform::SoundClip Recorded() {
+        std::lock_guard lock(mutex_);
+        return {kRate, 1, samples_};
+    }
+
     platform::SoundClip Stop() {
         if (thread_.joinable()) {
             stop_ = true;
