@@ -45,13 +45,11 @@ ToplevelHost* ToplevelHostOf(HWND handle) {
     return window ? dynamic_cast<ToplevelHost*>(window->Peer()) : nullptr;
 }
 
-// The page views on the screen under widget that show a loaded document
-// (one still loading draws when it has loaded, and may replace the
-// document that would answer).
+// The page views on the screen under widget.
 void CollectShownViews(GtkWidget* widget, std::vector<WebKitWebView*>& views) {
     if (!gtk_widget_get_mapped(widget)) return;
     if (WEBKIT_IS_WEB_VIEW(widget)) {
-        if (!webkit_web_view_is_loading(WEBKIT_WEB_VIEW(widget))) views.push_back(WEBKIT_WEB_VIEW(widget));
+        views.push_back(WEBKIT_WEB_VIEW(widget));
         return;
     }
     if (!GTK_IS_CONTAINER(widget)) return;
@@ -59,12 +57,26 @@ void CollectShownViews(GtkWidget* widget, std::vector<WebKitWebView*>& views) {
     for (GList* child = children.get(); child; child = child->next) CollectShownViews(GTK_WIDGET(child->data), views);
 }
 
-// Resolves at the page's third frame after the call. What the page changed
-// goes into the first; a page begins a frame only once the compositor is
-// done with the one before, so by the third that first frame has been
-// rendered and handed to the view.
-constexpr const char* kThreeFrames =
-    "return await new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));";
+// Resolves at the page's third frame after the call, once the page knows it
+// is on the screen (a view just shown is told so after it is mapped, and
+// renders nothing for the screen before). What the page changed goes into
+// the first frame; a page begins a frame only once the compositor is done
+// with the one before, so by the third that first frame has been rendered
+// and handed to the view.
+constexpr const char* kThreeFrames = R"JS(
+if (document.visibilityState !== "visible") {
+  await new Promise(shown => document.addEventListener("visibilitychange", function seen() {
+    if (document.visibilityState !== "visible") return;
+    document.removeEventListener("visibilitychange", seen);
+    shown();
+  }));
+}
+const frame = () => new Promise(next => requestAnimationFrame(next));
+await frame();
+await frame();
+await frame();
+return true;
+)JS";
 
 struct FrameWait {
     int pending = 0;
@@ -118,17 +130,31 @@ bool WaitUntilPainted(const MessageWindow& toplevel, std::chrono::milliseconds l
     const HWND handle = toplevel.Handle();
     ToplevelHost* host = ToplevelHostOf(handle);
     if (!host) return false;
-    GtkWidget* top = GTK_WIDGET(host->GtkToplevel());
-    std::vector<WebKitWebView*> views;
-    CollectShownViews(top, views);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // A page still loading draws once it has loaded, into another document.
+    auto shownViews = [handle] {
+        std::vector<WebKitWebView*> views;
+        if (ToplevelHost* now = ToplevelHostOf(handle)) CollectShownViews(GTK_WIDGET(now->GtkToplevel()), views);
+        return views;
+    };
+    auto loaded = [&] {
+        for (WebKitWebView* view : shownViews()) {
+            if (webkit_web_view_is_loading(view)) return false;
+        }
+        return true;
+    };
+    if (!UiLoop::Current().RunUntil(loaded, limit)) return false;
+    const std::vector<WebKitWebView*> views = shownViews();
     auto wait = std::make_shared<FrameWait>();
     for (WebKitWebView* view : views) {
         ++wait->pending;
         webkit_web_view_call_async_javascript_function(view, kThreeFrames, -1, nullptr, nullptr, nullptr, nullptr,
                                                        OnFramesDone, new std::shared_ptr<FrameWait>(wait));
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    if (!UiLoop::Current().RunUntil([&] { return wait->pending == 0; }, limit)) return false;
+    const auto framesLeft = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (!UiLoop::Current().RunUntil([&] { return wait->pending == 0; }, std::max(framesLeft, std::chrono::milliseconds(1)))) {
+        return false;
+    }
     // The views' frames are in; the toplevel paints them at its next drawing.
     host = ToplevelHostOf(handle);
     if (!host) return false;

@@ -259,8 +259,7 @@ TEST_F(PupilsRoad, SignInListenStudyTheFirstUnitAndFindItStored) {
     Screenshot(frame_, "word_list.png");
     // Esc closes the list as its close button does, with the frame given the
     // focus as a window manager gives it and the pointer off the frame.
-    ASSERT_TRUE(lexmora_test::PointerAt(1200, 1000));
-    ASSERT_TRUE(lexmora_test::Xdotool({"windowfocus", "--sync", std::to_string(platform::gtk::XWindowOf(frame_))}));
+    ASSERT_TRUE(lexmora_test::GiveFocus(frame_));
     ASSERT_TRUE(lexmora_test::Xdotool({"key", "Escape"}));
     ASSERT_TRUE(WaitFor([&] { return Eval(book_, "String(document.getElementById('wordsSheet').hidden)") == "true"; }))
         << "Esc closed the word list";

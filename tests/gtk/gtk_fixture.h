@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "platform/UiLoop.h"
+#include "platform/Window.h"
+#include "platform/gtk/DisplayProbe.h"
 
 extern char** environ;
 
@@ -127,6 +130,60 @@ inline bool ClickAt(int x, int y) {
 // Runs the UI loop until done() or the time is up.
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     return platform::UiLoop::Current().RunUntil(done, limit);
+}
+
+// Gives the X window the keyboard focus, as a window manager does with a
+// window that opens. Without one, Xvfb gives the keys to the window under
+// the pointer, so the pointer is first moved off every window. Any thread.
+inline bool GiveFocusTo(unsigned long xWindow) {
+    return xWindow != 0 && Xdotool({"mousemove", "1270", "1015"}) &&
+           Xdotool({"windowfocus", "--sync", std::to_string(xWindow)});
+}
+
+// The same for a window's toplevel; UI thread.
+inline bool GiveFocus(const platform::MessageWindow& toplevel) { return GiveFocusTo(platform::gtk::XWindowOf(toplevel)); }
+
+// The pupil's hands on a thread of their own, for what happens while a
+// window runs a modal loop: the thread asks the UI thread what it needs to
+// know (UiWaitFor, platform::Invoke) and types and clicks with xdotool.
+// It is waited for with the UI loop running, which its questions need.
+class PupilThread {
+public:
+    explicit PupilThread(std::function<void()> hands)
+        : thread_([this, hands = std::move(hands)] {
+              hands();
+              done_ = true;
+              if (auto loop = platform::UiLoop::Active()) loop->Wake();
+          }) {}
+    ~PupilThread() { Join(); }
+    PupilThread(const PupilThread&) = delete;
+    PupilThread& operator=(const PupilThread&) = delete;
+
+    // False when the hands were not done within the time.
+    bool Join(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+        if (!thread_.joinable()) return true;
+        const bool ended = WaitFor([this] { return done_.load(); }, limit);
+        thread_.join();
+        return ended;
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// From the pupil's thread: asks the UI thread until the condition holds or
+// the time is up.
+inline bool UiWaitFor(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        bool holds = false;
+        platform::Invoke([&] { holds = condition(); });
+        if (holds) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 // Where the tests leave what a person may want to look at.

@@ -119,63 +119,38 @@ protected:
         EXPECT_TRUE(platform::gtk::SaveScreenshot(window, (lexmora_test::ArtifactFolder() / name).string())) << name;
     }
 
-    // On a thread of its own, as the pupil: waits until the preview shows
-    // its parts, takes its picture and answers it: clicks its OK part, or
-    // presses a key once the window has the focus, as a window manager
-    // gives it to a window that opens.
-    std::thread AnswerThePreview(Answer answer = Answer::OkPart) {
-        pupilDone_ = false;
-        return std::thread([this, answer] {
-            struct Done {
-                std::atomic<bool>& flag;
-                ~Done() {
-                    flag = true;
-                    if (auto loop = platform::UiLoop::Active()) loop->Wake();  // the UI thread waits for it
-                }
-            } done{pupilDone_};
-            std::optional<platform::Rect> ok;
+    // The pupil's hands, on a thread of their own: wait until the preview
+    // shows its parts, take its picture and answer it: click its OK part, or
+    // press a key once the window has the focus, as a window manager gives
+    // it to a window that opens.
+    std::unique_ptr<lexmora_test::PupilThread> AnswerThePreview(Answer answer = Answer::OkPart) {
+        return std::make_unique<lexmora_test::PupilThread>([this, answer] {
+            CTip_Dlg& tip = main_->GetTip();
+            if (!lexmora_test::UiWaitFor([&] { return tip.IsCreated() && tip.OkPart().IsCreated(); }, 20s)) return;
+            platform::Rect ok;
             unsigned long window = 0;
-            for (int i = 0; i < 200 && !ok; ++i) {
-                std::this_thread::sleep_for(50ms);
-                platform::Invoke([&] {
-                    CTip_Dlg& tip = main_->GetTip();
-                    if (!tip.IsCreated() || !tip.OkPart().IsCreated()) return;
-                    previewShown_ = true;
-                    previewDay_ = tip.DayText();
-                    Screenshot(tip, "review_preview_window.png");
-                    const platform::Rect at = tip.GetWindowRect();
-                    const platform::Rect part = tip.OkPart().GetWindowRect();
-                    ok = platform::Rect{at.x + part.x, at.y + part.y, part.width, part.height};
-                    window = platform::gtk::XWindowOf(tip);
-                });
-            }
-            if (!ok) return;
+            platform::Invoke([&] {
+                previewShown_ = true;
+                previewDay_ = tip.DayText();
+                Screenshot(tip, "review_preview_window.png");
+                const platform::Rect at = tip.GetWindowRect();
+                const platform::Rect part = tip.OkPart().GetWindowRect();
+                ok = platform::Rect{at.x + part.x, at.y + part.y, part.width, part.height};
+                window = platform::gtk::XWindowOf(tip);
+            });
             if (answer == Answer::OkPart) {
-                ClickAt(ok->x + ok->width / 2, ok->y + ok->height / 2);
+                ClickAt(ok.x + ok.width / 2, ok.y + ok.height / 2);
             } else {
-                lexmora_test::PointerAt(1200, 1000);  // off the window: the keys go where the focus is
-                lexmora_test::Xdotool({"windowfocus", "--sync", std::to_string(window)});
+                lexmora_test::GiveFocusTo(window);
                 lexmora_test::Xdotool({"key", answer == Answer::Enter ? "Return" : "Escape"});
             }
             // A preview the answer did not close would hold the close for ever.
-            bool open = true;
-            for (int i = 0; i < 200 && open; ++i) {
-                std::this_thread::sleep_for(50ms);
-                platform::Invoke([&] { open = main_->GetTip().IsCreated(); });
-            }
-            if (!open) return;
+            if (lexmora_test::UiWaitFor([&] { return !tip.IsCreated(); })) return;
             platform::Invoke([&] {
                 ADD_FAILURE() << "the answer left the preview open";
-                platform::PostMessage(main_->GetTip().Handle(), WM_PNGBTN_DOWN, CTip_Dlg::kPartIndex, 0);
+                platform::PostMessage(tip.Handle(), WM_PNGBTN_DOWN, CTip_Dlg::kPartIndex, 0);
             });
         });
-    }
-
-    // The pupil's thread asks the UI thread for what it sees: its end is
-    // waited for with the UI loop running.
-    void JoinPupil(std::thread& pupil) {
-        EXPECT_TRUE(WaitFor([&] { return pupilDone_.load(); }, 30s));
-        pupil.join();
     }
 
     int Posts(const std::string& path) {
@@ -194,7 +169,6 @@ protected:
     CUser* session_ = nullptr;
     std::unique_ptr<CLexmoraDlg> main_;
     std::atomic<bool> previewShown_{false};
-    std::atomic<bool> pupilDone_{false};
     std::string previewDay_;
 };
 
@@ -234,9 +208,9 @@ class MainWindowClosing : public MainWindowOnDisplay, public ::testing::WithPara
 TEST_P(MainWindowClosing, ClosingShowsThePreviewAndEndsWithTheUploads) {
     const platform::Point quit = Middle(mw::Part::Quit);
     ASSERT_TRUE(ClickAt(quit.x, quit.y));
-    std::thread pupil = AnswerThePreview(GetParam());
+    auto pupil = AnswerThePreview(GetParam());
     EXPECT_TRUE(WaitFor([&] { return main_->IsClosing() && !main_->GetTip().IsCreated(); }, 20s));
-    JoinPupil(pupil);
+    EXPECT_TRUE(pupil->Join());
     EXPECT_TRUE(previewShown_);
     EXPECT_TRUE(previewDay_.ends_with("(2027.3.4)")) << previewDay_;
     EXPECT_FALSE(main_->IsWindowVisible());
@@ -263,21 +237,17 @@ TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
     const fs::path record = home_ / "restart.txt";
     testsupport::ScopedEnv recordEnv("LEXMORA_RESTART_RECORD", record.string());
     shell::SetRestartProgram(LEXMORA_RESTART_HELPER);
-    std::thread menuHand([] {
-        bool shown = false;
-        for (int i = 0; i < 200 && !shown; ++i) {
-            std::this_thread::sleep_for(20ms);
-            platform::Invoke([&] { shown = platform::gtk::MenuShown(); });
-        }
+    lexmora_test::PupilThread menuHand([] {
+        if (!lexmora_test::UiWaitFor([] { return platform::gtk::MenuShown(); })) return;
         lexmora_test::Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Return"});
     });
     const platform::Point menu = Middle(mw::Part::Menu);
     ASSERT_TRUE(ClickAt(menu.x, menu.y));
     // The close runs inside the menu's command: the pupil waits for the preview meanwhile.
-    std::thread pupil = AnswerThePreview();
+    auto pupil = AnswerThePreview();
     const bool closing = WaitFor([&] { return main_->IsClosing() && !main_->GetTip().IsCreated(); }, 20s);
-    menuHand.join();
-    JoinPupil(pupil);
+    menuHand.Join();
+    EXPECT_TRUE(pupil->Join());
     EXPECT_TRUE(closing);
     EXPECT_TRUE(main_->IsRestartChosen());
     EXPECT_EQ(service_->RequestsTo("/logout/").size(), 1u);
@@ -289,40 +259,53 @@ TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
     shell::SetRestartProgram({});
 }
 
+// The feedback window, once it is up with its page loaded and drawn; null
+// before. UI thread.
+CQuestionDlg* ShownFeedbackWindow() {
+    auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
+    if (!question || !question->GetPage() || !question->GetPage()->IsDocumentReady()) return nullptr;
+    return platform::gtk::WaitUntilDrawn(*question, 5s) ? question : nullptr;
+}
+
 // The help panel's "意见反馈" opens the feedback window over the main window;
-// the pupil types a description and sends it, the site gets the report and
-// the main window's parts are active again.
+// the pupil, its keys going to the window as soon as it has the focus,
+// types a description and sends it, the site gets the report and the main
+// window's parts are active again.
 TEST_F(MainWindowOnDisplay, FeedbackFromTheHelpPanel) {
     std::atomic<bool> sent{false};
-    std::thread pupil([&] {
-        std::optional<platform::Rect> window;
-        for (int i = 0; i < 50 && !window; ++i) {
-            std::this_thread::sleep_for(200ms);
-            platform::Invoke([&] {
-                auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
-                if (!question || !question->GetPage() || !question->GetPage()->IsDocumentReady()) return;
+    lexmora_test::PupilThread pupil([&] {
+        platform::Rect window;
+        unsigned long xWindow = 0;
+        if (!lexmora_test::UiWaitFor([&] {
+                CQuestionDlg* question = ShownFeedbackWindow();
+                if (!question) return false;
                 EXPECT_FALSE(main_->GetPart(mw::Part::Books).IsWindowEnabled());
                 window = question->GetWindowRect();
-            });
+                xWindow = platform::gtk::XWindowOf(*question);
+                return true;
+            })) {
+            return;
         }
-        if (!window) return;
-        std::this_thread::sleep_for(300ms);
-        ClickAt(window->x + 280, window->y + 165);  // into the description
-        std::this_thread::sleep_for(200ms);
+        lexmora_test::GiveFocusTo(xWindow);
         lexmora_test::Xdotool({"type", "--delay", "80", "没有声音"});  // the UI thread reads the keys meanwhile
+        const bool typed = lexmora_test::UiWaitFor([&] {
+            CQuestionDlg* question = ShownFeedbackWindow();
+            return question &&
+                   question->CallScript("eval", "document.getElementById('description').value") == "没有声音";
+        });
+        EXPECT_TRUE(typed) << "the description has the focus when the window opens";
         platform::Invoke([&] {
-            const platform::HWND handle = platform::FindWindow("QuestionDlg");
-            if (auto* question = platform::WindowFromHandle(handle)) Screenshot(*question, "feedback_window.png");
+            if (CQuestionDlg* question = ShownFeedbackWindow()) Screenshot(*question, "feedback_window.png");
         });
         // "提交", the last button at the window's bottom right.
-        ClickAt(window->x + window->width - 58, window->y + window->height - 28);
+        ClickAt(window.x + window.width - 58, window.y + window.height - 28);
         sent = true;
     });
     // "意见反馈" at the bottom of the help panel.
     const platform::Rect panel = mw::kHelpPanelRect;
     ASSERT_TRUE(ClickAt(panel.x + panel.width / 2, panel.y + panel.height - 24));
     EXPECT_TRUE(WaitFor([&] { return sent && platform::FindWindow("QuestionDlg") == 0; }, 20s));
-    pupil.join();
+    EXPECT_TRUE(pupil.Join());
     ASSERT_TRUE(WaitFor([&] { return !service_->Uploads().Bodies("/product/report/").empty(); }, 5s));
     const std::string report = service_->Uploads().Bodies("/product/report/")[0];
     EXPECT_NE(report.find("<id>1001</id>"), std::string::npos) << report;
@@ -333,26 +316,23 @@ TEST_F(MainWindowOnDisplay, FeedbackFromTheHelpPanel) {
 // Esc on the feedback page leaves it as its close element does.
 TEST_F(MainWindowOnDisplay, EscLeavesTheFeedbackWindow) {
     std::atomic<bool> pressed{false};
-    std::thread pupil([&] {
-        std::optional<platform::Rect> window;
-        for (int i = 0; i < 50 && !window; ++i) {
-            std::this_thread::sleep_for(200ms);
-            platform::Invoke([&] {
-                auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
-                if (question && question->GetPage() && question->GetPage()->IsDocumentReady()) window = question->GetWindowRect();
-            });
+    lexmora_test::PupilThread pupil([&] {
+        unsigned long xWindow = 0;
+        if (!lexmora_test::UiWaitFor([&] {
+                CQuestionDlg* question = ShownFeedbackWindow();
+                if (question) xWindow = platform::gtk::XWindowOf(*question);
+                return question != nullptr;
+            })) {
+            return;
         }
-        if (!window) return;
-        std::this_thread::sleep_for(300ms);
-        // Without a window manager the keys go to the window under the pointer.
-        lexmora_test::PointerAt(window->x + 280, window->y + 165);
+        lexmora_test::GiveFocusTo(xWindow);
         lexmora_test::Xdotool({"key", "Escape"});
         pressed = true;
     });
     const platform::Rect panel = mw::kHelpPanelRect;
     ASSERT_TRUE(ClickAt(panel.x + panel.width / 2, panel.y + panel.height - 24));
     EXPECT_TRUE(WaitFor([&] { return pressed && platform::FindWindow("QuestionDlg") == 0; }, 20s));
-    pupil.join();
+    EXPECT_TRUE(pupil.Join());
     EXPECT_TRUE(service_->Uploads().Bodies("/product/report/").empty());
     EXPECT_TRUE(WaitFor([&] { return main_->GetPart(mw::Part::Books).IsWindowEnabled(); }));
 }

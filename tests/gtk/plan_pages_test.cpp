@@ -114,6 +114,7 @@ public:
             editor.SetPlanRect(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
             if (duringEditor) script.Post([&] { duringEditor(editor); });
             if (editor.DoModal() == platform::IDOK) view.ShowUnitPlan("");
+            ++editorRuns;
             return 0;
         }
         case WM_BOOKDOWNLOADED:
@@ -144,6 +145,7 @@ public:
 
     CDispScheme_View view;
     std::function<void(CStudyScheme_Dlg&)> duringEditor;
+    int editorRuns = 0;  // editors that have closed
     std::string downloaded;
     testsupport::LoopScript script;
 };

@@ -245,12 +245,6 @@ protected:
         const platform::Rect window = dlg.GetWindowRect();
         return ClickAt(window.x + x, window.y + y);
     }
-    // Gives the window the keyboard focus, as a window manager does with a
-    // window that opens.
-    static bool GiveFocus(const platform::MessageWindow& window) {
-        const unsigned long id = platform::gtk::XWindowOf(window);
-        return id != 0 && Xdotool({"windowfocus", "--sync", std::to_string(id)});
-    }
     // Types into the answer box, which has the focus from each word on, and
     // waits until the box holds the text.
     static bool Type(CTestDlg& dlg, const std::string& text) {
@@ -293,7 +287,7 @@ TEST_F(TestWindowOnDisplay, ADictationOfTenWordsWithOneWrongGivesNinetyAndTheWro
     EXPECT_EQ(DueStep(), "stepTest") << "every word is studied: the unit waits for its test";
     TakeTest("THIRDTESTSOUND", [&](CTestDlg& dlg) {
         ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestSound.htm") && TextOf(dlg, "wordsNum") == "10"; }, 10s));
-        ASSERT_TRUE(GiveFocus(dlg));
+        ASSERT_TRUE(lexmora_test::GiveFocus(dlg));
         for (std::size_t i = 0; i < kFruits.size(); ++i) {
             SCOPED_TRACE(kFruits[i].spell);
             // The word is heard a second after it shows.
@@ -354,7 +348,7 @@ TEST_F(TestWindowOnDisplay, AWrittenTestOfTheSecondUnitAllRightPassesItAndThePat
     EXPECT_EQ(DueStep(), "stepTest");
     TakeTest("THIRDREMEMBER", [&](CTestDlg& dlg) {
         ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestChinese.htm") && TextOf(dlg, "wordsNum") == "5"; }, 10s));
-        ASSERT_TRUE(GiveFocus(dlg));
+        ASSERT_TRUE(lexmora_test::GiveFocus(dlg));
         for (std::size_t i = 0; i < kColours.size(); ++i) {
             SCOPED_TRACE(kColours[i].spell);
             ASSERT_EQ(TextOf(dlg, "meaning"), kColours[i].chinese) << "the meaning is what the pupil sees";
