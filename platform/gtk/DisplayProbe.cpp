@@ -93,21 +93,56 @@ void OnFramesDone(GObject* view, GAsyncResult* result, gpointer data) {
     if (auto loop = UiLoop::Active()) loop->Wake();
 }
 
-}  // namespace
-
-std::optional<ShownToolTip> CurrentToolTip() {
+// The tooltip window on the screen with a text, or null.
+GtkWidget* ShownToolTipWindow() {
     ObjectList toplevels(gtk_window_list_toplevels());
     for (GList* item = toplevels.get(); item; item = item->next) {
         GtkWidget* window = GTK_WIDGET(item->data);
         if (std::string(G_OBJECT_TYPE_NAME(window)) != "GtkTooltipWindow" || !gtk_widget_get_mapped(window)) continue;
         auto text = LabelTextIn(window);
-        if (!text || text->empty()) continue;
+        if (text && !text->empty()) return window;
+    }
+    return nullptr;
+}
+
+gboolean NoteToolTipDrawn(GtkWidget*, cairo_t*, gpointer drawn) {
+    *static_cast<bool*>(drawn) = true;
+    return FALSE;
+}
+
+}  // namespace
+
+std::optional<ShownToolTip> CurrentToolTip() {
+    if (GtkWidget* window = ShownToolTipWindow()) {
+        auto text = LabelTextIn(window);
         ShownToolTip tip{*text, {}};
         gtk_window_get_position(GTK_WINDOW(window), &tip.rect.x, &tip.rect.y);
         gtk_window_get_size(GTK_WINDOW(window), &tip.rect.width, &tip.rect.height);
         return tip;
     }
     return std::nullopt;
+}
+
+bool AsksForToolTips(const MessageWindow& window) {
+    GtkWidget* widget = ChildWidgetOf(window);
+    if (!widget) {
+        auto* host = dynamic_cast<ToplevelHost*>(window.Peer());
+        widget = host ? GTK_WIDGET(host->GtkToplevel()) : nullptr;
+    }
+    return widget && gtk_widget_get_has_tooltip(widget);
+}
+
+bool WaitUntilToolTipPainted(std::chrono::milliseconds limit) {
+    GtkWidget* window = ShownToolTipWindow();
+    if (!window) return false;
+    ObjectRef<GtkWidget> held(ObjectRef<GtkWidget>::Share(window));
+    bool drawn = false;
+    const gulong handler = g_signal_connect_after(window, "draw", G_CALLBACK(NoteToolTipDrawn), &drawn);
+    gtk_widget_queue_draw(window);
+    const bool painted = UiLoop::Current().RunUntil([&] { return drawn; }, limit);
+    g_signal_handler_disconnect(window, handler);
+    gdk_display_sync(gdk_display_get_default());
+    return painted;
 }
 
 void RunFor(std::chrono::milliseconds time) {

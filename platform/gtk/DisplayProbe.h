@@ -43,6 +43,11 @@ struct ShownToolTip {
     Rect rect;
 };
 std::optional<ShownToolTip> CurrentToolTip();
+// Whether the display asks the window (a frame or a part) for tips at all.
+bool AsksForToolTips(const MessageWindow& window);
+// Runs the UI loop until the tooltip shown has been painted again (its
+// latest text on the screen); false when none is shown or the time is up.
+bool WaitUntilToolTipPainted(std::chrono::milliseconds limit);
 
 // True while a popup menu is on the screen (it has the keyboard then).
 bool MenuShown();

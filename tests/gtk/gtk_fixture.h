@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,6 +185,31 @@ inline bool UiWaitFor(const std::function<bool()>& condition,
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// Rests the mouse at the screen point and waits for the tip there, painted:
+// first off every window until no tip shows, so the tip that comes is this
+// point's and not one left from before. A window that chooses its tip as
+// the mouse moves (a chart's lumps) says with tipChosen when it has; a move
+// after it starts the toolkit's wait for the tip, which a window that has
+// just begun to ask for tips may miss, so the mouse nudges on, as a hand
+// does, until the tip shows. Its text, or nullopt when none came.
+inline std::optional<std::string> ToolTipAt(int x, int y, const std::function<bool()>& tipChosen = {},
+                                            std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    using platform::gtk::CurrentToolTip;
+    PointerAt(1270, 1015);
+    if (!WaitFor([] { return !CurrentToolTip().has_value(); }, limit)) return std::nullopt;
+    PointerAt(x, y);
+    if (tipChosen && !WaitFor(tipChosen, limit)) return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (int nudge = 0;; ++nudge) {
+        Xdotool({"mousemove_relative", "--sync", "--", nudge % 2 == 0 ? "1" : "-1", "0"});
+        if (WaitFor([] { return CurrentToolTip().has_value(); }, std::chrono::milliseconds(1500))) break;
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    }
+    platform::gtk::WaitUntilToolTipPainted(limit);
+    const auto tip = CurrentToolTip();
+    return tip ? std::optional<std::string>(tip->text) : std::nullopt;
 }
 
 // Where the tests leave what a person may want to look at.
