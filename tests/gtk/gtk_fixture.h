@@ -133,6 +133,21 @@ inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds
     return platform::UiLoop::Current().RunUntil(done, limit);
 }
 
+// Runs the UI loop until everything posted so far has been handled: a post
+// of its own comes after them. With a later event of the display waited
+// for first, this shows that an earlier one posted nothing.
+inline bool HandlePostsSoFar() {
+    struct Marker : platform::MessageWindow {
+        bool seen = false;
+        platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
+            if (msg == platform::WM_USER + 901) seen = true;
+            return MessageWindow::OnMessage(msg, w, l);
+        }
+    } marker;
+    platform::PostMessage(marker.Handle(), platform::WM_USER + 901);
+    return WaitFor([&] { return marker.seen; });
+}
+
 // Gives the X window the keyboard focus, as a window manager does with a
 // window that opens. Without one, Xvfb gives the keys to the window under
 // the pointer, so the pointer is first moved off every window. Any thread.
