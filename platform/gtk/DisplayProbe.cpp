@@ -145,6 +145,11 @@ bool WaitUntilToolTipPainted(std::chrono::milliseconds limit) {
     return painted;
 }
 
+bool HandleDisplayEventsSoFar(std::chrono::milliseconds limit) {
+    gdk_display_sync(gdk_display_get_default());  // what the server had is with us now
+    return UiLoop::Current().RunUntil([] { return !gdk_events_pending(); }, limit);
+}
+
 void RunFor(std::chrono::milliseconds time) {
     UiLoop::Current().RunUntil([] { return false; }, time);
 }

@@ -20,6 +20,10 @@ bool WaitUntilDrawn(const MessageWindow& toplevel, std::chrono::milliseconds lim
 // the time is up (false). For a screenshot after a page changed.
 bool WaitUntilPainted(const MessageWindow& toplevel, std::chrono::milliseconds limit);
 
+// Runs the UI loop until every event the display server had for the program
+// when called (clicks and keys sent before among them) has been handled.
+bool HandleDisplayEventsSoFar(std::chrono::milliseconds limit);
+
 // Runs the UI loop for a while of real time, handling what arrives.
 void RunFor(std::chrono::milliseconds time);
 

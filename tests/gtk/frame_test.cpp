@@ -117,10 +117,7 @@ TEST_F(FrameOnDisplay, AClickOnAPartReachesTheOwnerWithItsIndex) {
     const platform::Point target = OnScreen(kButtonAt, 30, 12);
     ASSERT_TRUE(ClickAt(target.x, target.y));
     ASSERT_TRUE(WaitFor([&] { return !frame.clicks.empty(); }));
-    // Later events: the pointer leaves the part, then every post is handled.
-    ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(target.x), "5"}));
-    ASSERT_TRUE(WaitFor([&] { return frame.button.GetLayeredContent().PixelAt(1, 1) == kButton; }));
-    ASSERT_TRUE(lexmora_test::HandlePostsSoFar());
+    ASSERT_TRUE(lexmora_test::HandleInputSoFar());
     EXPECT_EQ(frame.clicks, std::vector<int>{PartsFrame::kButtonIndex}) << "one post per click";
     EXPECT_EQ(frame.backgroundPresses, 0) << "the part took the press";
     EXPECT_EQ(frame.button.GetCursor(), platform::Cursor::Hand);
@@ -134,10 +131,7 @@ TEST_F(FrameOnDisplay, AReleaseOutsideThePartPostsNothing) {
     ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(outside.x), std::to_string(outside.y), "mouseup", "1"}));
     EXPECT_TRUE(WaitFor([&] { return frame.button.GetLayeredContent().PixelAt(1, 1) == kButton; }))
         << "left, so normal again";
-    // A later event: back over the part, then every post is handled.
-    ASSERT_TRUE(PointerAt(inside.x, inside.y));
-    ASSERT_TRUE(WaitFor([&] { return frame.button.GetLayeredContent().PixelAt(1, 1) == kButtonHover; }));
-    ASSERT_TRUE(lexmora_test::HandlePostsSoFar());
+    ASSERT_TRUE(lexmora_test::HandleInputSoFar());
     EXPECT_TRUE(frame.clicks.empty());
 }
 
@@ -145,10 +139,9 @@ TEST_F(FrameOnDisplay, TransparentPixelsOfAPartLetTheMouseThrough) {
     const platform::Point clear = OnScreen(kHalfAt, 10, 12);
     ASSERT_TRUE(ClickAt(clear.x, clear.y));
     ASSERT_TRUE(WaitFor([&] { return frame.backgroundPresses > 0; })) << "the frame got the press";
-    // The press began a drag of the frame, which holds the pointer until the
-    // toolkit has seen the release; nothing on the display tells when it
-    // has, so this one wait is a time.
-    platform::gtk::RunFor(300ms);
+    // The press began a drag of the frame, which lasts until the release
+    // has been handled.
+    ASSERT_TRUE(lexmora_test::HandleInputSoFar());
     EXPECT_TRUE(frame.clicks.empty());
 
     const platform::Point opaque = OnScreen(kHalfAt, 45, 12);

@@ -134,8 +134,7 @@ inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds
 }
 
 // Runs the UI loop until everything posted so far has been handled: a post
-// of its own comes after them. With a later event of the display waited
-// for first, this shows that an earlier one posted nothing.
+// of its own comes after them.
 inline bool HandlePostsSoFar() {
     struct Marker : platform::MessageWindow {
         bool seen = false;
@@ -146,6 +145,12 @@ inline bool HandlePostsSoFar() {
     } marker;
     platform::PostMessage(marker.Handle(), platform::WM_USER + 901);
     return WaitFor([&] { return marker.seen; });
+}
+
+// Runs the UI loop until the clicks and keys sent so far, and what they
+// posted, have been handled: to show that one did nothing.
+inline bool HandleInputSoFar() {
+    return platform::gtk::HandleDisplayEventsSoFar(std::chrono::seconds(5)) && HandlePostsSoFar();
 }
 
 // Gives the X window the keyboard focus, as a window manager does with a
