@@ -14,6 +14,7 @@
 #include "platform/gtk/ChildPeer.h"
 #include "platform/gtk/GObjectRef.h"
 #include "platform/gtk/NativeControlPeer.h"
+#include "platform/gtk/WebKitPage.h"
 
 namespace platform::gtk {
 namespace {
@@ -266,6 +267,10 @@ bool MenuShown() {
         if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) return true;
     }
     return false;
+}
+
+unsigned PostedCallsInFlight() {
+    return WebKitPage::PostedBatchesInFlight();
 }
 
 unsigned long XWindowOf(const MessageWindow& toplevel) {

@@ -56,6 +56,10 @@ bool WaitUntilToolTipPainted(std::chrono::milliseconds limit);
 // True while a popup menu is on the screen (it has the keyboard then).
 bool MenuShown();
 
+// Batches of posted script calls that pages sent and that are not answered
+// yet; their answers come even after their page has gone.
+unsigned PostedCallsInFlight();
+
 // The X window of the toplevel, for tools that read its properties; 0 when
 // it has none (not shown yet, or not on X).
 unsigned long XWindowOf(const MessageWindow& toplevel);

@@ -197,6 +197,7 @@ void WebKitPage::SendPosted() {
     g_variant_builder_add(&builder, "{sv}", "calls", g_variant_new_string(JsonPostedCalls(posted_).c_str()));
     posted_.clear();
     auto batch = std::make_unique<PostedBatch>(PostedBatch{alive_, navigations_});
+    ++batchesInFlight_;
     // The callback owns the batch; it runs even when the view goes first.
     webkit_web_view_call_async_javascript_function(view_.get(), PostedCallsBody(), -1, g_variant_builder_end(&builder),
                                                    nullptr, nullptr, nullptr, OnPostedCallsDone, batch.release());
@@ -204,6 +205,7 @@ void WebKitPage::SendPosted() {
 
 void WebKitPage::OnPostedCallsDone(GObject* view, GAsyncResult* result, gpointer data) {
     std::unique_ptr<PostedBatch> batch(static_cast<PostedBatch*>(data));
+    --batchesInFlight_;
     GError* rawError = nullptr;
     ObjectRef<JSCValue> failures(
         webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &rawError));
