@@ -106,9 +106,33 @@ GtkWidget* ShownToolTipWindow() {
     return nullptr;
 }
 
-gboolean NoteToolTipDrawn(GtkWidget*, cairo_t*, gpointer drawn) {
+// The popup menu's toplevel on the screen, or null.
+GtkWidget* ShownMenuWindow() {
+    ObjectList toplevels(gtk_window_list_toplevels());
+    for (GList* item = toplevels.get(); item; item = item->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+        if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) return GTK_WIDGET(item->data);
+    }
+    return nullptr;
+}
+
+gboolean NoteDrawn(GtkWidget*, cairo_t*, gpointer drawn) {
     *static_cast<bool*>(drawn) = true;
     return FALSE;
+}
+
+// Runs the UI loop until the toolkit's own window (a tip, a menu) has been
+// painted again.
+bool WaitUntilWindowPainted(GtkWidget* window, std::chrono::milliseconds limit) {
+    if (!window) return false;
+    ObjectRef<GtkWidget> held(ObjectRef<GtkWidget>::Share(window));
+    bool drawn = false;
+    const gulong handler = g_signal_connect_after(window, "draw", G_CALLBACK(NoteDrawn), &drawn);
+    gtk_widget_queue_draw(window);
+    const bool painted = UiLoop::Current().RunUntil([&] { return drawn; }, limit);
+    g_signal_handler_disconnect(window, handler);
+    gdk_display_sync(gdk_display_get_default());
+    return painted;
 }
 
 }  // namespace
@@ -134,16 +158,11 @@ bool AsksForToolTips(const MessageWindow& window) {
 }
 
 bool WaitUntilToolTipPainted(std::chrono::milliseconds limit) {
-    GtkWidget* window = ShownToolTipWindow();
-    if (!window) return false;
-    ObjectRef<GtkWidget> held(ObjectRef<GtkWidget>::Share(window));
-    bool drawn = false;
-    const gulong handler = g_signal_connect_after(window, "draw", G_CALLBACK(NoteToolTipDrawn), &drawn);
-    gtk_widget_queue_draw(window);
-    const bool painted = UiLoop::Current().RunUntil([&] { return drawn; }, limit);
-    g_signal_handler_disconnect(window, handler);
-    gdk_display_sync(gdk_display_get_default());
-    return painted;
+    return WaitUntilWindowPainted(ShownToolTipWindow(), limit);
+}
+
+bool WaitUntilMenuPainted(std::chrono::milliseconds limit) {
+    return WaitUntilWindowPainted(ShownMenuWindow(), limit);
 }
 
 bool HandleDisplayEventsSoFar(std::chrono::milliseconds limit) {
@@ -261,12 +280,7 @@ std::optional<Rect> ScreenRectOfChild(const MessageWindow& child) {
 }
 
 bool MenuShown() {
-    ObjectList toplevels(gtk_window_list_toplevels());
-    for (GList* item = toplevels.get(); item; item = item->next) {
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
-        if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) return true;
-    }
-    return false;
+    return ShownMenuWindow() != nullptr;
 }
 
 unsigned PostedCallsInFlight() {

@@ -55,6 +55,9 @@ bool WaitUntilToolTipPainted(std::chrono::milliseconds limit);
 
 // True while a popup menu is on the screen (it has the keyboard then).
 bool MenuShown();
+// Runs the UI loop until the menu shown has been painted; false when none
+// is shown or the time is up.
+bool WaitUntilMenuPainted(std::chrono::milliseconds limit);
 
 // Batches of posted script calls that pages sent and that are not answered
 // yet; their answers come even after their page has gone.
