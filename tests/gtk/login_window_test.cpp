@@ -92,6 +92,23 @@ platform::Image Screen(const platform::Rect& area) {
 
 Rgb ScreenColour(platform::Point at) { return ColourAt(Screen({at.x, at.y, 1, 1}), 0, 0); }
 
+// Whether the screen shows dark text somewhere in the area (a typed name,
+// password dots, a message), not only a field's pale placeholder.
+bool ShowsInk(const platform::Rect& area) {
+    const platform::Image image = Screen(area);
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            const Rgb c = ColourAt(image, x, y);
+            if (c.r + c.g + c.b < 3 * 110) return true;
+        }
+    }
+    return false;
+}
+
+// The two fields of the login page, inside their borders.
+constexpr platform::Rect kNameText{90, 74, 230, 20};
+constexpr platform::Rect kPasswordText{90, 119, 230, 20};
+
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
     return lexmora_test::WaitOnClock(done, limit);
 }
@@ -234,11 +251,17 @@ protected:
         const platform::Point cross{frame.x + frame.width - 28, frame.y + 10};
         ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(cross), 0xFFFFFFFF, 40); }, 10s)) << "the close part";
         ASSERT_TRUE(lexmora_test::ClickAt(cross.x, cross.y));
+        AnswerThePreview();
+    }
+
+    // Clicks the review preview's OK part once it has faded in and shows it.
+    static void AnswerThePreview() {
         std::optional<platform::Rect> preview;
         ASSERT_TRUE(WaitUntil([&] { return (preview = VisibleWindowOfSize(".*", 375, 240)).has_value(); }, 15s))
             << "the review preview";
-        std::this_thread::sleep_for(1500ms);
-        ASSERT_TRUE(lexmora_test::ClickAt(preview->x + 188, preview->y + 216));
+        const platform::Point ok{preview->x + 188, preview->y + 216};
+        ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(ok), kBrand, 60); }, 10s)) << "the preview's OK part";
+        ASSERT_TRUE(lexmora_test::ClickAt(ok.x, ok.y));
     }
 
     testsupport::TempDir home;
@@ -336,14 +359,14 @@ TEST_F(ProgramOnDisplay, TheStatusTextsShowWhileTheLoginWorkRuns) {
     // The pointer rests on an empty part of the page: without a window
     // manager the keys go to the window under it.
     ASSERT_TRUE(Xdotool({"mousemove", "200", "272"}));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitUntil([] { return ShowsInk(kNameText) && ShowsInk(kPasswordText); }, 10s)) << "the typed fields";
     Shot("login-filled.png", kLoginFrame);
     EXPECT_TRUE(Near(ScreenColour(kLoginButton), kBrand));
 
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     // The overlay covers the form: the button turns pale behind it.
     ASSERT_TRUE(WaitUntil([] { return ScreenColour(kLoginButton).r > 200; }, 10s)) << "the loading overlay";
-    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(WaitUntil([] { return ShowsInk({60, 120, 260, 60}); }, 10s)) << "the overlay's status text";
     Shot("login-loading.png", kLoginFrame);
     EXPECT_EQ(local.RequestsTo(service::kLoginPath).size(), 1u);
 
@@ -359,8 +382,8 @@ TEST_F(ProgramOnDisplay, AWrongPasswordIsRefusedAndTheFormStays) {
     TypeInto(kPasswordField, "wrong");
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     ASSERT_TRUE(WaitUntil([] { return !VisibleWindowsTitled("登录").empty(); }, 15s)) << "the message box";
-    std::this_thread::sleep_for(300ms);
     const platform::Rect box = VisibleWindowsTitled("登录").front();
+    ASSERT_TRUE(WaitUntil([&] { return ShowsInk(box); }, 10s)) << "the message box drawn";
     Shot("login-refused.png", {0, 0, std::max(kLoginFrame.width, box.x + box.width + 10),
                                std::max(kLoginFrame.height, box.y + box.height + 10)});
     // The pupil reads it and presses Enter; the form is there for another try.
@@ -404,9 +427,7 @@ TEST_F(ProgramOnDisplay, WithTheServiceStoppedTheSavedAccountSignsInOffline) {
                       "LEXMORA_UPDATE_URL=http://127.0.0.1:" + std::to_string(unusedPort)});
     ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
     // The saved account is in the list under the name field.
-    ASSERT_TRUE(lexmora_test::PointerAt(kAccountListToggle.x, kAccountListToggle.y));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdotool({"click", "1"}));
+    ASSERT_TRUE(lexmora_test::ClickAt(kAccountListToggle.x, kAccountListToggle.y));
     ASSERT_TRUE(WaitUntil([] { return Near(ScreenColour(kAccountInList), 0xFFEEF3FC, 12); }, 5s)) << "the list opened";
     Shot("login-accounts.png", kLoginFrame);
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
@@ -423,9 +444,7 @@ TEST_F(ProgramOnDisplay, TheRegistrationLinkOpensTheServicesPageInItsFrame) {
     StartOwnService();
     auto run = Run();
     ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
-    ASSERT_TRUE(lexmora_test::PointerAt(kRegisterLink.x, kRegisterLink.y));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(Xdotool({"click", "1"}));
+    ASSERT_TRUE(lexmora_test::ClickAt(kRegisterLink.x, kRegisterLink.y));
     ASSERT_TRUE(WaitUntil([] { return VisibleWindowOfSize("注册", 667, 581).has_value(); }, 15s)) << "the registration frame";
     const platform::Rect frame = *VisibleWindowOfSize("注册", 667, 581);
     // The service's page has loaded: its register button shows in the brand colour.
@@ -437,9 +456,7 @@ TEST_F(ProgramOnDisplay, TheRegistrationLinkOpensTheServicesPageInItsFrame) {
 
     // Back to the login: the frame closes, the login frame is there again.
     const platform::Point back{frame.x + kRegisterBack.x, frame.y + kRegisterBack.y};
-    ASSERT_TRUE(lexmora_test::PointerAt(back.x, back.y));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(Xdotool({"click", "1"}));
+    ASSERT_TRUE(lexmora_test::ClickAt(back.x, back.y));
     EXPECT_TRUE(WaitUntil([] { return !VisibleWindowOfSize("注册", 667, 581).has_value(); }, 10s));
     EXPECT_TRUE(LoginPageShown());
 }
@@ -469,19 +486,20 @@ TEST_F(ProgramOnDisplay, TheMenusSwitchOfUsersComesBackToTheLoginPage) {
 
     // The menu part, then its fourth entry past the separator.
     ASSERT_TRUE(lexmora_test::ClickAt(main.x + main.width - 88, main.y + 10));
-    std::this_thread::sleep_for(800ms);
+    const platform::Point inMenu{main.x + main.width - 100, main.y + 34};  // white where the menu opens
+    ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(inMenu), 0xFFFFFFFF, 16); }, 10s)) << "the menu";
     ASSERT_TRUE(Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Return"}));
-    std::optional<platform::Rect> preview;
-    ASSERT_TRUE(WaitUntil([&] { return (preview = VisibleWindowOfSize(".*", 375, 240)).has_value(); }, 15s))
-        << "the review preview";
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(lexmora_test::ClickAt(preview->x + 188, preview->y + 216));
+    AnswerThePreview();
 
     ASSERT_TRUE(run->Ended(20s)) << "the first copy ended";
     EXPECT_EQ(local.RequestsTo(service::kLogoutPath).size(), 1u);
     ASSERT_TRUE(WaitUntil(LoginPageShown, 60s)) << "the new copy shows the login page";
+    // The page is filled with the saved account, and an automatic login
+    // would follow in the same step: the filled form without the overlay
+    // shows there was none.
+    ASSERT_TRUE(WaitUntil([] { return ShowsInk(kNameText) && ShowsInk(kPasswordText); }, 10s)) << "the filled form";
     Shot("switch-user-login.png", kLoginFrame);
-    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(Near(ScreenColour(kLoginButton), kBrand)) << "no loading overlay";
     EXPECT_FALSE(MainFrame()) << "no automatic login after a switch of users";
     EXPECT_EQ(local.RequestsTo(service::kLoginPath).size(), logins);
     ASSERT_TRUE(lexmora_test::ClickAt(kLoginClosePart.x, kLoginClosePart.y));
