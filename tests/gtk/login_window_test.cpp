@@ -82,28 +82,9 @@ bool Near(const Rgb& c, std::uint32_t argb, int tolerance = 24) {
            std::abs(c.b - static_cast<int>(argb & 0xFF)) <= tolerance;
 }
 
-platform::Image Screen(const platform::Rect& area) {
-    const std::string path = (fs::temp_directory_path() / ("lexmora-screen-" + std::to_string(::getpid()) + ".png")).string();
-    if (!platform::gtk::SaveScreenArea(area, path)) return {};
-    platform::Image image = platform::Image::LoadPng(path);
-    fs::remove(path);
-    return image;
-}
+Rgb ScreenColour(platform::Point at) { return ColourAt(lexmora_test::ScreenImage({at.x, at.y, 1, 1}), 0, 0); }
 
-Rgb ScreenColour(platform::Point at) { return ColourAt(Screen({at.x, at.y, 1, 1}), 0, 0); }
-
-// Whether the screen shows dark text somewhere in the area (a typed name,
-// password dots, a message), not only a field's pale placeholder.
-bool ShowsInk(const platform::Rect& area) {
-    const platform::Image image = Screen(area);
-    for (int y = 0; y < image.Height(); ++y) {
-        for (int x = 0; x < image.Width(); ++x) {
-            const Rgb c = ColourAt(image, x, y);
-            if (c.r + c.g + c.b < 3 * 110) return true;
-        }
-    }
-    return false;
-}
+using lexmora_test::ShowsInk;  // typed text, not a field's pale placeholder
 
 // The two fields of the login page, inside their borders.
 constexpr platform::Rect kNameText{90, 74, 230, 20};

@@ -277,8 +277,8 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     // The update check asks before the login page shows.
     ASSERT_TRUE(WaitOnClock([] { return !VisibleWindowsTitled(kQuestionCaption).empty(); }, 30s))
         << "the question whether to update";
-    std::this_thread::sleep_for(300ms);
     const platform::Rect box = VisibleWindowsTitled(kQuestionCaption).front();
+    ASSERT_TRUE(WaitOnClock([&] { return lexmora_test::ShowsInk(box); }, 10s)) << "the question drawn";
     Shot("update-question.png", {box.x - 10, box.y - 10, box.width + 20, box.height + 20});
     EXPECT_EQ(ListVersionsAsked(), std::vector<std::string>{GetAppVersion()}) << "the program's own version";
     ASSERT_TRUE(AnswerWithEnter(kQuestionCaption));
@@ -289,23 +289,26 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     // The next start of the program finds nothing newer.
     testsupport::WriteFile(serverFolder_ / "update.txt", "");
     EXPECT_FALSE(VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the main program ended";
-    std::this_thread::sleep_for(1500ms);  // the progress display comes every half second
 
     const platform::Rect window = VisibleWindowsTitled(kUpdaterTitle).front();
     ASSERT_GE(window.width, kClientWidth);
     ASSERT_GE(window.height, kClientHeight);
-    const std::string shotPath = (ArtifactFolder() / "updater-downloading.png").string();
-    ASSERT_TRUE(platform::gtk::SaveScreenArea(window, shotPath));
-    const platform::Image shot = platform::Image::LoadPng(shotPath);
-    ASSERT_FALSE(shot.IsEmpty());
     // The client area is the window's bottom part, below the title bar.
     const int clientX = (window.width - kClientWidth) / 2;
     const int clientY = window.height - kClientHeight - (window.width - kClientWidth) / 2;
     const int barY = clientY + kBar.y + kBar.height / 2;
-    int filled = 0;
-    for (int x = clientX + kBar.x; x < clientX + kBar.x + kBar.width; ++x) filled += IsBrand(shot.PixelAt(x, barY)) ? 1 : 0;
-    EXPECT_GT(filled, kBar.width * 30 / 100) << "the bar shows about half the file";
-    EXPECT_LT(filled, kBar.width * 70 / 100) << "the bar shows about half the file";
+    auto filled = [&] {
+        const platform::Image shot = lexmora_test::ScreenImage(window);
+        int n = 0;
+        for (int x = clientX + kBar.x; x < clientX + kBar.x + kBar.width && !shot.IsEmpty(); ++x) {
+            n += IsBrand(shot.PixelAt(x, barY)) ? 1 : 0;
+        }
+        return n;
+    };
+    // The progress display comes every half second; the download is held at half the file.
+    EXPECT_TRUE(WaitOnClock([&] { return filled() > kBar.width * 30 / 100; }, 20s)) << "the bar shows about half the file";
+    EXPECT_LT(filled(), kBar.width * 70 / 100) << "the bar shows about half the file";
+    ASSERT_TRUE(platform::gtk::SaveScreenArea(window, (ArtifactFolder() / "updater-downloading.png").string()));
 
     updates_.Release(filePath);
     // Installed: the updater closes, and the new Lexmora asks for its own
@@ -322,7 +325,8 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     ASSERT_TRUE(WaitOnClock([] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); },
                             30s))
         << "its login frame";
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitOnClock([] { return IsBrand(lexmora_test::ScreenImage({110, 204, 1, 1}).PixelAt(0, 0)); }, 20s))
+        << "its page, with the login button";
     Shot("update-restarted.png", kLoginFrame);
 
     EXPECT_EQ(testsupport::ReadFile(program_ / "Lexmora"), newProgram_);
