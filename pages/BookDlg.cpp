@@ -9,6 +9,7 @@
 #include "pages/BookChoice.h"
 #include "pages/Reported.h"
 #include "pages/TestDlg.h"
+#include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "shell/WindowMessages.h"
@@ -78,7 +79,10 @@ bool CBookDlg::OnInitDialog() {
     return true;
 }
 
+// As every tab page, but while a word list is open Esc goes to the page,
+// which closes the list as its close button does.
 bool CBookDlg::PreTranslateMessage(unsigned msg, unsigned key) {
+    if (m_listOpen && msg == platform::WM_KEYDOWN && key == platform::VK_ESCAPE) return false;
     return IsTabPageFilteredInput(msg, key);
 }
 
@@ -127,6 +131,7 @@ void CBookDlg::OnSetCurrentBook(const std::string& code) {
 
 void CBookDlg::NavigatePage(const std::string& page) {
     if (page.empty()) return;
+    m_listOpen = false;  // a new document has no list open
     if (page == kNewUserPage) m_newUser = 1;
     NavigateLocal(page);
 }

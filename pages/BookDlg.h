@@ -137,6 +137,8 @@ private:
     // The unit whose word list was shown last, and the snapshot it lives in.
     std::unique_ptr<CUserBook> m_listBook;
     std::shared_ptr<CUserUnit> m_listUnit;
+    // A word list is open over the page: Esc closes it there.
+    bool m_listOpen = false;
     CPlayer m_player;
     int m_unitMark = 0;
 

@@ -22,6 +22,7 @@ const tagWord* ContentWord(const CUserBook& book, const std::string& code) {
 }  // namespace
 
 void CBookDlg::OnFirstWordsList() {
+    m_listOpen = true;  // the page opens the list on the click
     pages::Reported("HRESULT CBookDlg::OnFirstWordsList", "单词初记列表按钮出错", [&] {
         m_listBook = CUser::GetInstance()->GetCurrentBook();
         m_listBook->SetCurrentUnitCode(m_unitCode);
@@ -41,6 +42,7 @@ void CBookDlg::OnFirstWordsList() {
 }
 
 void CBookDlg::OnSecondWordsList() {
+    m_listOpen = true;
     pages::Reported("HRESULT CBookDlg::OnSecondWordsList", "单词熟记列表按钮出错", [&] { ShowSecondWordsList(); });
 }
 
@@ -56,6 +58,7 @@ void CBookDlg::ShowSecondWordsList() {
 }
 
 void CBookDlg::OnCloseList() {
+    m_listOpen = false;
     platform::PostMessage(Handle(), WM_UPDATE_UNIT_INFO);
 }
 

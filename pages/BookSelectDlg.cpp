@@ -10,8 +10,11 @@
 #include "data/session/Session.h"
 #include "pages/BookChoiceRequests.h"
 #include "pages/Reported.h"
+#include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
+#include "shell/CommonDlg.h"
+#include "shell/WindowMessages.h"
 
 CBookSelectDlg::CBookSelectDlg() {
     AddExternalMethod("studybook", &CBookSelectDlg::studybook);
@@ -43,6 +46,14 @@ platform::LRESULT CBookSelectDlg::OnMessage(unsigned msg, const platform::Param&
     default:
         return CDHtmlDialog::OnMessage(msg, wParam, lParam);
     }
+}
+
+// The service's list has no Esc of its own. Posted: the close may ask the
+// stop question, which is no business of the key's handling.
+bool CBookSelectDlg::PreTranslateMessage(unsigned msg, unsigned key) {
+    if (msg != platform::WM_KEYDOWN || key != platform::VK_ESCAPE) return false;
+    if (m_hFrameWnd != 0) platform::PostMessage(m_hFrameWnd, WM_PNGBTN_DOWN, CCommonDlg::kClosePart);
+    return true;
 }
 
 void CBookSelectDlg::studybook(std::string code) {

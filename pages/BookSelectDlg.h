@@ -7,8 +7,8 @@
 // service as the user's current textbook and selected. Selecting tells the
 // owner (the main window) with WM_BOOKDOWNLOADED and closes the frame.
 // While downloads it started are not finished, closing asks whether to
-// stop them. A list that does not load is replaced, once, by the local
-// "DownloadBookError.htm". UI thread only.
+// stop them; Esc on the page closes it the same way. A list that does not
+// load is replaced, once, by the local "DownloadBookError.htm". UI thread only.
 
 #include <optional>
 #include <string>
@@ -48,6 +48,10 @@ public:
 
     // window.external.studybook(code).
     void studybook(std::string code);
+
+protected:
+    // Esc closes the choice as the frame's quit part does.
+    bool PreTranslateMessage(unsigned msg, unsigned key) override;
 
 private:
     struct HeldMessage {

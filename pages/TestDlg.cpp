@@ -144,6 +144,9 @@ bool CTestDlg::PreTranslateMessage(unsigned msg, unsigned key) {
             swallowed = true;
         } else if (msg == platform::WM_KEYDOWN && key == platform::VK_ESCAPE) {
             swallowed = true;
+            // Esc leaves the result as its main button does; during the
+            // test it is only swallowed, so no word is lost by it.
+            if (resultShown_) OnButtonOk();
         } else if (msg == platform::WM_KEYDOWN && key == platform::VK_RETURN) {
             swallowed = true;
             OnEnterButton();
@@ -152,8 +155,11 @@ bool CTestDlg::PreTranslateMessage(unsigned msg, unsigned key) {
     return swallowed;
 }
 
+// On the result page Enter is "我知道了", once the page shows the result: an
+// Enter pressed twice on the last word must not take the result away unseen.
 void CTestDlg::OnEnterButton() {
     pages::Reported("void CTestDlg::OnEnterButton", "回车键响应出错", [&] {
+        if (resultShown_) return OnButtonOk();
         OneAnswerAtATime([&] {
             if (answerState_ == kAnswering) {
                 Commit();

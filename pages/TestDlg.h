@@ -177,6 +177,7 @@ private:
     bool textbookHasWords_ = false;
     std::optional<std::int64_t> endResult_;
     bool answering_ = false;
+    bool resultShown_ = false;  // the result page has been filled
 };
 
 // The textbook page's unit test ("THIRDTESTSOUND", "THIRDREMEMBER"): the test

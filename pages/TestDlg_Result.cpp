@@ -16,4 +16,5 @@ void CTestDlg::FillResultPage() {
     // The second study is a unit's: the list tests have none to offer.
     if (!IsUnitTest() || tally_.WrongCount() == 0) PostScript("hideSecondBtn");
     if (mark_ == 100) PostScript("showFullMarks");
+    resultShown_ = true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
 #include "shell/SkinFolder.h"
 #include "shell/WindowMessages.h"
@@ -138,6 +139,13 @@ void CTip_Dlg::LayoutParts() {
     place(m_btnOk, x - 33, H - 38);
 }
 
+// Enter and Esc close it as its parts do, once they are there: a key still
+// held from the main window must not close it before it has been seen.
+void CTip_Dlg::OnKeyDown(unsigned key) {
+    if (key != platform::VK_RETURN && key != platform::VK_ESCAPE) return;
+    if (m_btnOk.IsCreated()) platform::SendMessage(Handle(), platform::WM_CLOSE);
+}
+
 void CTip_Dlg::OnButtonDown(int index) {
     m_btnQuit.Reset();
     if (index == 5) {
@@ -157,6 +165,9 @@ platform::LRESULT CTip_Dlg::OnMessage(unsigned msg, const platform::Param& wPara
         return 0;
     case WM_PNGBTN_DOWN:
         OnButtonDown(static_cast<int>(wParam.Int()));
+        return 0;
+    case platform::WM_KEYDOWN:
+        OnKeyDown(static_cast<unsigned>(wParam.Int()));
         return 0;
     default:
         return CDialog::OnMessage(msg, wParam, lParam);

@@ -4,7 +4,7 @@
 // the unfamiliar-word book is due and how many words it holds. Drawn from
 // "TodaywordsTip_bg.png" with its texts, it fades in over about a second,
 // centred on the screen, and then shows a close part and an OK part, either
-// of which closes it. UI thread only.
+// of which closes it, as Enter and Esc then do. UI thread only.
 
 #include <string>
 #include <vector>
@@ -57,6 +57,7 @@ private:
     void OnInitFace();
     void LayoutParts();
     void OnButtonDown(int index);
+    void OnKeyDown(unsigned key);
 
     std::string m_strCount;
     std::string m_strDay;

@@ -29,6 +29,8 @@ public:
     virtual GtkWindow* GtkToplevel() const = 0;
     // True once the toplevel has been painted since it was last shown.
     virtual bool HasDrawn() const = 0;
+    // How often the toplevel has been painted.
+    virtual unsigned DrawCount() const = 0;
 
     // The GtkWindow of a window, or null when it is not a toplevel on the display.
     static GtkWindow* Of(HWND window);

@@ -109,7 +109,7 @@ bool DialogPeer::InTitleBar(const Point& at) const {
 }
 
 gboolean DialogPeer::OnDraw(GtkWidget*, cairo_t*, gpointer self) {
-    static_cast<DialogPeer*>(self)->drawn_ = true;
+    static_cast<DialogPeer*>(self)->NoteDrawn();
     return FALSE;
 }
 

@@ -2,14 +2,19 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "platform/UiLoop.h"
 #include "platform/gtk/ChildHost.h"
 #include "platform/gtk/ChildPeer.h"
 #include "platform/gtk/GObjectRef.h"
 #include "platform/gtk/NativeControlPeer.h"
+#include "platform/gtk/WebKitPage.h"
 
 namespace platform::gtk {
 namespace {
@@ -36,15 +41,105 @@ std::optional<std::string> LabelTextIn(GtkWidget* widget) {
     return std::nullopt;
 }
 
-}  // namespace
+ToplevelHost* ToplevelHostOf(HWND handle) {
+    MessageWindow* window = WindowFromHandle(handle);
+    return window ? dynamic_cast<ToplevelHost*>(window->Peer()) : nullptr;
+}
 
-std::optional<ShownToolTip> CurrentToolTip() {
+// The page views on the screen under widget.
+void CollectShownViews(GtkWidget* widget, std::vector<WebKitWebView*>& views) {
+    if (!gtk_widget_get_mapped(widget)) return;
+    if (WEBKIT_IS_WEB_VIEW(widget)) {
+        views.push_back(WEBKIT_WEB_VIEW(widget));
+        return;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    ObjectList children(gtk_container_get_children(GTK_CONTAINER(widget)));
+    for (GList* child = children.get(); child; child = child->next) CollectShownViews(GTK_WIDGET(child->data), views);
+}
+
+// Resolves at the page's third frame after the call, once the page knows it
+// is on the screen (a view just shown is told so after it is mapped, and
+// renders nothing for the screen before). What the page changed goes into
+// the first frame; a page begins a frame only once the compositor is done
+// with the one before, so by the third that first frame has been rendered
+// and handed to the view.
+constexpr const char* kThreeFrames = R"JS(
+if (document.visibilityState !== "visible") {
+  await new Promise(shown => document.addEventListener("visibilitychange", function seen() {
+    if (document.visibilityState !== "visible") return;
+    document.removeEventListener("visibilitychange", seen);
+    shown();
+  }));
+}
+const frame = () => new Promise(next => requestAnimationFrame(next));
+await frame();
+await frame();
+await frame();
+return true;
+)JS";
+
+struct FrameWait {
+    int pending = 0;
+};
+
+void OnFramesDone(GObject* view, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::shared_ptr<FrameWait>> wait(static_cast<std::shared_ptr<FrameWait>*>(data));
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+        g_object_unref(value);
+    }
+    if (error) g_error_free(error);
+    --(*wait)->pending;
+    if (auto loop = UiLoop::Active()) loop->Wake();
+}
+
+// The tooltip window on the screen with a text, or null.
+GtkWidget* ShownToolTipWindow() {
     ObjectList toplevels(gtk_window_list_toplevels());
     for (GList* item = toplevels.get(); item; item = item->next) {
         GtkWidget* window = GTK_WIDGET(item->data);
         if (std::string(G_OBJECT_TYPE_NAME(window)) != "GtkTooltipWindow" || !gtk_widget_get_mapped(window)) continue;
         auto text = LabelTextIn(window);
-        if (!text || text->empty()) continue;
+        if (text && !text->empty()) return window;
+    }
+    return nullptr;
+}
+
+// The popup menu's toplevel on the screen, or null.
+GtkWidget* ShownMenuWindow() {
+    ObjectList toplevels(gtk_window_list_toplevels());
+    for (GList* item = toplevels.get(); item; item = item->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
+        if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) return GTK_WIDGET(item->data);
+    }
+    return nullptr;
+}
+
+gboolean NoteDrawn(GtkWidget*, cairo_t*, gpointer drawn) {
+    *static_cast<bool*>(drawn) = true;
+    return FALSE;
+}
+
+// Runs the UI loop until the toolkit's own window (a tip, a menu) has been
+// painted again.
+bool WaitUntilWindowPainted(GtkWidget* window, std::chrono::milliseconds limit) {
+    if (!window) return false;
+    ObjectRef<GtkWidget> held(ObjectRef<GtkWidget>::Share(window));
+    bool drawn = false;
+    const gulong handler = g_signal_connect_after(window, "draw", G_CALLBACK(NoteDrawn), &drawn);
+    gtk_widget_queue_draw(window);
+    const bool painted = UiLoop::Current().RunUntil([&] { return drawn; }, limit);
+    g_signal_handler_disconnect(window, handler);
+    gdk_display_sync(gdk_display_get_default());
+    return painted;
+}
+
+}  // namespace
+
+std::optional<ShownToolTip> CurrentToolTip() {
+    if (GtkWidget* window = ShownToolTipWindow()) {
+        auto text = LabelTextIn(window);
         ShownToolTip tip{*text, {}};
         gtk_window_get_position(GTK_WINDOW(window), &tip.rect.x, &tip.rect.y);
         gtk_window_get_size(GTK_WINDOW(window), &tip.rect.width, &tip.rect.height);
@@ -69,6 +164,28 @@ std::optional<Rect> ShownPopupMenu() {
     return std::nullopt;
 }
 
+bool AsksForToolTips(const MessageWindow& window) {
+    GtkWidget* widget = ChildWidgetOf(window);
+    if (!widget) {
+        auto* host = dynamic_cast<ToplevelHost*>(window.Peer());
+        widget = host ? GTK_WIDGET(host->GtkToplevel()) : nullptr;
+    }
+    return widget && gtk_widget_get_has_tooltip(widget);
+}
+
+bool WaitUntilToolTipPainted(std::chrono::milliseconds limit) {
+    return WaitUntilWindowPainted(ShownToolTipWindow(), limit);
+}
+
+bool WaitUntilMenuPainted(std::chrono::milliseconds limit) {
+    return WaitUntilWindowPainted(ShownMenuWindow(), limit);
+}
+
+bool HandleDisplayEventsSoFar(std::chrono::milliseconds limit) {
+    gdk_display_sync(gdk_display_get_default());  // what the server had is with us now
+    return UiLoop::Current().RunUntil([] { return !gdk_events_pending(); }, limit);
+}
+
 void RunFor(std::chrono::milliseconds time) {
     UiLoop::Current().RunUntil([] { return false; }, time);
 }
@@ -80,14 +197,59 @@ bool IsDrawn(const MessageWindow& toplevel) {
 
 bool WaitUntilDrawn(const MessageWindow& toplevel, std::chrono::milliseconds limit) {
     const HWND handle = toplevel.Handle();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     auto drawn = [handle] {
-        MessageWindow* window = WindowFromHandle(handle);
-        return window && IsDrawn(*window);
+        ToplevelHost* host = ToplevelHostOf(handle);
+        return host && host->HasDrawn();
     };
     if (!UiLoop::Current().RunUntil(drawn, limit)) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return WaitUntilPainted(toplevel, std::max(left, std::chrono::milliseconds(1)));
+}
+
+bool WaitUntilPainted(const MessageWindow& toplevel, std::chrono::milliseconds limit) {
+    const HWND handle = toplevel.Handle();
+    ToplevelHost* host = ToplevelHostOf(handle);
+    if (!host) return false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // A page still loading draws once it has loaded, into another document.
+    auto shownViews = [handle] {
+        std::vector<WebKitWebView*> views;
+        if (ToplevelHost* now = ToplevelHostOf(handle)) CollectShownViews(GTK_WIDGET(now->GtkToplevel()), views);
+        return views;
+    };
+    auto loaded = [&] {
+        for (WebKitWebView* view : shownViews()) {
+            if (webkit_web_view_is_loading(view)) return false;
+        }
+        return true;
+    };
+    if (!UiLoop::Current().RunUntil(loaded, limit)) return false;
+    const std::vector<WebKitWebView*> views = shownViews();
+    auto wait = std::make_shared<FrameWait>();
+    for (WebKitWebView* view : views) {
+        ++wait->pending;
+        webkit_web_view_call_async_javascript_function(view, kThreeFrames, -1, nullptr, nullptr, nullptr, nullptr,
+                                                       OnFramesDone, new std::shared_ptr<FrameWait>(wait));
+    }
+    const auto framesLeft = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (!UiLoop::Current().RunUntil([&] { return wait->pending == 0; }, std::max(framesLeft, std::chrono::milliseconds(1)))) {
+        return false;
+    }
+    // The views' frames are in; the toplevel paints them at its next drawing.
+    host = ToplevelHostOf(handle);
+    if (!host) return false;
+    const unsigned before = host->DrawCount();
+    gtk_widget_queue_draw(GTK_WIDGET(host->GtkToplevel()));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const bool painted = UiLoop::Current().RunUntil(
+        [&] {
+            ToplevelHost* now = ToplevelHostOf(handle);
+            return now && now->DrawCount() != before;
+        },
+        std::max(left, std::chrono::milliseconds(1)));
     gdk_display_sync(gdk_display_get_default());
-    RunFor(std::chrono::milliseconds(100));  // the children's first frames
-    return true;
+    return painted;
 }
 
 bool SaveScreenshot(const MessageWindow& toplevel, const std::string& path) {
@@ -136,6 +298,14 @@ std::optional<Rect> ScreenRectOfChild(const MessageWindow& child) {
     rect.width = gtk_widget_get_allocated_width(widget);
     rect.height = gtk_widget_get_allocated_height(widget);
     return rect;
+}
+
+bool MenuShown() {
+    return ShownMenuWindow() != nullptr;
+}
+
+unsigned PostedCallsInFlight() {
+    return WebKitPage::PostedBatchesInFlight();
 }
 
 unsigned long XWindowOf(const MessageWindow& toplevel) {

@@ -10,13 +10,23 @@
 
 namespace platform::gtk {
 
-// Runs the UI loop until the window's toplevel has been painted and the
-// display has caught up, or the time is up (false).
+// Runs the UI loop until the window's toplevel has been painted and shows
+// what its pages last drew (WaitUntilPainted), or the time is up (false).
 bool WaitUntilDrawn(const MessageWindow& toplevel, std::chrono::milliseconds limit);
 
 // True once the window's toplevel has been painted since it was last shown;
 // for a test's own thread, asking through the UI loop.
 bool IsDrawn(const MessageWindow& toplevel);
+
+// Runs the UI loop until the screen shows what the toplevel and the pages
+// in it last changed: each page shown has rendered a frame after the
+// change and handed it over, and the toplevel has been painted since, or
+// the time is up (false). For a screenshot after a page changed.
+bool WaitUntilPainted(const MessageWindow& toplevel, std::chrono::milliseconds limit);
+
+// Runs the UI loop until every event the display server had for the program
+// when called (clicks and keys sent before among them) has been handled.
+bool HandleDisplayEventsSoFar(std::chrono::milliseconds limit);
 
 // Runs the UI loop for a while of real time, handling what arrives.
 void RunFor(std::chrono::milliseconds time);
@@ -41,6 +51,21 @@ struct ShownToolTip {
     Rect rect;
 };
 std::optional<ShownToolTip> CurrentToolTip();
+// Whether the display asks the window (a frame or a part) for tips at all.
+bool AsksForToolTips(const MessageWindow& window);
+// Runs the UI loop until the tooltip shown has been painted again (its
+// latest text on the screen); false when none is shown or the time is up.
+bool WaitUntilToolTipPainted(std::chrono::milliseconds limit);
+
+// True while a popup menu is on the screen (it has the keyboard then).
+bool MenuShown();
+// Runs the UI loop until the menu shown has been painted; false when none
+// is shown or the time is up.
+bool WaitUntilMenuPainted(std::chrono::milliseconds limit);
+
+// Batches of posted script calls that pages sent and that are not answered
+// yet; their answers come even after their page has gone.
+unsigned PostedCallsInFlight();
 
 // Where the popup menu shown now is on the screen, or nullopt.
 std::optional<Rect> ShownPopupMenu();

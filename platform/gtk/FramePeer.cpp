@@ -5,6 +5,7 @@
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/ImageSurface.h"
+#include "platform/gtk/KeyCodes.h"
 #include "platform/gtk/ToolTipQuery.h"
 
 namespace platform::gtk {
@@ -29,6 +30,7 @@ FramePeer::FramePeer(HWND window) : ToplevelPeer(window) {
     g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), this);
     g_signal_connect(top, "window-state-event", G_CALLBACK(OnWindowState), this);
+    g_signal_connect(top, "key-press-event", G_CALLBACK(OnKeyPress), this);
     ConnectToolTips(top, window_);
 }
 
@@ -155,7 +157,7 @@ gboolean FramePeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
         cairo_paint(cr);
     }
     cairo_restore(cr);
-    peer->drawn_ = true;
+    peer->NoteDrawn();
     return FALSE;  // the children are drawn on top
 }
 
@@ -197,6 +199,17 @@ gboolean FramePeer::OnMenuKey(GtkWidget*, GdkEventKey* event, gpointer self) {
     if (!shiftF10 && event->keyval != GDK_KEY_Menu) return FALSE;
     platform::PostMessage(static_cast<FramePeer*>(self)->window_, WM_SYSCOMMAND,
                           static_cast<std::int64_t>(SC_KEYMENU));
+    return TRUE;
+}
+
+// Esc and Enter in a frame without a focused child (a page has its own keys)
+// go to the window, which decides; the toolkit's own meaning of Enter for a
+// window (its default button) has no use here.
+gboolean FramePeer::OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self) {
+    if (gtk_window_get_focus(GTK_WINDOW(widget))) return FALSE;
+    const std::optional<unsigned> key = KeyCodeOf(event->keyval);
+    if (!key) return FALSE;
+    platform::PostMessage(static_cast<FramePeer*>(self)->window_, WM_KEYDOWN, static_cast<std::int64_t>(*key));
     return TRUE;
 }
 

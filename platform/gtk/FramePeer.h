@@ -5,11 +5,12 @@
 // children (parts, page views) sit in a GtkFixed at rectangles in the
 // frame's coordinates, cut at the frame's edges. A page view that comes on
 // the display takes the frame's keyboard focus, so the keys typed once the
-// frame is active reach the page's own focused field. A press on the
-// background drags the window; the move is recorded back into the window. A
-// right click on the background, Shift+F10 and the menu key ask the window
-// for its window menu (WM_SYSCOMMAND). A minimise by the window manager is
-// recorded in the window too.
+// frame is active reach the page's own focused field; in a frame without a
+// focused child, Esc and Enter come to the window as WM_KEYDOWN. A press on
+// the background drags the window; the move is recorded back into the
+// window. A right click on the background, Shift+F10 and the menu key ask
+// the window for its window menu (WM_SYSCOMMAND). A minimise by the window
+// manager is recorded in the window too.
 // UI thread only; signals are disconnected before the widgets go.
 
 #include <gtk/gtk.h>
@@ -48,6 +49,7 @@ private:
     static gboolean OnRightButton(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static gboolean OnMenuKey(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+    static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
     static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
 

@@ -28,6 +28,7 @@ public:
     FramePeer& Frame() { return frame_; }
     GtkWindow* GtkToplevel() const override { return frame_.GtkToplevel(); }
     bool HasDrawn() const override { return frame_.HasDrawn(); }
+    unsigned DrawCount() const override { return frame_.DrawCount(); }
 
 private:
     FramePeer frame_;

@@ -80,6 +80,7 @@ gboolean ToolTipPeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
     }
     cairo_restore(cr);
     peer->drawn_ = true;
+    ++peer->draws_;
     return TRUE;
 }
 

@@ -28,6 +28,7 @@ public:
 
     GtkWindow* GtkToplevel() const override { return GTK_WINDOW(window_.get()); }
     bool HasDrawn() const override { return drawn_; }
+    unsigned DrawCount() const override { return draws_; }
 
 private:
     static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
@@ -39,6 +40,7 @@ private:
     Rect rect_;
     bool visible_ = false;
     bool drawn_ = false;
+    unsigned draws_ = 0;
 };
 
 }  // namespace platform::gtk

@@ -35,6 +35,7 @@ public:
     GtkWidget* Toplevel() const { return toplevel_.get(); }
     GtkWindow* GtkToplevel() const override { return GTK_WINDOW(toplevel_.get()); }
     bool HasDrawn() const override { return drawn_; }
+    unsigned DrawCount() const override { return draws_; }
 
 protected:
     explicit ToplevelPeer(HWND window);
@@ -42,12 +43,18 @@ protected:
     // Shows the toplevel at its place while it is to be visible and has a
     // size; a toplevel shown again counts as not drawn until it is painted.
     void ApplyVisibility();
+    // The toplevel has been painted.
+    void NoteDrawn() {
+        drawn_ = true;
+        ++draws_;
+    }
 
     HWND window_;
     ObjectRef<GtkWidget> toplevel_;
     Rect rect_;
     bool visible_ = false;
     bool drawn_ = false;
+    unsigned draws_ = 0;
 };
 
 }  // namespace platform::gtk

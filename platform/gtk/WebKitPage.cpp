@@ -7,6 +7,7 @@
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/BridgeScript.h"
+#include "platform/gtk/KeyCodes.h"
 
 namespace platform::gtk {
 namespace {
@@ -47,17 +48,6 @@ std::vector<std::string> PropertyTexts(JSCValue* object, const char* name) {
         texts.emplace_back(text ? text.get() : "");
     }
     return texts;
-}
-
-// The key codes the page windows' filters compare with; other keys are not asked about.
-std::optional<unsigned> KeyCodeOf(guint keyval) {
-    switch (keyval) {
-    case GDK_KEY_Escape: return VK_ESCAPE;
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter: return VK_RETURN;
-    default: return std::nullopt;
-    }
 }
 
 // What a script call leaves for its caller, which may have stopped waiting.
@@ -210,6 +200,7 @@ void WebKitPage::SendPosted() {
     g_variant_builder_add(&builder, "{sv}", "calls", g_variant_new_string(JsonPostedCalls(posted_).c_str()));
     posted_.clear();
     auto batch = std::make_unique<PostedBatch>(PostedBatch{alive_, navigations_});
+    ++batchesInFlight_;
     // The callback owns the batch; it runs even when the view goes first.
     webkit_web_view_call_async_javascript_function(view_.get(), PostedCallsBody(), -1, g_variant_builder_end(&builder),
                                                    nullptr, nullptr, nullptr, OnPostedCallsDone, batch.release());
@@ -217,6 +208,7 @@ void WebKitPage::SendPosted() {
 
 void WebKitPage::OnPostedCallsDone(GObject* view, GAsyncResult* result, gpointer data) {
     std::unique_ptr<PostedBatch> batch(static_cast<PostedBatch*>(data));
+    --batchesInFlight_;
     GError* rawError = nullptr;
     ObjectRef<JSCValue> failures(
         webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &rawError));

@@ -48,6 +48,10 @@ public:
 
     GtkWidget* View() const { return GTK_WIDGET(view_.get()); }
 
+    // Batches of posted calls sent by any page and not yet answered (their
+    // answers come even after their page has gone).
+    static unsigned PostedBatchesInFlight() { return batchesInFlight_; }
+
 private:
     static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error, gpointer self);
@@ -104,6 +108,7 @@ private:
     // What sent batches hold on to: this page, and null once it has gone,
     // since their answers may come after the view.
     std::shared_ptr<WebKitPage*> alive_;
+    static inline unsigned batchesInFlight_ = 0;  // UI thread
 };
 
 }  // namespace platform::gtk

@@ -3,8 +3,8 @@
 // from the word list plays into a PulseAudio null sink, the first unit is
 // studied in the study window (PLAY, UNREMEMBER, REMEMBER, close), and the
 // unit's state, userbook.db, log.db and the unfamiliar-word book hold what
-// the study stored. Screenshots of the pages are left under
-// artifacts/pages/.
+// the study stored. The word list closes with Esc once the frame has the
+// focus. Screenshots of the pages are left under artifacts/pages/.
 
 #include <gtest/gtest.h>
 
@@ -200,8 +200,13 @@ protected:
     void Screenshot(const platform::MessageWindow& window, const std::string& name) {
         const fs::path folder = lexmora_test::ArtifactFolder() / "pages";
         fs::create_directories(folder);
-        platform::gtk::RunFor(400ms);
+        EXPECT_TRUE(platform::gtk::WaitUntilPainted(window, 5s)) << name;
         EXPECT_TRUE(platform::gtk::SaveScreenshot(window, (folder / name).string())) << name;
+    }
+
+    // Whether the sink plays the pronunciation the click asked for.
+    static bool HeardAfter(testsupport::SinkRecorder& recorder, const std::function<bool()>& click) {
+        return click() && WaitFor([&] { return Heard(recorder.Recorded()); }, 10s);
     }
 
     int QueryInt(const std::string& file, const std::string& sql, const SqlParams& params = {}) {
@@ -249,13 +254,16 @@ TEST_F(PupilsRoad, SignInListenStudyTheFirstUnitAndFindItStored) {
     EXPECT_EQ(Eval(book_, "document.querySelector('#wordsList li .phonetic').textContent"), "[həˈləʊ]");
     {
         testsupport::SinkRecorder recorder(pulse_.Address());
-        ASSERT_TRUE(ClickInBook("#wordsList li .icon-button"));
-        platform::gtk::RunFor(1500ms);
-        EXPECT_TRUE(Heard(recorder.Stop())) << "the word list's speaker played nothing";
+        EXPECT_TRUE(HeardAfter(recorder, [&] { return ClickInBook("#wordsList li .icon-button"); }))
+            << "the word list's speaker played nothing";
     }
     Screenshot(frame_, "word_list.png");
-    ASSERT_TRUE(ClickInBook("#CLOSELIST"));
-    ASSERT_TRUE(WaitFor([&] { return Eval(book_, "String(document.getElementById('wordsSheet').hidden)") == "true"; }));
+    // Esc closes the list as its close button does, with the frame given the
+    // focus as a window manager gives it and the pointer off the frame.
+    ASSERT_TRUE(lexmora_test::GiveFocus(frame_));
+    ASSERT_TRUE(lexmora_test::Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(WaitFor([&] { return Eval(book_, "String(document.getElementById('wordsSheet').hidden)") == "true"; }))
+        << "Esc closed the word list";
 
     // The first study of unit 1, as the pupil does it.
     bool studied = false;
@@ -277,9 +285,7 @@ TEST_F(PupilsRoad, SignInListenStudyTheFirstUnitAndFindItStored) {
             Screenshot(study, "study_window.png");
             {
                 testsupport::SinkRecorder recorder(pulse_.Address());
-                ASSERT_TRUE(ClickInStudy(study, "#PLAY"));
-                platform::gtk::RunFor(1500ms);
-                heardPlay = Heard(recorder.Stop());
+                heardPlay = HeardAfter(recorder, [&] { return ClickInStudy(study, "#PLAY"); });
             }
             ASSERT_TRUE(ClickInStudy(study, "#UNREMEMBER"));
             ASSERT_TRUE(WaitFor([&] { return !study.IsBusy() && TextOf(study, "nowPos") == "2"; }));

@@ -117,7 +117,7 @@ TEST_F(FrameOnDisplay, AClickOnAPartReachesTheOwnerWithItsIndex) {
     const platform::Point target = OnScreen(kButtonAt, 30, 12);
     ASSERT_TRUE(ClickAt(target.x, target.y));
     ASSERT_TRUE(WaitFor([&] { return !frame.clicks.empty(); }));
-    platform::gtk::RunFor(300ms);
+    ASSERT_TRUE(lexmora_test::HandleInputSoFar());
     EXPECT_EQ(frame.clicks, std::vector<int>{PartsFrame::kButtonIndex}) << "one post per click";
     EXPECT_EQ(frame.backgroundPresses, 0) << "the part took the press";
     EXPECT_EQ(frame.button.GetCursor(), platform::Cursor::Hand);
@@ -129,16 +129,19 @@ TEST_F(FrameOnDisplay, AReleaseOutsideThePartPostsNothing) {
     ASSERT_TRUE(PointerAt(inside.x, inside.y, {"mousedown", "1"}));
     ASSERT_TRUE(WaitFor([&] { return frame.button.GetLayeredContent().PixelAt(1, 1) == kButtonPressed; }));
     ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(outside.x), std::to_string(outside.y), "mouseup", "1"}));
-    platform::gtk::RunFor(500ms);
+    EXPECT_TRUE(WaitFor([&] { return frame.button.GetLayeredContent().PixelAt(1, 1) == kButton; }))
+        << "left, so normal again";
+    ASSERT_TRUE(lexmora_test::HandleInputSoFar());
     EXPECT_TRUE(frame.clicks.empty());
-    EXPECT_EQ(frame.button.GetLayeredContent().PixelAt(1, 1), kButton) << "left, so normal again";
 }
 
 TEST_F(FrameOnDisplay, TransparentPixelsOfAPartLetTheMouseThrough) {
     const platform::Point clear = OnScreen(kHalfAt, 10, 12);
     ASSERT_TRUE(ClickAt(clear.x, clear.y));
     ASSERT_TRUE(WaitFor([&] { return frame.backgroundPresses > 0; })) << "the frame got the press";
-    platform::gtk::RunFor(300ms);
+    // The press began a drag of the frame, which lasts until the release
+    // has been handled.
+    ASSERT_TRUE(lexmora_test::HandleInputSoFar());
     EXPECT_TRUE(frame.clicks.empty());
 
     const platform::Point opaque = OnScreen(kHalfAt, 45, 12);
@@ -158,9 +161,9 @@ TEST_F(FrameOnDisplay, HoveringShowsTheHoverImage) {
 TEST_F(FrameOnDisplay, DraggingTheBackgroundMovesTheFrame) {
     const platform::Point from = OnScreen({200, 60});
     ASSERT_TRUE(PointerAt(from.x, from.y, {"mousedown", "1"}));
-    platform::gtk::RunFor(200ms);
+    ASSERT_TRUE(WaitFor([&] { return frame.backgroundPresses > 0; })) << "the drag began";
     ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(from.x + 40), std::to_string(from.y + 30)}));
-    platform::gtk::RunFor(200ms);
+    ASSERT_TRUE(WaitFor([&] { return frame.GetWindowRect().x == kFrame.x + 40; }, 2s)) << "the frame follows";
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
     EXPECT_TRUE(WaitFor([&] { return frame.GetWindowRect().x == kFrame.x + 40; }, 2s));
     EXPECT_EQ(frame.GetWindowRect(), (platform::Rect{kFrame.x + 40, kFrame.y + 30, kFrame.width, kFrame.height}));

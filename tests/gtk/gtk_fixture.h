@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <unistd.h>
@@ -14,11 +15,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/UiLoop.h"
+#include "platform/Window.h"
+#include "platform/gtk/DisplayProbe.h"
 
 extern char** environ;
 
@@ -127,6 +131,105 @@ inline bool ClickAt(int x, int y) {
 // Runs the UI loop until done() or the time is up.
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     return platform::UiLoop::Current().RunUntil(done, limit);
+}
+
+// Runs the UI loop until everything posted so far has been handled: a post
+// of its own comes after them.
+inline bool HandlePostsSoFar() {
+    struct Marker : platform::MessageWindow {
+        bool seen = false;
+        platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
+            if (msg == platform::WM_USER + 901) seen = true;
+            return MessageWindow::OnMessage(msg, w, l);
+        }
+    } marker;
+    platform::PostMessage(marker.Handle(), platform::WM_USER + 901);
+    return WaitFor([&] { return marker.seen; });
+}
+
+// Runs the UI loop until the clicks and keys sent so far, and what they
+// posted, have been handled: to show that one did nothing.
+inline bool HandleInputSoFar() {
+    return platform::gtk::HandleDisplayEventsSoFar(std::chrono::seconds(5)) && HandlePostsSoFar();
+}
+
+// Gives the X window the keyboard focus, as a window manager does with a
+// window that opens. Without one, Xvfb gives the keys to the window under
+// the pointer, so the pointer is first moved off every window. Any thread.
+inline bool GiveFocusTo(unsigned long xWindow) {
+    return xWindow != 0 && Xdotool({"mousemove", "1270", "1015"}) &&
+           Xdotool({"windowfocus", "--sync", std::to_string(xWindow)});
+}
+
+// The same for a window's toplevel; UI thread.
+inline bool GiveFocus(const platform::MessageWindow& toplevel) { return GiveFocusTo(platform::gtk::XWindowOf(toplevel)); }
+
+// The pupil's hands on a thread of their own, for what happens while a
+// window runs a modal loop: the thread asks the UI thread what it needs to
+// know (UiWaitFor, platform::Invoke) and types and clicks with xdotool.
+// It is waited for with the UI loop running, which its questions need.
+class PupilThread {
+public:
+    explicit PupilThread(std::function<void()> hands)
+        : thread_([this, hands = std::move(hands)] {
+              hands();
+              done_ = true;
+              if (auto loop = platform::UiLoop::Active()) loop->Wake();
+          }) {}
+    ~PupilThread() { Join(); }
+    PupilThread(const PupilThread&) = delete;
+    PupilThread& operator=(const PupilThread&) = delete;
+
+    // False when the hands were not done within the time.
+    bool Join(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+        if (!thread_.joinable()) return true;
+        const bool ended = WaitFor([this] { return done_.load(); }, limit);
+        thread_.join();
+        return ended;
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// From the pupil's thread: asks the UI thread until the condition holds or
+// the time is up.
+inline bool UiWaitFor(const std::function<bool()>& condition,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        bool holds = false;
+        platform::Invoke([&] { holds = condition(); });
+        if (holds) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// Rests the mouse at the screen point and waits for the tip there, painted:
+// first off every window until no tip shows, so the tip that comes is this
+// point's and not one left from before. A window that chooses its tip as
+// the mouse moves (a chart's lumps) says with tipChosen when it has; a move
+// after it starts the toolkit's wait for the tip, which a window that has
+// just begun to ask for tips may miss, so the mouse nudges on, as a hand
+// does, until the tip shows. Its text, or nullopt when none came.
+inline std::optional<std::string> ToolTipAt(int x, int y, const std::function<bool()>& tipChosen = {},
+                                            std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    using platform::gtk::CurrentToolTip;
+    PointerAt(1270, 1015);
+    if (!WaitFor([] { return !CurrentToolTip().has_value(); }, limit)) return std::nullopt;
+    PointerAt(x, y);
+    if (tipChosen && !WaitFor(tipChosen, limit)) return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (int nudge = 0;; ++nudge) {
+        Xdotool({"mousemove_relative", "--sync", "--", nudge % 2 == 0 ? "1" : "-1", "0"});
+        if (WaitFor([] { return CurrentToolTip().has_value(); }, std::chrono::milliseconds(1500))) break;
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    }
+    platform::gtk::WaitUntilToolTipPainted(limit);
+    const auto tip = CurrentToolTip();
+    return tip ? std::optional<std::string>(tip->text) : std::nullopt;
 }
 
 // Where the tests leave what a person may want to look at.

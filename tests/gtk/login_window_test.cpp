@@ -28,6 +28,7 @@
 
 #include "platform/Image.h"
 #include "platform/InputMessages.h"
+#include "data/sqlite/SqliteDatabase.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "service/AccountEndpoints.h"
 #include "service/BookEndpoints.h"
@@ -81,15 +82,13 @@ bool Near(const Rgb& c, std::uint32_t argb, int tolerance = 24) {
            std::abs(c.b - static_cast<int>(argb & 0xFF)) <= tolerance;
 }
 
-platform::Image Screen(const platform::Rect& area) {
-    const std::string path = (fs::temp_directory_path() / ("lexmora-screen-" + std::to_string(::getpid()) + ".png")).string();
-    if (!platform::gtk::SaveScreenArea(area, path)) return {};
-    platform::Image image = platform::Image::LoadPng(path);
-    fs::remove(path);
-    return image;
-}
+Rgb ScreenColour(platform::Point at) { return ColourAt(lexmora_test::ScreenImage({at.x, at.y, 1, 1}), 0, 0); }
 
-Rgb ScreenColour(platform::Point at) { return ColourAt(Screen({at.x, at.y, 1, 1}), 0, 0); }
+using lexmora_test::ShowsInk;  // typed text, not a field's pale placeholder
+
+// The two fields of the login page, inside their borders.
+constexpr platform::Rect kNameText{90, 74, 230, 20};
+constexpr platform::Rect kPasswordText{90, 119, 230, 20};
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
     return lexmora_test::WaitOnClock(done, limit);
@@ -241,11 +240,17 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(cross), 0xFFFFFFFF, 40); }, 10s)) << "the close part";
         ASSERT_TRUE(lexmora_test::ClickAt(cross.x, cross.y));
         if (!preview) return;
-        std::optional<platform::Rect> shown;
-        ASSERT_TRUE(WaitUntil([&] { return (shown = VisibleWindowOfSize(".*", 375, 240)).has_value(); }, 15s))
+        AnswerThePreview();
+    }
+
+    // Clicks the review preview's OK part once it has faded in and shows it.
+    static void AnswerThePreview() {
+        std::optional<platform::Rect> preview;
+        ASSERT_TRUE(WaitUntil([&] { return (preview = VisibleWindowOfSize(".*", 375, 240)).has_value(); }, 15s))
             << "the review preview";
-        std::this_thread::sleep_for(1500ms);
-        ASSERT_TRUE(lexmora_test::ClickAt(shown->x + 188, shown->y + 216));
+        const platform::Point ok{preview->x + 188, preview->y + 216};
+        ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(ok), kBrand, 60); }, 10s)) << "the preview's OK part";
+        ASSERT_TRUE(lexmora_test::ClickAt(ok.x, ok.y));
     }
 
     testsupport::TempDir home;
@@ -302,6 +307,38 @@ TEST_F(ProgramOnDisplay, OnceTheFrameHasTheFocusTypingAloneSignsIn) {
     Shot("main-after-keyboard-login.png", *found);
 }
 
+// A box ticked with the mouse keeps the focus; Enter still signs in, and
+// the account is saved with what the box says.
+struct TickedBox {
+    const char* name;
+    platform::Point at;
+    const char* column;  // of the saved account's row
+};
+void PrintTo(const TickedBox& box, std::ostream* out) { *out << box.name; }
+
+class AfterTickingABox : public ProgramOnDisplay, public ::testing::WithParamInterface<TickedBox> {};
+
+TEST_P(AfterTickingABox, EnterSignsIn) {
+    StartOwnService();
+    auto run = Run();
+    ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
+    TypeInto(kNameField, "pupil");
+    TypeInto(kPasswordField, "lexmora");
+    ASSERT_TRUE(lexmora_test::ClickAt(GetParam().at.x, GetParam().at.y));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s)) << "Enter signed in";
+    SqliteDatabase accounts;
+    accounts.Open(home.File("data") + "/db/AccountInfo.db");
+    SqliteQuery row = accounts.Query(std::string("SELECT ") + GetParam().column + " FROM AccountInfo WHERE USER = 'pupil'");
+    ASSERT_FALSE(row.Eof());
+    EXPECT_EQ(row.GetIntField(0), 1) << "the box was ticked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, AfterTickingABox,
+                         ::testing::Values(TickedBox{"Remember", {84, 167}, "RemeberPWD"},
+                                           TickedBox{"AutoLogin", {167, 167}, "AutoLogin"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(ProgramOnDisplay, TheStatusTextsShowWhileTheLoginWorkRuns) {
     StartOwnService();
     // Slow textbooks, so the pupil has time to read what happens.
@@ -313,14 +350,14 @@ TEST_F(ProgramOnDisplay, TheStatusTextsShowWhileTheLoginWorkRuns) {
     // The pointer rests on an empty part of the page: without a window
     // manager the keys go to the window under it.
     ASSERT_TRUE(Xdotool({"mousemove", "200", "272"}));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitUntil([] { return ShowsInk(kNameText) && ShowsInk(kPasswordText); }, 10s)) << "the typed fields";
     Shot("login-filled.png", kLoginFrame);
     EXPECT_TRUE(Near(ScreenColour(kLoginButton), kBrand));
 
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     // The overlay covers the form: the button turns pale behind it.
     ASSERT_TRUE(WaitUntil([] { return ScreenColour(kLoginButton).r > 200; }, 10s)) << "the loading overlay";
-    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(WaitUntil([] { return ShowsInk({60, 120, 260, 60}); }, 10s)) << "the overlay's status text";
     Shot("login-loading.png", kLoginFrame);
     EXPECT_EQ(local.RequestsTo(service::kLoginPath).size(), 1u);
 
@@ -336,8 +373,8 @@ TEST_F(ProgramOnDisplay, AWrongPasswordIsRefusedAndTheFormStays) {
     TypeInto(kPasswordField, "wrong");
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     ASSERT_TRUE(WaitUntil([] { return !VisibleWindowsTitled("登录").empty(); }, 15s)) << "the message box";
-    std::this_thread::sleep_for(300ms);
     const platform::Rect box = VisibleWindowsTitled("登录").front();
+    ASSERT_TRUE(WaitUntil([&] { return ShowsInk(box); }, 10s)) << "the message box drawn";
     Shot("login-refused.png", {0, 0, std::max(kLoginFrame.width, box.x + box.width + 10),
                                std::max(kLoginFrame.height, box.y + box.height + 10)});
     // The pupil reads it and presses Enter; the form is there for another try.
@@ -381,9 +418,7 @@ TEST_F(ProgramOnDisplay, WithTheServiceStoppedTheSavedAccountSignsInOffline) {
                       "LEXMORA_UPDATE_URL=http://127.0.0.1:" + std::to_string(unusedPort)});
     ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
     // The saved account is in the list under the name field.
-    ASSERT_TRUE(lexmora_test::PointerAt(kAccountListToggle.x, kAccountListToggle.y));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Xdotool({"click", "1"}));
+    ASSERT_TRUE(lexmora_test::ClickAt(kAccountListToggle.x, kAccountListToggle.y));
     ASSERT_TRUE(WaitUntil([] { return Near(ScreenColour(kAccountInList), 0xFFEEF3FC, 12); }, 5s)) << "the list opened";
     Shot("login-accounts.png", kLoginFrame);
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
@@ -400,9 +435,7 @@ TEST_F(ProgramOnDisplay, TheRegistrationLinkOpensTheServicesPageInItsFrame) {
     StartOwnService();
     auto run = Run();
     ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
-    ASSERT_TRUE(lexmora_test::PointerAt(kRegisterLink.x, kRegisterLink.y));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(Xdotool({"click", "1"}));
+    ASSERT_TRUE(lexmora_test::ClickAt(kRegisterLink.x, kRegisterLink.y));
     ASSERT_TRUE(WaitUntil([] { return VisibleWindowOfSize("注册", 667, 581).has_value(); }, 15s)) << "the registration frame";
     const platform::Rect frame = *VisibleWindowOfSize("注册", 667, 581);
     // The service's page has loaded: its register button shows in the brand colour.
@@ -414,9 +447,7 @@ TEST_F(ProgramOnDisplay, TheRegistrationLinkOpensTheServicesPageInItsFrame) {
 
     // Back to the login: the frame closes, the login frame is there again.
     const platform::Point back{frame.x + kRegisterBack.x, frame.y + kRegisterBack.y};
-    ASSERT_TRUE(lexmora_test::PointerAt(back.x, back.y));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(Xdotool({"click", "1"}));
+    ASSERT_TRUE(lexmora_test::ClickAt(back.x, back.y));
     EXPECT_TRUE(WaitUntil([] { return !VisibleWindowOfSize("注册", 667, 581).has_value(); }, 10s));
     EXPECT_TRUE(LoginPageShown());
 }
@@ -446,19 +477,20 @@ TEST_F(ProgramOnDisplay, TheMenusSwitchOfUsersComesBackToTheLoginPage) {
 
     // The menu part, then its fourth entry past the separator.
     ASSERT_TRUE(lexmora_test::ClickAt(main.x + main.width - 88, main.y + 10));
-    std::this_thread::sleep_for(800ms);
+    const platform::Point inMenu{main.x + main.width - 100, main.y + 34};  // white where the menu opens
+    ASSERT_TRUE(WaitUntil([&] { return Near(ScreenColour(inMenu), 0xFFFFFFFF, 16); }, 10s)) << "the menu";
     ASSERT_TRUE(Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Return"}));
-    std::optional<platform::Rect> preview;
-    ASSERT_TRUE(WaitUntil([&] { return (preview = VisibleWindowOfSize(".*", 375, 240)).has_value(); }, 15s))
-        << "the review preview";
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(lexmora_test::ClickAt(preview->x + 188, preview->y + 216));
+    AnswerThePreview();
 
     ASSERT_TRUE(run->Ended(20s)) << "the first copy ended";
     EXPECT_EQ(local.RequestsTo(service::kLogoutPath).size(), 1u);
     ASSERT_TRUE(WaitUntil(LoginPageShown, 60s)) << "the new copy shows the login page";
+    // The page is filled with the saved account, and an automatic login
+    // would follow in the same step: the filled form without the overlay
+    // shows there was none.
+    ASSERT_TRUE(WaitUntil([] { return ShowsInk(kNameText) && ShowsInk(kPasswordText); }, 10s)) << "the filled form";
     Shot("switch-user-login.png", kLoginFrame);
-    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(Near(ScreenColour(kLoginButton), kBrand)) << "no loading overlay";
     EXPECT_FALSE(MainFrame()) << "no automatic login after a switch of users";
     EXPECT_EQ(local.RequestsTo(service::kLoginPath).size(), logins);
     ASSERT_TRUE(lexmora_test::ClickAt(kLoginClosePart.x, kLoginClosePart.y));

@@ -44,6 +44,9 @@ using Tab = CLexmoraDlg::Tab;
 using lexmora_test::ClickAt;
 using lexmora_test::WaitFor;
 
+// How the pupil answers the review preview.
+enum class Answer { OkPart, Enter, Escape };
+
 class MainWindowOnDisplay : public ::testing::Test {
 protected:
     MainWindowOnDisplay()
@@ -117,30 +120,46 @@ protected:
     }
 
     void Screenshot(const platform::MessageWindow& window, const std::string& name) {
-        platform::gtk::RunFor(1500ms);
+        EXPECT_TRUE(platform::gtk::WaitUntilPainted(window, 5s)) << name;
         EXPECT_TRUE(platform::gtk::SaveScreenshot(window, (lexmora_test::ArtifactFolder() / name).string())) << name;
     }
 
-    // On a thread of its own, as the pupil: waits until the preview shows
-    // its parts, takes its picture and clicks its OK part.
-    std::thread AnswerThePreview() {
-        return std::thread([this] {
-            std::optional<platform::Rect> ok;
-            for (int i = 0; i < 100 && !ok; ++i) {
-                std::this_thread::sleep_for(100ms);
-                platform::Invoke([&] {
-                    CTip_Dlg& tip = main_->GetTip();
-                    if (!tip.IsCreated() || !tip.OkPart().IsCreated()) return;
-                    previewShown_ = true;
-                    previewDay_ = tip.DayText();
-                    Screenshot(tip, "review_preview_window.png");
-                    const platform::Rect window = tip.GetWindowRect();
-                    const platform::Rect part = tip.OkPart().GetWindowRect();
-                    ok = platform::Rect{window.x + part.x, window.y + part.y, part.width, part.height};
-                });
+    // The pupil's hands, on a thread of their own: wait until the preview
+    // shows its parts, take its picture and answer it: click its OK part, or
+    // press a key once the window has the focus, as a window manager gives
+    // it to a window that opens.
+    std::unique_ptr<lexmora_test::PupilThread> AnswerThePreview(Answer answer = Answer::OkPart) {
+        return std::make_unique<lexmora_test::PupilThread>([this, answer] { AnswerThePreviewHere(answer); });
+    }
+    // The same on the pupil's thread already running.
+    void AnswerThePreviewHere(Answer answer = Answer::OkPart) {
+        {
+            CTip_Dlg& tip = main_->GetTip();
+            if (!lexmora_test::UiWaitFor([&] { return tip.IsCreated() && tip.OkPart().IsCreated(); }, 20s)) return;
+            platform::Rect ok;
+            unsigned long window = 0;
+            platform::Invoke([&] {
+                previewShown_ = true;
+                previewDay_ = tip.DayText();
+                Screenshot(tip, "review_preview_window.png");
+                const platform::Rect at = tip.GetWindowRect();
+                const platform::Rect part = tip.OkPart().GetWindowRect();
+                ok = platform::Rect{at.x + part.x, at.y + part.y, part.width, part.height};
+                window = platform::gtk::XWindowOf(tip);
+            });
+            if (answer == Answer::OkPart) {
+                ClickAt(ok.x + ok.width / 2, ok.y + ok.height / 2);
+            } else {
+                lexmora_test::GiveFocusTo(window);
+                lexmora_test::Xdotool({"key", answer == Answer::Enter ? "Return" : "Escape"});
             }
-            if (ok) ClickAt(ok->x + ok->width / 2, ok->y + ok->height / 2);
-        });
+            // A preview the answer did not close would hold the close for ever.
+            if (lexmora_test::UiWaitFor([&] { return !tip.IsCreated(); })) return;
+            platform::Invoke([&] {
+                ADD_FAILURE() << "the answer left the preview open";
+                platform::PostMessage(tip.Handle(), WM_PNGBTN_DOWN, CTip_Dlg::kPartIndex, 0);
+            });
+        }
     }
 
     // On the pupil's thread: the message box of that caption once it shows,
@@ -148,7 +167,7 @@ protected:
     static bool AnswerTheBox(const std::string& caption, const std::string& shot) {
         std::optional<platform::Rect> box;
         if (!lexmora_test::WaitOnClock([&] { return (box = FirstWindowTitled(caption)).has_value(); }, 20s)) return false;
-        std::this_thread::sleep_for(500ms);  // drawn
+        if (!lexmora_test::WaitOnClock([&] { return lexmora_test::ShowsInk(*box); }, 10s)) return false;
         platform::gtk::SaveScreenArea(*box, (lexmora_test::ArtifactFolder() / shot).string());
         return lexmora_test::WaitOnClock(
             [&] {
@@ -218,14 +237,16 @@ TEST_F(MainWindowOnDisplay, EachTabShowsItsPage) {
     EXPECT_EQ(shot.PixelAt(780, 320) & 0xFFFFFF, 0xFFFFFFu) << "the help panel's white";
 }
 
-// Closing: the window goes, the preview fades in and is answered, and the
-// service has the caches and the logout.
-TEST_F(MainWindowOnDisplay, ClosingShowsThePreviewAndEndsWithTheUploads) {
+// Closing: the window goes, the preview fades in and is answered (its OK
+// part, Enter or Esc), and the service has the caches and the logout.
+class MainWindowClosing : public MainWindowOnDisplay, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(MainWindowClosing, ClosingShowsThePreviewAndEndsWithTheUploads) {
     const platform::Point quit = Middle(mw::Part::Quit);
     ASSERT_TRUE(ClickAt(quit.x, quit.y));
-    std::thread pupil = AnswerThePreview();
+    auto pupil = AnswerThePreview(GetParam());
     EXPECT_TRUE(WaitFor([&] { return main_->IsClosing() && !main_->GetTip().IsCreated(); }, 20s));
-    pupil.join();
+    EXPECT_TRUE(pupil->Join());
     EXPECT_TRUE(previewShown_);
     EXPECT_TRUE(previewDay_.ends_with("(2027.3.4)")) << previewDay_;
     EXPECT_FALSE(main_->IsWindowVisible());
@@ -235,23 +256,34 @@ TEST_F(MainWindowOnDisplay, ClosingShowsThePreviewAndEndsWithTheUploads) {
     EXPECT_FALSE(fs::exists(home_ / "User" / "pupil" / "unfamiliarWords_cache.xml"));
 }
 
+INSTANTIATE_TEST_SUITE_P(Answers, MainWindowClosing,
+                         ::testing::Values(Answer::OkPart, Answer::Enter,
+                                           Answer::Escape),
+                         [](const auto& p) {
+                             switch (p.param) {
+                             case Answer::OkPart: return "OkPart";
+                             case Answer::Enter: return "Enter";
+                             default: return "Escape";
+                             }
+                         });
+
 // "切换用户" from the menu closes the window like the close part and has the
 // program start again with "false", without the automatic login.
 TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
     const fs::path record = home_ / "restart.txt";
     testsupport::ScopedEnv recordEnv("LEXMORA_RESTART_RECORD", record.string());
     shell::SetRestartProgram(LEXMORA_RESTART_HELPER);
-    std::thread menuHand([] {
-        std::this_thread::sleep_for(800ms);
+    lexmora_test::PupilThread menuHand([] {
+        if (!lexmora_test::UiWaitFor([] { return platform::gtk::MenuShown(); })) return;
         lexmora_test::Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Return"});
     });
     const platform::Point menu = Middle(mw::Part::Menu);
     ASSERT_TRUE(ClickAt(menu.x, menu.y));
     // The close runs inside the menu's command: the pupil waits for the preview meanwhile.
-    std::thread pupil = AnswerThePreview();
+    auto pupil = AnswerThePreview();
     const bool closing = WaitFor([&] { return main_->IsClosing() && !main_->GetTip().IsCreated(); }, 20s);
-    menuHand.join();
-    pupil.join();
+    menuHand.Join();
+    EXPECT_TRUE(pupil->Join());
     EXPECT_TRUE(closing);
     EXPECT_TRUE(main_->IsRestartChosen());
     EXPECT_EQ(service_->RequestsTo("/logout/").size(), 1u);
@@ -263,30 +295,42 @@ TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
     shell::SetRestartProgram({});
 }
 
+// The feedback window, once it is up with its page loaded and drawn; null
+// before. UI thread.
+CQuestionDlg* ShownFeedbackWindow() {
+    auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
+    if (!question || !question->GetPage() || !question->GetPage()->IsDocumentReady()) return nullptr;
+    return platform::gtk::WaitUntilDrawn(*question, 5s) ? question : nullptr;
+}
+
 // The help panel's "意见反馈" opens the feedback window over the main window;
-// the pupil types a description and sends it, the site gets the report and
-// the main window's parts are active again.
-// On the pupil's thread: the feedback window once its page has loaded, a
-// description typed into it, and its picture.
+// the pupil, its keys going to the window as soon as it has the focus,
+// types a description and sends it, the site gets the report and the main
+// window's parts are active again.
+// On the pupil's thread: the feedback window once its page has loaded and
+// it has the focus, a description typed into it, and its picture.
 std::optional<platform::Rect> MainWindowOnDisplay::TypeFeedback(const std::string& text, const std::string& shot) {
-    std::optional<platform::Rect> window;
-    for (int i = 0; i < 50 && !window; ++i) {
-        std::this_thread::sleep_for(200ms);
-        platform::Invoke([&] {
-            auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
-            if (!question || !question->GetPage() || !question->GetPage()->IsDocumentReady()) return;
+    platform::Rect window;
+    unsigned long xWindow = 0;
+    if (!lexmora_test::UiWaitFor([&] {
+            CQuestionDlg* question = ShownFeedbackWindow();
+            if (!question) return false;
             EXPECT_FALSE(main_->GetPart(mw::Part::Books).IsWindowEnabled());
             window = question->GetWindowRect();
-        });
+            xWindow = platform::gtk::XWindowOf(*question);
+            return true;
+        })) {
+        return std::nullopt;
     }
-    if (!window) return std::nullopt;
-    std::this_thread::sleep_for(300ms);
-    ClickAt(window->x + 280, window->y + 165);  // into the description
-    std::this_thread::sleep_for(200ms);
+    lexmora_test::GiveFocusTo(xWindow);
     lexmora_test::Xdotool({"type", "--delay", "80", text});  // the UI thread reads the keys meanwhile
+    const bool typed = lexmora_test::UiWaitFor([&] {
+        CQuestionDlg* question = ShownFeedbackWindow();
+        return question && question->CallScript("eval", "document.getElementById('description').value") == text;
+    });
+    EXPECT_TRUE(typed) << "the description has the focus when the window opens";
     platform::Invoke([&] {
-        const platform::HWND handle = platform::FindWindow("QuestionDlg");
-        if (auto* question = platform::WindowFromHandle(handle)) Screenshot(*question, shot);
+        if (CQuestionDlg* question = ShownFeedbackWindow()) Screenshot(*question, shot);
     });
     return window;
 }
@@ -299,7 +343,7 @@ void MainWindowOnDisplay::ClickSend(const platform::Rect& window) {
 TEST_F(MainWindowOnDisplay, FeedbackFromTheHelpPanel) {
     std::atomic<bool> sent{false};
     std::atomic<bool> thanked{false};
-    std::thread pupil([&] {
+    lexmora_test::PupilThread pupil([&] {
         const std::optional<platform::Rect> window = TypeFeedback("没有声音", "feedback_window.png");
         if (!window) return;
         ClickSend(*window);
@@ -308,7 +352,7 @@ TEST_F(MainWindowOnDisplay, FeedbackFromTheHelpPanel) {
     });
     ASSERT_TRUE(ClickAt(kFeedbackLink.x, kFeedbackLink.y));
     EXPECT_TRUE(WaitFor([&] { return sent && platform::FindWindow("QuestionDlg") == 0; }, 40s));
-    pupil.join();
+    EXPECT_TRUE(pupil.Join());
     EXPECT_TRUE(thanked) << "the message that the report was sent";
     ASSERT_TRUE(WaitFor([&] { return !service_->Uploads().Bodies("/product/report/").empty(); }, 5s));
     const std::string report = service_->Uploads().Bodies("/product/report/")[0];
@@ -324,7 +368,7 @@ TEST_F(MainWindowOnDisplay, AFeedbackThatCannotBeSentStaysWithTheText) {
     std::atomic<bool> told{false};
     std::atomic<bool> thanked{false};
     std::string kept;
-    std::thread pupil([&] {
+    lexmora_test::PupilThread pupil([&] {
         const std::optional<platform::Rect> window = TypeFeedback("第二单元没有声音", "feedback_window_typed.png");
         if (!window) return;
         ClickSend(*window);
@@ -341,7 +385,7 @@ TEST_F(MainWindowOnDisplay, AFeedbackThatCannotBeSentStaysWithTheText) {
     });
     ASSERT_TRUE(ClickAt(kFeedbackLink.x, kFeedbackLink.y));
     EXPECT_TRUE(WaitFor([&] { return thanked && platform::FindWindow("QuestionDlg") == 0; }, 60s));
-    pupil.join();
+    EXPECT_TRUE(pupil.Join());
     EXPECT_TRUE(told) << "the message that the report was not sent";
     EXPECT_EQ(kept, "第二单元没有声音") << "the window kept the text";
     ASSERT_TRUE(WaitFor([&] { return service_->Uploads().Bodies("/product/report/").size() == 1; }, 5s));
@@ -353,11 +397,11 @@ TEST_F(MainWindowOnDisplay, AFeedbackThatCannotBeSentStaysWithTheText) {
 TEST_F(MainWindowOnDisplay, HelpWithoutABrowserSaysSo) {
     browser_.SetNoBrowser(true);
     std::atomic<bool> told{false};
-    std::thread pupil([&] { told = AnswerTheBox("提示", "help_without_browser_message.png"); });
+    lexmora_test::PupilThread pupil([&] { told = AnswerTheBox("提示", "help_without_browser_message.png"); });
     const platform::Point help = Middle(mw::Part::Help);
     ASSERT_TRUE(ClickAt(help.x, help.y));
     EXPECT_TRUE(WaitFor([&] { return told.load(); }, 30s));
-    pupil.join();
+    EXPECT_TRUE(pupil.Join());
     EXPECT_FALSE(main_->IsClosing());
 }
 
@@ -381,7 +425,7 @@ TEST_F(MainWindowOnDisplay, TheRegistrationFrameRunsOverTheMainWindow) {
     std::atomic<bool> refused{false};
     std::string transient, state;
     unsigned long mainXid = 0;
-    std::thread pupil([&] {
+    lexmora_test::PupilThread pupil([&] {
         std::optional<platform::Rect> frame;
         unsigned long frameXid = 0;
         lexmora_test::WaitOnClock(
@@ -406,7 +450,7 @@ TEST_F(MainWindowOnDisplay, TheRegistrationFrameRunsOverTheMainWindow) {
         state = lexmora_test::ProgramOutput({"xprop", "-id", std::to_string(frameXid), "_NET_WM_STATE"});
         ClickAt(quit.x, quit.y);  // the main window's close part, beside the frame
         platform::Invoke([&] {
-            platform::gtk::RunFor(1500ms);
+            lexmora_test::HandleInputSoFar();  // the click on the close part, and what it posted
             platform::gtk::SaveScreenArea({0, 0, frame->x + frame->width, frame->y + frame->height},
                                           (lexmora_test::ArtifactFolder() / "registration_over_main_window.png").string());
             refused = !main_->IsClosing() && main_->IsWindowVisible() && platform::FindWindow("注册") != 0;
@@ -420,12 +464,12 @@ TEST_F(MainWindowOnDisplay, TheRegistrationFrameRunsOverTheMainWindow) {
             },
             15s);
         if (!gone) return closeTheFrame();
-        AnswerThePreview().join();
+        AnswerThePreviewHere();
     });
     const platform::Rect window = main_->GetWindowRect();
     ASSERT_TRUE(ClickAt(window.x + mw::kPageRect.x + button.x, window.y + mw::kPageRect.y + button.y));
     EXPECT_TRUE(WaitFor([&] { return main_->IsClosing() && !main_->GetTip().IsCreated(); }, 60s));
-    pupil.join();
+    EXPECT_TRUE(pupil.Join());
     EXPECT_TRUE(refused) << "the close part closed the main window under the frame";
     char owner[32];
     std::snprintf(owner, sizeof owner, "0x%lx", mainXid);
@@ -438,25 +482,22 @@ TEST_F(MainWindowOnDisplay, TheRegistrationFrameRunsOverTheMainWindow) {
 // Esc on the feedback page leaves it as its close element does.
 TEST_F(MainWindowOnDisplay, EscLeavesTheFeedbackWindow) {
     std::atomic<bool> pressed{false};
-    std::thread pupil([&] {
-        std::optional<platform::Rect> window;
-        for (int i = 0; i < 50 && !window; ++i) {
-            std::this_thread::sleep_for(200ms);
-            platform::Invoke([&] {
-                auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
-                if (question && question->GetPage() && question->GetPage()->IsDocumentReady()) window = question->GetWindowRect();
-            });
+    lexmora_test::PupilThread pupil([&] {
+        unsigned long xWindow = 0;
+        if (!lexmora_test::UiWaitFor([&] {
+                CQuestionDlg* question = ShownFeedbackWindow();
+                if (question) xWindow = platform::gtk::XWindowOf(*question);
+                return question != nullptr;
+            })) {
+            return;
         }
-        if (!window) return;
-        std::this_thread::sleep_for(300ms);
-        // Without a window manager the keys go to the window under the pointer.
-        lexmora_test::PointerAt(window->x + 280, window->y + 165);
+        lexmora_test::GiveFocusTo(xWindow);
         lexmora_test::Xdotool({"key", "Escape"});
         pressed = true;
     });
     ASSERT_TRUE(ClickAt(kFeedbackLink.x, kFeedbackLink.y));
     EXPECT_TRUE(WaitFor([&] { return pressed && platform::FindWindow("QuestionDlg") == 0; }, 20s));
-    pupil.join();
+    EXPECT_TRUE(pupil.Join());
     EXPECT_TRUE(service_->Uploads().Bodies("/product/report/").empty());
     EXPECT_TRUE(WaitFor([&] { return main_->GetPart(mw::Part::Books).IsWindowEnabled(); }));
 }

@@ -21,16 +21,17 @@ TEST(MessageBoxOnDisplay, AWorkersQuestionIsAnsweredOnTheScreen) {
         answer = platform::ShowMessageBox("要保存吗？", "Lexmora 提问", platform::MB_YESNO);
         if (auto loop = platform::UiLoop::Active()) loop->Wake();
     });
-    // Stands for the user: finds the box by its title and presses Enter on
-    // it, again until it is answered, since a key can arrive before the box
-    // has the focus.
+    // Stands for the user: once the box is on the screen, gives it the focus
+    // as a window manager would and presses Enter.
     std::thread user([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (answer == 0 && std::chrono::steady_clock::now() < deadline) {
-            lexmora_test::Xdotool({"search", "--onlyvisible", "--name", "Lexmora 提问", "windowfocus", "%1", "key",
-                                   "--clearmodifiers", "Return"});
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::string found;
+        while (found.empty() && std::chrono::steady_clock::now() < deadline) {
+            found = lexmora_test::ProgramOutput({"xdotool", "search", "--onlyvisible", "--name", "^Lexmora 提问$"});
+            if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        const unsigned long window = found.empty() ? 0 : std::stoul(found);
+        if (lexmora_test::GiveFocusTo(window)) lexmora_test::Xdotool({"key", "--clearmodifiers", "Return"});
     });
     EXPECT_TRUE(WaitFor([&] { return answer != 0; }, std::chrono::seconds(25)));
     user.join();

@@ -93,7 +93,7 @@ TEST_F(NativeDialogOnDisplay, ShowsItsControlsWhereTheLayoutPutsThem) {
     dialog.SetDlgItemText(1008, "2048Kb");
     dialog.SetDlgItemText(1009, "820Kb");
     dialog.SetDlgItemText(1010, "68Kb/s");
-    platform::gtk::RunFor(300ms);
+    ASSERT_TRUE(platform::gtk::WaitUntilPainted(dialog, 5s));
 
     const auto button = platform::gtk::ScreenRectOfChild(*dialog.GetDlgItem(1001));
     const auto bar = platform::gtk::ScreenRectOfChild(*dialog.GetDlgItem(1002));
@@ -132,7 +132,7 @@ TEST_F(NativeDialogOnDisplay, AClickOnTheButtonReachesTheDialogWithItsId) {
 
     dialog.GetDlgItem(1001)->EnableWindow(false);
     ASSERT_TRUE(ClickControl(1001));
-    platform::gtk::RunFor(400ms);
+    ASSERT_TRUE(lexmora_test::HandleInputSoFar());
     EXPECT_EQ(dialog.commands.size(), 1u) << "a disabled button is not clicked";
 
     dialog.GetDlgItem(1001)->EnableWindow(true);
@@ -143,7 +143,7 @@ TEST_F(NativeDialogOnDisplay, AClickOnTheButtonReachesTheDialogWithItsId) {
     // Clicks on labels and on the bar are nothing.
     ASSERT_TRUE(ClickControl(1004));
     ASSERT_TRUE(ClickControl(1002));
-    platform::gtk::RunFor(300ms);
+    ASSERT_TRUE(lexmora_test::HandleInputSoFar());
     EXPECT_EQ(dialog.commands.size(), 2u);
 }
 

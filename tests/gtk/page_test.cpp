@@ -208,8 +208,9 @@ TEST_F(PageOnDisplay, ScriptCallsReturnTheFunctionsValue) {
     EXPECT_EQ(page.CallScript("fails"), std::nullopt);
     EXPECT_EQ(page.CallScript("noSuchFunction", "x"), std::nullopt);
     EXPECT_EQ(page.CallScript("echo"), "");
-    platform::gtk::RunFor(300ms);
-    EXPECT_EQ(page.completed.size(), 1u) << "once per navigation";
+    // The next navigation's document comes after anything more of the first.
+    ASSERT_TRUE(page.Load(CDHtmlDialog::LocalPageUrl("page.htm")));
+    EXPECT_EQ(page.completed.size(), 2u) << "once per navigation";
 }
 
 // What ReportError is told while a test runs.
@@ -275,7 +276,7 @@ TEST_F(PageOnDisplay, PostedCallsOutliveTheirDocumentAndTheirPage) {
     EXPECT_EQ(page.CallScript("notes"), "") << "a new document";
     for (int i = 0; i < 20; ++i) page.PostScript(i % 2 ? "fails" : "note", i);
     page.DestroyWindow();
-    platform::gtk::RunFor(300ms);
+    ASSERT_TRUE(WaitFor([] { return platform::gtk::PostedCallsInFlight() == 0; })) << "every batch answered";
     EXPECT_TRUE(log.reports.empty()) << (log.reports.empty() ? "" : log.reports[0]);
 }
 
@@ -322,7 +323,8 @@ TEST_F(PageOnDisplay, APageOfAnotherOriginGetsNoWindowExternal) {
     EXPECT_EQ(page.CallScript("hasExternal"), "no");
     EXPECT_EQ(page.CallScript("sneak"), "sent") << "posting past the bridge";
     EXPECT_EQ(page.CallScript("clickInner"), "clicked");
-    platform::gtk::RunFor(500ms);
+    // What the page sent comes before the answer to a later call.
+    EXPECT_EQ(page.CallScript("add", 2, 2), "4");
     EXPECT_TRUE(page.log.empty()) << "nothing of it reached the window";
 }
 
@@ -377,15 +379,18 @@ TEST_F(PageOnDisplay, FormFieldsHoldWhatTheUserTypedAndWhatTheProgramWrites) {
     EXPECT_EQ(page.GetElementChecked("t_remember"), false);
 
     const std::string typed = "Zhang \"O'Neil\" 张三";
+    // Mouse and keys reach the page on queues of their own: the keys wait
+    // until the page has had the click.
+    page.CallScript("eval", "window.presses = 0; document.addEventListener('mousedown', () => ++window.presses, true)");
     ASSERT_TRUE(ClickAt(kFrame.x + kPage.x + kNameField.x, kFrame.y + kPage.y + kNameField.y));
-    platform::gtk::RunFor(300ms);  // the field takes the focus
+    ASSERT_TRUE(WaitFor([&] { return page.CallScript("eval", "String(window.presses)") == "1"; }));
     ASSERT_TRUE(lexmora_test::TypeText(typed));
     ASSERT_TRUE(WaitFor([&] { return page.GetElementValue("t_loginname") == typed; }))
         << page.GetElementValue("t_loginname").value_or("(none)");
     ASSERT_TRUE(ClickAt(kFrame.x + kPage.x + kRememberBox.x, kFrame.y + kPage.y + kRememberBox.y));
     ASSERT_TRUE(WaitFor([&] { return page.GetElementChecked("t_remember") == true; }));
     EXPECT_EQ(page.GetElementValue("t_remember"), "on") << "a check box's value is its value attribute";
-    platform::gtk::RunFor(200ms);
+    ASSERT_TRUE(platform::gtk::WaitUntilPainted(frame, 5s));
     ASSERT_TRUE(platform::gtk::SaveScreenshot(frame, (lexmora_test::ArtifactFolder() / "page_form.png").string()));
 
     const std::string elements = page.CallScript("elementCount").value_or("?");
@@ -429,10 +434,14 @@ TEST_F(PageOnDisplay, AFailedServicePageIsReplacedByTheErrorPageOnce) {
     EXPECT_TRUE(page.HasShownErrorPage());
 
     ASSERT_TRUE(page.Load(CDHtmlDialog::LocalPageUrl("missing.htm")));
-    platform::gtk::RunFor(500ms);
     EXPECT_EQ(page.failed.size(), 2u);
-    EXPECT_EQ(page.completed.size(), 1u) << "no second error page";
     EXPECT_EQ(page.CallScript("add", 1, 1), std::nullopt) << "no document is ready";
+    // The next navigation's document comes after an error page would have,
+    // once the browser's own error page is on the screen.
+    ASSERT_TRUE(platform::gtk::WaitUntilPainted(frame, 5s));
+    ASSERT_TRUE(page.Load(CDHtmlDialog::LocalPageUrl("page.htm")));
+    EXPECT_EQ(page.completed, (Args{CDHtmlDialog::LocalPageUrl("NetError.htm"), CDHtmlDialog::LocalPageUrl("page.htm")}))
+        << "no second error page";
 }
 
 TEST_F(PageOnDisplay, AMissingLocalPageIsReplacedByTheErrorPage) {

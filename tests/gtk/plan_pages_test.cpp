@@ -113,7 +113,10 @@ public:
             const Rect rect = GetWindowRect();
             editor.SetPlanRect(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height);
             if (duringEditor) script.Post([&] { duringEditor(editor); });
+            openEditor = &editor;
             if (editor.DoModal() == platform::IDOK) view.ShowUnitPlan("");
+            openEditor = nullptr;
+            ++editorRuns;
             return 0;
         }
         case WM_BOOKDOWNLOADED:
@@ -144,6 +147,8 @@ public:
 
     CDispScheme_View view;
     std::function<void(CStudyScheme_Dlg&)> duringEditor;
+    int editorRuns = 0;  // editors that have closed
+    CStudyScheme_Dlg* openEditor = nullptr;
     std::string downloaded;
     testsupport::LoopScript script;
 };
@@ -189,7 +194,7 @@ protected:
         main->ShowWindow(true);
         EXPECT_TRUE(platform::gtk::WaitUntilDrawn(*main, 5s));
         EXPECT_TRUE(WaitFor([&] { return main->view.IsCreated(); }));
-        platform::gtk::RunFor(300ms);
+        EXPECT_TRUE(platform::gtk::WaitUntilPainted(*main, 5s));
         return main;
     }
 
@@ -202,17 +207,14 @@ protected:
         return platform::Point{at->x + chart.x + lump->rectangle.x + 5, at->y + chart.y + lump->rectangle.y + 5};
     }
 
-    // Rests the mouse at the screen point and waits for the tip there.
-    static std::optional<std::string> TipAt(const std::optional<platform::Point>& point) {
-        if (!point) return std::nullopt;
-        const platform::Point at = *point;
-        PointerAt(at.x, at.y);
-        platform::gtk::RunFor(150ms);
-        PointerAt(at.x + 1, at.y);  // a move inside starts the tip's wait
-        WaitFor([] { return platform::gtk::CurrentToolTip().has_value(); }, 3s);
-        platform::gtk::RunFor(300ms);  // painted
-        const auto tip = platform::gtk::CurrentToolTip();
-        return tip ? std::optional<std::string>(tip->text) : std::nullopt;
+    // Rests the mouse on a chart item and waits for its tip, which the
+    // chart chooses as the mouse comes over the item.
+    static std::optional<std::string> TipAt(CDispScheme_View& view, const std::string& item) {
+        const auto point = LumpOnScreen(view, item);
+        const auto at = platform::gtk::ScreenRectOfChild(view);
+        if (!point || !at) return std::nullopt;
+        const platform::Point inView{point->x - at->x, point->y - at->y};
+        return lexmora_test::ToolTipAt(point->x, point->y, [&] { return view.ToolTipAt(inView).has_value(); });
     }
 
     static bool SaveTipWith(const Rect& around, const std::string& name) {
@@ -241,6 +243,10 @@ protected:
 
     static bool ClickOn(const std::optional<platform::Point>& at) { return at && ClickAt(at->x, at->y); }
 
+    static std::string EndDay(CDHtmlDialog& page) {
+        return page.CallScript("eval", "document.getElementById('endDay').textContent").value_or("?");
+    }
+
     static std::pair<std::string, std::string> PlanOf(const std::string& code) {
         std::string start, end;
         CUser::GetInstance()->WithDb([&](CDBAccess& db) { return db.GetBookPlanDates(code, start, end); });
@@ -267,14 +273,12 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
 
     // ---- A unit's words with their tips ----
     main->view.ShowUnitPlan("pep3a_unit_00001");  // the textbook page's WM_SHOWUNITPLAN
-    platform::gtk::RunFor(200ms);
-    const auto ruler = LumpOnScreen(view, "pep3a_unit_00001_02");
-    ASSERT_TRUE(ruler);
-    EXPECT_EQ(TipAt(ruler), "ruler 没记住");  // studied, and in the unfamiliar-word book
+    ASSERT_TRUE(platform::gtk::WaitUntilPainted(*main, 5s));
+    ASSERT_TRUE(LumpOnScreen(view, "pep3a_unit_00001_02"));
+    EXPECT_EQ(TipAt(view, "pep3a_unit_00001_02"), "ruler 没记住");  // studied, and in the unfamiliar-word book
     ASSERT_TRUE(SaveTipWith({kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height},
                             "plan_chart.png"));
-    const auto hello = LumpOnScreen(view, "pep3a_unit_00001_01");
-    EXPECT_EQ(TipAt(hello), "hello 记住了");
+    EXPECT_EQ(TipAt(view, "pep3a_unit_00001_01"), "hello 记住了");
 
     // ---- The textbook choice and a download with its progress window ----
     service_->SetFault(kSlowSound, service::Fault::Delay(2500ms));
@@ -288,7 +292,6 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
         CBookSelectDlg& page = frame->Page();
         ASSERT_TRUE(WaitFor([&] { return page.GetPage() && page.GetPage()->IsDocumentReady(); }, 10s));
         ASSERT_TRUE(platform::gtk::WaitUntilDrawn(*frame, 5s));
-        platform::gtk::RunFor(500ms);
         choiceShot = platform::gtk::SaveScreenshot(*frame, Artifact("textbook_choice.png"));
         // The progress window runs a loop of its own: what happens there waits for it.
         whenReady_.Then([&] { return page.ProgressWindow() != nullptr; },
@@ -297,7 +300,7 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
                             platform::ControlWindow& bar = *progress.GetDlgItem(CProgressDlg::IDC_PROGRESS);
                             EXPECT_TRUE(WaitFor([&] { return bar.GetPos() >= 40; }, 20s));
                             EXPECT_TRUE(platform::gtk::WaitUntilDrawn(progress, 5s));
-                            platform::gtk::RunFor(300ms);
+                            EXPECT_TRUE(platform::gtk::WaitUntilPainted(progress, 5s));
                             barShot = bar.GetPos();
                             progressShot = platform::gtk::SaveScreenshot(progress, Artifact("download_progress.png"));
                         });
@@ -315,8 +318,8 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
     EXPECT_EQ(main->downloaded, "wy7a");
 
     // The new textbook is the current one: its first unit in the chart.
-    platform::gtk::RunFor(200ms);
-    EXPECT_EQ(TipAt(LumpOnScreen(view, "wy7a_unit_000001_01")), "classmate 没学");
+    ASSERT_TRUE(platform::gtk::WaitUntilPainted(*main, 5s));
+    EXPECT_EQ(TipAt(view, "wy7a_unit_000001_01"), "classmate 没学");
     EXPECT_EQ(view.GetLinkText(), "创建计划");
 
     // ---- Studying it: the first word remembered, and the chart shows it ----
@@ -342,7 +345,7 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
     EXPECT_TRUE(studied);
     CUser::GetInstance()->MemoryWords().WaitForHardCounts();
     EXPECT_EQ(firstWord, "classmate");
-    EXPECT_EQ(TipAt(LumpOnScreen(view, "wy7a_unit_000001_01")), "classmate 记住了");
+    EXPECT_EQ(TipAt(view, "wy7a_unit_000001_01"), "classmate 记住了");
 
     // ---- A plan for it from the plan view's link ----
     bool editorShot = false;
@@ -356,10 +359,12 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
                                  .value_or("?"));
         }
         // From today, two days more than proposed: three days of five words.
-        EXPECT_TRUE(ClickOn(ElementOnScreen(page, "endNext")));
-        platform::gtk::RunFor(200ms);
-        EXPECT_TRUE(ClickOn(ElementOnScreen(page, "endNext")));
-        platform::gtk::RunFor(500ms);
+        for (int click = 0; click < 2; ++click) {
+            const std::string end = EndDay(page);
+            EXPECT_TRUE(ClickOn(ElementOnScreen(page, "endNext")));
+            EXPECT_TRUE(WaitFor([&] { return EndDay(page) != end; })) << "the click moved the end";
+        }
+        EXPECT_TRUE(platform::gtk::WaitUntilPainted(editor, 5s));
         editorShot = platform::gtk::SaveScreenshot(editor, Artifact("plan_editor.png"));
         EXPECT_TRUE(ClickOn(ElementOnScreen(page, "START")));
         EXPECT_TRUE(WaitFor([&] { return PlanOf("wy7a").first != ""; }, 5s));
@@ -369,8 +374,7 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
     ASSERT_TRUE(link);
     const Rect linkRect = view.PlanLink().GetWindowRect();
     ClickAt(link->x + linkRect.x + linkRect.width / 2, link->y + linkRect.y + linkRect.height / 2);
-    ASSERT_TRUE(WaitFor([&] { return editorShot; }, 30s));
-    platform::gtk::RunFor(500ms);
+    ASSERT_TRUE(WaitFor([&] { return main->editorRuns == 1; }, 30s)) << "the editor closed";
     EXPECT_TRUE(editorShot);
     EXPECT_EQ(filled, (std::vector<std::string>{"初中英语七年级上册", "3", "15", "0"}));
 
@@ -385,7 +389,7 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
     for (int day = 0; day < 3; ++day) {
         EXPECT_NE(view.Chart().FindItem(plandays::PlanDayText(platform::CurrentClock().Now(), day)), nullptr) << day;
     }
-    EXPECT_EQ(TipAt(LumpOnScreen(view, today)), " 没记住");  // today's five words are due
+    EXPECT_EQ(TipAt(view, today), " 没记住");  // today's five words are due
     ASSERT_TRUE(SaveTipWith({kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height},
                             "plan_days_once_stored.png"));
 
@@ -395,12 +399,117 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
     CDispScheme_View& again = main->view;
     EXPECT_EQ(again.GetLinkText(), "修改计划");
     EXPECT_EQ(again.Chart().GetDrawMode(), 0);
-    const auto first = LumpOnScreen(again, today);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(TipAt(first), " 没记住");  // today's five words are due
-    EXPECT_EQ(TipAt(LumpOnScreen(again, plandays::PlanDayText(platform::CurrentClock().Now(), 1))), " 没学");
+    ASSERT_TRUE(LumpOnScreen(again, today));
+    EXPECT_EQ(TipAt(again, today), " 没记住");  // today's five words are due
+    EXPECT_EQ(TipAt(again, plandays::PlanDayText(platform::CurrentClock().Now(), 1)), " 没学");
     ASSERT_TRUE(SaveTipWith({kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height},
                             "plan_days.png"));
+}
+
+// The keyboard alone, each window given the focus as a window manager gives
+// it to a window that opens: Esc leaves the textbook choice as its quit part
+// does; in the plan editor Enter on a date button moves that date and
+// confirms nothing, Esc leaves without a plan, and Enter elsewhere stores it.
+TEST_F(PlanPagesOnDisplay, TheKeyboardLeavesTheChoiceAndDrivesThePlanEditor) {
+    auto main = OpenMain();
+    // ---- The textbook choice ----
+    {
+        lexmora_test::PupilThread pupil([] {
+            unsigned long window = 0;
+            if (!lexmora_test::UiWaitFor([&] {
+                    auto* frame = dynamic_cast<CDownLoadBook_Dlg*>(platform::WindowFromHandle(platform::FindWindow("DownloagDlg")));
+                    if (!frame || !frame->Page().GetPage() || !frame->Page().GetPage()->IsDocumentReady()) return false;
+                    if (!platform::gtk::WaitUntilDrawn(*frame, 5s)) return false;
+                    window = platform::gtk::XWindowOf(*frame);
+                    return true;
+                })) {
+                return;
+            }
+            lexmora_test::GiveFocusTo(window);
+            lexmora_test::Xdotool({"key", "Escape"});
+            if (lexmora_test::UiWaitFor([] { return platform::FindWindow("DownloagDlg") == 0; })) return;
+            platform::Invoke([] {
+                ADD_FAILURE() << "Esc left the choice open";
+                dynamic_cast<CDialog&>(*platform::WindowFromHandle(platform::FindWindow("DownloagDlg"))).EndDialog(99);
+            });
+        });
+        EXPECT_EQ(main->OpenBookChoice(), platform::IDCANCEL) << "closed as by its quit part";
+        EXPECT_TRUE(pupil.Join());
+        EXPECT_TRUE(main->downloaded.empty());
+    }
+
+    // ---- The plan editor, opened from the plan view's link ----
+    CStudyScheme_Dlg*& editor = main->openEditor;
+    const auto link = platform::gtk::ScreenRectOfChild(main->view);
+    ASSERT_TRUE(link);
+    const Rect linkRect = main->view.PlanLink().GetWindowRect();
+    const platform::Point linkAt{link->x + linkRect.x + linkRect.width / 2, link->y + linkRect.y + linkRect.height / 2};
+    auto page = [&]() -> CStudySchemeDlg& { return editor->Page(); };
+    auto eval = [&](const std::string& code) { return page().CallScript("eval", code).value_or("?"); };
+    // Waits, on the pupil's thread, until the editor is up, filled and drawn, and gives it the focus.
+    auto focusEditor = [&](int runsBefore) {
+        unsigned long window = 0;
+        const bool up = lexmora_test::UiWaitFor([&] {
+            if (!editor || main->editorRuns != runsBefore || !page().GetPage() || !page().GetPage()->IsDocumentReady() ||
+                eval("document.getElementById('endDay').textContent") == "") {
+                return false;
+            }
+            if (!platform::gtk::WaitUntilDrawn(*editor, 5s)) return false;
+            window = platform::gtk::XWindowOf(*editor);
+            return true;
+        });
+        return up && lexmora_test::GiveFocusTo(window);
+    };
+    // An editor the keys did not close would hold the test for ever.
+    auto closeIfOpen = [&](int runs, const char* what) {
+        if (lexmora_test::UiWaitFor([&] { return main->editorRuns == runs; })) return;
+        platform::Invoke([&] {
+            ADD_FAILURE() << what;
+            editor->EndDialog(platform::IDCANCEL);
+        });
+    };
+    std::string startBefore, startAfter;
+    bool openAfterTheDateKey = false;
+    {
+        lexmora_test::PupilThread pupil([&] {
+            if (!focusEditor(0)) return;
+            lexmora_test::Xdotool({"key", "Tab"});
+            if (!lexmora_test::UiWaitFor([&] { return eval("document.activeElement.id") == "startPrev"; })) return;
+            platform::Invoke([&] { startBefore = eval("document.getElementById('startDay').textContent"); });
+            lexmora_test::Xdotool({"key", "Return"});
+            lexmora_test::UiWaitFor([&] {
+                startAfter = eval("document.getElementById('startDay').textContent");
+                return startAfter != startBefore;
+            });
+            platform::Invoke([&] {
+                openAfterTheDateKey = main->editorRuns == 0;
+                EXPECT_TRUE(platform::gtk::WaitUntilPainted(*editor, 5s));
+                EXPECT_TRUE(platform::gtk::SaveScreenshot(*editor, Artifact("plan_editor_keyboard.png")));
+            });
+            lexmora_test::Xdotool({"key", "Escape"});
+            closeIfOpen(1, "Esc left the editor open");
+        });
+        ClickAt(linkAt.x, linkAt.y);
+        EXPECT_TRUE(WaitFor([&] { return main->editorRuns == 1; }, 30s));
+        EXPECT_TRUE(pupil.Join());
+    }
+    EXPECT_NE(startAfter, startBefore) << "Enter on the date button moved the start";
+    EXPECT_TRUE(openAfterTheDateKey) << "and confirmed nothing";
+    EXPECT_EQ(PlanOf("pep3a").first, "") << "Esc stored no plan";
+
+    {
+        lexmora_test::PupilThread pupil([&] {
+            if (!focusEditor(1)) return;
+            lexmora_test::Xdotool({"key", "Return"});
+            closeIfOpen(2, "Enter left the editor open");
+        });
+        ClickAt(linkAt.x, linkAt.y);
+        EXPECT_TRUE(WaitFor([&] { return main->editorRuns == 2; }, 30s));
+        EXPECT_TRUE(pupil.Join());
+    }
+    const std::string today = plandays::LocalDayText(platform::CurrentClock().Now());
+    EXPECT_EQ(PlanOf("pep3a").first, today) << "Enter stored the proposed plan";
+    EXPECT_EQ(main->view.GetLinkText(), "修改计划");
 }
 
 }  // namespace

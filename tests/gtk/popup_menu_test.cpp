@@ -51,16 +51,16 @@ protected:
     }
 
     // Shows the menu while the user, on a thread of their own, does what
-    // the steps say once it is up; the chosen id.
+    // the steps say once it is up; the chosen id, once what it posted has
+    // been handled.
     unsigned TrackWhile(std::function<void()> user) {
-        std::thread hand([user] {
-            std::this_thread::sleep_for(600ms);
-            user();
+        lexmora_test::PupilThread hand([user] {
+            if (lexmora_test::UiWaitFor([] { return platform::gtk::MenuShown(); })) user();
         });
         const unsigned chosen = platform::TrackPopupMenu(
             kMainMenu, platform::TPM_CENTERALIGN | platform::TPM_RIGHTBUTTON, kMenuAt, frame.Handle());
-        hand.join();
-        platform::gtk::RunFor(100ms);
+        EXPECT_TRUE(hand.Join());
+        EXPECT_TRUE(lexmora_test::HandlePostsSoFar());
         return chosen;
     }
 
@@ -71,7 +71,10 @@ protected:
 TEST_F(PopupMenuOnDisplay, AClickedItemPostsItsCommand) {
     const unsigned chosen = TrackWhile([] {
         const platform::Rect around{kMenuAt.x - 150, kMenuAt.y - 10, 300, 200};
-        platform::gtk::SaveScreenArea(around, (lexmora_test::ArtifactFolder() / "popup_menu.png").string());
+        platform::Invoke([&] {
+            EXPECT_TRUE(platform::gtk::WaitUntilMenuPainted(5s));
+            platform::gtk::SaveScreenArea(around, (lexmora_test::ArtifactFolder() / "popup_menu.png").string());
+        });
         lexmora_test::ClickAt(kMenuAt.x, kMenuAt.y + 15);  // the first item
     });
     EXPECT_EQ(chosen, 32792u);

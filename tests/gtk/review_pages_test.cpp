@@ -192,7 +192,7 @@ protected:
     void Screenshot(const std::string& name) {
         const fs::path folder = lexmora_test::ArtifactFolder() / "review";
         fs::create_directories(folder);
-        platform::gtk::RunFor(1s);
+        EXPECT_TRUE(platform::gtk::WaitUntilPainted(frame_, 5s)) << name;
         EXPECT_TRUE(platform::gtk::SaveScreenshot(frame_, (folder / name).string()));
     }
 
@@ -230,7 +230,6 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
                 studyWord = study->CurrentWord()->spell;
             }
             ASSERT_TRUE(platform::gtk::WaitUntilDrawn(*window, 5s));
-            platform::gtk::RunFor(1s);
             const fs::path folder = lexmora_test::ArtifactFolder() / "review";
             fs::create_directories(folder);
             EXPECT_TRUE(platform::gtk::SaveScreenshot(*window, (folder / screenshot).string()));
@@ -347,7 +346,10 @@ TEST_F(ReviewPagesOnScreen, TheUnfamiliarWordBookShowsMemosFromTheServiceAVoteCo
               "<script>window.hacked=1</script><img src=x onerror=\"window.hacked=1\"> crayon");
     EXPECT_EQ(Eval(book, "document.querySelector('#memoList .memo-who .nick').textContent"), "<b>Bob</b>");
     EXPECT_EQ(Count(book, "#memoList script, #memoList b, #memoList img:not(.avatar)"), "0");
-    platform::gtk::RunFor(300ms);
+    // An image that cannot load fails after any made before it would have.
+    Eval(book, "(function () { window.probed = false; const i = new Image(); i.onerror = () => { window.probed = true; }; "
+               "i.src = 'x'; return ''; })()");
+    ASSERT_TRUE(WaitFor([&] { return Eval(book, "String(window.probed)") == "true"; }));
     EXPECT_EQ(Eval(book, "String(window.hacked)"), "undefined");
     Screenshot("unfamiliar_words_markup_memo.png");
 

@@ -3,6 +3,11 @@
 // page's action but not while an input method composes, the loading overlay
 // says what is happening. The page sits in a plan-editor frame drawn from the
 // real skin, and its screenshots are left under artifacts/skin/.
+//
+// WebKit hands mouse and key events to the page on queues of their own, so
+// a key typed after a click can reach the page first: every click waits
+// until the page has had it. That something did not happen is shown by a
+// later event of the same queue that must come after it.
 
 #include <gtest/gtest.h>
 
@@ -105,8 +110,9 @@ protected:
         ASSERT_TRUE(platform::gtk::WaitUntilDrawn(frame, 5s));
     }
 
-    // Clicks the middle of a page element, as the pupil would.
-    bool ClickElement(const std::string& id) {
+    // Clicks the middle of a page element, as the pupil would, without
+    // waiting for the page to have it.
+    bool ClickOnly(const std::string& id) {
         std::istringstream at(page.Call("centreOf", {id}));
         int x = 0;
         int y = 0;
@@ -114,10 +120,22 @@ protected:
         return ClickAt(kFrame.x + kPage.x + x, kFrame.y + kPage.y + y);
     }
 
+    // Clicks an element and waits until the page has had the click.
+    bool ClickElement(const std::string& id) {
+        const std::string before = page.Call("clickCount", {id});
+        return ClickOnly(id) && WaitFor([&] { return page.Call("clickCount", {id}) != before; });
+    }
+
+    // Types into the focused field and waits until the field holds what it
+    // should then: every key before it has been handled.
+    bool TypeAndWait(const std::string& text, const std::string& field, const std::string& value) {
+        return Xdotool({"type", "--delay", "20", text}) && WaitFor([&] { return page.Call("valueOf", {field}) == value; });
+    }
+
     void Screenshot(const std::string& name) {
         const fs::path folder = lexmora_test::ArtifactFolder() / "skin";
         fs::create_directories(folder);
-        platform::gtk::RunFor(300ms);
+        EXPECT_TRUE(platform::gtk::WaitUntilPainted(frame, 5s));
         EXPECT_TRUE(platform::gtk::SaveScreenshot(frame, (folder / name).string()));
     }
 
@@ -146,7 +164,8 @@ TEST_F(SharedScript, OutsideTextShowsAsTheCharactersItIs) {
     EXPECT_EQ(page.Call("empty", {"SIDE", "<u>没有生词</u>"}), "ok");
     EXPECT_EQ(page.Call("textOf", {"SIDE"}), "<u>没有生词</u>");
     EXPECT_EQ(page.Call("elementsIn", {"SIDE"}), "1") << "the empty-state box only";
-    platform::gtk::RunFor(200ms);
+    EXPECT_EQ(page.Call("probeImage"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return page.Call("imageProbed") == "true"; })) << "an image that fails after them";
     EXPECT_EQ(page.Call("hacked"), "false");
 }
 
@@ -201,8 +220,8 @@ TEST_F(SharedScript, PhoneticReferencesBecomeCharacters) {
 
 TEST_F(SharedScript, EnterRunsThePagesActionButNotWhileAnInputMethodComposes) {
     ASSERT_TRUE(ClickElement("ANSWER"));
-    ASSERT_TRUE(WaitFor([&] { return page.Call("focusOn", {"ANSWER"}) == "ANSWER"; }));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "20", "apple"}));
+    ASSERT_EQ(page.Call("focused"), "ANSWER");
+    ASSERT_TRUE(TypeAndWait("apple", "ANSWER", "apple"));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return page.Call("actionCount") == "1"; })) << "a real Enter in the answer field";
 
@@ -230,27 +249,37 @@ TEST_F(SharedScript, EnterRunsThePagesActionButNotWhileAnInputMethodComposes) {
     page.Call("syntheticEnter", {"13", "false"});
     EXPECT_EQ(page.Call("actionCount"), "3") << "after the composition";
 
-    // Where Enter means something else already.
+    // Where Enter means something else already: the key typed after it
+    // lands on the next line once the Enter has been handled.
     EXPECT_EQ(page.Call("reveal", {"NOTE"}), "ok");
     ASSERT_TRUE(ClickElement("NOTE"));
-    ASSERT_TRUE(WaitFor([&] { return page.Call("focusOn", {"NOTE"}) == "NOTE"; }));
+    ASSERT_EQ(page.Call("focused"), "NOTE");
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    platform::gtk::RunFor(300ms);
+    ASSERT_TRUE(TypeAndWait("x", "NOTE", "\nx"));
     EXPECT_EQ(page.Call("actionCount"), "3") << "a line break in the text area";
+
+    // A check box has no Enter of its own: one ticked with the mouse keeps
+    // the focus, and Enter still runs the page's action.
+    EXPECT_EQ(page.Call("reveal", {"AGREE"}), "ok");
+    ASSERT_TRUE(ClickElement("AGREE"));
+    ASSERT_EQ(page.Call("focused"), "AGREE");
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    EXPECT_TRUE(WaitFor([&] { return page.Call("actionCount") == "4"; })) << "Enter on a ticked check box";
+
     EXPECT_EQ(page.Call("focusOn", {"REMEMBER"}), "REMEMBER");
     page.Call("syntheticEnter", {"13", "false"});
-    EXPECT_EQ(page.Call("actionCount"), "3") << "a focused button's own Enter";
+    EXPECT_EQ(page.Call("actionCount"), "4") << "a focused button's own Enter";
 }
 
 TEST_F(SharedScript, EscClosesButNotWhileAnInputMethodComposes) {
     ASSERT_TRUE(ClickElement("ANSWER"));
-    ASSERT_TRUE(WaitFor([&] { return page.Call("focusOn", {"ANSWER"}) == "ANSWER"; }));
+    ASSERT_EQ(page.Call("focused"), "ANSWER");
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     ASSERT_TRUE(WaitFor([&] { return page.Call("closeCount") == "1"; }));
     EXPECT_EQ(page.Call("actionCount"), "0") << "Esc is not the main action";
     EXPECT_EQ(page.Call("compose", {"compositionstart"}), "ok");
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
-    platform::gtk::RunFor(300ms);
+    ASSERT_TRUE(TypeAndWait("z", "ANSWER", "z")) << "a key after the Esc";
     EXPECT_EQ(page.Call("closeCount"), "1") << "Esc ends the composition, not the window";
 }
 
@@ -275,8 +304,8 @@ TEST_F(SharedScript, HostCallsReachTheWindowOnlyForOfferedMethods) {
 
 TEST_F(SharedScript, ADisabledButtonTakesNoClick) {
     EXPECT_EQ(page.Call("enable", {"NEXT", "false"}), "true");
-    ASSERT_TRUE(ClickElement("NEXT"));
-    platform::gtk::RunFor(300ms);
+    ASSERT_TRUE(ClickOnly("NEXT"));
+    ASSERT_TRUE(ClickElement("REMEMBER")) << "a click after it";
     EXPECT_EQ(page.Call("clickCount", {"NEXT"}), "0");
     EXPECT_EQ(page.Call("enable", {"NEXT", "true"}), "false");
     ASSERT_TRUE(ClickElement("NEXT"));
@@ -295,14 +324,13 @@ TEST_F(SharedScript, TheSharedLookOnAPage) {
     }
     page.Call("enable", {"NEXT", "false"});
     ASSERT_TRUE(ClickElement("ANSWER"));
-    ASSERT_TRUE(WaitFor([&] { return page.Call("focusOn", {"ANSWER"}) == "ANSWER"; }));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "30", "appl"}));
-    ASSERT_TRUE(WaitFor([&] { return page.Call("valueOf", {"ANSWER"}) == "appl"; }));
+    ASSERT_TRUE(TypeAndWait("appl", "ANSWER", "appl"));
     std::istringstream at(page.Call("centreOf", {"REMEMBER"}));
     int x = 0;
     int y = 0;
     ASSERT_TRUE(at >> x >> y);
     ASSERT_TRUE(lexmora_test::PointerAt(kFrame.x + kPage.x + x, kFrame.y + kPage.y + y));
+    ASSERT_TRUE(WaitFor([&] { return page.Call("hovered", {"REMEMBER"}) == "true"; })) << "the button under the mouse";
     Screenshot("shared_script_page.png");
 
     page.Call("empty", {"SIDE", "还没有生词，先去学习新单词吧。"});

@@ -138,7 +138,10 @@ TEST_P(TestPageInWebKit, KeepsTheSpellingFromThePupilUntilTheAnswerIsJudged) {
     EXPECT_EQ(page.Eval("String(document.getElementsByTagName('img').length)"), "0") << "the meaning is text";
     page.Call("test");
     EXPECT_NE(page.TextOf("verdict").find("zebra"), std::string::npos);
-    platform::gtk::RunFor(200ms);
+    // An image that cannot load fails after any made before it would have.
+    page.Eval("(function () { window.probed = false; const i = new Image(); i.onerror = () => { window.probed = true; }; "
+              "i.src = 'x'; return ''; })()");
+    ASSERT_TRUE(lexmora_test::WaitFor([&] { return page.Eval("String(window.probed)") == "true"; }));
     EXPECT_EQ(page.Eval("String(window.hacked === 1)"), "false");
 }
 
@@ -212,7 +215,7 @@ TEST_P(ResultPageInWebKit, FullMarksShowNoListButASentence) {
     const std::string name = std::string(GetParam()).substr(0, std::string(GetParam()).find('.'));
     const auto folder = lexmora_test::ArtifactFolder() / "tests";
     std::filesystem::create_directories(folder);
-    platform::gtk::RunFor(400ms);
+    EXPECT_TRUE(platform::gtk::WaitUntilPainted(page, 5s));
     EXPECT_TRUE(platform::gtk::SaveScreenshot(page, (folder / (name + "_full_marks.png")).string()));
 }
 

@@ -4,7 +4,9 @@
 // main window, its test buttons opening the test window with the real pages
 // of the skin, answers typed with the keyboard, Enter and clicks through
 // xdotool, the mark on the result page, in the databases and on the
-// textbook page, whose learning path moves on. Screenshots of the tests, of
+// textbook page, whose learning path moves on. The pupil types into the test
+// window as soon as it has the focus, and leaves the result page with Enter
+// or Esc. Screenshots of the tests, of
 // their result pages and of the textbook page are left under
 // artifacts/tests/.
 
@@ -243,18 +245,18 @@ protected:
         const platform::Rect window = dlg.GetWindowRect();
         return ClickAt(window.x + x, window.y + y);
     }
-    // Types the answer into the answer box and presses Enter, as a pupil does.
-    static bool AnswerWith(CTestDlg& dlg, const std::string& text) {
-        if (!ClickOn(dlg, CTestDlg::kAnswerBox)) return false;
-        platform::gtk::RunFor(150ms);
+    // Types into the answer box, which has the focus from each word on, and
+    // waits until the box holds the text.
+    static bool Type(CTestDlg& dlg, const std::string& text) {
         if (!text.empty() && !lexmora_test::TypeText(text)) return false;
-        return WaitFor([&] { return Eval(dlg, "document.getElementById('TEXTBOX').value") == text; }) &&
-               Xdotool({"key", "Return"});
+        return WaitFor([&] { return Eval(dlg, "document.getElementById('TEXTBOX').value") == text; });
     }
+    // Types the answer and presses Enter, as a pupil does.
+    static bool AnswerWith(CTestDlg& dlg, const std::string& text) { return Type(dlg, text) && Xdotool({"key", "Return"}); }
     static void Screenshot(const platform::MessageWindow& dlg, const std::string& name) {
         const fs::path folder = lexmora_test::ArtifactFolder() / "tests";
         fs::create_directories(folder);
-        platform::gtk::RunFor(400ms);
+        EXPECT_TRUE(platform::gtk::WaitUntilPainted(dlg, 5s));
         EXPECT_TRUE(platform::gtk::SaveScreenshot(dlg, (folder / name).string()));
     }
 
@@ -285,6 +287,7 @@ TEST_F(TestWindowOnDisplay, ADictationOfTenWordsWithOneWrongGivesNinetyAndTheWro
     EXPECT_EQ(DueStep(), "stepTest") << "every word is studied: the unit waits for its test";
     TakeTest("THIRDTESTSOUND", [&](CTestDlg& dlg) {
         ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestSound.htm") && TextOf(dlg, "wordsNum") == "10"; }, 10s));
+        ASSERT_TRUE(lexmora_test::GiveFocus(dlg));
         for (std::size_t i = 0; i < kFruits.size(); ++i) {
             SCOPED_TRACE(kFruits[i].spell);
             // The word is heard a second after it shows.
@@ -317,7 +320,7 @@ TEST_F(TestWindowOnDisplay, ADictationOfTenWordsWithOneWrongGivesNinetyAndTheWro
         EXPECT_EQ(TextOf(dlg, "rows"), "pearpaern. 梨");
         EXPECT_EQ(Eval(dlg, "String(document.getElementById('SECONDSTUDY').hidden)"), "false");
         Screenshot(dlg, "dictation_result.png");
-        ASSERT_TRUE(ClickOn(dlg, "GOTIT"));
+        ASSERT_TRUE(Xdotool({"key", "Return"})) << "Enter is the result page's 我知道了";
         ASSERT_TRUE(WaitFor([&] { return dlg.EndResult().has_value(); }));
     });
 
@@ -345,13 +348,12 @@ TEST_F(TestWindowOnDisplay, AWrittenTestOfTheSecondUnitAllRightPassesItAndThePat
     EXPECT_EQ(DueStep(), "stepTest");
     TakeTest("THIRDREMEMBER", [&](CTestDlg& dlg) {
         ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestChinese.htm") && TextOf(dlg, "wordsNum") == "5"; }, 10s));
+        ASSERT_TRUE(lexmora_test::GiveFocus(dlg));
         for (std::size_t i = 0; i < kColours.size(); ++i) {
             SCOPED_TRACE(kColours[i].spell);
             ASSERT_EQ(TextOf(dlg, "meaning"), kColours[i].chinese) << "the meaning is what the pupil sees";
             if (i == 1) {
-                ASSERT_TRUE(ClickOn(dlg, CTestDlg::kAnswerBox));
-                platform::gtk::RunFor(150ms);
-                ASSERT_TRUE(lexmora_test::TypeText("Green"));
+                ASSERT_TRUE(Type(dlg, "Green"));
                 Screenshot(dlg, "writing.png");
                 ASSERT_TRUE(ClickOn(dlg, "COMMIT"));
             } else {
@@ -366,7 +368,7 @@ TEST_F(TestWindowOnDisplay, AWrittenTestOfTheSecondUnitAllRightPassesItAndThePat
         EXPECT_EQ(Eval(dlg, "String(document.getElementById('fullMarks').hidden)"), "false");
         EXPECT_EQ(Eval(dlg, "String(document.getElementById('SECONDSTUDY').hidden)"), "true");
         Screenshot(dlg, "writing_result.png");
-        ASSERT_TRUE(ClickOn(dlg, "GOTIT"));
+        ASSERT_TRUE(Xdotool({"key", "Escape"})) << "Esc leaves the result page as 我知道了 does";
         ASSERT_TRUE(WaitFor([&] { return dlg.EndResult().has_value(); }));
     });
 

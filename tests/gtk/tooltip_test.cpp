@@ -55,15 +55,7 @@ protected:
     }
 
     // Rests the mouse at the frame's point and waits for the tip there.
-    std::optional<std::string> TipAt(int x, int y) {
-        lexmora_test::PointerAt(kFrame.x + x, kFrame.y + y);
-        platform::gtk::RunFor(150ms);
-        lexmora_test::PointerAt(kFrame.x + x + 1, kFrame.y + y);  // a move inside starts the tip's wait
-        lexmora_test::WaitFor([] { return platform::gtk::CurrentToolTip().has_value(); }, 3s);
-        auto tip = platform::gtk::CurrentToolTip();
-        if (!tip) return std::nullopt;
-        return tip->text;
-    }
+    std::optional<std::string> TipAt(int x, int y) { return lexmora_test::ToolTipAt(kFrame.x + x, kFrame.y + y); }
 
     lexmora_test::TempSkin skin;
     ChartFrame frame;
@@ -72,7 +64,6 @@ protected:
 TEST_F(ToolTipOnDisplay, TheTipOverTheLumpUnderTheMouse) {
     frame.SetToolTip(1, "apple 记住了", kApple);
     EXPECT_EQ(TipAt(kApple.x + 4, kApple.y + 5), "apple 记住了");
-    platform::gtk::RunFor(300ms);  // painted
     const auto shown = platform::gtk::CurrentToolTip();
     ASSERT_TRUE(shown);
     const Rect around{shown->rect.x - 60, shown->rect.y - 40, shown->rect.width + 120, shown->rect.height + 60};
@@ -83,18 +74,19 @@ TEST_F(ToolTipOnDisplay, TheTipOverTheLumpUnderTheMouse) {
     EXPECT_EQ(TipAt(kDesk.x + 4, kDesk.y + 5), "desk 没记住");
 
     lexmora_test::PointerAt(kFrame.x + 300, kFrame.y + 20);  // where the frame has no tip
-    platform::gtk::RunFor(1500ms);
-    EXPECT_FALSE(platform::gtk::CurrentToolTip().has_value());
+    EXPECT_TRUE(lexmora_test::WaitFor([] { return !platform::gtk::CurrentToolTip().has_value(); }))
+        << "the tip goes where the frame has none";
 }
 
 TEST_F(ToolTipOnDisplay, APartShowsItsTipAnywhereOnIt) {
     ASSERT_TRUE(lexmora_test::WaitFor([&] { return frame.part.IsCreated(); }));
-    platform::gtk::RunFor(200ms);
+    ASSERT_TRUE(platform::gtk::WaitUntilPainted(frame, 5s));
     EXPECT_EQ(TipAt(kPartAt.x + 50, kPartAt.y + 12), "打开帮助");
+    EXPECT_TRUE(platform::gtk::AsksForToolTips(frame.part));
     frame.part.RemoveToolTip(1);
+    EXPECT_FALSE(platform::gtk::AsksForToolTips(frame.part)) << "no tip once it is removed";
     lexmora_test::PointerAt(kFrame.x + 10, kFrame.y + 10);
-    platform::gtk::RunFor(300ms);
-    EXPECT_FALSE(TipAt(kPartAt.x + 10, kPartAt.y + 12).has_value()) << "no tip once it is removed";
+    EXPECT_TRUE(lexmora_test::WaitFor([] { return !platform::gtk::CurrentToolTip().has_value(); }));
 }
 
 }  // namespace

@@ -320,8 +320,8 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     // The update check asks over the login frame once the list has come.
     ASSERT_TRUE(WaitOnClock([] { return !VisibleWindowsTitled(kQuestionCaption).empty(); }, 30s))
         << "the question whether to update";
-    std::this_thread::sleep_for(300ms);
     const platform::Rect box = VisibleWindowsTitled(kQuestionCaption).front();
+    ASSERT_TRUE(WaitOnClock([&] { return lexmora_test::ShowsInk(box); }, 10s)) << "the question drawn";
     Shot("update-question.png", {box.x - 10, box.y - 10, box.width + 20, box.height + 20});
     EXPECT_EQ(ListVersionsAsked(), std::vector<std::string>{GetAppVersion()}) << "the program's own version";
     ASSERT_TRUE(AnswerWithEnter(kQuestionCaption));
@@ -357,7 +357,8 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     ASSERT_TRUE(WaitOnClock([] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); },
                             30s))
         << "its login frame";
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitOnClock([] { return IsBrand(lexmora_test::ScreenImage({110, 204, 1, 1}).PixelAt(0, 0)); }, 20s))
+        << "its page, with the login button";
     Shot("update-restarted.png", kLoginFrame);
 
     EXPECT_EQ(testsupport::ReadFile(program_ / "Lexmora"), newProgram_);
@@ -400,13 +401,14 @@ TEST_F(UpdateRoad, AnUpdaterThatDoesNotComeUpIsSaidAndTheLoginFollows) {
         }
         return false;
     }, 20s)) << "a message box says the updater did not start";
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(WaitOnClock([&] { return lexmora_test::ShowsInk(*told); }, 10s)) << "the message drawn";
     Shot("update-updater-not-started.png", {told->x - 10, told->y - 10, told->width + 20, told->height + 20});
     ASSERT_TRUE(AnswerWithEnter(kQuestionCaption));
     ASSERT_TRUE(WaitOnClock([] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); },
                             30s))
         << "the login goes on";
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitOnClock([] { return IsBrand(lexmora_test::ScreenImage({110, 204, 1, 1}).PixelAt(0, 0)); }, 20s))
+        << "its page, with the login button";
     Shot("update-login-after-failed-updater.png", kLoginFrame);
     EXPECT_TRUE(programs.AnyRunning());
     EXPECT_EQ(programs.BadEnds(), "");
@@ -437,7 +439,8 @@ TEST_F(UpdateRoad, AnInstallationCutOffByAKillIsFinishedAtTheNextStart) {
     EXPECT_EQ(testsupport::ReadFile(program_ / "updater"), newUpdater_) << "the staged updater went in place first";
     EXPECT_FALSE(fs::exists(home_ / "update" / "installing.txt"));
     EXPECT_EQ(testsupport::ReadFile(home_ / "update" / "update.txt"), "") << "the new program's own, empty list";
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitOnClock([] { return IsBrand(lexmora_test::ScreenImage({110, 204, 1, 1}).PixelAt(0, 0)); }, 20s))
+        << "its page, with the login button";
     Shot("update-finished-after-kill.png", kLoginFrame);
     EXPECT_EQ(programs.BadEnds(), "");
 }

@@ -71,29 +71,31 @@ TEST_F(UpdaterWindowOnDisplay, TheTitleBarsMenuOpensTheAboutBox) {
     bool aboutShown = false;
     bool windowDisabled = false;
     // The pupil, on a thread of their own while the window's loops run.
-    std::thread pupil([&] {
+    lexmora_test::PupilThread pupil([&] {
         lexmora_test::PointerAt(title.x, title.y, {"click", "3"});
-        std::this_thread::sleep_for(800ms);
+        if (!lexmora_test::UiWaitFor([] { return platform::gtk::MenuShown(); })) {
+            done = true;
+            return;
+        }
         OnUi([&] {
+            EXPECT_TRUE(platform::gtk::WaitUntilMenuPainted(5s));
             platform::gtk::SaveScreenArea({top->x, top->y, 320, 160},
                                           (lexmora_test::ArtifactFolder() / "updater-menu.png").string());
         });
         lexmora_test::Xdotool({"key", "a"});  // the about entry's access key
         CDialog* about = nullptr;
-        for (int i = 0; i < 300 && !about; ++i) {
-            std::this_thread::sleep_for(20ms);
-            OnUi([&] {
-                auto* box = dynamic_cast<CDialog*>(platform::WindowFromHandle(platform::FindWindow("关于 Updater")));
-                if (box && box->IsWindowVisible()) about = box;
-            });
-        }
+        lexmora_test::UiWaitFor([&] {
+            auto* box = dynamic_cast<CDialog*>(platform::WindowFromHandle(platform::FindWindow("关于 Updater")));
+            if (box && box->IsWindowVisible()) about = box;
+            return about != nullptr;
+        });
         if (!about) {
             done = true;
             return;
         }
-        std::this_thread::sleep_for(600ms);
         std::optional<platform::Rect> ok;
         OnUi([&] {
+            EXPECT_TRUE(platform::gtk::WaitUntilDrawn(*about, 5s));
             aboutShown = platform::gtk::SaveScreenshot(*about,
                                                        (lexmora_test::ArtifactFolder() / "updater-about.png").string());
             windowDisabled = !window.IsWindowEnabled();
@@ -104,7 +106,7 @@ TEST_F(UpdaterWindowOnDisplay, TheTitleBarsMenuOpensTheAboutBox) {
     });
     const bool closed = lexmora_test::WaitFor(
         [&] { return done && platform::FindWindow("关于 Updater") == 0; }, 20s);
-    pupil.join();
+    EXPECT_TRUE(pupil.Join());
     ASSERT_TRUE(closed) << "the about box opened and closed again";
     EXPECT_TRUE(aboutShown);
     EXPECT_TRUE(windowDisabled) << "the box is modal over the update window";
@@ -136,7 +138,7 @@ TEST_F(UpdaterWindowOnDisplay, TheLongestTextsFitWithoutMovingTheWindow) {
     window.SetDlgItemText(updater::kIdSpeed, "1234Kb/秒");
     window.GetDlgItem(updater::kIdProgressBar)->SetPos(100);
     window.SetDlgItemText(updater::kIdUpdateButton, updater::kButtonUpdate);
-    platform::gtk::RunFor(400ms);
+    ASSERT_TRUE(platform::gtk::WaitUntilPainted(window, 5s));
     const auto after = platform::gtk::ScreenRectOf(window);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->width, before->width);

@@ -84,7 +84,7 @@ TEST_F(MannersOnDisplay, ASkinnedWindowFadesInByItsOpacity) {
     tip.SetWindowOpacity(50);  // the fade-in's first step
     ASSERT_TRUE(Show(tip));
     auto green = [&] {
-        platform::gtk::RunFor(100ms);
+        EXPECT_TRUE(platform::gtk::WaitUntilPainted(tip, 5s));
         const std::string path = (lexmora_test::ArtifactFolder() / "opacity.png").string();
         platform::gtk::SaveScreenArea({260, 240, 4, 4}, path);
         return static_cast<int>((platform::Image::LoadPng(path).PixelAt(1, 1) >> 8) & 0xFF);
@@ -110,7 +110,7 @@ TEST_F(MannersOnDisplay, APlainDialogHasItsOpacityAndIconAsWindowProperties) {
     ASSERT_NE(at, std::string::npos) << opacity;
     EXPECT_NEAR(std::stod(opacity.substr(at + 2)) / 0xFFFFFFFF, 128 / 255.0, 0.01);
     about.SetWindowOpacity(255);
-    platform::gtk::RunFor(50ms);
+    ASSERT_TRUE(platform::gtk::HandleDisplayEventsSoFar(5s));  // the change has reached the display
     EXPECT_EQ(Property(about, "_NET_WM_WINDOW_OPACITY").find("= "), std::string::npos) << "opaque: the property goes";
 
     const std::string icons = Property(about, "_NET_WM_ICON");

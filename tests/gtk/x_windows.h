@@ -12,7 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include <filesystem>
+
+#include "platform/Image.h"
 #include "platform/Window.h"
+#include "platform/gtk/DisplayProbe.h"
 #include "tests/gtk/gtk_fixture.h"
 
 namespace lexmora_test {
@@ -57,6 +61,30 @@ inline std::vector<platform::Rect> VisibleWindowsTitled(const std::string& title
         }
     }
     return windows;
+}
+
+// What the screen shows in the area (screen coordinates); empty when it
+// could not be read.
+inline platform::Image ScreenImage(const platform::Rect& area) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("lexmora-screen-" + std::to_string(::getpid()) + ".png")).string();
+    if (!platform::gtk::SaveScreenArea(area, path)) return {};
+    platform::Image image = platform::Image::LoadPng(path);
+    std::filesystem::remove(path);
+    return image;
+}
+
+// Whether the screen shows dark text somewhere in the area (a typed name,
+// password dots, a message): a window of another program has drawn it.
+inline bool ShowsInk(const platform::Rect& area) {
+    const platform::Image image = ScreenImage(area);
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            const std::uint32_t p = image.PixelAt(x, y);
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 110) return true;
+        }
+    }
+    return false;
 }
 
 inline std::optional<platform::Rect> VisibleWindowOfSize(const std::string& title, int width, int height) {

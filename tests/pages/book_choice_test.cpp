@@ -288,6 +288,22 @@ TEST_F(BookChoiceTest, TheQuitPartClosesWithoutAQuestionWhenNothingDownloads) {
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// Esc on the list closes the choice as the quit part does; other keys are the page's.
+TEST_F(BookChoiceTest, EscClosesTheChoiceAsTheQuitPartDoes) {
+    bool enterSwallowed = true;
+    bool escSwallowed = false;
+    const std::int64_t result = RunChoice([&](CDownLoadBook_Dlg&, platform::FakePage& page) {
+        page.FinishLoad();
+        enterSwallowed = page.PressKey(platform::VK_RETURN);
+        escSwallowed = page.PressKey(platform::VK_ESCAPE);
+    });
+    EXPECT_EQ(result, platform::IDCANCEL);
+    EXPECT_FALSE(enterSwallowed) << "Enter is the page's";
+    EXPECT_TRUE(escSwallowed);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_TRUE(main_.Of(WM_BOOKDOWNLOADED).empty());
+}
+
 // After "取消" the list of downloads is empty, so closing asks nothing.
 TEST_F(BookChoiceTest, AfterTheProgressWindowsButtonClosingAsksNothing) {
     service_->SetFault("/getbook/", service::Fault::Delay(800ms));

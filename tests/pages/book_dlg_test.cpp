@@ -737,6 +737,27 @@ TEST_F(BookDlgTest, WithoutAMainWindowNothingMeantForItReachesThePage) {
     EXPECT_TRUE(pages_test::CallsOf(Page(), "setBookName").size() == 1);
 }
 
+// While a word list is open Esc reaches the page, which closes the list as
+// its close button does; the close (or a new page) makes Esc the host's again.
+TEST_F(BookDlgTest, EscReachesThePageOnlyWhileAWordListIsOpen) {
+    AddUsualTextbook();
+    Open();
+    const struct {
+        const char* open;
+        const char* close;
+    } lists[] = {{"FIRSTWORDSLIST", "CLOSELIST"}, {"SECONDWORDSLIST", "SECCLOSE"}};
+    for (const auto& list : lists) {
+        Page().ClickElement(list.open);
+        EXPECT_FALSE(Page().PressKey(platform::VK_ESCAPE)) << list.open;
+        EXPECT_TRUE(Page().PressKey(platform::VK_RETURN)) << list.open;
+        Page().ClickElement(list.close);
+        EXPECT_TRUE(Page().PressKey(platform::VK_ESCAPE)) << list.close;
+    }
+    Page().ClickElement("FIRSTWORDSLIST");
+    platform::SendMessage(page_.Handle(), WM_SET_CURRENT_BOOK, std::string());  // another page
+    EXPECT_TRUE(Page().PressKey(platform::VK_ESCAPE)) << "the new page has no list open";
+}
+
 TEST_F(BookDlgTest, RightClicksEscAndEnterNeverReachThePage) {
     AddUsualTextbook();
     Open();

@@ -555,15 +555,33 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"Letter", platform::WM_KEYDOWN, 'A', false, 1}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(TestDlgTest, EnterOnTheResultPageDoesNothing) {
+// The result page's main button is "我知道了": Enter and Esc are it, once
+// the page shows the result, so an Enter pressed twice on the last word
+// does not take the result away before the pupil has seen it.
+class TestDlgResultKeys : public TestDlgTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(TestDlgResultKeys, TheKeyIsTheResultPagesMainButtonOnceTheResultShows) {
     CTestDlg& dlg = OpenUnitTest(TestKind::Writing);
-    AnswerAll({});
+    AnswerAll({1});
+    EXPECT_TRUE(Page().PressKey(GetParam()));
+    EXPECT_EQ(dlg.EndResult(), std::nullopt) << "the result page has not loaded yet";
+
     Page().FinishLoad();
-    const std::size_t calls = Page().ScriptCalls().size();
-    EXPECT_TRUE(Page().PressKey(platform::VK_RETURN));
-    EXPECT_EQ(Page().ScriptCalls().size(), calls);
-    EXPECT_EQ(dlg.EndResult(), std::nullopt);
+    const std::size_t mainBefore = MainCodes().size();
+    const std::size_t bookBefore = bookPage.messages.size();
+    EXPECT_TRUE(Page().PressKey(GetParam()));
+    EXPECT_EQ(dlg.EndResult(), platform::IDOK);
+    const std::vector<unsigned> mainAll = MainCodes();
+    EXPECT_EQ(std::vector<unsigned>(mainAll.begin() + static_cast<std::ptrdiff_t>(mainBefore), mainAll.end()),
+              std::vector<unsigned>{WM_ENABLE_MAIN_CONTROLS});
+    const std::vector<unsigned> bookAll = bookPage.Codes();
+    EXPECT_EQ(std::vector<unsigned>(bookAll.begin() + static_cast<std::ptrdiff_t>(bookBefore), bookAll.end()),
+              (std::vector<unsigned>{WM_UPDATE_UNIT_INFO, WM_SELECT_UNIT_TAB}));
+    EXPECT_EQ(TestLogRows(), 1) << "the test had ended: nothing more is logged";
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, TestDlgResultKeys, ::testing::Values(platform::VK_RETURN, platform::VK_ESCAPE),
+                         [](const auto& p) { return p.param == platform::VK_RETURN ? "Enter" : "Escape"; });
 
 // ---- Words the textbook file lacks ----
 

@@ -105,6 +105,37 @@ TEST_F(TipDlgTest, TheOkPartClosesIt) {
     EXPECT_FALSE(tip.IsCreated());
 }
 
+// Enter and Esc close it as its parts do, once they are there; while it
+// fades in, and for other keys, it stays.
+class TipDlgKeys : public TipDlgTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(TipDlgKeys, TheKeyClosesItOnceItsPartsShow) {
+    tip.SetTip("明天(2013.5.8)", 2);
+    bool openAfterEarlyKeys = false;
+    bool openAfterTheKey = false;
+    Run([&] {
+        platform::PostMessage(tip.Handle(), platform::WM_KEYDOWN, static_cast<std::int64_t>(GetParam()));
+        for (int tick = 0; tick < 5; ++tick) Tick();
+        ASSERT_TRUE(tip.OkPart().IsCreated());
+        platform::PostMessage(tip.Handle(), platform::WM_KEYDOWN, static_cast<std::int64_t>('A'));
+        actor.Later([&] {
+            openAfterEarlyKeys = true;
+            platform::PostMessage(tip.Handle(), platform::WM_KEYDOWN, static_cast<std::int64_t>(GetParam()));
+            // Comes only when the key left the window open; then the OK part ends the run.
+            actor.Later([&] {
+                openAfterTheKey = true;
+                platform::PostMessage(tip.Handle(), WM_PNGBTN_DOWN, CTip_Dlg::kPartIndex, 0);
+            });
+        });
+    });
+    EXPECT_TRUE(openAfterEarlyKeys) << "not while it fades in, nor for a letter";
+    EXPECT_FALSE(openAfterTheKey) << "the key closed it";
+    EXPECT_FALSE(tip.IsCreated());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TipDlgKeys, ::testing::Values(platform::VK_RETURN, platform::VK_ESCAPE),
+                         [](const auto& p) { return p.param == platform::VK_RETURN ? "Enter" : "Escape"; });
+
 // The count is orange between "有" and "个生词需要复习。"; one of three
 // digits keeps clear of the text after it.
 TEST_F(TipDlgTest, TheCountStandsBetweenItsWords) {

@@ -158,7 +158,9 @@
   }
 
   // Elements whose own Enter means something else: a line break in a text
-  // area, activation of a focused button or link.
+  // area, activation of a focused button or link. A check box or radio
+  // button has no Enter of its own (Space ticks it), and a pupil who ticked
+  // one with the mouse still expects Enter to run the page's action.
   function ownsEnter(target) {
     if (!target || target.nodeType !== 1) return false;
     if (target.isContentEditable) return true;
@@ -166,7 +168,7 @@
     if (tag === "TEXTAREA" || tag === "BUTTON" || tag === "A" || tag === "SELECT") return true;
     if (tag === "INPUT") {
       const type = String(target.type).toLowerCase();
-      return type === "button" || type === "submit" || type === "reset" || type === "checkbox" || type === "radio";
+      return type === "button" || type === "submit" || type === "reset";
     }
     return false;
   }
