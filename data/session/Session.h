@@ -54,6 +54,7 @@
 #include "data/common/RunningWorkers.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
+#include "data/userbook/BookContentCache.h"
 #include "data/userbook/UserBook.h"
 #include "data/wordbook/MemoryWords.h"
 #include "data/wordbook/TodayWords.h"
@@ -199,8 +200,11 @@ public:
     // units and words from userbook.db and its content from its file in the
     // user's "User" folder. Opens the databases when they are closed. After
     // a failure (reported) it holds what was read so far; with no current
-    // textbook its code is empty and it has no units.
+    // textbook its code is empty and it has no units. Snapshots of an
+    // unchanged file share its content, read once (BookContentCache.h).
     std::unique_ptr<CUserBook> GetCurrentBook();
+    // How often a snapshot read its textbook file: for tests and benchmarks.
+    int TextbookFileReads() const { return m_bookContent.Reads(); }
     // Makes the textbook the user's current one.
     void SetCurrentBook(const std::string& code);
     // Adds code -> name of every textbook of the user's catalogue.
@@ -303,7 +307,7 @@ public:
     template <class Fn>
     decltype(auto) WithBook(Fn&& fn) {
         std::lock_guard lock(m_dbMutex);
-        return std::forward<Fn>(fn)(m_pUserBook->Book());
+        return std::forward<Fn>(fn)(m_pUserBook->Catalogue());
     }
 
     // ---- Workers of the background work ----
@@ -395,6 +399,7 @@ private:
     // Recursive: a nested loop of the window thread may reach it again.
     std::recursive_mutex m_dbMutex;  // guards m_db, the textbook object's CBook and the open state
     CDBAccess m_db;
+    CBookContentCache m_bookContent;
     CUnfamiliarWords m_unfamiliar;
     std::unique_ptr<CTodayWords> m_pTodayWords;
     CMemoryWords m_memoryWords;

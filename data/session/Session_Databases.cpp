@@ -70,14 +70,14 @@ void CUser::OpenUserDbs(const std::string& folderWord, const std::string& user) 
 void CUser::OpenAll(const std::string& folder) {
     m_db.OpenUserBookDb(folder + "userbook.db");
     m_pUserBook->OpenDb(folder + "userbook.db");
-    m_pUserBook->Book().OpenDb(folder + "book.db");
+    m_pUserBook->Catalogue().OpenDb(folder + "book.db");
 }
 
 void CUser::CloseAll() noexcept {
     m_db.Close();
     try {
         m_pUserBook->CloseDb();
-        m_pUserBook->Book().CloseDb();
+        m_pUserBook->Catalogue().CloseDb();
     } catch (...) {
         // closing a connection raises nothing; a failure leaves nothing to undo
     }
@@ -103,7 +103,7 @@ std::unique_ptr<CUserBook> CUser::GetCurrentBook() {
         if (!IsDbOpen()) return book;  // reported by the opening
         const bool found = WithDb([&](CDBAccess& db) { return book->LoadSnapshot(db); });
         // A file that cannot be read leaves the content empty.
-        if (found && !book->Info().code.empty()) book->ReadContent(BookFile(book->Info().code));
+        if (found && !book->Info().code.empty()) m_bookContent.Read(*book, BookFile(book->Info().code));
     } catch (...) {
         ReportCaught(kCurrentBookFunc, kCurrentBookText);
     }
