@@ -28,10 +28,11 @@ struct RowFunction {
 };
 
 // The row functions of the pages that are filled by PlayCalls: the two
-// review lists, the memo panel and the textbook page's word lists.
+// review lists, the memo panel, the textbook page's unit tabs and its word lists.
 inline constexpr RowFunction kRowFunctions[] = {
     {"addRow", "addRows"},
     {"loadinfo", "loadinfos"},
+    {"setUnitList", "setUnitLists"},
     {"showWrodsList", "showWrodsLists"},
     {"showSecWrodsList", "showSecWrodsLists"},
 };

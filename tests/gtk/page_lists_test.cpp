@@ -249,4 +249,22 @@ TEST_F(PageListsOnScreen, TheTextbooksWordListsInOneCallAreTheWordsOneByOne) {
     EXPECT_EQ(page_.Eval("String(window.hacked)"), "undefined");
 }
 
+TEST_F(PageListsOnScreen, TheTextbooksUnitTabsInOneCallAreTheTabsOneByOne) {
+    Rows units = RowsOf(60, 6);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        units[i][0] = std::to_string(n);
+        units[i][2] = std::to_string(n * 100);
+        units[i][4] = std::to_string(n * 102);
+        units[i][5] = std::to_string(i * 7 % 101);
+    }
+    const Filled filled = FillBothWays("BookPage.htm", "setUnitList", "setUnitLists", units, {},
+                                       "document.getElementById('unitList').innerHTML");
+    EXPECT_EQ(filled.inOneCall, filled.rowByRow);
+    EXPECT_EQ(page_.Eval(RowTexts("#unitList li", ".unit-name")), ExpectedTexts(units, {3}));
+    ASSERT_TRUE(page_.Call("setFirstUnit", {}));
+    EXPECT_EQ(page_.Eval("document.querySelector('#unitList li.lx-selected').id"), "u100");
+    EXPECT_EQ(page_.Eval("String(window.hacked)"), "undefined");
+}
+
 }  // namespace

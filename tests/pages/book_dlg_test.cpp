@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -116,6 +117,10 @@ TEST_F(BookDlgTest, TheFillShowsTheTextbookItsUnitsAndTheFirstUnit) {
                      "showShuJiInfo", "showTestResult", "ShowNoPlan", "UpdatePlanTip2", "InitDays2", "setUnitList",
                      "setUnitList", "setUnitList", "bindSlider", "setFirstUnit", "SetWordsNum", "SetUnitNum",
                      "firstStudy"}));
+    // The tabs went in one call, not one waited call each.
+    const Names raw = RawNamesSince(mark);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), "setUnitLists"), 1);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), "setUnitList"), 0);
     EXPECT_EQ(Since(mark, "setBookName")[0], (Args{kBookName}));
     EXPECT_EQ(Since(mark, "setUnitName")[0], (Args{"1", "Unit 1 Hello!"}));
     EXPECT_EQ(Since(mark, "showUnitInfo")[0], (Args{"5"}));
