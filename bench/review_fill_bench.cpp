@@ -56,8 +56,13 @@ std::string LaidOut(CDHtmlDialog& page) {
         .value_or("");
 }
 
-std::string RowCount(CDHtmlDialog& page) {
-    return page.CallScript("eval", std::string("String(document.querySelectorAll('#rows tr.word').length)"))
+// The spelling of the list's last word, scrolled to as the pupil would.
+std::string LastWord(CDHtmlDialog& page) {
+    return page
+        .CallScript("eval", std::string("(function(){var box=document.getElementById('rows').closest('.words-box');"
+                                        "scrollRowsTo(box,box.scrollHeight);var rows=document.querySelectorAll("
+                                        "'#rows tr.word');return rows[rows.length-1].querySelector('td.spell')"
+                                        ".textContent;})()"))
         .value_or("");
 }
 
@@ -78,7 +83,7 @@ void FillPage(benchmark::State& state, Page& page, Refresh refresh) {
             return;
         }
     }
-    if (RowCount(page) != std::to_string(words)) state.SkipWithError("the page does not list every word");
+    if (LastWord(page) != "word" + std::to_string(words - 1)) state.SkipWithError("the page does not list every word");
     state.SetItemsProcessed(state.iterations() * words);
 }
 

@@ -209,6 +209,80 @@ TEST_F(PageListsOnScreen, UnfamiliarWordsInOneCallAreTheWordsOneByOneAndKeepTheS
     Screenshot("unfamiliar_words_scrolled.png");
 }
 
+// What the list's box shows at a scroll position (a negative one: where it
+// is): the list's height and the position, then each row in view with its
+// place in the box and its spelling.
+std::string InView(ListPage& page, const std::string& box, int scrollTop, bool byScrolling) {
+    const std::string scroll = scrollTop < 0  ? ""
+                               : byScrolling ? "box.scrollTop=" + std::to_string(scrollTop) + ";"
+                                             : "scrollRowsTo(box," + std::to_string(scrollTop) + ");";
+    return page.Eval("(function(){var box=document.querySelector('" + box + "');" + scroll +
+                     "var b=box.getBoundingClientRect();var out=[box.scrollHeight,box.scrollTop];"
+                     "document.querySelectorAll('#rows tr.word').forEach(function(r){var q=r.getBoundingClientRect();"
+                     "if(q.bottom>b.top&&q.top<b.bottom)out.push(Math.round(q.top-b.top)+':'+"
+                     "r.querySelector('td.spell').textContent);});return out.join('\\n');})()");
+}
+
+// A long list is shown a window at a time: wherever the pupil scrolls, the
+// box shows the same rows at the same places as the whole list would, in a
+// list of the same height.
+TEST_F(PageListsOnScreen, ALongListShowsWhatTheWholeListShowsWhereverItIsScrolled) {
+    struct Page {
+        const char* name;
+        const char* box;
+        int columns;
+        std::vector<pages::PageCall> before;
+    };
+    const Page pageCases[] = {
+        {"TodayUnfamiliarWords.html", ".words-box", 4, {{"wordcount", {"700"}}}},
+        {"MyUnfamiliarWords.html", "#wordsBox", 5, {{"setUnfamiliarWordsCount", {"700", "2013年05月01日"}}}},
+    };
+    for (const Page& p : pageCases) {
+        SCOPED_TRACE(p.name);
+        Rows rows = RowsOf(700, p.columns);
+        const bool book = p.columns == 5;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (book) rows[i][0] = "code" + std::to_string(i);
+            rows[i][book ? 1 : 0] = "word" + std::to_string(i) + " " + rows[i][book ? 1 : 0];
+        }
+        const std::vector<int> positions = {0, 1234, 9000, 18000, 1000000};
+        std::vector<std::string> whole;
+        ASSERT_TRUE(page_.Load(p.name));
+        for (const pages::PageCall& call : p.before) ASSERT_TRUE(page_.Call(call.name, call.args));
+        for (const auto& args : rows) ASSERT_TRUE(page_.Call("addRow", args));
+        for (int at : positions) whole.push_back(InView(page_, p.box, at, true));
+
+        ASSERT_TRUE(page_.Load(p.name));
+        for (const pages::PageCall& call : p.before) ASSERT_TRUE(page_.Call(call.name, call.args));
+        ASSERT_TRUE(page_.Call("addRows", {pages::JsonRows(rows)}));
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            SCOPED_TRACE(positions[i]);
+            EXPECT_EQ(InView(page_, p.box, positions[i], false), whole[i]);
+        }
+        // Scrolled as the pupil scrolls: the rows follow by the next frame.
+        for (std::size_t i : {2u, 0u, 3u}) {
+            SCOPED_TRACE(positions[i]);
+            std::string shown = InView(page_, p.box, positions[i], true);
+            EXPECT_TRUE(WaitFor([&] { return (shown = InView(page_, p.box, positions[i], true)) == whole[i]; }))
+                << shown;
+        }
+        Screenshot(std::string(p.name) + "_long.png");
+    }
+
+    // The unfamiliar-word list filled again in place shows what it showed
+    // where the pupil scrolled to.
+    Rows rows = RowsOf(700, 5);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i][0] = "code" + std::to_string(i);
+        rows[i][1] = "word" + std::to_string(i) + " " + rows[i][1];
+    }
+    std::string before;
+    ASSERT_TRUE(WaitFor([&] { return (before = InView(page_, "#wordsBox", 12000, true)).find(":word4") != std::string::npos; }));
+    ASSERT_TRUE(page_.Call("setUnfamiliarWordsCount", {"700", "2013年05月01日"}));
+    ASSERT_TRUE(page_.Call("addRows", {pages::JsonRows(rows)}));
+    EXPECT_EQ(InView(page_, "#wordsBox", -1, true), before);
+}
+
 TEST_F(PageListsOnScreen, MemosInOneCallAreTheMemosOneByOne) {
     Rows memos = RowsOf(6, 7);
     for (std::size_t i = 0; i < memos.size(); ++i) {
