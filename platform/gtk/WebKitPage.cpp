@@ -28,22 +28,12 @@ WebKitWebContext* SharedContext() {
     return context.get();
 }
 
-// What every view is made with. The pages are drawn without the graphics
-// card's help: flat pages need none of it, and the web process then holds
-// no GL state and layer textures, which without a GPU (software GL) made up
-// most of its memory. A view's own settings are changed on it later.
-ObjectRef<WebKitSettings> NewViewSettings() {
-    ObjectRef<WebKitSettings> settings(webkit_settings_new());
-    webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    return settings;
-}
-
 // The view every page view is related to: it shows nothing and lives as long
 // as the program, so all pages run in the one web process it keeps, and a
 // new page window opens in a process that is up already.
 WebKitWebView* RelatedView() {
-    static ObjectRef<WebKitWebView> view(WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "settings", NewViewSettings().get(), nullptr)));
+    static ObjectRef<WebKitWebView> view(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), nullptr)));
     return view.get();
 }
 
@@ -148,7 +138,7 @@ WebKitPage::WebKitPage(PageAccess access)
       // Related to the one view, yet with a content manager of its own: its
       // bridge and token reach only its own pages.
       view_(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", RelatedView(), "user-content-manager",
-                                         content_.get(), "settings", NewViewSettings().get(), nullptr))),
+                                         content_.get(), nullptr))),
       alive_(std::make_shared<WebKitPage*>(this)) {
     WebKitSettings* settings = webkit_web_view_get_settings(view_.get());
     webkit_settings_set_enable_developer_extras(settings, FALSE);
