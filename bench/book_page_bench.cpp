@@ -1,7 +1,7 @@
-// Opening the textbook page of a 1,000-word textbook (20 units, 20 KB of
-// MP3 per word): the textbook page gets its textbook and fills its page from
-// a fresh snapshot and the unfamiliar-word book, next to a bare read of the
-// same textbook file. The page is a FakePage, so what is measured is the
+// Opening the textbook page of a 10,000-word textbook (500 units of 20
+// words, 20 KB of MP3 per word): the textbook page gets its textbook and
+// fills its page from a fresh snapshot and the unfamiliar-word book, next to
+// a bare read of the same textbook file. The page is a FakePage, so what is measured is the
 // program's own work, not the browser's. Aim: at most 1.5 times the read.
 // The files live in $BOOK_BENCH_DIR, else the system's temporary folder.
 
@@ -30,16 +30,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUnits = 20;
-constexpr int kWordsPerUnit = 50;
+constexpr int kUnits = 500;
+constexpr int kWordsPerUnit = 20;
 constexpr std::size_t kSoundBytes = 20 * 1024;
 constexpr const char* kBook = "pep7a";
 
-std::string Numbered(const std::string& prefix, int number) {
-    std::string text = prefix;
-    text += number < 10 ? "0" : "";
-    text += std::to_string(number);
-    return text;
+std::string UnitCode(int unit) {
+    char code[32];
+    std::snprintf(code, sizeof code, "pep7a_unit_%05d", unit);
+    return code;
+}
+
+std::string WordCode(const std::string& unit, int word) {
+    char code[8];
+    std::snprintf(code, sizeof code, "_%02d", word);
+    return unit + code;
 }
 
 // A pupil's data folder with the textbook, its study state and its file.
@@ -77,7 +82,7 @@ private:
         SqliteTransaction transaction = db.ScopedTransaction();
         db.ExecDML("insert into BookInfo values(?,1,1,'','','')", {kBook});
         for (int u = 1; u <= kUnits; ++u) {
-            const std::string unit = Numbered("pep7a_unit_000", u);
+            const std::string unit = UnitCode(u);
             db.ExecDML("insert into UnitInfo values(?,0,0,0,'','',?,'','')", {unit, kBook});
             auto fileUnit = std::make_unique<tagBookUnit>();
             fileUnit->code = unit;
@@ -86,7 +91,7 @@ private:
             book.m_units.emplace(unit, std::move(fileUnit));
             for (int w = 1; w <= kWordsPerUnit; ++w) {
                 auto word = std::make_unique<tagWord>();
-                word->code = Numbered(unit + "_", w);
+                word->code = WordCode(unit, w);
                 word->spell = "word" + std::to_string(u * 100 + w);
                 word->phonetic = "[w&#604;:d]";
                 word->chinese = "n. 单词";
@@ -134,11 +139,19 @@ void BM_ReadTextbookFile(benchmark::State& state) {
 BENCHMARK(BM_ReadTextbookFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The main window's part and the page's: the textbook is set, its page
-// completes and is filled.
-void BM_OpenTextbookPage(benchmark::State& state) {
+// completes and is filled. Again: the snapshots share the content read
+// before, as long as the file stays as it was. First time: a new session
+// each time, so the page's snapshot reads the file.
+void OpenTextbookPage(benchmark::State& state, bool firstTime) {
     Home();
     platform::MessageWindow main("Quorvel");
     for (auto _ : state) {
+        if (firstTime) {
+            state.PauseTiming();
+            CUser::DestroyInstance();
+            SignIn();
+            state.ResumeTiming();
+        }
         CBookDlg page(main.Handle());
         page.Create();
         page.SetMainWnd(main.Handle());
@@ -155,7 +168,15 @@ void BM_OpenTextbookPage(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+void BM_OpenTextbookPage(benchmark::State& state) {
+    OpenTextbookPage(state, false);
+}
 BENCHMARK(BM_OpenTextbookPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_OpenTextbookPageFirstTime(benchmark::State& state) {
+    OpenTextbookPage(state, true);
+}
+BENCHMARK(BM_OpenTextbookPageFirstTime)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -170,10 +191,13 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto page = times_.find("BM_OpenTextbookPage");
         const auto read = times_.find("BM_ReadTextbookFile");
-        if (page != times_.end() && read != times_.end() && read->second > 0) {
-            std::printf("textbook page / textbook file read: %.2fx (aim: at most 1.5x)\n", page->second / read->second);
+        if (read == times_.end() || read->second <= 0) return;
+        for (const auto& [name, label] : {std::pair{"BM_OpenTextbookPage", "textbook page"},
+                                          std::pair{"BM_OpenTextbookPageFirstTime", "textbook page, first time"}}) {
+            const auto page = times_.find(name);
+            if (page == times_.end()) continue;
+            std::printf("%s / textbook file read: %.2fx (aim: at most 1.5x)\n", label, page->second / read->second);
         }
     }
 

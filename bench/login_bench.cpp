@@ -1,18 +1,21 @@
 // A sign-in whose account holds three textbooks of 300 words each with a
 // 20 KB pronunciation per word, against the local service on loopback,
 // next to one plain sequential client that fetches the same replies and
-// files. The data set and the users' folders live in a folder of our own
-// under $LOGIN_BENCH_DIR, else the system's temporary folder.
+// files, each also with one core kept busy by a spinning thread. The data
+// set and the users' folders live in a folder of our own under
+// $LOGIN_BENCH_DIR, else the system's temporary folder.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/app/Settings.h"
@@ -87,6 +90,28 @@ void WriteDataSet(const fs::path& folder) {
     WriteText(folder / "accounts.xml", accounts + "</account>\n</accounts>\n");
 }
 
+// One core kept busy while a run lasts, as another program of the pupil's
+// would: a thread of normal priority that never waits.
+class BusyCore {
+public:
+    explicit BusyCore(bool busy) {
+        if (busy) thread_ = std::thread([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyCore() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    BusyCore(const BusyCore&) = delete;
+    BusyCore& operator=(const BusyCore&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 class DoneWindow : public platform::MessageWindow {
 public:
     platform::LRESULT OnMessage(unsigned msg, const platform::Param&, const platform::Param&) override {
@@ -146,6 +171,7 @@ BenchWorld& World() {
 void BM_SignIn(benchmark::State& state) {
     BenchWorld& world = World();
     platform::ScopedUiLoop loop;
+    const BusyCore busy(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         const std::string home = world.NewHome();
@@ -172,6 +198,7 @@ void BM_PlainSequentialClient(benchmark::State& state) {
     CHttpRequest http;
     std::vector<std::uint8_t> buffer;
     std::size_t bytes = 0;
+    const BusyCore busy(state.range(0) != 0);
     for (auto _ : state) {
         const std::string base = Settings::ServiceUrl();
         bytes += http.Get(BuildUrl(base, "/login/", {{"user", kUser}, {"pwd", kPassword}, {"has_word", "1"}})).size();
@@ -190,8 +217,15 @@ void BM_PlainSequentialClient(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBooks * kUnits * kWordsPerUnit);
 }
 
-BENCHMARK(BM_SignIn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_PlainSequentialClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+// The argument: 1 with one core kept busy meanwhile.
+BENCHMARK(BM_SignIn)->ArgName("busy_core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_PlainSequentialClient)
+    ->ArgName("busy_core")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 }  // namespace
 

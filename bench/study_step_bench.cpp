@@ -24,6 +24,7 @@
 #include <string>
 
 #include "bench/BareWebKitView.h"
+#include "bench/StudyStepProbe.h"
 #include "data/app/PathConfig.h"
 #include "data/book/Book.h"
 #include "data/db/DBAccess.h"
@@ -137,40 +138,11 @@ void BM_StepCallsFromHost(benchmark::State& state) {
 }
 BENCHMARK(BM_StepCallsFromHost)->UseRealTime()->MinTime(1.0);
 
-// The time is the page's own: from the click on "REMEMBER" to the moment
-// the next word's answer box gets its caret, the last of the step's calls.
-// The page clicks the button itself (a timeout scheduled by the host), so no
-// host call is inside the time.
-constexpr const char* kStepProbe = R"JS(
-(function () {
-  if (window.benchProbe) return 1;
-  window.benchProbe = { clicked: 0, first: -1, last: -1 };
-  const setPos = window.setNowPos;
-  window.setNowPos = function (position) {
-    if (benchProbe.clicked) benchProbe.first = performance.now();
-    setPos(position);
-  };
-  const setCaret = window.setCaretPosition;
-  window.setCaretPosition = function () {
-    setCaret();
-    if (benchProbe.clicked) {
-      const now = performance.now();
-      benchProbe.last = now - benchProbe.clicked;
-      benchProbe.page = now - benchProbe.first;
-      benchProbe.clicked = 0;
-    }
-  };
-  return 1;
-})()
-)JS";
-constexpr const char* kClick =
-    "setTimeout(function(){benchProbe.last=-1;benchProbe.clicked=performance.now();"
-    "document.getElementById('REMEMBER').click();},0);1";
-
+// The time is the page's own (bench/StudyStepProbe.h).
 void BM_StudyStep(benchmark::State& state) {
     CStudyDlg& study = *g_study;
     platform::UiLoop& loop = platform::UiLoop::Current();
-    study.CallScript("eval", std::string(kStepProbe));
+    study.CallScript("eval", std::string(bench::kStepProbe));
     double pageMs = 0;
     for (auto _ : state) {
         const tagWord* before = study.CurrentWord();
@@ -178,13 +150,13 @@ void BM_StudyStep(benchmark::State& state) {
             state.SkipWithError("the unit ran out of words");
             return;
         }
-        study.CallScript("eval", std::string(kClick));
+        study.CallScript("eval", std::string(bench::kStepClick));
         if (!loop.RunUntil([&] { return study.CurrentWord() != before && !study.IsBusy(); }, 10s)) {
             state.SkipWithError("no next word");
             return;
         }
         const std::string times =
-            study.CallScript("eval", std::string("benchProbe.last + ' ' + benchProbe.page")).value_or("-1 0");
+            study.CallScript("eval", std::string(bench::kStepTimes)).value_or("-1 0");
         char* rest = nullptr;
         const double ms = std::strtod(times.c_str(), &rest);
         if (ms < 0) {

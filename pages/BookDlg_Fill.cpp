@@ -6,6 +6,7 @@
 #include "data/session/Session.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
+#include "pages/PageCall.h"
 #include "pages/Reported.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
@@ -67,13 +68,17 @@ bool CBookDlg::FillPage() {
         CallScript("HideBottomTip");
     }
 
+    pages::PageCalls tabs;
     int index = 1;
     for (const auto& [code, unit] : book->Units()) {
         const tagBookUnit* fileUnit = FileUnit(*book, code);
-        CallScript("setUnitList", index, code, index * 100, fileUnit ? fileUnit->name : std::string(), index * 102,
-                   unit->nScore);
+        tabs.push_back({"setUnitList",
+                        {std::to_string(index), code, std::to_string(index * 100),
+                         fileUnit ? fileUnit->name : std::string(), std::to_string(index * 102),
+                         std::to_string(unit->nScore)}});
         ++index;
     }
+    pages::PlayCalls(*this, tabs);
     CallScript("bindSlider");
     CallScript("setFirstUnit");
     m_fillState = 2;

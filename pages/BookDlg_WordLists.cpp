@@ -6,6 +6,7 @@
 #include "data/session/Session.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
+#include "pages/PageCall.h"
 #include "pages/Pronunciation.h"
 #include "pages/Reported.h"
 #include "platform/UiLoop.h"
@@ -27,17 +28,19 @@ void CBookDlg::OnFirstWordsList() {
         m_listBook = CUser::GetInstance()->GetCurrentBook();
         m_listBook->SetCurrentUnitCode(m_unitCode);
         m_listUnit = m_listBook->FindUnit(m_unitCode);
-        CallScript("clearList");
         const int count = m_listUnit ? pages::WordCount(*m_listUnit) : 0;
-        CallScript("setWordCount", count);
+        pages::PageCalls calls{{"clearList", {}}, {"setWordCount", {std::to_string(count)}}};
         for (int i = 0; i < count; ++i) {
             // A word the textbook file lacks has nothing to show; the others
             // keep their positions, which the speaker buttons name.
             const tagWord* word = ContentWord(*m_listBook, m_listUnit->words[static_cast<std::size_t>(i)].code);
             if (!word) continue;
-            CallScript("showWrodsList", word->spell, pages::ListPhonetic(word->phonetic),
-                       pages::MeaningWithoutBreaks(word->chinese), i, i * 101);
+            calls.push_back({"showWrodsList",
+                             {word->spell, pages::ListPhonetic(word->phonetic),
+                              pages::MeaningWithoutBreaks(word->chinese), std::to_string(i),
+                              std::to_string(i * 101)}});
         }
+        pages::PlayCalls(*this, calls);
     });
 }
 
@@ -49,12 +52,14 @@ void CBookDlg::OnSecondWordsList() {
 void CBookDlg::ShowSecondWordsList() {
     CallScript("clearSecList");
     m_secondWords = CUser::GetInstance()->Unfamiliar().GetUnitSecondWords(m_unitCode);
-    CallScript("setUnWordCount", static_cast<int>(m_secondWords.size()));
+    pages::PageCalls calls{{"setUnWordCount", {std::to_string(m_secondWords.size())}}};
     for (std::size_t i = 0; i < m_secondWords.size(); ++i) {
         const WordRecord& entry = *m_secondWords[i];
-        CallScript("showSecWrodsList", entry.Spell, entry.phonetic, pages::MeaningWithoutBreaks(entry.Chinese),
-                   static_cast<int>(i), entry.Code);
+        calls.push_back({"showSecWrodsList",
+                         {entry.Spell, entry.phonetic, pages::MeaningWithoutBreaks(entry.Chinese), std::to_string(i),
+                          entry.Code}});
     }
+    pages::PlayCalls(*this, calls);
 }
 
 void CBookDlg::OnCloseList() {

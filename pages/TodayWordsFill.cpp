@@ -6,11 +6,37 @@
 
 namespace pages {
 
+namespace {
+
+// The number's last `digits` decimal digits, leading zeros kept.
+void AppendDigits(std::string& text, int number, int digits) {
+    char buffer[12];
+    for (int i = digits - 1; i >= 0; --i) {
+        buffer[i] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    }
+    text.append(buffer, static_cast<std::size_t>(digits));
+}
+
+}  // namespace
+
+// Written by hand, not by snprintf: a list of thousands of words has a date on every row.
 std::string TodayRowDate(std::time_t t) {
     std::tm local{};
     if (localtime_r(&t, &local) == nullptr) return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const int year = local.tm_year + 1900;
+    if (year < 0 || year > 9999) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, local.tm_mon + 1, local.tm_mday);
+        return text;
+    }
+    std::string text;
+    text.reserve(10);
+    AppendDigits(text, year, 4);
+    text += '-';
+    AppendDigits(text, local.tm_mon + 1, 2);
+    text += '-';
+    AppendDigits(text, local.tm_mday, 2);
     return text;
 }
 

@@ -56,6 +56,7 @@
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
 #include "data/session/DamagedFiles.h"
+#include "data/userbook/BookContentCache.h"
 #include "data/userbook/UserBook.h"
 #include "data/wordbook/MemoryWords.h"
 #include "data/wordbook/TodayWords.h"
@@ -211,8 +212,11 @@ public:
     // a failure (reported) it holds what was read so far; with no current
     // textbook its code is empty and it has no units. A textbook file that
     // is damaged is kept aside: the snapshot has no content then, and the
-    // next online sign-in downloads the textbook again.
+    // next online sign-in downloads the textbook again. Snapshots of an
+    // unchanged file share its content, read once (BookContentCache.h).
     std::unique_ptr<CUserBook> GetCurrentBook();
+    // How often a snapshot read its textbook file: for tests and benchmarks.
+    int TextbookFileReads() const { return m_bookContent.Reads(); }
     // Makes the textbook the user's current one.
     void SetCurrentBook(const std::string& code);
     // Adds code -> name of every textbook of the user's catalogue.
@@ -330,7 +334,7 @@ public:
     template <class Fn>
     decltype(auto) WithBook(Fn&& fn) {
         std::lock_guard lock(m_dbMutex);
-        return std::forward<Fn>(fn)(m_pUserBook->Book());
+        return std::forward<Fn>(fn)(m_pUserBook->Catalogue());
     }
 
     // ---- Workers of the background work ----
@@ -436,6 +440,7 @@ private:
     // Recursive: a nested loop of the window thread may reach it again.
     std::recursive_mutex m_dbMutex;  // guards m_db, the textbook object's CBook and the open state
     CDBAccess m_db;
+    CBookContentCache m_bookContent;
     CUnfamiliarWords m_unfamiliar;
     std::unique_ptr<CTodayWords> m_pTodayWords;
     CMemoryWords m_memoryWords;

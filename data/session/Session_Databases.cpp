@@ -76,14 +76,14 @@ void CUser::OpenUserDbs(const std::string& folderWord, const std::string& user) 
 void CUser::OpenAll(const std::string& folder) {
     m_db.OpenUserBookDb(folder + "userbook.db");
     m_pUserBook->OpenDb(folder + "userbook.db");
-    m_pUserBook->Book().OpenDb(folder + "book.db");
+    m_pUserBook->Catalogue().OpenDb(folder + "book.db");
 }
 
 void CUser::CloseAll() noexcept {
     m_db.Close();
     try {
         m_pUserBook->CloseDb();
-        m_pUserBook->Book().CloseDb();
+        m_pUserBook->Catalogue().CloseDb();
     } catch (...) {
         // closing a connection raises nothing; a failure leaves nothing to undo
     }
@@ -112,7 +112,7 @@ std::unique_ptr<CUserBook> CUser::GetCurrentBook() {
         if (found && !book->Info().code.empty()) {
             const std::string path = BookFile(book->Info().code);
             const std::optional<damaged::FileIdentity> read = damaged::IdentityOf(path);
-            if (book->ReadContent(path) == CBook::kDamaged) SetAsideDamagedBook(path, read);
+            if (m_bookContent.Read(*book, path) == CBook::kDamaged) SetAsideDamagedBook(path, read);
         }
     } catch (...) {
         ReportCaught(kCurrentBookFunc, kCurrentBookText);

@@ -60,6 +60,7 @@ bool CUserBook::LoadSnapshot(CDBAccess& db) {
 }
 
 int CUserBook::ReadContent(const std::string& bokPath) {
+    m_content.reset();
     m_book->Clear();
     m_contentError.clear();
     const int result = m_book->read(bokPath);
@@ -71,4 +72,18 @@ int CUserBook::ReadContent(const std::string& bokPath) {
     m_contentError = std::move(problem);
     ReportError(kReadContentFunc, m_contentError);
     return CBook::kDamaged;
+}
+
+std::shared_ptr<const CBook> CUserBook::ShareContent() {
+    if (!m_content) {
+        m_content = std::shared_ptr<const CBook>(std::move(m_book));
+        m_book = std::make_unique<CBook>();
+    }
+    return m_content;
+}
+
+void CUserBook::UseContent(std::shared_ptr<const CBook> content) {
+    m_book->Clear();
+    m_contentError.clear();
+    m_content = std::move(content);
 }

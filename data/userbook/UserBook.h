@@ -11,7 +11,9 @@
 //    no statement of one thread can fall into another thread's transaction;
 //  - a textbook snapshot (LoadSnapshot + ReadContent): the current textbook's
 //    row, units, words and content, the word source of the study and test
-//    windows (CStudyWords). A snapshot is used by the thread that made it.
+//    windows (CStudyWords). A snapshot is used by the thread that made it;
+//    its content is read-only and may be shared with other snapshots of the
+//    same file (ShareContent, UseContent; see BookContentCache.h).
 //
 // A write of several statements is one transaction: it is stored whole or,
 // after a failure, not at all. A statement error is shown to the user in a
@@ -72,11 +74,19 @@ public:
     // Why the content could not be used; empty when it is sound or absent.
     const std::string& ContentError() const { return m_contentError; }
 
+    // The content read is handed over for sharing: from now on it is the
+    // read-only content of this snapshot and of those given it by UseContent.
+    std::shared_ptr<const CBook> ShareContent();
+    // Takes content shared by another snapshot of the same file, sound.
+    void UseContent(std::shared_ptr<const CBook> content);
+
     const tagUserBookInfo& Info() const { return m_info; }
     const UserUnitMap& Units() const { return m_units; }
     std::shared_ptr<CUserUnit> FindUnit(const std::string& unitCode) const;
-    CBook& Book() { return *m_book; }
-    const CBook& Book() const { return *m_book; }
+    // The textbook's content (read-only).
+    const CBook& Book() const { return m_content ? *m_content : *m_book; }
+    // The catalogue of the session's textbook object (book.db).
+    CBook& Catalogue() { return *m_book; }
 
     // ---- Word source (UserBook_Words.cpp) ----
 
@@ -166,7 +176,8 @@ private:
     std::shared_ptr<CUserUnit> UnitWithContent() const;
     const tagWord* ContentWord(const std::string& wordCode) const;
 
-    std::unique_ptr<CBook> m_book;
+    std::unique_ptr<CBook> m_book;              // the catalogue, and the content ReadContent reads
+    std::shared_ptr<const CBook> m_content;     // the content once shared
     tagUserBookInfo m_info;
     std::string m_unitCode;
     UserUnitMap m_units;

@@ -67,13 +67,14 @@ void WriteTestResult(const std::string& bookCode, const std::string& unitCode, s
 }  // namespace
 
 std::shared_ptr<CUserUnit> CUserBook::UnitWithContent() const {
-    if (!m_book || !m_contentError.empty()) return nullptr;
+    if (!m_contentError.empty()) return nullptr;
     return CurrentUnit();
 }
 
 const tagWord* CUserBook::ContentWord(const std::string& wordCode) const {
-    const auto it = m_book->m_words.find(wordCode);
-    return it == m_book->m_words.end() ? nullptr : it->second.get();
+    const BookWordMap& words = Book().m_words;
+    const auto it = words.find(wordCode);
+    return it == words.end() ? nullptr : it->second.get();
 }
 
 const tagWord* CUserBook::GetNextUnStudyWord() {

@@ -12,6 +12,7 @@
 #include "platform/UiLoop.h"
 #include "platform/gtk/ChildHost.h"
 #include "platform/gtk/ChildPeer.h"
+#include "platform/gtk/FramePeer.h"
 #include "platform/gtk/GObjectRef.h"
 #include "platform/gtk/NativeControlPeer.h"
 #include "platform/gtk/WebKitPage.h"
@@ -306,6 +307,30 @@ bool MenuShown() {
 
 unsigned PostedCallsInFlight() {
     return WebKitPage::PostedBatchesInFlight();
+}
+
+namespace {
+
+std::vector<Rect> RectsOf(const cairo_region_t* region) {
+    std::vector<Rect> rects;
+    const int n = cairo_region_num_rectangles(region);
+    for (int i = 0; i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        rects.push_back({r.x, r.y, r.width, r.height});
+    }
+    return rects;
+}
+
+}  // namespace
+
+std::optional<FrameShapeRects> FrameShapesOf(const MessageWindow& frame) {
+    const FramePeer* peer = FramePeer::Of(frame.Handle());
+    if (!peer || peer->ShapeUpdatePending() || !peer->InputShape()) return std::nullopt;
+    FrameShapeRects shapes;
+    shapes.input = RectsOf(peer->InputShape());
+    if (peer->VisibleShape()) shapes.shown = RectsOf(peer->VisibleShape());
+    return shapes;
 }
 
 unsigned long XWindowOf(const MessageWindow& toplevel) {

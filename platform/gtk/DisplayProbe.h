@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Window.h"
 
@@ -69,6 +70,17 @@ unsigned PostedCallsInFlight();
 
 // Where the popup menu shown now is on the screen, or nullopt.
 std::optional<Rect> ShownPopupMenu();
+
+// The shapes a skinned frame last gave the display, each region as its
+// rectangles in the display's order (bands from the top, left to right
+// within a band): where the frame takes the mouse, and where it shows
+// (nullopt: everywhere, as with a compositor). nullopt for a window that is
+// no frame on the display, or while a change of its shapes waits.
+struct FrameShapeRects {
+    std::vector<Rect> input;
+    std::optional<std::vector<Rect>> shown;
+};
+std::optional<FrameShapeRects> FrameShapesOf(const MessageWindow& frame);
 
 // The X window of the toplevel, for tools that read its properties; 0 when
 // it has none (not shown yet, or not on X).

@@ -34,6 +34,10 @@ FramePeer::FramePeer(HWND window) : ToplevelPeer(window) {
     ConnectToolTips(top, window_);
 }
 
+FramePeer::~FramePeer() {
+    if (shapeSource_) g_source_remove(shapeSource_);
+}
+
 FramePeer* FramePeer::Of(HWND window) {
     MessageWindow* target = WindowFromHandle(window);
     return target ? dynamic_cast<FramePeer*>(target->Peer()) : nullptr;
@@ -57,11 +61,19 @@ void FramePeer::GeometryChanged(const Rect& rect) {
     gtk_window_move(GTK_WINDOW(top), rect.x, rect.y);
     for (Child& child : children_) ApplyChild(child);
     UpdateInputShape();
+    UpdatePendingShapesNow();
     ApplyVisibility();
+}
+
+void FramePeer::ShowChanged(bool visible) {
+    if (visible) UpdatePendingShapesNow();
+    ToplevelPeer::ShowChanged(visible);
 }
 
 void FramePeer::ContentChanged(const Image& content) {
     content_ = content;
+    backgroundInput_.reset();
+    backgroundShown_.reset();
     UpdateInputShape();
     gtk_widget_queue_draw(toplevel_.get());
 }
@@ -118,32 +130,52 @@ void FramePeer::ApplyChild(Child& child) {
     }
 }
 
+void FramePeer::UpdateInputShape() {
+    // High priority: applied before the display draws or hands out events.
+    if (!shapeSource_) shapeSource_ = g_idle_add_full(G_PRIORITY_HIGH, OnUpdateShapes, this, nullptr);
+}
+
+gboolean FramePeer::OnUpdateShapes(gpointer self) {
+    auto* peer = static_cast<FramePeer*>(self);
+    peer->shapeSource_ = 0;
+    peer->ApplyShapes();
+    return G_SOURCE_REMOVE;
+}
+
+void FramePeer::UpdatePendingShapesNow() {
+    if (!shapeSource_) return;
+    g_source_remove(shapeSource_);
+    shapeSource_ = 0;
+    ApplyShapes();
+}
+
 // The mouse reaches the frame where its background is not fully transparent
 // and wherever a child is shown (the child decides for its own pixels).
 // Without a compositor the transparent pixels would show black, so there the
 // window's shape is cut to the pixels that are at least half opaque (a soft
 // edge would show dark), and what lies beneath shows through.
-void FramePeer::UpdateInputShape() {
+void FramePeer::ApplyShapes() {
     GtkWidget* top = toplevel_.get();
     const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(top));
-    RegionPtr input = OpaqueRegion(content_);
-    RegionPtr shown = composited ? nullptr : OpaqueRegion(content_, 0, 0, 128);
+    if (!backgroundInput_) backgroundInput_ = OpaqueRegion(content_);
+    if (!composited && !backgroundShown_) backgroundShown_ = OpaqueRegion(content_, 0, 0, 128);
+    RegionPtr input(cairo_region_copy(backgroundInput_.get()));
+    RegionPtr shown(composited ? nullptr : cairo_region_copy(backgroundShown_.get()));
     // A child (a close part in a corner) shows only within the background's
     // extents: its own clear pixels outside them would show black.
     cairo_rectangle_int_t extents{0, 0, rect_.width, rect_.height};
     if (shown && !cairo_region_is_empty(shown.get())) cairo_region_get_extents(shown.get(), &extents);
-    RegionPtr within(cairo_region_create_rectangle(&extents));
     for (const Child& child : children_) {
         if (!gtk_widget_get_visible(child.widget)) continue;
         cairo_rectangle_int_t area{child.rect.x, child.rect.y, child.rect.width, child.rect.height};
         cairo_region_union_rectangle(input.get(), &area);
         if (!shown) continue;
-        RegionPtr part(cairo_region_create_rectangle(&area));
-        cairo_region_intersect(part.get(), within.get());
-        cairo_region_union(shown.get(), part.get());
+        if (gdk_rectangle_intersect(&area, &extents, &area)) cairo_region_union_rectangle(shown.get(), &area);
     }
     gtk_widget_input_shape_combine_region(top, input.get());
     gtk_widget_shape_combine_region(top, shown.get());
+    inputShape_ = std::move(input);
+    visibleShape_ = std::move(shown);
 }
 
 gboolean FramePeer::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {

@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "platform/gtk/GObjectRef.h"
 #include "platform/gtk/ToplevelPeer.h"
 
 namespace platform::gtk {
@@ -24,7 +25,9 @@ namespace platform::gtk {
 class FramePeer final : public ToplevelPeer {
 public:
     explicit FramePeer(HWND window);
+    ~FramePeer() override;
 
+    void ShowChanged(bool visible) override;
     void GeometryChanged(const Rect& rect) override;
     void ContentChanged(const Image& content) override;
     void CursorChanged(Cursor cursor) override;
@@ -35,6 +38,14 @@ public:
 
     // The frame peer of a window, or null when it has none of this kind.
     static FramePeer* Of(HWND window);
+
+    // The shapes last given to the display: where the frame takes the mouse,
+    // and where it shows (null: everywhere, as with a compositor). Null
+    // before the first update.
+    const cairo_region_t* InputShape() const { return inputShape_.get(); }
+    const cairo_region_t* VisibleShape() const { return visibleShape_.get(); }
+    // True while a change waits for the shapes' update.
+    bool ShapeUpdatePending() const { return shapeSource_ != 0; }
 
 private:
     struct Child {
@@ -54,12 +65,27 @@ private:
     static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
 
     void ApplyChild(Child& child);
+    // The shapes change with the background, the children and the size:
+    // they are worked out once for all the changes of a loop turn.
     void UpdateInputShape();
+    static gboolean OnUpdateShapes(gpointer self);
+    // Before the window is shown or moved on the display: no frame shows
+    // without its shapes.
+    void UpdatePendingShapesNow();
+    void ApplyShapes();
 
     GtkWidget* fixed_ = nullptr;  // owned by the toplevel
     Image content_;
     bool dragged_ = false;  // configure events report the user's moves until the program moves it
     std::vector<Child> children_;
+    // The background's own regions, worked out once per image: the pixels
+    // that are not fully transparent, and those at least half opaque (only
+    // needed without a compositor).
+    RegionPtr backgroundInput_;
+    RegionPtr backgroundShown_;
+    RegionPtr inputShape_;
+    RegionPtr visibleShape_;
+    guint shapeSource_ = 0;
 };
 
 }  // namespace platform::gtk

@@ -29,6 +29,15 @@ WebKitWebContext* SharedContext() {
     return context.get();
 }
 
+// The view every page view is related to: it shows nothing and lives as long
+// as the program, so all pages run in the one web process it keeps, and a
+// new page window opens in a process that is up already.
+WebKitWebView* RelatedView() {
+    static ObjectRef<WebKitWebView> view(
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), nullptr)));
+    return view.get();
+}
+
 std::string PropertyText(JSCValue* object, const char* name) {
     ObjectRef<JSCValue> value(jsc_value_object_get_property(object, name));
     if (!value || !jsc_value_is_string(value.get())) return {};
@@ -117,7 +126,9 @@ WebKitPage::WebKitPage(PageAccess access)
       token_(NewToken()),
       documentToken_(token_),
       content_(webkit_user_content_manager_new()),
-      view_(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "user-content-manager",
+      // Related to the one view, yet with a content manager of its own: its
+      // bridge and token reach only its own pages.
+      view_(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", RelatedView(), "user-content-manager",
                                          content_.get(), nullptr))),
       alive_(std::make_shared<WebKitPage*>(this)) {
     WebKitSettings* settings = webkit_web_view_get_settings(view_.get());

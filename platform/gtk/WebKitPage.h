@@ -7,7 +7,9 @@
 // Posted calls are not waited for: those made in one go (a window's step)
 // are sent as one batch when the UI thread next looks at its events, or
 // before anything else reaches the page, so every call keeps its order.
-// Views share one ephemeral web context: nothing is written to disk.
+// Views share one ephemeral web context (nothing is written to disk) and,
+// each related to one view that lives as long as the program, one web
+// process; each keeps its own content manager, bridge and token.
 // UI thread only; signals are disconnected before the view goes.
 
 #include <webkit2/webkit2.h>

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -58,10 +59,15 @@ protected:
     platform::FakePage& Page() { return PageOf(page_); }
     std::size_t Mark() { return Page().ScriptCalls().size(); }
     Names NamesSince(std::size_t mark) { return CallNames(Page(), mark); }
+    Names RawNamesSince(std::size_t mark) {
+        Names names;
+        for (std::size_t i = mark; i < Page().ScriptCalls().size(); ++i) names.push_back(Page().ScriptCalls()[i].name);
+        return names;
+    }
     std::vector<Args> Since(std::size_t mark, const std::string& name) {
         std::vector<Args> found;
-        for (std::size_t i = mark; i < Page().ScriptCalls().size(); ++i) {
-            if (Page().ScriptCalls()[i].name == name) found.push_back(Page().ScriptCalls()[i].args);
+        for (const auto& call : testsupport::RowByRow(Page(), mark)) {
+            if (call.name == name) found.push_back(call.args);
         }
         return found;
     }
@@ -111,6 +117,10 @@ TEST_F(BookDlgTest, TheFillShowsTheTextbookItsUnitsAndTheFirstUnit) {
                      "showShuJiInfo", "showTestResult", "ShowNoPlan", "UpdatePlanTip2", "InitDays2", "setUnitList",
                      "setUnitList", "setUnitList", "bindSlider", "setFirstUnit", "SetWordsNum", "SetUnitNum",
                      "firstStudy"}));
+    // The tabs went in one call, not one waited call each.
+    const Names raw = RawNamesSince(mark);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), "setUnitLists"), 1);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), "setUnitList"), 0);
     EXPECT_EQ(Since(mark, "setBookName")[0], (Args{kBookName}));
     EXPECT_EQ(Since(mark, "setUnitName")[0], (Args{"1", "Unit 1 Hello!"}));
     EXPECT_EQ(Since(mark, "showUnitInfo")[0], (Args{"5"}));
@@ -447,6 +457,8 @@ TEST_P(BookWordList, ListsTheUnitsWordsAndPlaysThem) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], (Args{"word11", "[w&#601;d1]", "意思1第二义", "0", "0"}));
     EXPECT_EQ(rows[4], (Args{"word51", "[w&#601;d5]", "意思5第二义", "4", "404"}));
+    // The words went in one call, not one waited call each.
+    EXPECT_EQ(RawNamesSince(mark), (Names{"clearList", "setWordCount", "showWrodsLists"}));
     Page().CallExternal("ClickSpeaker", {"0"});
     Page().CallExternal("ClickSpeaker", {"5"});   // outside the list
     Page().CallExternal("ClickSpeaker", {"-1"});
@@ -498,6 +510,7 @@ TEST_F(BookDlgTest, TheSecondStudyListPlaysAndDeletesWords) {
     mark = Mark();
     Page().CallExternal("ClickDelete", {"w-open"});
     EXPECT_EQ(NamesSince(mark), (Names{"clearSecList", "setUnWordCount", "showSecWrodsList"}));
+    EXPECT_EQ(RawNamesSince(mark), (Names{"clearSecList", "setUnWordCount", "showSecWrodsLists"}));
     EXPECT_EQ(Since(mark, "showSecWrodsList")[0][4], "w-done");
     ASSERT_EQ(main_.Messages(), (std::vector<unsigned>{WM_WORD_RESULT}));
     EXPECT_EQ(main_.entries[0].text, "w-open");

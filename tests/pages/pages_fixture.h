@@ -41,6 +41,7 @@
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/common/TestData.h"
+#include "tests/pages/row_calls.h"
 #include "tests/shell/skin_fixture.h"
 
 namespace pages_test {
@@ -57,10 +58,11 @@ inline platform::FakePage& PageOf(const CDHtmlDialog& dialog) {
     return dynamic_cast<platform::FakePage&>(*dialog.GetPage());
 }
 
-// The arguments of every call of the function, made or failed, since the page was created.
+// The arguments of every call of the function, made or failed, since the
+// page was created; a list's rows one by one.
 inline std::vector<std::vector<std::string>> CallsOf(const platform::FakePage& page, const std::string& name) {
     std::vector<std::vector<std::string>> calls;
-    for (const auto& call : page.ScriptCalls()) {
+    for (const auto& call : testsupport::RowByRow(page)) {
         if (call.name == name) calls.push_back(call.args);
     }
     return calls;
@@ -68,7 +70,7 @@ inline std::vector<std::vector<std::string>> CallsOf(const platform::FakePage& p
 
 inline std::vector<std::string> CallNames(const platform::FakePage& page, std::size_t from = 0) {
     std::vector<std::string> names;
-    for (std::size_t i = from; i < page.ScriptCalls().size(); ++i) names.push_back(page.ScriptCalls()[i].name);
+    for (const auto& call : testsupport::RowByRow(page, from)) names.push_back(call.name);
     return names;
 }
 
@@ -259,7 +261,7 @@ protected:
     }
     std::vector<std::vector<std::string>> CallsOf(const CDHtmlDialog& dialog, const std::string& name) const {
         std::vector<std::vector<std::string>> calls;
-        for (const auto& call : CallsFor(dialog)) {
+        for (const auto& call : testsupport::RowByRow(CallsFor(dialog))) {
             if (call.name == name) calls.push_back(call.args);
         }
         return calls;

@@ -34,6 +34,7 @@
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/service_fixture.h"
+#include "tests/pages/row_calls.h"
 #include "tests/shell/skin_fixture.h"
 
 namespace review_test {
@@ -46,10 +47,17 @@ inline platform::FakePage& PageOf(const CDHtmlDialog& dialog) {
     return dynamic_cast<platform::FakePage&>(*dialog.GetPage());
 }
 
-// The names of the script calls made since `from`.
-inline std::vector<std::string> CallNames(const platform::FakePage& page, std::size_t from = 0) {
+// The names of the script calls as they were made, a list's rows in one.
+inline std::vector<std::string> RawCallNames(const platform::FakePage& page, std::size_t from = 0) {
     std::vector<std::string> names;
     for (std::size_t i = from; i < page.ScriptCalls().size(); ++i) names.push_back(page.ScriptCalls()[i].name);
+    return names;
+}
+
+// The names of the script calls made since `from`, a list's rows one by one.
+inline std::vector<std::string> CallNames(const platform::FakePage& page, std::size_t from = 0) {
+    std::vector<std::string> names;
+    for (const auto& call : testsupport::RowByRow(page, from)) names.push_back(call.name);
     return names;
 }
 

@@ -18,6 +18,7 @@
 #include "pages/WordMemo.h"
 #include "platform/TimeZone.h"
 #include "tests/common/HostileXml.h"
+#include "tests/pages/row_calls.h"
 
 namespace {
 
@@ -276,6 +277,46 @@ TEST_F(ReviewTables, MemoPanelOfAWordWithoutMemos) {
               (PageCalls{{"InitUnfamiliarWords", {""}}, {"loadcaption", {"巧计单词:<font color='0066cc'>w</font>"}}}));
     // After an offline login the panel is told why there may be none.
     EXPECT_EQ(pages::MemoPanelCalls("w", {}, true).front(), (PageCall{"InitUnfamiliarWords", {"offline"}}));
+}
+
+// ---- A list's rows in one call ----
+
+struct RowsInOneCallCase {
+    const char* name;
+    PageCalls calls;
+    PageCalls expected;
+};
+
+TEST_F(ReviewTables, EachRunOfRowsBecomesOneCallOfItsListFunction) {
+    const RowsInOneCallCase cases[] = {
+        {"a fill of today's page",
+         {{"wordcount", {"2"}}, {"addRow", {"a", "p", "m", "d"}}, {"addRow", {"b", "q", "n", "e"}}, {"addSpaceRow", {"6"}}},
+         {{"wordcount", {"2"}}, {"addRows", {R"([["a","p","m","d"],["b","q","n","e"]])"}}, {"addSpaceRow", {"6"}}}},
+        {"no rows", {{"addSpaceRow", {"8"}}, {"dispBlank", {"0"}}}, {{"addSpaceRow", {"8"}}, {"dispBlank", {"0"}}}},
+        {"one row is a list of one", {{"loadinfo", {"n", "p"}}}, {{"loadinfos", {R"([["n","p"]])"}}}},
+        {"rows apart stay apart, in their order",
+         {{"addRow", {"1"}}, {"wordcount", {"1"}}, {"addRow", {"2"}}, {"addRow", {"3"}}},
+         {{"addRows", {R"([["1"]])"}}, {"wordcount", {"1"}}, {"addRows", {R"([["2"],["3"]])"}}}},
+        {"two row functions one after the other",
+         {{"showWrodsList", {"a"}}, {"showSecWrodsList", {"b"}}},
+         {{"showWrodsLists", {R"([["a"]])"}}, {"showSecWrodsLists", {R"([["b"]])"}}}},
+        {"a row without arguments", {{"addRow", {}}}, {{"addRows", {"[[]]"}}}},
+    };
+    for (const RowsInOneCallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pages::WithRowsInOneCall(c.calls), c.expected);
+    }
+}
+
+TEST_F(ReviewTables, RowTextsTravelAsJsonStrings) {
+    const std::string nul("a\0b", 3);
+    EXPECT_EQ(pages::JsonRows({{"<b>\"x\"</b>", "C:\\dir", "一\n二\r\t", std::string("\x01\x1f", 2)},
+                               {nul, "😀", "&#601;<br>"}}),
+              R"([["<b>\"x\"</b>","C:\\dir","一\n二\r\t","\u0001\u001f"],["a","😀","&#601;<br>"]])");
+    EXPECT_EQ(pages::JsonRows({}), "[]");
+    // The tests read the rows back the way the page does.
+    const std::vector<std::vector<std::string>> rows = {{"<b>\"x\"</b>", "C:\\dir", "一\n二"}, {}, {"😀"}};
+    EXPECT_EQ(testsupport::ParseJsonRows(pages::JsonRows(rows)), rows);
 }
 
 TEST_F(ReviewTables, MemoAndVoteAddressesEncodeTheirValues) {

@@ -68,7 +68,7 @@ protected:
     std::vector<std::string> Calls() { return CallNames(PageOf(page_)); }
     std::vector<Args> ArgsOf(const std::string& name) {
         std::vector<Args> found;
-        for (const auto& call : PageOf(page_).ScriptCalls()) {
+        for (const auto& call : testsupport::RowByRow(PageOf(page_))) {
             if (call.name == name) found.push_back(call.args);
         }
         return found;
@@ -98,6 +98,8 @@ TEST_F(TodayWordsDlgTest, DueWordsAreListedInBookOrderAndTheMainWindowShowsToday
     Open();
     EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_GOTOTODAYPAGE}));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"wordcount", "addRow", "addRow", "addRow", "addSpaceRow"}));
+    // The rows went in one call, not one waited call each.
+    EXPECT_EQ(RawCallNames(PageOf(page_)), (std::vector<std::string>{"wordcount", "addRows", "addSpaceRow"}));
     EXPECT_EQ(ArgsOf("wordcount"), (std::vector<Args>{{"3"}}));
     EXPECT_EQ(ArgsOf("addRow"), (std::vector<Args>{{"spell-w1", "提示", "n. 尺子v. 统治", "2013-05-06"},
                                                    {"spell-w2", "a ruler", "生词w2又一义", "2013-05-05"},

@@ -87,9 +87,8 @@ protected:
     std::vector<std::string> CallsSince(std::size_t from) { return CallNames(PageOf(*page_), from); }
     std::vector<Args> ArgsOf(const std::string& name, std::size_t from = 0) {
         std::vector<Args> found;
-        const auto& calls = PageOf(*page_).ScriptCalls();
-        for (std::size_t i = from; i < calls.size(); ++i) {
-            if (calls[i].name == name) found.push_back(calls[i].args);
+        for (const auto& call : testsupport::RowByRow(PageOf(*page_), from)) {
+            if (call.name == name) found.push_back(call.args);
         }
         return found;
     }
@@ -134,6 +133,8 @@ TEST_F(UnfamiliarWordsDlgTest, TheFillListsTheWordsUnderReviewWithTheirCounts) {
     Open();
     EXPECT_EQ(CallsSince(0),
               (std::vector<std::string>{"setUnfamiliarWordsCount", "addRow", "addRow", "addRow", "addSpaceRow"}));
+    EXPECT_EQ(RawCallNames(PageOf(*page_)),
+              (std::vector<std::string>{"setUnfamiliarWordsCount", "addRows", "addSpaceRow"}));
     EXPECT_EQ(ArgsOf("setUnfamiliarWordsCount"), (std::vector<Args>{{"3", "2013年05月01日"}}));
     EXPECT_EQ(ArgsOf("addRow"), (std::vector<Args>{{"w1", "spell-w1", "5", "1", "0"},
                                                    {"w2", "spell-w2", "0", "1", "0"},
@@ -210,6 +211,8 @@ TEST_F(UnfamiliarWordsDlgTest, TheMemoPanelShowsTheWordsMemosAsTheyCame) {
     const std::size_t from = PageOf(*page_).ScriptCalls().size();
     ASSERT_TRUE(PageOf(*page_).CallExternal("memorizeword", {"w1"}));
     EXPECT_EQ(CallsSince(from), (std::vector<std::string>{"InitUnfamiliarWords", "loadinfo", "loadcaption"}));
+    EXPECT_EQ(RawCallNames(PageOf(*page_), from),
+              (std::vector<std::string>{"InitUnfamiliarWords", "loadinfos", "loadcaption"}));
     EXPECT_EQ(ArgsOf("loadinfo", from),
               (std::vector<Args>{{"<b>Bob</b>", "http://127.0.0.1:9/media/avatars/1.png", "<script>alert(1)</script>",
                                   "12", "1", "m1_good", "m1_bad"}}));

@@ -105,6 +105,16 @@
     return el;
   }
 
+  // The elements that makeRow makes of each row of a JSON array of argument
+  // arrays, in one fragment: a list of thousands of rows goes into the page
+  // in one go, not one insertion (and one layout) per row.
+  function rowsFragment(rows, makeRow) {
+    const fragment = document.createDocumentFragment();
+    const list = JSON.parse(rows);
+    for (let i = 0; i < list.length; i++) fragment.appendChild(makeRow.apply(null, list[i]));
+    return fragment;
+  }
+
   // Shows one sentence that tells the pupil what to do next, instead of a blank box.
   function showEmpty(target, sentence) {
     const el = clear(target);
@@ -220,6 +230,7 @@
     hide: hide,
     setEnabled: setEnabled,
     showEmpty: showEmpty,
+    rowsFragment: rowsFragment,
     showLoading: showLoading,
     hideLoading: hideLoading,
     isComposing: isComposing,

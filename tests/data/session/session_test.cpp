@@ -5,6 +5,7 @@
 #include "data/session/Session.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -449,6 +451,91 @@ TEST_F(SessionTest, SetCurrentBookChoosesTheTextbookOfTheNextSnapshot) {
 
     EXPECT_EQ(session_->GetCurrentBook()->Info().code, kOtherBook);
     EXPECT_EQ(Int(UserDir() / "userbook.db", "select count(*) from BookInfo where iscurrent=1"), 1);
+}
+
+class TextbookFileBetweenSnapshots;
+
+// What happens to the textbook file between two snapshots, and what the
+// second one finds: the file read once more or not, its content.
+struct FileBetweenSnapshots {
+    const char* name;
+    std::function<void(TextbookFileBetweenSnapshots&)> change;
+    int reads;              // file reads of both snapshots
+    std::size_t words;      // the second snapshot's content words
+    bool sameContent;       // the second shares the first one's content
+};
+
+class TextbookFileBetweenSnapshots : public SessionTest,
+                                     public ::testing::WithParamInterface<FileBetweenSnapshots> {
+public:
+    void Rewrite(std::vector<std::string> words) { WriteBok(kBook, {{kUnit1, std::move(words)}}); }
+    void Touch(int seconds) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000 + seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, BokPath(kBook).c_str(), times, 0), 0);
+    }
+    void Remove() { fs::remove(BokPath(kBook)); }
+};
+
+TEST_P(TextbookFileBetweenSnapshots, IsReadAgainOnlyWhenItChanged) {
+    const FileBetweenSnapshots& c = GetParam();
+    AddBook(kBook, {{kUnit1, kUnit1Words}}, true);
+    const std::unique_ptr<CUserBook> first = session_->GetCurrentBook();
+    ASSERT_EQ(first->Book().m_words.size(), 3u);
+    c.change(*this);
+    const std::unique_ptr<CUserBook> second = session_->GetCurrentBook();
+    EXPECT_EQ(session_->TextbookFileReads(), c.reads);
+    EXPECT_EQ(second->Book().m_words.size(), c.words);
+    EXPECT_EQ(&second->Book() == &first->Book(), c.sameContent);
+    // Each snapshot is a word source of its own over the content it holds.
+    first->SetCurrentUnitCode(kUnit1);
+    second->SetCurrentUnitCode(kUnit1);
+    EXPECT_EQ(CodeOf(first->GetNextWord(0)), "pep3a_w01");
+    EXPECT_EQ(CodeOf(second->GetNextWord(0)), c.words ? "pep3a_w01" : "(null)");
+    EXPECT_TRUE(Reports().empty());
+}
+
+using FileChange = TextbookFileBetweenSnapshots;
+const FileBetweenSnapshots kFileChanges[] = {
+    {"Unchanged", [](FileChange&) {}, 1, 3, true},
+    {"ReplacedByANewDownload", [](FileChange& t) { t.Rewrite({"pep3a_w01", "pep3a_w02"}); }, 2, 2, false},
+    {"ReplacedBySameSizedContent", [](FileChange& t) { t.Rewrite({"pep3a_w01", "pep3a_w02", "pep3a_w09"}); }, 2, 3,
+     false},
+    {"OnlyItsTimeChanged", [](FileChange& t) { t.Touch(1); }, 2, 3, false},
+    {"Removed", [](FileChange& t) { t.Remove(); }, 2, 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, TextbookFileBetweenSnapshots, ::testing::ValuesIn(kFileChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, ADamagedTextbookFileIsReadAndReportedForEverySnapshotUntilItIsSoundAgain) {
+    AddBook(kBook, {{kUnit1, kUnit1Words}}, true);
+    const std::string sound = ReadFile(BokPath(kBook));
+    WriteFile(BokPath(kBook), sound.substr(0, sound.size() / 2));  // ends early
+    EXPECT_TRUE(session_->GetCurrentBook()->Book().m_words.empty());
+    const std::vector<std::string> once = Reports();
+    ASSERT_FALSE(once.empty());
+    EXPECT_TRUE(session_->GetCurrentBook()->Book().m_words.empty());
+    EXPECT_EQ(session_->TextbookFileReads(), 2);
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(Reports(), twice);
+
+    WriteFile(BokPath(kBook), sound);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(session_->GetCurrentBook()->Book().m_words.size(), 3u);
+    EXPECT_EQ(session_->TextbookFileReads(), 3);
+    EXPECT_EQ(Reports(), twice);
+}
+
+TEST_F(SessionTest, AnotherCurrentTextbookIsReadAndKeptInsteadOfTheFirst) {
+    AddUsualBook();
+    AddBook(kOtherBook, {{"pep3b_unit_0001", {"pep3b_w01"}}}, false);
+    EXPECT_EQ(session_->GetCurrentBook()->Book().m_words.size(), 5u);
+    session_->SetCurrentBook(kOtherBook);
+    EXPECT_EQ(session_->GetCurrentBook()->Book().m_words.size(), 1u);
+    EXPECT_EQ(session_->GetCurrentBook()->Book().m_words.size(), 1u);
+    session_->SetCurrentBook(kBook);
+    EXPECT_EQ(session_->GetCurrentBook()->Book().m_words.size(), 5u);
+    EXPECT_EQ(session_->TextbookFileReads(), 3);
 }
 
 TEST_F(SessionTest, GetAllBookNamesEveryTextbookOfTheCatalogue) {

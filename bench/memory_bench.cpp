@@ -1,0 +1,243 @@
+// The memory of the program signed in: Lexmora started against a local
+// service with the sample data (a fresh data folder each run), the sample
+// pupil signed in on the login page as a pupil does it (typed, Enter), the
+// main window shown with its pages loaded; then the proportional set size
+// (PSS, shared pages split among their users) of the program and of every
+// process it started (the web engine's), summed. Goal: at most 200 MB.
+// Needs a display: run it through scripts/with-xvfb. Argument: the number of
+// runs (3). Prints each run's processes and, at the end, the median.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Image.h"
+#include "platform/gtk/DisplayProbe.h"
+#include "platform/gtk/GtkDisplay.h"
+#include "service/AccountEndpoints.h"
+#include "service/BookChoicePage.h"
+#include "service/BookEndpoints.h"
+#include "service/GuestIdEndpoints.h"
+#include "service/LocalService.h"
+#include "service/RegisterPage.h"
+#include "service/ReviewEndpoints.h"
+#include "service/SampleData.h"
+#include "service/SiteEndpoints.h"
+#include "service/WordBookEndpoints.h"
+#include "tests/gtk/x_windows.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kRuns = 3;
+// The login frame (at the screen's corner) and its fields; the main window's size.
+constexpr int kLoginWidth = 382, kLoginHeight = 290;
+constexpr platform::Point kNameField{216, 84}, kPasswordField{216, 129}, kLoginButton{110, 204};
+constexpr int kMainWidth = 802, kMainHeight = 502;
+constexpr std::uint32_t kBrand = 0x2F6FDE;
+// After the main window shows: its pages load and fill.
+constexpr auto kSettle = 8s;
+
+std::uint32_t ScreenPixel(platform::Point at) {
+    static const std::string path =
+        (fs::temp_directory_path() / ("memory-bench-" + std::to_string(::getpid()) + ".png")).string();
+    if (!platform::gtk::SaveScreenArea({at.x, at.y, 1, 1}, path)) return 0;
+    return platform::Image::LoadPng(path).PixelAt(0, 0) & 0xFFFFFF;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 28) return false;
+    }
+    return true;
+}
+
+bool Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return lexmora_test::RunProgram(args) == 0;
+}
+
+void TypeInto(platform::Point field, const std::string& text) {
+    lexmora_test::ClickAt(field.x, field.y);
+    Xdotool({"key", "--clearmodifiers", "ctrl+a", "BackSpace"});
+    Xdotool({"type", "--delay", "50", text});
+}
+
+struct Process {
+    int pid;
+    std::string name;
+    long pssKb;
+};
+
+long PssKbOf(int pid) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line)) {
+        if (line.rfind("Pss:", 0) == 0) return std::strtol(line.c_str() + 4, nullptr, 10);
+    }
+    return 0;
+}
+
+// The process and every one it started, with their PSS.
+std::vector<Process> FamilyOf(int root) {
+    std::map<int, std::pair<int, std::string>> all;  // pid -> parent, name
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::string state;
+        int parent = 0;
+        rest >> state >> parent;
+        all[std::stoi(name)] = {parent, text.substr(open + 1, close - open - 1)};
+    }
+    std::vector<Process> family;
+    std::vector<int> todo{root};
+    while (!todo.empty()) {
+        const int pid = todo.back();
+        todo.pop_back();
+        const auto found = all.find(pid);
+        if (found == all.end()) continue;
+        family.push_back({pid, found->second.second, PssKbOf(pid)});
+        for (const auto& [child, info] : all) {
+            if (info.first == pid) todo.push_back(child);
+        }
+    }
+    return family;
+}
+
+// One run: the program started, the pupil signed in, the memory read. The
+// total in MB, or a negative number when the main window never showed.
+double SignedInMemory(const fs::path& home, const std::vector<std::string>& environment) {
+    std::vector<std::string> env = environment;
+    env.push_back("LEXMORA_HOME=" + (home / "data").string() + "/");
+    env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+    env.push_back("XDG_DATA_HOME=" + (home / "share").string());
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = LEXMORA_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, argv[0], nullptr, &attributes, argv, envp.data()) == 0;
+    posix_spawnattr_destroy(&attributes);
+    if (!started) return -1;
+
+    double total = -1;
+    const bool login = lexmora_test::WaitOnClock(
+        [] {
+            return lexmora_test::VisibleWindowOfSize("Quorvel", kLoginWidth, kLoginHeight) &&
+                   Near(ScreenPixel(kLoginButton), kBrand);
+        },
+        60s);
+    if (login) {
+        TypeInto(kNameField, "pupil");
+        TypeInto(kPasswordField, "lexmora");
+        Xdotool({"key", "--clearmodifiers", "Return"});
+    }
+    if (login && lexmora_test::WaitOnClock(
+                     [] { return lexmora_test::VisibleWindowOfSize("Quorvel", kMainWidth, kMainHeight).has_value(); },
+                     60s)) {
+        std::this_thread::sleep_for(kSettle);
+        total = 0;
+        for (const Process& process : FamilyOf(pid)) {
+            std::printf("  %6d %-18s %8.1f MB\n", process.pid, process.name.c_str(), process.pssKb / 1024.0);
+            total += process.pssKb / 1024.0;
+        }
+    }
+    ::kill(-pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    lexmora_test::WaitOnClock([&] { return ::kill(-pid, 0) != 0; }, 10s);
+    ::kill(-pid, SIGKILL);
+    return total;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = kRuns;
+    if (argc > 1) runs = std::max(1, std::atoi(argv[1]));
+    if (!platform::gtk::StartGtkDisplay()) {
+        std::fprintf(stderr, "memory_bench: no display; run it through scripts/with-xvfb\n");
+        return 1;
+    }
+    const fs::path root = fs::temp_directory_path() / ("memory-bench-" + std::to_string(::getpid()));
+    fs::create_directories(root / "sample");
+    fs::copy(service::SampleData::BuiltInFolder(), root / "sample", fs::copy_options::recursive);
+    auto data = std::make_shared<service::SampleData>(root / "sample");
+    service::LocalService local;
+    service::RegisterAccountEndpoints(local, data);
+    service::RegisterBookEndpoints(local, data);
+    service::RegisterBookChoicePage(local, data);
+    service::RegisterWordBookEndpoints(local);
+    service::RegisterGuestIdEndpoints(local, std::make_shared<service::GuestIds>());
+    service::RegisterRegistrationPage(local, data);
+    service::RegisterSiteEndpoints(local);
+    service::RegisterReviewEndpoints(local, data);
+    service::LocalService::Options options;
+    options.fileRoot = data->FilesFolder();
+    if (!local.Start(options)) return 1;
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("LEXMORA_", 0) != 0) environment.push_back(*e);
+    }
+    const std::string base = local.BaseUrl();
+    for (const std::string& entry :
+         {"LEXMORA_SERVICE_URL=" + base, "LEXMORA_FILE_URL=" + local.FileUrl(), "LEXMORA_MAKER_URL=" + base,
+          "LEXMORA_PRODUCT_URL=" + base, "LEXMORA_MEDIA_URL=" + local.FileUrl() + "/media",
+          std::string("LEXMORA_UPDATE_URL=http://127.0.0.1:9")}) {
+        environment.push_back(entry);
+    }
+
+    std::vector<double> totals;
+    int status = 0;
+    for (int i = 0; i < runs; ++i) {
+        std::printf("run %d:\n", i + 1);
+        const double total = SignedInMemory(root / ("home" + std::to_string(i)), environment);
+        if (total < 0) {
+            std::fprintf(stderr, "memory_bench: the main window never showed\n");
+            status = 1;
+            break;
+        }
+        std::printf("  total %.1f MB\n", total);
+        std::fflush(stdout);
+        totals.push_back(total);
+    }
+    local.Stop();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    if (status != 0) return status;
+    std::sort(totals.begin(), totals.end());
+    std::printf("PSS of the program signed in, main window shown, with its processes: median %.1f MB "
+                "(%.1f to %.1f MB over %zu runs; aim: at most 200 MB)\n",
+                totals[totals.size() / 2], totals.front(), totals.back(), totals.size());
+    return 0;
+}
