@@ -24,6 +24,7 @@
 #include "service/BookEndpoints.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"
+#include "shell/WindowMessages.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void BM_SignIn(benchmark::State& state) {
         ::setenv("LEXMORA_HOME", home.c_str(), 1);
         DoneWindow window;
         CUser* session = CUser::GetInstance();
-        session->SetNotifyWindow(window.Handle());
+        session->SetNotifyWindow(window.Handle(), kLoginMessages);
         state.ResumeTiming();
 
         if (session->Login(kUser, kPassword).user.empty()) state.SkipWithError("login refused");

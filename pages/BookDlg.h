@@ -38,11 +38,12 @@ public:
     // the current unit chosen and this page as its book window (CTestDlg
     // unless a runner stands in for it); the textbook choice the page
     // rectangle and the main window as owner (pages::RunBookChoice unless a
-    // runner stands in for it). The registration frame (CRegisterDlg, told
-    // of the main window) opens unless a runner stands in for it.
+    // runner stands in for it). The registration frame is the program's:
+    // it opens over this page, told of the main window, through the runner
+    // the program hands in; without one the register links do nothing.
     using UnitTestRunner = std::function<void(UnitTestKind kind, CUserBook& book, platform::HWND bookWindow)>;
     using BookChoiceRunner = std::function<void(const platform::Rect& pageRect, platform::HWND owner)>;
-    using RegistrationRunner = std::function<void(platform::HWND notify)>;
+    using RegistrationRunner = std::function<void(platform::HWND page, platform::HWND notify)>;
 
     explicit CBookDlg(platform::HWND parent = 0);
     ~CBookDlg() override;

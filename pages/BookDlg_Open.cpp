@@ -10,7 +10,6 @@
 #include "pages/Reported.h"
 #include "pages/StudyDlg.h"
 #include "platform/MessageBox.h"
-#include "shell/RegisterDlg.h"
 #include "shell/WindowMessages.h"
 
 std::unique_ptr<CUserBook> CBookDlg::SnapshotOfCurrentUnit() const {
@@ -75,15 +74,8 @@ void CBookDlg::RunUnitTest(UnitTestKind kind) {
     m_runUnitTest(kind, *book, Handle());
 }
 
+// The frame belongs to the main window this page sits in, and tells it
+// when it opens, when it goes and when the pupil goes on to sign in.
 void CBookDlg::OnRegister() {
-    if (m_runRegistration) {
-        m_runRegistration(m_hMainWnd);
-        return;
-    }
-    // The frame belongs to the main window this page sits in, and tells it
-    // when it opens, when it goes and when the pupil goes on to sign in.
-    CRegisterDlg registration(Handle());
-    registration.SetNotifyWindow(m_hMainWnd);
-    registration.SetOffsetMode(1);
-    registration.DoModal();
+    if (m_runRegistration) m_runRegistration(Handle(), m_hMainWnd);
 }

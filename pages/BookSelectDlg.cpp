@@ -12,6 +12,7 @@
 #include "pages/Reported.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
+#include "shell/WindowMessages.h"
 
 CBookSelectDlg::CBookSelectDlg() {
     AddExternalMethod("studybook", &CBookSelectDlg::studybook);
@@ -27,7 +28,7 @@ bool CBookSelectDlg::OnInitDialog() {
     CUser& session = *CUser::GetInstance();
     Navigate(pages::BookChoicePageUrl(session.Info().id));
     // Download progress comes to this page, which hands it to its progress window.
-    session.SetProgressWnd(Handle());
+    session.SetProgressWnd(Handle(), kDownloadMessages);
     return true;
 }
 

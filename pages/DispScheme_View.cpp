@@ -10,6 +10,7 @@
 #include "platform/ImagePainter.h"
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
+#include "shell/FrameMessages.h"
 #include "shell/WindowMessages.h"
 
 namespace {

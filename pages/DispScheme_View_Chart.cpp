@@ -9,6 +9,7 @@
 #include "pages/PlanChartStates.h"
 #include "pages/Reported.h"
 #include "platform/Clock.h"
+#include "shell/WindowMessages.h"
 
 void CDispScheme_View::ShowEmptyChart() {
     m_panel.SetDrawMode(1);
@@ -81,7 +82,7 @@ void CDispScheme_View::UpdatePlanLink() {
     m_strLinkText = text;
     m_link.SetLinkText(text);
     m_link.SetToolTipText(Settings::MakerSiteUrl());
-    m_link.SetNotifyWnd(Handle());
+    m_link.SetNotifyWnd(Handle(), WM_CREATEPLAN);
     m_link.SetBkColor(shell::kPlanGround);
     m_link.SetColors(kLinkColour, kLinkHoverColour, kLinkHoverColour, shell::kPlanGround);
     m_link.SetMultiline(true);

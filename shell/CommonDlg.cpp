@@ -5,8 +5,8 @@
 #include "platform/PopupMenu.h"
 #include "platform/UiLoop.h"
 #include "shell/AboutDlg.h"
+#include "shell/FrameMessages.h"
 #include "shell/SkinFolder.h"
-#include "shell/WindowMessages.h"
 
 CCommonDlg::CCommonDlg(platform::HWND parent, std::string title) : CDialog(parent, std::move(title)) {}
 

@@ -6,7 +6,6 @@
 #include "platform/Control.h"
 #include "platform/Display.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 CHyperLink::CHyperLink() {
     InitDefaults();
@@ -238,7 +237,7 @@ void CHyperLink::OnLButtonUp(platform::Point point) {
     if (m_bDisabled || !m_bHover || !armed) return;
     const platform::HWND host = HostWindow();
     if (m_toolTipText && m_bClickNotice && m_hNotifyWnd) {
-        platform::SendMessage(m_hNotifyWnd, WM_CREATEPLAN, 0, 0);
+        platform::SendMessage(m_hNotifyWnd, m_notifyMessage, 0, 0);
         // What the notice started (the plan editor) may have ended the host and this control with it.
         if (!platform::IsWindow(host)) return;
     }

@@ -1,9 +1,11 @@
 #pragma once
 // CHyperLink: text that looks and behaves like a web link: its colour,
 // underlined while the mouse is over it, a hand cursor, a tip and a click.
-// A click (button down and up over the link) sends WM_CREATEPLAN (0, 0) to
-// the notify window when a tip text is set, then WM_COMMAND (the control id,
-// the host window) to the host. The control takes the size of its text
+// A click (button down and up over the link) sends the notify message
+// (0, 0) to the notify window when a tip text is set, then WM_COMMAND (the
+// control id, the host window) to the host. The notice's id is its user's
+// (the plan view asks for WM_CREATEPLAN), so the kit knows none of the
+// program's messages. The control takes the size of its text
 // (lines at line feeds when multi-line) at its position whenever the text
 // changes.
 //
@@ -37,7 +39,10 @@ public:
 
     CHyperLink();
 
-    void SetNotifyWnd(platform::HWND window) { m_hNotifyWnd = window; }
+    void SetNotifyWnd(platform::HWND window, unsigned message) {
+        m_hNotifyWnd = window;
+        m_notifyMessage = message;
+    }
     platform::HWND GetNotifyWnd() const { return m_hNotifyWnd; }
     // The text shown; none shows the window text.
     void SetLinkText(std::optional<std::string> text);
@@ -112,6 +117,7 @@ private:
     bool m_bPressed = false;
     bool m_bArmed = false;  // the button went down on the link and is not up yet
     platform::HWND m_hNotifyWnd = 0;
+    unsigned m_notifyMessage = 0;
     platform::ToolTipWindow m_toolTip;
     TimerWindow m_timerWindow{*this};
 };

@@ -9,6 +9,7 @@
 #include "data/wordbook/WordBookTable.h"
 #include "platform/Control.h"
 #include "platform/UiLoop.h"
+#include "shell/FrameMessages.h"
 #include "shell/UserLine.h"
 #include "shell/WindowMessages.h"
 

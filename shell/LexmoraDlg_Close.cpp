@@ -105,7 +105,8 @@ void CLexmoraDlg::SaveStudyLogCache(bool upload) {
     if (!m_logDlg.writeCacheFile || !session_.session) return;
     const std::string folder = session_.session->UserFolder("User", session_.info.user);
     const std::string cache = folder + "studylog_cache.xml";
-    CloseStep("CLogDlg::WriteCacheFile", [&] { m_logDlg.writeCacheFile(cache, folder + "log.db", session_.info.id); });
+    CloseStep("CLogDlg::WriteCacheFile",
+              [&] { m_logDlg.writeCacheFile(cache, folder + "log.db", session_.info.id, session_.guestId); });
     if (upload && m_logDlg.updateCacheOfServer) {
         CloseStep("CLogDlg::UpdateCacheOfServer", [&] { m_logDlg.updateCacheOfServer(cache); });
     }

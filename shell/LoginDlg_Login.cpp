@@ -54,7 +54,7 @@ void CLoginDlg::Login(const std::string& user, const std::string& password) {
     loginBusy_ = true;
     CUser* session = CUser::GetInstance();
     theApp.m_pUser = session;
-    session->SetNotifyWindow(Handle());
+    session->SetNotifyWindow(Handle(), kLoginMessages);
     const bool remember = CallScript("getRemeberpwd") == std::optional<std::string>("true");
     const bool autoLogin = CallScript("getAutoLogin") == std::optional<std::string>("true");
 
@@ -104,7 +104,7 @@ void CLoginDlg::OnExperience() {
     try {
         CUser* session = CUser::GetInstance();
         theApp.m_pUser = session;
-        session->SetNotifyWindow(Handle());
+        session->SetNotifyWindow(Handle(), kLoginMessages);
         session->GetDownloadPeopleCount();
         session->GuestEnter(theApp.m_szGuestId, 1);
         PrivateInfo guest;

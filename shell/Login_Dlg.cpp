@@ -7,6 +7,7 @@
 #include "data/common/ErrorReport.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
+#include "shell/FrameMessages.h"
 #include "shell/WindowMessages.h"
 
 CLogin_Dlg::CLogin_Dlg() : CCommonDlg(0, "Quorvel") {}

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/InputMessages.h"
-#include "shell/WindowMessages.h"
+#include "shell/FrameMessages.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "data/session/Session.h"
 #include "platform/Control.h"
 #include "platform/MessageBox.h"
+#include "shell/WindowMessages.h"
 
 CProgressDlg::CProgressDlg(platform::HWND parent) : CDialog(parent) {
     SetTemplate(Template());

@@ -5,9 +5,17 @@
 #include "data/common/ErrorReport.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
+#include "shell/FrameMessages.h"
 #include "shell/WindowMessages.h"
 
 CRegisterDlg::CRegisterDlg(platform::HWND parent) : CCommonDlg(parent, "注册") {}
+
+void shell::RunRegistrationOverPage(platform::HWND page, platform::HWND mainWindow) {
+    CRegisterDlg registration(page);
+    registration.SetNotifyWindow(mainWindow);
+    registration.SetOffsetMode(1);
+    registration.DoModal();
+}
 
 bool CRegisterDlg::OnInitDialog() {
     CCommonDlg::OnInitDialog();

@@ -47,3 +47,13 @@ private:
     CPngBtn m_btnQuit;
     CRegister_Dlg m_registerPage;
 };
+
+namespace shell {
+
+// The registration as the textbook page opens it: over the page, so that it
+// belongs to the main window the page sits in, offset (mode 1) and told of
+// the main window; returns when it closes. The learning pages get it from
+// the program, which they cannot include.
+void RunRegistrationOverPage(platform::HWND page, platform::HWND mainWindow);
+
+}  // namespace shell

@@ -52,7 +52,9 @@ struct TabPageSlot {
     std::function<void(const platform::Rect& mainWindowRect)> openBookSelect;
     // The study-log page: at the close the rows of the user's log.db go into
     // studylog_cache.xml and, after an online login, the file to the service.
-    std::function<void(const std::string& cachePath, const std::string& dbPath, const std::string& userId)>
+    // A guest's cache ("-1") carries the installation's guest id instead.
+    std::function<void(const std::string& cachePath, const std::string& dbPath, const std::string& userId,
+                       const std::string& guestId)>
         writeCacheFile;
     std::function<void(const std::string& cachePath)> updateCacheOfServer;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "platform/UiLoop.h"
+#include "shell/FrameMessages.h"
 #include "shell/SkinFolder.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 #pragma once
-// Messages of the window framework that every skinned window uses.
+// The program's own window messages, every one of them, so that no two get
+// the same id: the login's, the main window's and those between the main
+// window and the learning pages. The window kit's own two (WM_INITFACE,
+// WM_PNGBTN_DOWN, WM_USER + 5 and + 6) are the kit's (FrameMessages.h).
 
+#include "data/session/SessionMessages.h"
 #include "platform/Param.h"
-
-// A skinned window posts this to itself once its background is drawn: build the parts.
-inline constexpr unsigned WM_INITFACE = platform::WM_USER + 5;
-// A part was clicked: wParam = the part's index, lParam = 0. Posted to its owner.
-inline constexpr unsigned WM_PNGBTN_DOWN = platform::WM_USER + 6;
 
 // The login page has signed the user in: the login frame ends with IDOK.
 inline constexpr unsigned WM_CLOSELOGIN = platform::WM_USER + 1005;
@@ -14,6 +13,26 @@ inline constexpr unsigned WM_CLOSELOGIN = platform::WM_USER + 1005;
 inline constexpr unsigned WM_CLOSEPAGE = platform::WM_USER + 1008;
 // To the main window: end and start again with the login page.
 inline constexpr unsigned WM_SWITCHUSER = platform::WM_USER + 1029;
+
+// ---- Messages of the session's background work ----
+// The session sends them to the window that asked for the work, which hands
+// their ids in with its handle (kLoginMessages, kDownloadMessages).
+
+// To the textbook choice: wParam = a word or textbook code; lParam = percent, 101 = done. Posted.
+inline constexpr unsigned WM_BOOK_DOWNLOAD_PROGRESS = 0x7EA;
+// To the login page: the login work has ended. Posted.
+inline constexpr unsigned WM_LOGINDONE = 0x7EC;
+// To the login page: the login starts. Sent.
+inline constexpr unsigned WM_SHOWPIC = 0x7EE;
+// To the login page: wParam = a status text. Sent.
+inline constexpr unsigned WM_PROGRESSINFO = 0x7FA;
+// To the login page: the service named no user. Sent.
+inline constexpr unsigned WM_SHADOWCLOSE = 0x7FD;
+// To the textbook choice: no textbook came, or the service does not know the guest. Posted.
+inline constexpr unsigned WM_BOOK_DOWNLOAD_FAILED = 0x806;
+
+inline constexpr LoginMessages kLoginMessages{WM_SHOWPIC, WM_PROGRESSINFO, WM_SHADOWCLOSE, WM_LOGINDONE};
+inline constexpr DownloadMessages kDownloadMessages{WM_BOOK_DOWNLOAD_PROGRESS, WM_BOOK_DOWNLOAD_FAILED};
 
 // ---- Messages between the learning pages and the main window ----
 

@@ -22,6 +22,7 @@
 #include "shell/ProgramActivation.h"
 #include "shell/ProgramRestart.h"
 #include "shell/ProgramSound.h"
+#include "shell/RegisterDlg.h"
 #include "shell/SkinFolder.h"
 
 namespace {
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     }
     lock.AnswerActivation(shell::ActivateProgramWindow);
     const platform::ScopedSoundOutput sound(DesktopSound());
-    shell::SetMainWindowPages(pages::LearningPages());
+    shell::SetMainWindowPages(pages::LearningPages(shell::RunRegistrationOverPage));
     theApp.InitInstance();
     platform::UiLoop::Current().Shutdown();
     // After a switch of users the new copy starts only now, when this one has

@@ -169,7 +169,7 @@ protected:
     // Signs the pupil in as the login page does.
     void SignIn() {
         CUser* session = CUser::GetInstance();
-        session->SetNotifyWindow(loginPage_.Handle());
+        session->SetNotifyWindow(loginPage_.Handle(), kLoginMessages);
         const PrivateInfo info = session->Login("pupil", "lexmora");
         ASSERT_EQ(info.user, "pupil");
         ASSERT_TRUE(WaitFor([&] { return loginPage_.Has(WM_LOGINDONE); }, 60s));

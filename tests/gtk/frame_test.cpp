@@ -8,8 +8,8 @@
 #include "platform/InputMessages.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "shell/CommonDlg.h"
+#include "shell/FrameMessages.h"
 #include "shell/PngBtn.h"
-#include "shell/WindowMessages.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/shell/skin_fixture.h"
 

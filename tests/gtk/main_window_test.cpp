@@ -58,7 +58,7 @@ protected:
         sites_.emplace_back(Setting::MakerSiteUrl, service_->BaseUrl());
         sites_.emplace_back(Setting::ProductSiteUrl, service_->BaseUrl());
         session_ = CUser::GetInstance();
-        session_->SetNotifyWindow(notify_.Handle());
+        session_->SetNotifyWindow(notify_.Handle(), kLoginMessages);
         PrivateInfo info = session_->Login("pupil", "lexmora");
         ASSERT_TRUE(WaitFor([&] { return notify_.Has(WM_LOGINDONE); }, 60s)) << "the sign-in did not end";
         ASSERT_TRUE(WaitFor([&] { return !session_->IsLoginRunning(); }, 60s));
@@ -182,7 +182,7 @@ protected:
     std::deque<ScopedSetting> sites_;
     lexmora_test::RecordingWindow notify_;
     shell::ScopedUrlRecorder browser_;
-    shell::ScopedMainWindowPages pages_{pages::LearningPages()};
+    shell::ScopedMainWindowPages pages_{pages::LearningPages(shell::RunRegistrationOverPage)};
     CUser* session_ = nullptr;
     std::unique_ptr<CLexmoraDlg> main_;
     std::atomic<bool> previewShown_{false};

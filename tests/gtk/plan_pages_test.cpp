@@ -38,6 +38,7 @@
 #include "platform/gtk/DisplayProbe.h"
 #include "shell/CommonDlg.h"
 #include "service/BookChoicePage.h"
+#include "shell/FrameMessages.h"
 #include "shell/WindowMessages.h"
 #include "tests/common/LoopScript.h"
 #include "tests/common/ScopedEnv.h"
@@ -173,7 +174,7 @@ protected:
     // down, then the session works on the user's folder.
     void SignIn() {
         CUser* session = CUser::GetInstance();
-        session->SetNotifyWindow(loginPage_.Handle());
+        session->SetNotifyWindow(loginPage_.Handle(), kLoginMessages);
         PrivateInfo info = session->Login("pupil", "lexmora");
         ASSERT_EQ(info.user, "pupil");
         ASSERT_TRUE(WaitFor([&] { return loginPage_.Has(WM_LOGINDONE); }, 60s));

@@ -15,8 +15,8 @@
 #include "platform/gtk/DisplayProbe.h"
 #include "shell/CommonDlg.h"
 #include "shell/DHtmlDialog.h"
+#include "shell/FrameMessages.h"
 #include "shell/PngBtn.h"
-#include "shell/WindowMessages.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/shell/skin_fixture.h"
 

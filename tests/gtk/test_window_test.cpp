@@ -171,7 +171,7 @@ protected:
         frame_.ShowWindow(true);
         ASSERT_TRUE(platform::gtk::WaitUntilDrawn(frame_, 5s));
         session_ = CUser::GetInstance();
-        session_->SetNotifyWindow(loginPage_.Handle());
+        session_->SetNotifyWindow(loginPage_.Handle(), kLoginMessages);
         const PrivateInfo info = session_->Login(kUser, kPassword);
         ASSERT_EQ(info.user, kUser);
         ASSERT_TRUE(WaitFor([&] { return loginPage_.Has(WM_LOGINDONE); }, 60s)) << "the login work did not end";

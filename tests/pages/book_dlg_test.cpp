@@ -18,7 +18,6 @@
 #include "pages/StudyDlg.h"
 #include "platform/Display.h"
 #include "platform/InputMessages.h"
-#include "shell/RegisterDlg.h"
 #include "shell/WindowMessages.h"
 #include "tests/pages/pages_fixture.h"
 
@@ -689,36 +688,25 @@ TEST_F(BookDlgTest, TextbookChoiceAndRegistrationGoThroughTheMainWindow) {
     EXPECT_EQ(rect, (platform::Rect{100, 50, 802, 502}));
     EXPECT_EQ(owner, main_.Handle());
 
-    std::vector<platform::HWND> registrations;
-    page_.SetRegistrationRunner([&](platform::HWND notify) { registrations.push_back(notify); });
+    using Registration = std::pair<platform::HWND, platform::HWND>;
+    std::vector<Registration> registrations;
+    page_.SetRegistrationRunner(
+        [&](platform::HWND page, platform::HWND notify) { registrations.emplace_back(page, notify); });
     Page().ClickElement("REGISTER");
     Page().ClickElement("REGISTERBTN");
-    EXPECT_EQ(registrations, (std::vector<platform::HWND>{main_.Handle(), main_.Handle()}));
+    EXPECT_EQ(registrations, (std::vector<Registration>{{page_.Handle(), main_.Handle()},
+                                                        {page_.Handle(), main_.Handle()}}));
 }
 
-// The frame is a tool window of the main window (no taskbar button, above
-// it) and, like a study window, makes the main window's controls inactive
-// while it is up.
-TEST_F(BookDlgTest, TheRegisterLinkOpensTheRegistrationFrameOffsetAndToldOfTheMainWindow) {
+// The registration is the program's: without its runner the links open nothing.
+TEST_F(BookDlgTest, WithoutTheProgramsRunnerTheRegisterLinksOpenNothing) {
     AddUsualTextbook();
     Open();
     main_.entries.clear();
-    bool opened = false;
-    driver_.Post([&] {
-        auto* frame = dynamic_cast<CRegisterDlg*>(platform::WindowFromHandle(platform::FindWindow("注册")));
-        ASSERT_NE(frame, nullptr);
-        opened = true;
-        const platform::Rect area = platform::CurrentDisplay().WorkArea();
-        EXPECT_EQ(frame->GetWindowRect().x, area.x + (area.width - CRegisterDlg::kWidth) / 2 + 100);
-        EXPECT_EQ(frame->GetOwnerWindow(), main_.Handle());
-        EXPECT_FALSE(frame->IsShownInTaskbar());
-        EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_DISABLE_MAIN_CONTROLS}));
-        platform::PostMessage(frame->Handle(), platform::WM_CLOSE);
-    });
     Page().ClickElement("REGISTERBTN");
-    EXPECT_TRUE(opened);
+    loop_->RunPending();
     EXPECT_EQ(platform::FindWindow("注册"), 0u);
-    EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_DISABLE_MAIN_CONTROLS, WM_ENABLE_MAIN_CONTROLS}));
+    EXPECT_TRUE(main_.entries.empty());
 }
 
 TEST_F(BookDlgTest, WithoutAMainWindowNothingMeantForItReachesThePage) {

@@ -37,7 +37,6 @@
 #include "platform/TimeZone.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
-#include "shell/WindowMessages.h"
 #include "tests/common/Files.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"

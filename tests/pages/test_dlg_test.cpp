@@ -14,6 +14,7 @@
 
 #include "data/common/PlanDays.h"
 #include "platform/InputMessages.h"
+#include "shell/WindowMessages.h"
 #include "tests/pages/test_dlg_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/Display.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
+#include "shell/FrameMessages.h"
 #include "tests/shell/skin_fixture.h"
 
 namespace {

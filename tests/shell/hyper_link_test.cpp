@@ -1,5 +1,5 @@
 // The link control: its look in each state, its size, and which mouse
-// sequences are a click (WM_CREATEPLAN to the notify window, WM_COMMAND to
+// sequences are a click (the notice to the notify window, WM_COMMAND to
 // the host).
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include "platform/ToolTipWindow.h"
 #include "platform/UiLoop.h"
 #include "shell/HyperLink.h"
-#include "shell/WindowMessages.h"
 #include "tests/shell/drawn_host_fixture.h"
 
 namespace {
@@ -31,11 +30,13 @@ constexpr shell::COLORREF kGround = shell::kPlanGround;
 constexpr int kId = 1019;
 constexpr int kAtX = 120;
 constexpr int kAtY = 3;
+// The notice the link is asked to send; any id of its user's.
+constexpr unsigned kNotice = platform::WM_USER + 8;
 
 class NotifyWindow : public platform::MessageWindow {
 public:
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
-        if (msg == WM_CREATEPLAN) notices.push_back({w.Int(), l.Int()});
+        if (msg == kNotice) notices.push_back({w.Int(), l.Int()});
         return 0;
     }
     std::vector<std::pair<std::int64_t, std::int64_t>> notices;
@@ -49,7 +50,7 @@ protected:
         link.MoveWindow({kAtX, kAtY, 10, 10});
         link.SetLinkText("创建计划");
         link.SetToolTipText("http://127.0.0.1:8765");
-        link.SetNotifyWnd(notify.Handle());
+        link.SetNotifyWnd(notify.Handle(), kNotice);
         link.SetColors(kNormal, kHover, kHover, kGround);
         link.SetMultiline(true);
     }
@@ -137,7 +138,7 @@ struct ClickCase {
     bool tip;      // a tip text set
     bool enabled;
     std::vector<MouseStep> steps;
-    int notices;   // WM_CREATEPLAN to the notify window
+    int notices;   // the notice to the notify window
     int commands;  // WM_COMMAND to the host
 };
 
@@ -211,12 +212,12 @@ TEST_F(HyperLinkTest, NothingMoreIsSentWhenTheNoticeEndedTheHost) {
     class Ender : public platform::MessageWindow {
     public:
         platform::LRESULT OnMessage(unsigned msg, const platform::Param&, const platform::Param&) override {
-            if (msg == WM_CREATEPLAN) host.reset();
+            if (msg == kNotice) host.reset();
             return 0;
         }
         std::unique_ptr<ControlHostWindow> host;
     } ender;
-    inner.SetNotifyWnd(ender.Handle());
+    inner.SetNotifyWnd(ender.Handle(), kNotice);
     ControlHostWindow* raw = doomed.get();
     ender.host = std::move(doomed);
     raw->Mouse(WM_LBUTTONDOWN, 3, 3);

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/Window.h"
+#include "shell/FrameMessages.h"
 #include "shell/LexmoraApp.h"
 #include "shell/Login_Dlg.h"
-#include "shell/WindowMessages.h"
 #include "tests/shell/login_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "data/app/GuestId.h"
+#include "shell/FrameMessages.h"
 #include "shell/Login_Dlg.h"
-#include "shell/WindowMessages.h"
 #include "tests/common/Files.h"
 #include "tests/shell/login_fixture.h"
 

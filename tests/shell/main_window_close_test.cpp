@@ -24,6 +24,7 @@
 #include "service/ReviewEndpoints.h"
 #include "service/SiteEndpoints.h"
 #include "service/WordBookEndpoints.h"
+#include "shell/FrameMessages.h"
 #include "shell/LexmoraDlg.h"
 #include "shell/ProgramRestart.h"
 #include "shell/RegisterDlg.h"
@@ -52,7 +53,7 @@ protected:
     // The sample pupil signed in online; the login's work has ended.
     PrivateInfo SignInPupil() {
         PrivateInfo info = session_->Login(kUser, kPassword);
-        EXPECT_TRUE(loop_->RunUntil([&] { return window_.Has(WM_LOGINDONE); }, kLimit));
+        EXPECT_TRUE(loop_->RunUntil([&] { return window_.Has(lexmora_test::kLoginDone); }, kLimit));
         EXPECT_TRUE(WaitForLoginEnd());
         FinishSignIn(info);
         return info;
@@ -168,7 +169,8 @@ TEST_F(MainWindowCloseTest, WhatClosingDoesForWhom) {
         for (const std::string& call : pages_.log->calls) logCalls.push_back(call.substr(0, call.find(' ')));
         EXPECT_EQ(logCalls, c.logPage);
         const std::string logCache = (folder / "studylog_cache.xml").string();
-        EXPECT_EQ(pages_.log->calls[0], "write " + logCache + " " + (folder / "log.db").string() + " " + info.id);
+        EXPECT_EQ(pages_.log->calls[0],
+                  "write " + logCache + " " + (folder / "log.db").string() + " " + info.id + " " + kGuestId);
         EXPECT_EQ(static_cast<int>(service_->RequestsTo("/logout/").size()), c.logouts);
         ASSERT_EQ(static_cast<int>(GuestExits().size()), c.guestExits);
         if (c.guestExits) {
@@ -182,7 +184,7 @@ TEST_F(MainWindowCloseTest, WhatClosingDoesForWhom) {
         main_.reset();
         CUser::DestroyInstance();
         session_ = CUser::GetInstance();
-        session_->SetNotifyWindow(window_.Handle());
+        session_->SetNotifyWindow(window_.Handle(), lexmora_test::kTestLoginMessages);
         fs::remove_all(home_ / "User");
     }
 }
@@ -213,7 +215,7 @@ TEST_F(MainWindowCloseTest, ControlsGivenBackKeepTheTextbookStateForTheNextSignI
     main_.reset();
     CUser::DestroyInstance();
     session_ = CUser::GetInstance();
-    session_->SetNotifyWindow(window_.Handle());
+    session_->SetNotifyWindow(window_.Handle(), lexmora_test::kTestLoginMessages);
 
     Open(EnterAsGuest());
     platform::SendMessage(main_->Handle(), WM_ENABLE_MAIN_CONTROLS);

@@ -54,8 +54,9 @@ public:
 
 class TestLogPage : public CTabPage {
 public:
-    void WriteCacheFile(const std::string& cachePath, const std::string& dbPath, const std::string& userId) {
-        calls.push_back("write " + cachePath + " " + dbPath + " " + userId);
+    void WriteCacheFile(const std::string& cachePath, const std::string& dbPath, const std::string& userId,
+                        const std::string& guestId) {
+        calls.push_back("write " + cachePath + " " + dbPath + " " + userId + " " + guestId);
     }
     void UpdateCacheOfServer(const std::string& cachePath) {
         calls.push_back("upload " + cachePath);
@@ -133,9 +134,8 @@ struct TestPages {
         };
         makers.logPage = [this] {
             shell::TabPageSlot slot = Slot(log, std::make_unique<TestLogPage>());
-            slot.writeCacheFile = [page = log](const std::string& cache, const std::string& db, const std::string& id) {
-                page->WriteCacheFile(cache, db, id);
-            };
+            slot.writeCacheFile = [page = log](const std::string& cache, const std::string& db, const std::string& id,
+                                               const std::string& guestId) { page->WriteCacheFile(cache, db, id, guestId); };
             slot.updateCacheOfServer = [page = log](const std::string& cache) { page->UpdateCacheOfServer(cache); };
             return slot;
         };

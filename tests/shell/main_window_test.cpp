@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PopupMenu.h"
 #include "platform/UiLoop.h"
+#include "shell/FrameMessages.h"
 #include "shell/ProgramRestart.h"
 #include "shell/SkinFolder.h"
 #include "shell/UrlOpener.h"

@@ -8,7 +8,7 @@
 
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
+#include "shell/FrameMessages.h"
 #include "tests/shell/skin_fixture.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "data/app/PathConfig.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
+#include "shell/FrameMessages.h"
 #include "shell/LexmoraDlg.h"
 #include "shell/Login_Dlg.h"
 #include "shell/ProgramActivation.h"
 #include "shell/SkinFolder.h"
-#include "shell/WindowMessages.h"
 #include "tests/shell/login_fixture.h"
 #include "tests/shell/main_window_fixture.h"
 

@@ -13,6 +13,7 @@
 #include "platform/Control.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
+#include "shell/WindowMessages.h"
 #include "tests/common/LoopScript.h"
 
 namespace {

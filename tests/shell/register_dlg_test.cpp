@@ -5,9 +5,13 @@
 
 #include <string>
 
+#include "platform/Display.h"
+#include "shell/FrameMessages.h"
 #include "shell/LoginDlg.h"
 #include "shell/RegisterDlg.h"
+#include "shell/TabPage.h"
 #include "shell/WindowMessages.h"
+#include "tests/common/MessageLog.h"
 #include "tests/shell/login_fixture.h"
 
 namespace {
@@ -81,6 +85,34 @@ TEST_F(RegisterFrameTest, TheClosePartClosesWithoutASwitchOfUsers) {
     }});
     EXPECT_EQ(frame.DoModal(), platform::IDCANCEL);
     loop->RunPending();
+    EXPECT_EQ(mainWindow.Count(WM_SWITCHUSER), 0);
+}
+
+// As the textbook page opens it: a tool window of the main window the page
+// sits in (no taskbar button, above it), offset, and, like a study window,
+// it makes the main window's controls inactive while it is up.
+TEST_F(RegisterFrameTest, OverAPageItIsOffsetAndTellsTheMainWindow) {
+    lexmora_test::MessageLog mainWindow("Quorvel");
+    CTabPage page;
+    ASSERT_TRUE(page.Create(mainWindow.Handle()));
+    bool opened = false;
+    StepRunner steps({[&] {
+        auto* frame = dynamic_cast<CRegisterDlg*>(platform::WindowFromHandle(platform::FindWindow("注册")));
+        if (!frame) return false;
+        opened = true;
+        const platform::Rect area = platform::CurrentDisplay().WorkArea();
+        EXPECT_EQ(frame->GetWindowRect().x, area.x + (area.width - CRegisterDlg::kWidth) / 2 + 100);
+        EXPECT_EQ(frame->GetOwnerWindow(), mainWindow.Handle());
+        EXPECT_FALSE(frame->IsShownInTaskbar());
+        EXPECT_EQ(mainWindow.Count(WM_DISABLE_MAIN_CONTROLS), 1);
+        EXPECT_EQ(mainWindow.Count(WM_ENABLE_MAIN_CONTROLS), 0);
+        platform::PostMessage(frame->Handle(), platform::WM_CLOSE);
+        return true;
+    }});
+    shell::RunRegistrationOverPage(page.Handle(), mainWindow.Handle());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(platform::FindWindow("注册"), 0u);
+    EXPECT_EQ(mainWindow.Count(WM_ENABLE_MAIN_CONTROLS), 1);
     EXPECT_EQ(mainWindow.Count(WM_SWITCHUSER), 0);
 }
 

@@ -13,8 +13,8 @@
 #include "platform/Display.h"
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
+#include "shell/FrameMessages.h"
 #include "shell/SkinFolder.h"
-#include "shell/WindowMessages.h"
 #include "tests/shell/actor_fixture.h"
 
 namespace {
