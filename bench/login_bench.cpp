@@ -18,13 +18,13 @@
 #include "data/app/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/session/Session.h"
+#include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
 #include "service/AccountEndpoints.h"
 #include "service/BookEndpoints.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "pages/BookChoice.h"
 #include "pages/Reported.h"
 #include "pages/TestDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "data/userbook/UserBook.h"
 #include "data/wordbook/WordBookTable.h"
 #include "platform/Window.h"
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
 
 class CBookDlg : public CDHtmlDialog {
 public:

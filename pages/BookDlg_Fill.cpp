@@ -7,9 +7,9 @@
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

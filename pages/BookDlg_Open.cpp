@@ -9,8 +9,8 @@
 #include "pages/LearningPath.h"
 #include "pages/Reported.h"
 #include "pages/StudyDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
-#include "shell/WindowMessages.h"
 
 std::unique_ptr<CUserBook> CBookDlg::SnapshotOfCurrentUnit() const {
     std::unique_ptr<CUserBook> book = CUser::GetInstance()->GetCurrentBook();

@@ -8,8 +8,8 @@
 #include "pages/LearningPath.h"
 #include "pages/Pronunciation.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "data/session/Session.h"
 #include "pages/BookChoiceRequests.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 CBookSelectDlg::CBookSelectDlg() {
     AddExternalMethod("studybook", &CBookSelectDlg::studybook);

@@ -8,8 +8,8 @@
 #include "pages/DispScheme_View.h"
 #include "pages/PlanChartStates.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/Clock.h"
-#include "shell/WindowMessages.h"
 
 void CDispScheme_View::ShowEmptyChart() {
     m_panel.SetDrawMode(1);

@@ -6,8 +6,8 @@
 
 #include <functional>
 
+#include "pages/MainWindowPages.h"
 #include "platform/Window.h"
-#include "shell/MainWindowPages.h"
 
 namespace pages {
 

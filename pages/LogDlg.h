@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
 
 class CLogDlg : public CDHtmlDialog {
 public:

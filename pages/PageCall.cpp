@@ -1,6 +1,6 @@
 #include "pages/PageCall.h"
 
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
 
 namespace pages {
 

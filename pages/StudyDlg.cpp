@@ -10,11 +10,11 @@
 #include "pages/LearningPath.h"
 #include "pages/Pronunciation.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "data/wordbook/TodayWords.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "platform/Window.h"
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
 
 class CUserBook;
 

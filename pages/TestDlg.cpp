@@ -10,11 +10,11 @@
 #include "data/common/PlanDays.h"
 #include "data/session/Session.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "pages/Reported.h"
 #include "pages/ReviewWindows.h"
 #include "pages/TodayWordsFill.h"
+#include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
 
 class CTodayWordsDlg : public CDHtmlDialog {
 public:

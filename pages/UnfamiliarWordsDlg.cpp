@@ -14,8 +14,8 @@
 #include "pages/Reported.h"
 #include "pages/ReviewWindows.h"
 #include "pages/UnfamiliarWordsFill.h"
+#include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "pages/MemoVote.h"
 #include "pages/MemoWorker.h"
 #include "pages/WordMemoBook.h"
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
 
 class CUnfamiliarWordsDlg : public CDHtmlDialog {
 public:

@@ -24,14 +24,14 @@
 #include "data/userbook/UserBook.h"
 #include "pages/BookDlg.h"
 #include "pages/TestDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/RecordingSoundOutput.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/CommonDlg.h"
-#include "shell/WindowMessages.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/session_service_fixture.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "ui/CommonDlg.h"
 
 namespace {
 

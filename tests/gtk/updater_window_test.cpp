@@ -11,8 +11,8 @@
 #include "platform/Control.h"
 #include "platform/MessageBox.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/Dialog.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "ui/Dialog.h"
 #include "updater/UpdaterDlg.h"
 #include "updater/UpdaterWindow.h"
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "pages/StudyDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/Display.h"
 #include "platform/InputMessages.h"
-#include "shell/WindowMessages.h"
 #include "tests/pages/pages_fixture.h"
 
 namespace pages_test {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "pages/StudyScheme_Dlg.h"
 #include "pages/StudySchemeDlg.h"
+#include "pages/StudyScheme_Dlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
-#include "shell/WindowMessages.h"
 #include "tests/pages/plan_fixture.h"
 
 namespace {

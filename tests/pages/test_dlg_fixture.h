@@ -41,7 +41,7 @@
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/common/TestData.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
 
 namespace testdlg_test {
 

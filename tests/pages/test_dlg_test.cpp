@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "data/common/PlanDays.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
-#include "shell/WindowMessages.h"
 #include "tests/pages/test_dlg_fixture.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "pages/ReviewWindows.h"
 #include "pages/StudyDlg.h"
 #include "pages/UnfamiliarWordsDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
-#include "shell/WindowMessages.h"
 #include "tests/pages/page_functions.h"
 #include "tests/pages/review_fixture.h"
 
