@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "app/LexmoraDlg.h"
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"

@@ -6,8 +6,8 @@
 
 #include "app/LexmoraApp.h"
 #include "app/LoginDlg.h"
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/session/Session.h"
 #include "pages/WindowMessages.h"

@@ -6,12 +6,12 @@
 
 #include "app/LexmoraApp.h"
 #include "app/Login_Dlg.h"
-#include "data/app/GuestId.h"
 #include "data/app/PathConfig.h"
 #include "data/app/SystemInfo.h"
-#include "data/app/UpdateCheck.h"
 #include "data/common/ErrorReport.h"
 #include "data/net/HttpRequest.h"
+#include "data/startup/GuestId.h"
+#include "data/startup/UpdateCheck.h"
 #include "platform/MessageBox.h"
 
 bool CLogin_Dlg::CheckUpdate() {

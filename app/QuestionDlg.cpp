@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/FeedbackReport.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"

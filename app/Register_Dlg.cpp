@@ -1,6 +1,6 @@
 #include "app/Register_Dlg.h"
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"

@@ -1,7 +1,7 @@
 #include "app/RightDlg.h"
 
 #include "app/UrlOpener.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "ui/FlagScope.h"
 
 namespace {

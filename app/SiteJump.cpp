@@ -6,7 +6,7 @@
 
 #include "app/UrlOpener.h"
 #include "data/app/PathConfig.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "platform/Codepage.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/session/Session.h"
 #include "pages/WindowMessages.h"

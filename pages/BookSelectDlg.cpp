@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/session/Session.h"
 #include "pages/BookChoiceRequests.h"

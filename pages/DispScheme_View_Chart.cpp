@@ -1,9 +1,9 @@
 // CDispScheme_View: what the chart shows (the plan's days or a unit's
 // words) and what the plan link says.
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/PlanDays.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "pages/DispScheme_View.h"
 #include "pages/PlanChartStates.h"

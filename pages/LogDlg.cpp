@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/session/Session.h"
 #include "pages/StudyLogCache.h"

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "data/app/BrowserLaunch.h"
-#include "data/app/Settings.h"
 #include "data/common/PlanDays.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "pages/Reported.h"
 #include "pages/WindowMessages.h"

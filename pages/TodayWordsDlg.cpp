@@ -1,7 +1,7 @@
 #include "pages/TodayWordsDlg.h"
 
 #include "data/app/BrowserLaunch.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "data/wordbook/TodayWords.h"
 #include "pages/PageCall.h"

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "data/app/BrowserLaunch.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/PageCall.h"

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "platform/InputMessages.h"
 #include "ui/SkinFolder.h"
 

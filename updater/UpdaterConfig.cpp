@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 
 namespace updater {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
 #include "data/book/BookContentReply.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/FileNames.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpConnections.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/Mp3Bytes.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/FileNames.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpConnections.h"

@@ -16,8 +16,8 @@
 
 #include "app/LexmoraApp.h"
 #include "data/app/PathConfig.h"
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/session/AccountStore.h"
 #include "data/session/SavedPassword.h"
 #include "data/session/Session.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/Login_Dlg.h"
-#include "data/app/GuestId.h"
+#include "data/startup/GuestId.h"
 #include "tests/app/login_fixture.h"
 #include "tests/common/Files.h"
 #include "ui/FrameMessages.h"

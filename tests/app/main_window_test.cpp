@@ -14,7 +14,7 @@
 #include "app/ProgramRestart.h"
 #include "app/UrlOpener.h"
 #include "data/app/PathConfig.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "pages/WindowMessages.h"
 #include "platform/Control.h"
 #include "platform/FakePage.h"

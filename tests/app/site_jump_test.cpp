@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/UrlOpener.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "service/SiteEndpoints.h"
 #include "tests/common/Files.h"

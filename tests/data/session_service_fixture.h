@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"

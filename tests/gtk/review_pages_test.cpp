@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "data/app/PathConfig.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/session/Session.h"

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "data/app/PathConfig.h"
-#include "data/app/Settings.h"
 #include "data/book/Book.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/PrivateInfo.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/session/Session.h"

@@ -22,7 +22,7 @@
 #include "app/Tip_Dlg.h"
 #include "app/UserLine.h"
 #include "data/app/PathConfig.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "pages/DownLoadBook_Dlg.h"
 #include "pages/StudyScheme_Dlg.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "data/app/PathConfig.h"
-#include "data/app/UpdateCheck.h"
+#include "data/startup/UpdateCheck.h"
 #include "platform/Clock.h"
 
 #include "tests/updater/updater_fixture.h"

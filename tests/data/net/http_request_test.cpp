@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpConnections.h"
 #include "tests/common/Files.h"
 #include "tests/data/service_fixture.h"

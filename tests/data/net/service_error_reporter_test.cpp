@@ -11,12 +11,12 @@
 #include <regex>
 #include <thread>
 
-#include "data/app/Settings.h"
 #include "data/app/SystemInfo.h"
 #include "data/app/Version.h"
 #include "data/common/ErrorReport.h"
-#include "tests/data/service_fixture.h"
+#include "data/common/Settings.h"
 #include "tests/common/TestData.h"
+#include "tests/data/service_fixture.h"
 
 namespace {
 

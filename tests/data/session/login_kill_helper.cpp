@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
 #include "data/book/Book.h"
 #include "data/book/BookContentReply.h"
+#include "data/common/Settings.h"
 #include "data/session/LoginReply.h"
 #include "data/userbook/UserBookStateReply.h"
 #include "data/wordbook/HardCountReply.h"

@@ -1,4 +1,4 @@
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 
 #include <array>
 #include <charconv>

@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-#include "data/app/GuestId.h"
 #include "data/common/ErrorReport.h"
 #include "data/net/HttpRequest.h"
+#include "data/startup/GuestId.h"
 #include "platform/Clock.h"
 #include "platform/TimeZone.h"
 #include "service/GuestIdEndpoints.h"

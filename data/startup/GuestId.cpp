@@ -1,4 +1,4 @@
-#include "data/app/GuestId.h"
+#include "data/startup/GuestId.h"
 
 #include <glib.h>
 
@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "data/app/AppDataFolder.h"
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "platform/Clock.h"
 

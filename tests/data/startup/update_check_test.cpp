@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "data/app/UpdateCheck.h"
 #include "data/app/Version.h"
 #include "data/common/ErrorReport.h"
+#include "data/startup/UpdateCheck.h"
 #include "tests/common/Files.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/service_fixture.h"

@@ -1,4 +1,4 @@
-#include "data/app/UpdateCheck.h"
+#include "data/startup/UpdateCheck.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "data/app/Settings.h"
 #include "data/app/Version.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 
 namespace fs = std::filesystem;
 
