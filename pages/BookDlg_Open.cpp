@@ -24,15 +24,9 @@ void CBookDlg::OnFirstStudy() {
         const std::unique_ptr<CUserBook> book = SnapshotOfCurrentUnit();
         const std::shared_ptr<CUserUnit> unit = book->CurrentUnit();
         const int unstudied = unit ? pages::UnstudiedCount(*unit) : 0;
-        CStudyDlg study(Handle());
-        if (unstudied == 0) {
-            study.review(book.get());
-        } else {
-            study.Study(book.get());
+        if (m_runFirstStudy) {
+            m_runFirstStudy(unstudied == 0 ? UnitStudyKind::Review : UnitStudyKind::First, *book, Handle(), m_hMainWnd);
         }
-        study.SetParentWnd(Handle());
-        study.SetNotifyWnd(m_hMainWnd);
-        study.DoModal();
     });
 }
 
@@ -52,11 +46,7 @@ void CBookDlg::OnSecondStudy() {
         // A copy of the list: it shares the page's records, which stay the page's.
         CUnfamiliarWords words;
         words.SetWords(m_secondWords);
-        CStudyDlg study(Handle());
-        study.studySecondWords(&words);
-        study.SetParentWnd(Handle());
-        study.SetNotifyWnd(m_hMainWnd);
-        study.DoModal();
+        if (m_runSecondStudy) m_runSecondStudy(words, Handle(), m_hMainWnd);
     });
 }
 

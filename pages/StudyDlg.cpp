@@ -186,3 +186,23 @@ void CStudyDlg::PostToParent(unsigned msg) const {
 void CStudyDlg::SendResult(int state) const {
     if (m_hNotifyWnd != 0 && m_pCurWord) platform::SendMessage(m_hNotifyWnd, WM_WORD_RESULT, m_pCurWord->code, state);
 }
+
+std::int64_t RunUnitStudyWindow(StudyMode mode, CStudyWords& unit, platform::HWND page, platform::HWND mainWindow) {
+    CStudyDlg study(page);
+    if (mode == StudyMode::Review) {
+        study.review(&unit);
+    } else {
+        study.Study(&unit);
+    }
+    study.SetParentWnd(page);
+    study.SetNotifyWnd(mainWindow);
+    return study.DoModal();
+}
+
+std::int64_t RunSecondStudyWindow(CUnfamiliarWords& words, platform::HWND page, platform::HWND mainWindow) {
+    CStudyDlg study(page);
+    study.studySecondWords(&words);
+    study.SetParentWnd(page);
+    study.SetNotifyWnd(mainWindow);
+    return study.DoModal();
+}

@@ -131,7 +131,7 @@ void RunOverBook(const WordRecordList& words, Run&& run) {
 void CUnfamiliarWordsDlg::ClickStudy() {
     pages::Reported("void CUnfamiliarWordsDlg::ClickStudy", "我的生词学习按钮出错", [&] {
         RunOverBook(m_words, [&](CUnfamiliarWords& book) {
-            if (const auto& study = pages::CurrentReviewWindows().studyUnfamiliarWords) {
+            if (const auto& study = m_windows.studyUnfamiliarWords) {
                 study(book, Handle(), GetParent());
             }
         });
@@ -141,7 +141,7 @@ void CUnfamiliarWordsDlg::ClickStudy() {
 void CUnfamiliarWordsDlg::ClickTest() {
     pages::Reported("void CUnfamiliarWordsDlg::ClickTest", kWordBookFailed, [&] {
         RunOverBook(m_words, [&](CUnfamiliarWords& book) {
-            if (const auto& test = pages::CurrentReviewWindows().testUnfamiliarWords) {
+            if (const auto& test = m_windows.testUnfamiliarWords) {
                 test(book, pages::ReviewTest::Writing, Handle());
             }
         });
@@ -151,7 +151,7 @@ void CUnfamiliarWordsDlg::ClickTest() {
 void CUnfamiliarWordsDlg::ClickListenWrite() {
     pages::Reported("void CUnfamiliarWordsDlg::ClickListenWrite", kWordBookFailed, [&] {
         RunOverBook(m_words, [&](CUnfamiliarWords& book) {
-            if (const auto& test = pages::CurrentReviewWindows().testUnfamiliarWords) {
+            if (const auto& test = m_windows.testUnfamiliarWords) {
                 test(book, pages::ReviewTest::Dictation, Handle());
             }
         });

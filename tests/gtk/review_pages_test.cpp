@@ -247,7 +247,7 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
         });
     };
     // The program's study and test windows, seen on their way.
-    pages::ReviewWindows windows = pages::CurrentReviewWindows();
+    pages::ReviewWindows windows = pages::ProgramReviewWindows();
     const auto study = windows.studyTodayWords;
     const auto test = windows.testTodayWords;
     ASSERT_TRUE(study && test);
@@ -262,9 +262,8 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
         lookAndClose("TestDlg", writing ? "today_test_writing.png" : "today_test_dictation.png");
         test(words, kind, page);
     };
-    pages::ScopedReviewWindows scoped(std::move(windows));
-
     CTodayWordsDlg today;
+    today.SetReviewWindows(std::move(windows));
     Show(today);
     EXPECT_EQ(frame_.messages.front(), WM_GOTOTODAYPAGE);
     today.NavigateLocal(CTodayWordsDlg::kPage);

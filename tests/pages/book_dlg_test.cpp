@@ -646,6 +646,46 @@ TEST_F(BookDlgTest, TheUnitTestsGetASnapshotOfTheCurrentUnit) {
     EXPECT_EQ(opened[1], std::make_pair(CBookDlg::UnitTestKind::Dictation, std::string(kUnit2)));
 }
 
+// The studies go through the page's runners, as its tests do: the first
+// study or the review over a snapshot of the current unit, the second
+// study over a copy of the unit's second-study words, each over this page
+// and told of the main window; no study window of the page's own opens.
+TEST_F(BookDlgTest, TheStudiesGoThroughThePagesRunners) {
+    AddTextbook({{kUnit1, "Unit 1", {0, 1}}, {kUnit2, "Unit 2", {1, 1}}});
+    AddUnfamiliarWord({WordCode(kUnit2, 1), kUnit2, 0});
+    Open();
+    struct Run {
+        std::string what;
+        std::vector<std::string> words;
+        platform::HWND page;
+        platform::HWND main;
+        bool operator==(const Run&) const = default;
+    };
+    std::vector<Run> runs;
+    page_.SetFirstStudyRunner([&](CBookDlg::UnitStudyKind kind, CUserBook& book, platform::HWND bookWindow,
+                                  platform::HWND mainWindow) {
+        const char* what = kind == CBookDlg::UnitStudyKind::Review ? "review" : "first";
+        runs.push_back({what, {book.GetCurrentUnitCode()}, bookWindow, mainWindow});
+    });
+    page_.SetSecondStudyRunner([&](CUnfamiliarWords& words, platform::HWND bookWindow, platform::HWND mainWindow) {
+        std::vector<std::string> codes;
+        for (const WordRecordPtr& word : words.Words()) codes.push_back(word->Code);
+        runs.push_back({"second", codes, bookWindow, mainWindow});
+    });
+    ClickTab(kUnit1);
+    Page().ClickElement("FIRSTSTUDY");
+    ClickTab(kUnit2);
+    Page().ClickElement("FIRSTSTUDY");
+    Page().ClickElement("SECONDSTUDY");
+    loop_->RunPending();
+    const platform::HWND page = page_.Handle();
+    const platform::HWND main = main_.Handle();
+    EXPECT_EQ(runs, (std::vector<Run>{{"first", {kUnit1}, page, main},
+                                      {"review", {kUnit2}, page, main},
+                                      {"second", {WordCode(kUnit2, 1)}, page, main}}));
+    EXPECT_EQ(platform::FindWindow("StudyDlg"), 0u);
+}
+
 // Without a runner of its owner's, a unit test opens the test window itself.
 TEST_F(BookDlgTest, AUnitTestOpensTheTestWindowByDefault) {
     AddUsualTextbook();
