@@ -20,11 +20,11 @@
 #include "data/db/DBAccess.h"
 #include "data/session/Session.h"
 #include "pages/BookDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/FakePage.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/SkinFolder.h"
-#include "shell/WindowMessages.h"
+#include "ui/SkinFolder.h"
 
 namespace {
 

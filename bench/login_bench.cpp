@@ -18,9 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/session/Session.h"
+#include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
 #include "service/AccountEndpoints.h"
@@ -178,7 +179,7 @@ void BM_SignIn(benchmark::State& state) {
         ::setenv("LEXMORA_HOME", home.c_str(), 1);
         DoneWindow window;
         CUser* session = CUser::GetInstance();
-        session->SetNotifyWindow(window.Handle());
+        session->SetNotifyWindow(window.Handle(), kLoginMessages);
         state.ResumeTiming();
 
         if (session->Login(kUser, kPassword).user.empty()) state.SkipWithError("login refused");

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "data/app/Settings.h"
 #include "data/book/Book.h"
 #include "data/book/BookContentReply.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/userbook/UserBookStateReply.h"
 #include "service/LocalService.h"

@@ -22,7 +22,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/GtkDisplay.h"
-#include "shell/CommonDlg.h"
+#include "ui/CommonDlg.h"
 
 namespace {
 

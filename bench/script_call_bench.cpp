@@ -19,8 +19,8 @@
 #include "platform/UiLoop.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "platform/gtk/GtkDisplay.h"
-#include "shell/DHtmlDialog.h"
-#include "shell/SkinFolder.h"
+#include "ui/DHtmlDialog.h"
+#include "ui/SkinFolder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "pages/BookChoiceRequests.h"
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/ServiceErrorReporter.h"

@@ -8,11 +8,12 @@
 #include "data/session/Session.h"
 #include "pages/BookChoice.h"
 #include "pages/Reported.h"
+#include "pages/StudyDlg.h"
 #include "pages/TestDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 
@@ -41,9 +42,17 @@ bool IsOnlyCurrentBook(const std::string& code) {
 }  // namespace
 
 CBookDlg::CBookDlg(platform::HWND parent) : CDHtmlDialog(parent, kTitle) {
+    m_runFirstStudy = [](UnitStudyKind kind, CUserBook& book, platform::HWND bookWindow, platform::HWND mainWindow) {
+        RunUnitStudyWindow(kind == UnitStudyKind::Review ? StudyMode::Review : StudyMode::FirstStudy, book, bookWindow,
+                           mainWindow);
+    };
+    m_runSecondStudy = [](CUnfamiliarWords& words, platform::HWND bookWindow, platform::HWND mainWindow) {
+        RunSecondStudyWindow(words, bookWindow, mainWindow);
+    };
     m_runUnitTest = [](UnitTestKind kind, CUserBook& book, platform::HWND bookWindow) {
         RunUnitTestWindow(kind == UnitTestKind::Dictation ? TestKind::Dictation : TestKind::Writing, book, bookWindow);
     };
+    m_runBookChoice = [](const platform::Rect& pageRect, platform::HWND owner) { pages::RunBookChoice(pageRect, owner); };
     AddClickHandler("DOWNLOAD", &CBookDlg::OnChangeBook);
     AddClickHandler("CHANGEBOOK", &CBookDlg::OnChangeBook);
     AddClickHandler("ButtonOK", &CBookDlg::OnButtonOK);
@@ -138,11 +147,7 @@ void CBookDlg::NavigatePage(const std::string& page) {
 
 void CBookDlg::LoadSelectBookDlg() {
     pages::Reported("void CBookDlg::LoadSelectBookDlg", "选择下载教材出错", [&] {
-        if (m_runBookChoice) {
-            m_runBookChoice(platform::Rect{m_x, m_y, m_cx, m_cy}, m_hMainWnd);
-        } else {
-            pages::RunBookChoice(platform::Rect{m_x, m_y, m_cx, m_cy}, m_hMainWnd);
-        }
+        if (m_runBookChoice) m_runBookChoice(platform::Rect{m_x, m_y, m_cx, m_cy}, m_hMainWnd);
     });
 }
 

@@ -22,7 +22,9 @@
 #include "data/userbook/UserBook.h"
 #include "data/wordbook/WordBookTable.h"
 #include "platform/Window.h"
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
+
+class CUnfamiliarWords;
 
 class CBookDlg : public CDHtmlDialog {
 public:
@@ -33,16 +35,29 @@ public:
     // The two unit tests: written from the Chinese meanings ("THIRDREMEMBER")
     // and dictation from the pronunciations ("THIRDTESTSOUND").
     enum class UnitTestKind { Written, Dictation };
-    // The windows of other pages that this page opens, each run modally and
-    // returning when it closes. The test window gets a fresh snapshot with
-    // the current unit chosen and this page as its book window (CTestDlg
-    // unless a runner stands in for it); the textbook choice the page
-    // rectangle and the main window as owner (pages::RunBookChoice unless a
-    // runner stands in for it). The registration frame (CRegisterDlg, told
-    // of the main window) opens unless a runner stands in for it.
+    // The first study of the current unit, or its review once every word of
+    // it is studied ("FIRSTSTUDY").
+    enum class UnitStudyKind { First, Review };
+    // The windows this page opens, each through a runner that runs it
+    // modally and returns when it closes; the page starts with the
+    // program's windows, and its owner may hand in others (tests do). The
+    // study window stands over this page and tells it and the main window
+    // what it did: the first study or review gets a fresh snapshot with the
+    // current unit chosen, the second study a copy of the unit's
+    // second-study words (CStudyDlg). The test window gets a fresh snapshot
+    // with the current unit chosen and this page as its book window
+    // (CTestDlg); the textbook choice the page rectangle and the main window
+    // as owner (pages::RunBookChoice). The registration frame is the
+    // program's: it opens over this page, told of the main window, through
+    // the runner the program hands in; without one the register links do
+    // nothing.
+    using FirstStudyRunner = std::function<void(UnitStudyKind kind, CUserBook& book, platform::HWND bookWindow,
+                                                platform::HWND mainWindow)>;
+    using SecondStudyRunner =
+        std::function<void(CUnfamiliarWords& words, platform::HWND bookWindow, platform::HWND mainWindow)>;
     using UnitTestRunner = std::function<void(UnitTestKind kind, CUserBook& book, platform::HWND bookWindow)>;
     using BookChoiceRunner = std::function<void(const platform::Rect& pageRect, platform::HWND owner)>;
-    using RegistrationRunner = std::function<void(platform::HWND notify)>;
+    using RegistrationRunner = std::function<void(platform::HWND page, platform::HWND notify)>;
 
     explicit CBookDlg(platform::HWND parent = 0);
     ~CBookDlg() override;
@@ -55,6 +70,8 @@ public:
     // Runs the textbook choice; returns when it closes.
     void LoadSelectBookDlg();
 
+    void SetFirstStudyRunner(FirstStudyRunner runner) { m_runFirstStudy = std::move(runner); }
+    void SetSecondStudyRunner(SecondStudyRunner runner) { m_runSecondStudy = std::move(runner); }
     void SetUnitTestRunner(UnitTestRunner runner) { m_runUnitTest = std::move(runner); }
     void SetBookChoiceRunner(BookChoiceRunner runner) { m_runBookChoice = std::move(runner); }
     void SetRegistrationRunner(RegistrationRunner runner) { m_runRegistration = std::move(runner); }
@@ -142,6 +159,8 @@ private:
     CPlayer m_player;
     int m_unitMark = 0;
 
+    FirstStudyRunner m_runFirstStudy;
+    SecondStudyRunner m_runSecondStudy;
     UnitTestRunner m_runUnitTest;
     BookChoiceRunner m_runBookChoice;
     RegistrationRunner m_runRegistration;

@@ -8,9 +8,9 @@
 #include "pages/LearningPath.h"
 #include "pages/PageCall.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

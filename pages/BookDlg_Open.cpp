@@ -9,9 +9,8 @@
 #include "pages/LearningPath.h"
 #include "pages/Reported.h"
 #include "pages/StudyDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
-#include "shell/RegisterDlg.h"
-#include "shell/WindowMessages.h"
 
 std::unique_ptr<CUserBook> CBookDlg::SnapshotOfCurrentUnit() const {
     std::unique_ptr<CUserBook> book = CUser::GetInstance()->GetCurrentBook();
@@ -25,15 +24,9 @@ void CBookDlg::OnFirstStudy() {
         const std::unique_ptr<CUserBook> book = SnapshotOfCurrentUnit();
         const std::shared_ptr<CUserUnit> unit = book->CurrentUnit();
         const int unstudied = unit ? pages::UnstudiedCount(*unit) : 0;
-        CStudyDlg study(Handle());
-        if (unstudied == 0) {
-            study.review(book.get());
-        } else {
-            study.Study(book.get());
+        if (m_runFirstStudy) {
+            m_runFirstStudy(unstudied == 0 ? UnitStudyKind::Review : UnitStudyKind::First, *book, Handle(), m_hMainWnd);
         }
-        study.SetParentWnd(Handle());
-        study.SetNotifyWnd(m_hMainWnd);
-        study.DoModal();
     });
 }
 
@@ -53,11 +46,7 @@ void CBookDlg::OnSecondStudy() {
         // A copy of the list: it shares the page's records, which stay the page's.
         CUnfamiliarWords words;
         words.SetWords(m_secondWords);
-        CStudyDlg study(Handle());
-        study.studySecondWords(&words);
-        study.SetParentWnd(Handle());
-        study.SetNotifyWnd(m_hMainWnd);
-        study.DoModal();
+        if (m_runSecondStudy) m_runSecondStudy(words, Handle(), m_hMainWnd);
     });
 }
 
@@ -75,15 +64,8 @@ void CBookDlg::RunUnitTest(UnitTestKind kind) {
     m_runUnitTest(kind, *book, Handle());
 }
 
+// The frame belongs to the main window this page sits in, and tells it
+// when it opens, when it goes and when the pupil goes on to sign in.
 void CBookDlg::OnRegister() {
-    if (m_runRegistration) {
-        m_runRegistration(m_hMainWnd);
-        return;
-    }
-    // The frame belongs to the main window this page sits in, and tells it
-    // when it opens, when it goes and when the pupil goes on to sign in.
-    CRegisterDlg registration(Handle());
-    registration.SetNotifyWindow(m_hMainWnd);
-    registration.SetOffsetMode(1);
-    registration.DoModal();
+    if (m_runRegistration) m_runRegistration(Handle(), m_hMainWnd);
 }

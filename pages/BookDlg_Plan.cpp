@@ -4,9 +4,9 @@
 #include "data/common/PlanDays.h"
 #include "data/session/Session.h"
 #include "pages/BookDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "shell/WindowMessages.h"
 
 void CBookDlg::OnPlanButton() {
     if (IsGuest()) {

@@ -9,8 +9,8 @@
 #include "pages/PageCall.h"
 #include "pages/Pronunciation.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

@@ -4,17 +4,18 @@
 
 #include <cstdio>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/session/Session.h"
 #include "pages/BookChoiceRequests.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/CommonDlg.h"
-#include "shell/WindowMessages.h"
+#include "ui/CommonDlg.h"
+#include "ui/FrameMessages.h"
 
 CBookSelectDlg::CBookSelectDlg() {
     AddExternalMethod("studybook", &CBookSelectDlg::studybook);
@@ -30,7 +31,7 @@ bool CBookSelectDlg::OnInitDialog() {
     CUser& session = *CUser::GetInstance();
     Navigate(pages::BookChoicePageUrl(session.Info().id));
     // Download progress comes to this page, which hands it to its progress window.
-    session.SetProgressWnd(Handle());
+    session.SetProgressWnd(Handle(), kDownloadMessages);
     return true;
 }
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "pages/ProgressDlg.h"
 #include "platform/Param.h"
 #include "platform/Window.h"
-#include "shell/DHtmlDialog.h"
-#include "shell/ProgressDlg.h"
+#include "ui/DHtmlDialog.h"
 
 class CBookSelectDlg : public CDHtmlDialog {
 public:

@@ -12,9 +12,9 @@
 #include "pages/BookChoiceRequests.h"
 #include "pages/BookSelectDlg.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 // The code comes from a page: it names a file, goes into a query and into
 // XML only once it is a plain name.

@@ -6,11 +6,12 @@
 
 #include "data/session/Session.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/Display.h"
 #include "platform/ImagePainter.h"
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
+#include "ui/FrameMessages.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include <string>
 
 #include "data/db/DBAccess.h"
-#include "shell/ColorRef.h"
-#include "shell/Dialog.h"
-#include "shell/DispTxt.h"
-#include "shell/DrawnControl.h"
-#include "shell/HyperLink.h"
-#include "shell/Panel.h"
+#include "ui/ColorRef.h"
+#include "ui/Dialog.h"
+#include "ui/DispTxt.h"
+#include "ui/DrawnControl.h"
+#include "ui/HyperLink.h"
+#include "ui/Panel.h"
 
 class CDispScheme_View : public CDialog {
 public:

@@ -1,13 +1,14 @@
 // CDispScheme_View: what the chart shows (the plan's days or a unit's
 // words) and what the plan link says.
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/PlanDays.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "pages/DispScheme_View.h"
 #include "pages/PlanChartStates.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 
 void CDispScheme_View::ShowEmptyChart() {
@@ -81,7 +82,7 @@ void CDispScheme_View::UpdatePlanLink() {
     m_strLinkText = text;
     m_link.SetLinkText(text);
     m_link.SetToolTipText(Settings::MakerSiteUrl());
-    m_link.SetNotifyWnd(Handle());
+    m_link.SetNotifyWnd(Handle(), WM_CREATEPLAN);
     m_link.SetBkColor(shell::kPlanGround);
     m_link.SetColors(kLinkColour, kLinkHoverColour, kLinkHoverColour, shell::kPlanGround);
     m_link.SetMultiline(true);

@@ -2,7 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
+#include "ui/FrameMessages.h"
 
 CDownLoadBook_Dlg::CDownLoadBook_Dlg(platform::HWND parent) : CCommonDlg(parent) {}
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "pages/BookSelectDlg.h"
-#include "shell/CommonDlg.h"
-#include "shell/PngBtn.h"
+#include "ui/CommonDlg.h"
+#include "ui/PngBtn.h"
 
 class CDownLoadBook_Dlg : public CCommonDlg {
 public:

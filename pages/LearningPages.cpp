@@ -14,10 +14,11 @@ namespace pages {
 namespace {
 
 // The textbook page; it opens its study and test windows and the textbook
-// choice itself.
-shell::TabPageSlot BookPage() {
+// choice itself, the registration through the program's runner.
+shell::TabPageSlot BookPage(const RegistrationRunner& registration) {
     auto page = std::make_unique<CBookDlg>();
     CBookDlg* book = page.get();
+    book->SetRegistrationRunner(registration);
     shell::TabPageSlot slot;
     slot.setMainWnd = [book](platform::HWND mainWindow) { book->SetMainWnd(mainWindow); };
     slot.openBookSelect = [book](const platform::Rect& rect) {
@@ -53,7 +54,9 @@ shell::TabPageSlot LogPage() {
     auto page = std::make_unique<CLogDlg>();
     CLogDlg* log = page.get();
     shell::TabPageSlot slot;
-    slot.writeCacheFile = [log](const std::string& cachePath, const std::string& dbPath, const std::string& userId) {
+    slot.writeCacheFile = [log](const std::string& cachePath, const std::string& dbPath, const std::string& userId,
+                                const std::string& guestId) {
+        log->SetGuestId(guestId);
         log->WriteCacheFile(cachePath, dbPath, userId);
     };
     slot.updateCacheOfServer = [log](const std::string& cachePath) { log->UpdateCacheOfServer(cachePath); };
@@ -63,9 +66,9 @@ shell::TabPageSlot LogPage() {
 
 }  // namespace
 
-shell::MainWindowPages LearningPages() {
+shell::MainWindowPages LearningPages(RegistrationRunner registration) {
     shell::MainWindowPages makers;
-    makers.bookPage = BookPage;
+    makers.bookPage = [registration] { return BookPage(registration); };
     makers.todayWordsPage = TodayWordsPage;
     makers.unfamiliarWordsPage = UnfamiliarWordsPage;
     makers.logPage = LogPage;

@@ -4,10 +4,17 @@
 // pages (textbook, today's review, unfamiliar words, study log), the plan
 // view and the plan editor.
 
-#include "shell/MainWindowPages.h"
+#include <functional>
+
+#include "pages/MainWindowPages.h"
+#include "platform/Window.h"
 
 namespace pages {
 
-shell::MainWindowPages LearningPages();
+// What the textbook page opens of the program above it: the registration
+// frame, over the page, told of the main window. None: its links do nothing.
+using RegistrationRunner = std::function<void(platform::HWND page, platform::HWND mainWindow)>;
+
+shell::MainWindowPages LearningPages(RegistrationRunner registration = {});
 
 }  // namespace pages

@@ -2,12 +2,11 @@
 
 #include <exception>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/session/Session.h"
 #include "pages/StudyLogCache.h"
-#include "shell/LexmoraApp.h"
 
 namespace {
 
@@ -70,7 +69,7 @@ void CLogDlg::GotoUrl(const std::string& pageName) {
 
 bool CLogDlg::WriteCacheFile(const std::string& xmlPath, const std::string& dbPath, const std::string& userId) {
     return ReportedCacheStep(kWriteFunc, "写缓存文件出现错误", [&] {
-        const std::string fileUser = userId != "-1" ? userId : m_guestId.value_or(theApp.m_szGuestId);
+        const std::string fileUser = userId != "-1" ? userId : m_guestId.value_or(std::string());
         return studylog::MoveLogsIntoCache(xmlPath, dbPath, fileUser) == studylog::WriteResult::Written;
     });
 }

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
 
 class CLogDlg : public CDHtmlDialog {
 public:
@@ -26,7 +26,7 @@ public:
     ~CLogDlg() override;
 
     // The installation's guest id, which a guest's cache carries as its
-    // user: the application's (CLexmoraApp::m_szGuestId) unless set here.
+    // user; the main window hands it in (none: an empty user).
     void SetGuestId(std::string guestId) { m_guestId = std::move(guestId); }
 
     // The service's study-log page of a user.

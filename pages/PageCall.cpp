@@ -1,8 +1,7 @@
 #include "pages/PageCall.h"
 
+#include "ui/DHtmlDialog.h"
 #include <cstdio>
-
-#include "shell/DHtmlDialog.h"
 
 namespace pages {
 

@@ -1,7 +1,5 @@
 #include "pages/ReviewWindows.h"
 
-#include <optional>
-#include <utility>
 
 #include "data/wordbook/TodayWords.h"
 #include "data/wordbook/UnfamiliarWords.h"
@@ -32,8 +30,9 @@ void RunTest(Words& words, ReviewTest test, platform::HWND page, int (CTestDlg::
     window.DoModal();
 }
 
-// The study and test windows of the program.
-ReviewWindows ProgramWindows() {
+}  // namespace
+
+ReviewWindows ProgramReviewWindows() {
     ReviewWindows windows;
     windows.studyTodayWords = [](CTodayWords& words, platform::HWND page, platform::HWND mainWindow) {
         RunStudy(words, page, mainWindow, &CStudyDlg::studyTodayWords);
@@ -48,26 +47,6 @@ ReviewWindows ProgramWindows() {
         RunTest(words, test, page, &CTestDlg::testChineseUnfamiliarWords, &CTestDlg::testSoundUnfamiliarWords);
     };
     return windows;
-}
-
-std::optional<ReviewWindows>& Override() {
-    static std::optional<ReviewWindows> windows;  // UI thread only
-    return windows;
-}
-
-}  // namespace
-
-const ReviewWindows& CurrentReviewWindows() {
-    static const ReviewWindows program = ProgramWindows();
-    return Override() ? *Override() : program;
-}
-
-ScopedReviewWindows::ScopedReviewWindows(ReviewWindows windows) : previous_(Override()) {
-    Override() = std::move(windows);
-}
-
-ScopedReviewWindows::~ScopedReviewWindows() {
-    Override() = std::move(previous_);
 }
 
 }  // namespace pages

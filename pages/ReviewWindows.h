@@ -1,14 +1,14 @@
 #pragma once
 // How today's review page and the unfamiliar-word page open the study and
-// test windows over their word lists. Each opener runs its window modally
-// over the list it is given and returns when the window has ended; the page
-// keeps the list alive meanwhile. The program's openers are the study
-// window (today's words: mode 2, unfamiliar words: mode 3) and the test
-// window (sources 1 and 2, written or dictation); tests put recording ones
-// in place. UI thread only.
+// test windows over their word lists: through the openers each page is
+// handed (SetReviewWindows), as every page opens the windows it runs. Each
+// opener runs its window modally over the list it is given and returns when
+// the window has ended; the page keeps the list alive meanwhile. A page
+// starts with the program's openers, the study window (today's words: mode
+// 2, unfamiliar words: mode 3) and the test window (sources 1 and 2, written
+// or dictation); tests hand in recording ones. UI thread only.
 
 #include <functional>
-#include <optional>
 
 #include "platform/Window.h"
 
@@ -32,19 +32,7 @@ struct ReviewWindows {
     std::function<void(CUnfamiliarWords& words, ReviewTest test, platform::HWND page)> testUnfamiliarWords;
 };
 
-// The openers in force: the program's, unless a test put others in place.
-const ReviewWindows& CurrentReviewWindows();
-
-// Puts openers in place for this object's lifetime (tests).
-class ScopedReviewWindows {
-public:
-    explicit ScopedReviewWindows(ReviewWindows windows);
-    ~ScopedReviewWindows();
-    ScopedReviewWindows(const ScopedReviewWindows&) = delete;
-    ScopedReviewWindows& operator=(const ScopedReviewWindows&) = delete;
-
-private:
-    std::optional<ReviewWindows> previous_;
-};
+// The program's study and test windows.
+ReviewWindows ProgramReviewWindows();
 
 }  // namespace pages

@@ -10,11 +10,11 @@
 #include "pages/LearningPath.h"
 #include "pages/Pronunciation.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 
@@ -185,4 +185,24 @@ void CStudyDlg::PostToParent(unsigned msg) const {
 
 void CStudyDlg::SendResult(int state) const {
     if (m_hNotifyWnd != 0 && m_pCurWord) platform::SendMessage(m_hNotifyWnd, WM_WORD_RESULT, m_pCurWord->code, state);
+}
+
+std::int64_t RunUnitStudyWindow(StudyMode mode, CStudyWords& unit, platform::HWND page, platform::HWND mainWindow) {
+    CStudyDlg study(page);
+    if (mode == StudyMode::Review) {
+        study.review(&unit);
+    } else {
+        study.Study(&unit);
+    }
+    study.SetParentWnd(page);
+    study.SetNotifyWnd(mainWindow);
+    return study.DoModal();
+}
+
+std::int64_t RunSecondStudyWindow(CUnfamiliarWords& words, platform::HWND page, platform::HWND mainWindow) {
+    CStudyDlg study(page);
+    study.studySecondWords(&words);
+    study.SetParentWnd(page);
+    study.SetNotifyWnd(mainWindow);
+    return study.DoModal();
 }

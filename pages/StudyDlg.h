@@ -32,6 +32,7 @@
 // 300, 600 and 1800 seconds; the session's instant words are stored in the
 // unfamiliar-word book when the session ends. UI thread only.
 
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -42,7 +43,7 @@
 #include "data/wordbook/TodayWords.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "platform/Window.h"
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
 
 class CUserBook;
 
@@ -211,3 +212,10 @@ private:
     bool m_busy = false;
     CStudyDlg* m_secondStudy = nullptr;
 };
+
+// The textbook page's study windows, as an opener above runs them: over the
+// page, telling it and the main window. A unit's first study or its review
+// (StudyMode::Review) over a snapshot of it, or the unit's second study
+// over a list of its words. Each returns when the window has ended.
+std::int64_t RunUnitStudyWindow(StudyMode mode, CStudyWords& unit, platform::HWND page, platform::HWND mainWindow);
+std::int64_t RunSecondStudyWindow(CUnfamiliarWords& words, platform::HWND page, platform::HWND mainWindow);

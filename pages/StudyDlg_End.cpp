@@ -8,10 +8,10 @@
 
 #include "data/session/Session.h"
 #include "pages/StudyDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

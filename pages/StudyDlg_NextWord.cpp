@@ -7,7 +7,6 @@
 #include "pages/Reported.h"
 #include "pages/StudyDlg.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

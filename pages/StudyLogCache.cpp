@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/ReplacementFile.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/common/XmlFile.h"
 #include "data/net/HttpRequest.h"

@@ -7,10 +7,10 @@
 #include "data/session/Session.h"
 #include "pages/PlanCheck.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

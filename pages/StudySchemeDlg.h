@@ -13,7 +13,7 @@
 
 #include "data/db/DBAccess.h"
 #include "platform/Window.h"
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
 
 class CStudySchemeDlg : public CDHtmlDialog {
 public:

@@ -2,7 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
+#include "ui/FrameMessages.h"
 
 CStudyScheme_Dlg::CStudyScheme_Dlg(platform::HWND parent) : CCommonDlg(parent) {}
 

@@ -11,8 +11,8 @@
 
 #include "pages/StudySchemeDlg.h"
 #include "platform/MessageBox.h"
-#include "shell/CommonDlg.h"
-#include "shell/PngBtn.h"
+#include "ui/CommonDlg.h"
+#include "ui/PngBtn.h"
 
 class CStudyScheme_Dlg : public CCommonDlg {
 public:

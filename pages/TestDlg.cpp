@@ -6,15 +6,15 @@
 #include <utility>
 
 #include "data/app/BrowserLaunch.h"
-#include "data/app/Settings.h"
 #include "data/common/PlanDays.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "pages/Reported.h"
+#include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

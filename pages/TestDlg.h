@@ -25,7 +25,7 @@
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/TestTally.h"
 #include "pages/TestWords.h"
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
 
 enum class TestKind : int {
     Dictation = 0,  // "TestSound.htm": the pronunciation is played

@@ -10,9 +10,9 @@
 #include "pages/Pronunciation.h"
 #include "pages/Reported.h"
 #include "pages/TestDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 

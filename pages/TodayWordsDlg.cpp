@@ -1,15 +1,15 @@
 #include "pages/TodayWordsDlg.h"
 
 #include "data/app/BrowserLaunch.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "data/wordbook/TodayWords.h"
 #include "pages/PageCall.h"
 #include "pages/Reported.h"
 #include "pages/ReviewWindows.h"
 #include "pages/TodayWordsFill.h"
+#include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ void CTodayWordsDlg::ClickTaskList() {
 void CTodayWordsDlg::ClickStudy() {
     pages::Reported("void CTodayWordsDlg::ClickStudy", kTaskFailed, [&] {
         RunOverTodayWords([&](CTodayWords& words) {
-            if (const auto& study = pages::CurrentReviewWindows().studyTodayWords) study(words, Handle(), GetParent());
+            if (const auto& study = m_windows.studyTodayWords) study(words, Handle(), GetParent());
         });
     });
 }
@@ -106,7 +106,7 @@ void CTodayWordsDlg::ClickStudy() {
 void CTodayWordsDlg::ClickTest() {
     pages::Reported("void CTodayWordsDlg::ClickTest", kTaskFailed, [&] {
         RunOverTodayWords([&](CTodayWords& words) {
-            if (const auto& test = pages::CurrentReviewWindows().testTodayWords) {
+            if (const auto& test = m_windows.testTodayWords) {
                 test(words, pages::ReviewTest::Writing, Handle());
             }
         });
@@ -116,7 +116,7 @@ void CTodayWordsDlg::ClickTest() {
 void CTodayWordsDlg::ClickListenWrite() {
     pages::Reported("void CTodayWordsDlg::ClickListenWrite", kStudyFailed, [&] {
         RunOverTodayWords([&](CTodayWords& words) {
-            if (const auto& test = pages::CurrentReviewWindows().testTodayWords) {
+            if (const auto& test = m_windows.testTodayWords) {
                 test(words, pages::ReviewTest::Dictation, Handle());
             }
         });

@@ -17,8 +17,10 @@
 // window. UI thread only.
 
 #include <string>
+#include <utility>
 
-#include "shell/DHtmlDialog.h"
+#include "pages/ReviewWindows.h"
+#include "ui/DHtmlDialog.h"
 
 class CTodayWordsDlg : public CDHtmlDialog {
 public:
@@ -30,6 +32,8 @@ public:
 
     // Builds today's list and loads the page again, which shows it.
     void Refresh();
+    // The study and test windows the page opens; the program's unless handed others.
+    void SetReviewWindows(pages::ReviewWindows windows) { m_windows = std::move(windows); }
 
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
     // A tab page is not ended by OK or Cancel.
@@ -59,4 +63,5 @@ private:
     void RunOverTodayWords(Run&& run);
 
     bool listReady_ = false;
+    pages::ReviewWindows m_windows = pages::ProgramReviewWindows();
 };

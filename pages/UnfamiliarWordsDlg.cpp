@@ -7,15 +7,15 @@
 #include <system_error>
 
 #include "data/app/BrowserLaunch.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/PageCall.h"
 #include "pages/Reported.h"
 #include "pages/ReviewWindows.h"
 #include "pages/UnfamiliarWordsFill.h"
+#include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
-#include "shell/WindowMessages.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ void RunOverBook(const WordRecordList& words, Run&& run) {
 void CUnfamiliarWordsDlg::ClickStudy() {
     pages::Reported("void CUnfamiliarWordsDlg::ClickStudy", "我的生词学习按钮出错", [&] {
         RunOverBook(m_words, [&](CUnfamiliarWords& book) {
-            if (const auto& study = pages::CurrentReviewWindows().studyUnfamiliarWords) {
+            if (const auto& study = m_windows.studyUnfamiliarWords) {
                 study(book, Handle(), GetParent());
             }
         });
@@ -141,7 +141,7 @@ void CUnfamiliarWordsDlg::ClickStudy() {
 void CUnfamiliarWordsDlg::ClickTest() {
     pages::Reported("void CUnfamiliarWordsDlg::ClickTest", kWordBookFailed, [&] {
         RunOverBook(m_words, [&](CUnfamiliarWords& book) {
-            if (const auto& test = pages::CurrentReviewWindows().testUnfamiliarWords) {
+            if (const auto& test = m_windows.testUnfamiliarWords) {
                 test(book, pages::ReviewTest::Writing, Handle());
             }
         });
@@ -151,7 +151,7 @@ void CUnfamiliarWordsDlg::ClickTest() {
 void CUnfamiliarWordsDlg::ClickListenWrite() {
     pages::Reported("void CUnfamiliarWordsDlg::ClickListenWrite", kWordBookFailed, [&] {
         RunOverBook(m_words, [&](CUnfamiliarWords& book) {
-            if (const auto& test = pages::CurrentReviewWindows().testUnfamiliarWords) {
+            if (const auto& test = m_windows.testUnfamiliarWords) {
                 test(book, pages::ReviewTest::Dictation, Handle());
             }
         });

@@ -22,14 +22,16 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
 #include "data/wordbook/WordBookTable.h"
 #include "pages/MemoVote.h"
 #include "pages/MemoWorker.h"
+#include "pages/ReviewWindows.h"
 #include "pages/WordMemoBook.h"
-#include "shell/DHtmlDialog.h"
+#include "ui/DHtmlDialog.h"
 
 class CUnfamiliarWordsDlg : public CDHtmlDialog {
 public:
@@ -43,6 +45,8 @@ public:
 
     // Loads the book again and loads the page again, which shows it.
     void RefreshDlg();
+    // The study and test windows the page opens; the program's unless handed others.
+    void SetReviewWindows(pages::ReviewWindows windows) { m_windows = std::move(windows); }
 
     // How the memo worker runs (tests: a short wait, memos of their own);
     // set before the page is created.
@@ -93,4 +97,5 @@ private:
     std::size_t memoWordsShown_ = 0;
     CDBAccess m_db;
     CHttpRequest http_;
+    pages::ReviewWindows m_windows = pages::ProgramReviewWindows();
 };

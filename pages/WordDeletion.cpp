@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/ReplyXml.h"
 

@@ -2,7 +2,7 @@
 
 #include <tinyxml.h>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/ReplyXml.h"
 

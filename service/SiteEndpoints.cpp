@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/ServiceErrorReporter.h"
 #include "platform/Clock.h"
 #include "platform/Codepage.h"

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "platform/Clock.h"
 #include "platform/StopSignals.h"
 #include "service/AccountEndpoints.h"

@@ -3,8 +3,8 @@
 // opened modally from the update window's window menu. UI thread only.
 
 #include "platform/Window.h"
-#include "shell/AboutDlg.h"
-#include "shell/DialogTemplate.h"
+#include "ui/AboutDlg.h"
+#include "ui/DialogTemplate.h"
 
 namespace updater {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <memory>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/CurlHandles.h"
 #include "platform/Clock.h"
 

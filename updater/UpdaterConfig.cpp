@@ -1,7 +1,8 @@
 #include "updater/UpdaterConfig.h"
 
-#include "data/app/Settings.h"
 #include "data/app/UpdateListSignature.h"
+#include "data/common/Settings.h"
+#include <cstdlib>
 #include "data/net/HttpRequest.h"
 
 namespace updater {

@@ -8,7 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "data/app/UpdateCheck.h"
+#include "data/app/UpdateJournal.h"
 #include "updater/DownloadTexts.h"
 #include "updater/MainProgram.h"
 #include "updater/UpdaterDlg.h"

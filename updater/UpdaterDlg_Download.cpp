@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "data/app/Settings.h"
 #include "data/common/FileDescriptor.h"
+#include "data/common/Settings.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "updater/DownloadTexts.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "data/app/UpdateCheck.h"
+#include "data/app/UpdateJournal.h"
 #include "data/common/ReplacementFile.h"
 
 #include "updater/FileReplace.h"

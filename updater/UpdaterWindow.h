@@ -12,9 +12,9 @@
 
 #include "platform/PopupMenu.h"
 #include "platform/Window.h"
-#include "shell/AboutDlg.h"
-#include "shell/Dialog.h"
-#include "shell/DialogTemplate.h"
+#include "ui/AboutDlg.h"
+#include "ui/Dialog.h"
+#include "ui/DialogTemplate.h"
 #include "updater/UpdaterView.h"
 
 namespace updater {

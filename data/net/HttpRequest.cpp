@@ -9,8 +9,8 @@
 #include <memory>
 #include <system_error>
 
-#include "data/app/Settings.h"
 #include "data/common/ReplacementFile.h"
+#include "data/common/Settings.h"
 #include "data/net/CurlHandles.h"
 #include "data/net/HttpConnections.h"
 

@@ -2,7 +2,7 @@
 
 #include <tinyxml.h>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 
 namespace {
 

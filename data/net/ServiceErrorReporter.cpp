@@ -4,9 +4,9 @@
 #include <chrono>
 #include <mutex>
 
-#include "data/app/Settings.h"
 #include "data/app/SystemInfo.h"
 #include "data/app/Version.h"
+#include "data/common/Settings.h"
 
 namespace {
 

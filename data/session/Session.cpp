@@ -107,6 +107,21 @@ void CUser::SetUser(const PrivateInfo& info) {
     CPathConfig::GetInstance().SetUserName(info.user);
 }
 
+// The ids first: a worker that sees the new window sends with them.
+void CUser::SetNotifyWindow(platform::HWND window, const LoginMessages& messages) {
+    m_loginStartsMsg = messages.starts;
+    m_statusMsg = messages.status;
+    m_noUserMsg = messages.noUser;
+    m_loginDoneMsg = messages.done;
+    m_hNotifyWnd = window;
+}
+
+void CUser::SetProgressWnd(platform::HWND window, const DownloadMessages& messages) {
+    m_progressMsg = messages.progress;
+    m_downloadFailedMsg = messages.failed;
+    m_hProgressWnd = window;
+}
+
 void CUser::SetPasswordCheck(PasswordCheck check) {
     m_passwordCheck = check ? std::move(check) : PasswordCheck(ClearPasswordMatches);
 }

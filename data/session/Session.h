@@ -10,7 +10,7 @@
 //    the previous login run -> bring back what a killed run left in "temp"
 //    -> move "User" to "temp" -> send caches left unsent -> the account's
 //    unfamiliar words -> every textbook of the account -> move back ->
-//    WM_LOGINDONE. A download run (DownLoadBook) is one worker per textbook:
+//    the login's done message. A download run (DownLoadBook) is one worker per textbook:
 //    state, content and pronunciations for a registered user, content for a
 //    guest, then progress 101. Each run has its own parameters and token.
 //  - Who may cancel, and how. LoginCancel (any thread) cancels every run
@@ -56,6 +56,7 @@
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
 #include "data/session/DamagedFiles.h"
+#include "data/session/SessionMessages.h"
 #include "data/userbook/BookContentCache.h"
 #include "data/userbook/UserBook.h"
 #include "data/wordbook/MemoryWords.h"
@@ -98,14 +99,8 @@ inline constexpr SessionEvent kSessionEvents[] = {
     SessionEvent::UnfamiliarWords, SessionEvent::DownloadFile,
 };
 
-// Messages of the login work and of textbook downloads.
-inline constexpr unsigned WM_BOOK_DOWNLOAD_PROGRESS = 0x7EA;  // wParam: word or textbook code; lParam: percent, 101 = done
-inline constexpr unsigned WM_LOGINDONE = 0x7EC;               // the login work has ended (posted)
-inline constexpr unsigned WM_SHOWPIC = 0x7EE;                 // the login starts
-inline constexpr unsigned WM_PROGRESSINFO = 0x7FA;            // wParam: a status text (sent)
-inline constexpr unsigned WM_SHADOWCLOSE = 0x7FD;             // the service named no user
-inline constexpr unsigned WM_BOOK_DOWNLOAD_FAILED = 0x806;    // the service does not know the guest
-inline constexpr std::int64_t kDownloadDone = 101;            // lParam of the last progress message
+// lParam of a download's last progress message (DownloadMessages::progress).
+inline constexpr std::int64_t kDownloadDone = 101;
 
 // What a run of background work (a login, a download) can be told. Each run
 // has its own, so a later run never clears the cancel of an earlier one.
@@ -122,7 +117,7 @@ struct SessionDownloadJob {
     std::shared_ptr<SessionRunToken> token;
     platform::HWND notify = 0;    // receives the status texts
     // A download of the choice page: its progress window hears
-    // WM_BOOK_DOWNLOAD_FAILED when the download brought no textbook.
+    // the download's failed message when the download brought no textbook.
     bool tellFailure = false;
     // What it brought: the service's state of the textbook was stored; its
     // content was written (or was not to be fetched).
@@ -157,8 +152,8 @@ public:
     // may ask the service.
     // The path configuration names the folders after this user from now on.
     void SetSignedInUser(const PrivateInfo& info);
-    // The login page, which hears the login's progress.
-    void SetNotifyWindow(platform::HWND window) { m_hNotifyWnd = window; }
+    // The login page, which hears the login's progress, and the ids it hears it by.
+    void SetNotifyWindow(platform::HWND window, const LoginMessages& messages);
     platform::HWND NotifyWindow() const { return m_hNotifyWnd; }
 
     // Sets the cancel flag, then the five events in their order, so that a
@@ -245,7 +240,7 @@ public:
 
     // Asks the service for the account (window thread). With a user, starts
     // the login work and returns the signed-in user; without, the user name
-    // is empty and the login page hears WM_SHADOWCLOSE.
+    // is empty and the login page hears the no-user message.
     PrivateInfo Login(const std::string& user, const std::string& password);
     // Whether the last Login had the service's answer to the name and
     // password (a login reply, naming a user or refusing them); false when
@@ -266,7 +261,8 @@ public:
     // Starts a download from the textbook-choice page and returns 0 at once.
     int DownLoadBook(const std::string& exeDir, const std::string& user, const std::string& id,
                      const std::string& code);
-    void SetProgressWnd(platform::HWND window) { m_hProgressWnd = window; }
+    // The textbook choice, which hears the downloads' progress, and the ids it hears it by.
+    void SetProgressWnd(platform::HWND window, const DownloadMessages& messages);
     void PostProgress(const std::string& text, std::int64_t percent);
     // Every download running now drops its content at its next word.
     void StopDownload();
@@ -384,7 +380,7 @@ private:
     int ReadLocalContent(SessionDownloadJob& job, CUserBook& local);
     void FetchSounds(const SessionDownloadJob& job, CBook& book);
     ContentResult StoreContent(const SessionDownloadJob& job, CBook& book);
-    // WM_BOOK_DOWNLOAD_FAILED for a download that ends without its
+    // the download's failed message for a download that ends without its
     // textbook although nobody stopped it.
     void TellNoTextbook(const SessionDownloadJob& job, ContentResult content);
     void EndDownload(const SessionDownloadJob& job);
@@ -437,6 +433,14 @@ private:
     PrivateInfo m_info;
     std::unique_ptr<CUserBook> m_pUserBook;
     std::atomic<platform::HWND> m_hProgressWnd{0};
+    // The ids handed in with those windows. Workers read them while the
+    // window thread may hand them in again, so each is an atomic of its own.
+    std::atomic<unsigned> m_loginStartsMsg{0};
+    std::atomic<unsigned> m_statusMsg{0};
+    std::atomic<unsigned> m_noUserMsg{0};
+    std::atomic<unsigned> m_loginDoneMsg{0};
+    std::atomic<unsigned> m_progressMsg{0};
+    std::atomic<unsigned> m_downloadFailedMsg{0};
     // Recursive: a nested loop of the window thread may reach it again.
     std::recursive_mutex m_dbMutex;  // guards m_db, the textbook object's CBook and the open state
     CDBAccess m_db;

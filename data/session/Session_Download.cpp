@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
 #include "data/book/BookContentReply.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/FileNames.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpConnections.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/Mp3Bytes.h"
@@ -73,7 +73,7 @@ bool CUser::IsListed(const std::string& code) {
 
 void CUser::PostProgress(const std::string& text, std::int64_t percent) {
     if (const platform::HWND window = m_hProgressWnd) {
-        platform::PostMessage(window, WM_BOOK_DOWNLOAD_PROGRESS, platform::Param(text), platform::Param(percent));
+        platform::PostMessage(window, m_progressMsg, platform::Param(text), platform::Param(percent));
     }
 }
 
@@ -92,7 +92,7 @@ int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, cons
     try {
         if (!IsPlainFileName(code) || !IsPlainFileName(user)) {
             ReportError("BOOL CUser::DownLoadBook", "DownLoadBook: textbook code or user name is no plain name");
-            platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
+            platform::PostMessage(m_hProgressWnd, m_downloadFailedMsg);
             return 0;
         }
         m_bFinished = 0;
@@ -177,7 +177,7 @@ void CUser::DownloadBookThread(SessionDownloadJob& job) {
         job.strings.reply = m_http.Get(BookRequest(job.strings, false));
         if (job.strings.reply.find(kGuestUnknown) != std::string::npos) {
             platform::ShowMessageBox("教材下载出现异常 User matching query does not exist");
-            platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
+            platform::PostMessage(m_hProgressWnd, m_downloadFailedMsg);
             toldUnknown = true;
         } else if (job.needContent && !ShouldLeave(job)) {
             Event(SessionEvent::DownloadBook).Reset();
@@ -227,7 +227,7 @@ void CUser::DropStateWithoutFile(const SessionDownloadJob& job) {
 // progress window ends with Cancel on this message, before 101 arrives.
 void CUser::TellNoTextbook(const SessionDownloadJob& job, ContentResult content) {
     if (!job.tellFailure || content == ContentResult::Stored || ShouldLeave(job)) return;
-    platform::PostMessage(m_hProgressWnd, WM_BOOK_DOWNLOAD_FAILED);
+    platform::PostMessage(m_hProgressWnd, m_downloadFailedMsg);
 }
 
 void CUser::EndDownload(const SessionDownloadJob& job) {

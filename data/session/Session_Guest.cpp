@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/ReplyXml.h"
 #include "data/session/Session.h"

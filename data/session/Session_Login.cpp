@@ -4,7 +4,7 @@
 //   wait for the previous run to end -> recover what a killed run left in
 //   "temp" -> move "User" to "temp" -> send caches left unsent -> the
 //   account's unfamiliar words -> every textbook of the account -> move
-//   back -> WM_LOGINDONE.
+//   back -> the login's done message.
 // The steps that the login work waits for run on the worker's own thread,
 // one after another, so none of them is still writing when a connection
 // closes or a folder moves; each still sets its named event when it ends.
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/FileNames.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpConnections.h"
@@ -113,7 +113,7 @@ PrivateInfo CUser::Login(const std::string& user, const std::string& password) {
     PrivateInfo info;
     m_loginAnswered = false;
     try {
-        platform::SendMessage(m_hNotifyWnd, WM_SHOWPIC);
+        platform::SendMessage(m_hNotifyWnd, m_loginStartsMsg);
         SendStatus(m_hNotifyWnd, "正在登陆服务器...");
         const std::string url = BuildUrl(Settings::ServiceUrl(), "/login/",
                                          {{"user", user}, {"pwd", password}, {"has_word", "1"}});
@@ -123,14 +123,14 @@ PrivateInfo CUser::Login(const std::string& user, const std::string& password) {
         if (!IsPlainFileName(info.user)) info.user.clear();
         SetUser(info);
         if (info.user.empty()) {
-            platform::SendMessage(m_hNotifyWnd, WM_SHADOWCLOSE);
+            platform::SendMessage(m_hNotifyWnd, m_noUserMsg);
             return info;
         }
         StartLoginThread(reply, info.user, info.id);
     } catch (...) {
         ReportCaught(kLoginFunc, "Login", password);
         // No login work runs, so nothing will ever end it: the page is told now.
-        if (!info.user.empty()) platform::SendMessage(m_hNotifyWnd, WM_SHADOWCLOSE);
+        if (!info.user.empty()) platform::SendMessage(m_hNotifyWnd, m_noUserMsg);
         info = {};
     }
     return info;
@@ -199,7 +199,7 @@ void CUser::ForEachToken(const std::function<void(SessionRunToken&)>& fn) {
 }
 
 void CUser::SendStatus(platform::HWND window, const std::string& text) {
-    if (window) platform::SendMessage(window, WM_PROGRESSINFO, platform::Param(text));
+    if (window) platform::SendMessage(window, m_statusMsg, platform::Param(text));
 }
 
 // ---- The login work (worker) ----
@@ -375,5 +375,5 @@ void CUser::QuitLoginDlg(LoginRun& run, bool tellPage) {
     }
     // Whatever stayed in "temp" is brought back by the next opening.
     run.dataBack = true;
-    if (tellPage) platform::PostMessage(run.notify, WM_LOGINDONE);
+    if (tellPage) platform::PostMessage(run.notify, m_loginDoneMsg);
 }

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/FileNames.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/session/Session.h"
 #include "data/userbook/UserBookStateReply.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <system_error>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/common/TextHelpers.h"
 #include "data/net/HttpRequest.h"
 

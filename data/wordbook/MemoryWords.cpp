@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "data/app/PathConfig.h"
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/db/StatementError.h"
 #include "data/wordbook/HardCountReply.h"
 #include "data/wordbook/WordBookFailure.h"

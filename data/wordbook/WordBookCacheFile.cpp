@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/common/TextHelpers.h"
 #include "data/common/TimeText.h"
 #include "data/common/XmlFile.h"

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "service/LocalService.h"
 #include "tests/common/UnusedPort.h"
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
@@ -39,6 +39,17 @@ namespace lexmora_test {
 namespace fs = std::filesystem;
 
 using testsupport::ScopedEnv;
+
+// The ids the recording window hears the session's work by. They are the
+// test's own, not the program's: the session sends what it is handed.
+inline constexpr unsigned kLoginStarts = platform::WM_USER + 0x701;
+inline constexpr unsigned kLoginStatus = platform::WM_USER + 0x702;
+inline constexpr unsigned kLoginNoUser = platform::WM_USER + 0x703;
+inline constexpr unsigned kLoginDone = platform::WM_USER + 0x704;
+inline constexpr unsigned kDownloadProgress = platform::WM_USER + 0x705;
+inline constexpr unsigned kDownloadFailed = platform::WM_USER + 0x706;
+inline constexpr LoginMessages kTestLoginMessages{kLoginStarts, kLoginStatus, kLoginNoUser, kLoginDone};
+inline constexpr DownloadMessages kTestDownloadMessages{kDownloadProgress, kDownloadFailed};
 
 struct RecordedMessage {
     unsigned msg = 0;
@@ -161,8 +172,8 @@ protected:
             reports_.push_back(func + " | " + text);
         });
         session_ = CUser::GetInstance();
-        session_->SetNotifyWindow(window_.Handle());
-        session_->SetProgressWnd(window_.Handle());
+        session_->SetNotifyWindow(window_.Handle(), kTestLoginMessages);
+        session_->SetProgressWnd(window_.Handle(), kTestDownloadMessages);
     }
 
     void TearDown() override {
@@ -178,10 +189,10 @@ protected:
     bool SignIn(const std::string& user = kUser, const std::string& password = kPassword) {
         window_.messages.clear();
         session_->Login(user, password);
-        return loop_->RunUntil([&] { return window_.Has(WM_LOGINDONE); }, kLimit);
+        return loop_->RunUntil([&] { return window_.Has(kLoginDone); }, kLimit);
     }
 
-    // The page's part after WM_LOGINDONE: the session works on "User".
+    // The page's part after the login's done message: the session works on "User".
     void FinishSignIn(const PrivateInfo& info) {
         session_->SetSignedInUser(info);
         session_->OpenUserDbs("User");
@@ -195,7 +206,7 @@ protected:
         return loop_->RunUntil(
             [&] {
                 for (const auto& m : window_.messages) {
-                    if (m.msg == WM_BOOK_DOWNLOAD_PROGRESS && m.number == kDownloadDone) return true;
+                    if (m.msg == kDownloadProgress && m.number == kDownloadDone) return true;
                 }
                 return false;
             },

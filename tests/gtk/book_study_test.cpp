@@ -23,16 +23,16 @@
 #include "data/session/Session.h"
 #include "pages/BookDlg.h"
 #include "pages/StudyDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "platform/pulse/PulseSoundOutput.h"
-#include "shell/CommonDlg.h"
-#include "shell/WindowMessages.h"
 #include "tests/data/session_service_fixture.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/gtk/x_close.h"
 #include "tests/pulse/pulse_fixture.h"
+#include "ui/CommonDlg.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ protected:
     // Signs the pupil in as the login page does.
     void SignIn() {
         CUser* session = CUser::GetInstance();
-        session->SetNotifyWindow(loginPage_.Handle());
+        session->SetNotifyWindow(loginPage_.Handle(), kLoginMessages);
         const PrivateInfo info = session->Login("pupil", "lexmora");
         ASSERT_EQ(info.user, "pupil");
         ASSERT_TRUE(WaitFor([&] { return loginPage_.Has(WM_LOGINDONE); }, 60s));

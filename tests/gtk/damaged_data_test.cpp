@@ -17,9 +17,10 @@
 #include "data/session/Session.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPages.h"
+#include "pages/WindowMessages.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/KeptFilesMessage.h"
-#include "shell/LexmoraDlg.h"
+#include "app/KeptFilesMessage.h"
+#include "app/LexmoraDlg.h"
 #include "tests/common/Files.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/data/session_service_fixture.h"
@@ -43,7 +44,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(service_.Started());
         session_ = CUser::GetInstance();
-        session_->SetNotifyWindow(notify_.Handle());
+        session_->SetNotifyWindow(notify_.Handle(), kLoginMessages);
         info_ = session_->Login("pupil", "lexmora");
         ASSERT_TRUE(WaitFor([&] { return notify_.Has(WM_LOGINDONE); }, 60s)) << "the sign-in did not end";
         ASSERT_TRUE(WaitFor([&] { return !session_->IsLoginRunning(); }, 60s));

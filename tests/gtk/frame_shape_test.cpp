@@ -14,8 +14,8 @@
 #include <cairo.h>
 
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/CommonDlg.h"
-#include "shell/PngBtn.h"
+#include "ui/CommonDlg.h"
+#include "ui/PngBtn.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/skin/skin_catalogue.h"
 

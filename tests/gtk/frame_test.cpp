@@ -7,11 +7,11 @@
 
 #include "platform/InputMessages.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/CommonDlg.h"
-#include "shell/PngBtn.h"
-#include "shell/WindowMessages.h"
 #include "tests/gtk/gtk_fixture.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
+#include "ui/CommonDlg.h"
+#include "ui/FrameMessages.h"
+#include "ui/PngBtn.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "platform/ImagePainter.h"
 #include "platform/InputMessages.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/ColorRef.h"
-#include "shell/CommonDlg.h"
-#include "shell/DrawnControl.h"
-#include "shell/HyperLink.h"
 #include "tests/gtk/gtk_fixture.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
+#include "ui/ColorRef.h"
+#include "ui/CommonDlg.h"
+#include "ui/DrawnControl.h"
+#include "ui/HyperLink.h"
 
 namespace {
 

@@ -15,20 +15,21 @@
 #include <string>
 #include <thread>
 
+#include "app/LexmoraDlg.h"
+#include "app/MainWindowLayout.h"
+#include "app/ProgramRestart.h"
+#include "app/QuestionDlg.h"
+#include "app/RegisterDlg.h"
+#include "app/UrlOpener.h"
+#include "ui/FrameMessages.h"
 #include "data/session/Session.h"
+#include "pages/LearningPages.h"
+#include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "pages/LearningPages.h"
 #include "service/RegisterPage.h"
 #include "service/ReviewEndpoints.h"
 #include "service/SiteEndpoints.h"
-#include "shell/LexmoraDlg.h"
-#include "shell/MainWindowLayout.h"
-#include "shell/QuestionDlg.h"
-#include "shell/RegisterDlg.h"
-#include "shell/ProgramRestart.h"
-#include "shell/UrlOpener.h"
-#include "shell/WindowMessages.h"
 #include "tests/common/Files.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/data/session_service_fixture.h"
@@ -61,7 +62,7 @@ protected:
         sites_.emplace_back(Setting::MakerSiteUrl, service_->BaseUrl());
         sites_.emplace_back(Setting::ProductSiteUrl, service_->BaseUrl());
         session_ = CUser::GetInstance();
-        session_->SetNotifyWindow(notify_.Handle());
+        session_->SetNotifyWindow(notify_.Handle(), kLoginMessages);
         PrivateInfo info = session_->Login("pupil", "lexmora");
         ASSERT_TRUE(WaitFor([&] { return notify_.Has(WM_LOGINDONE); }, 60s)) << "the sign-in did not end";
         ASSERT_TRUE(WaitFor([&] { return !session_->IsLoginRunning(); }, 60s));
@@ -201,7 +202,7 @@ protected:
     std::deque<ScopedSetting> sites_;
     lexmora_test::RecordingWindow notify_;
     shell::ScopedUrlRecorder browser_;
-    shell::ScopedMainWindowPages pages_{pages::LearningPages()};
+    shell::ScopedMainWindowPages pages_{pages::LearningPages(shell::RunRegistrationOverPage)};
     CUser* session_ = nullptr;
     std::unique_ptr<CLexmoraDlg> main_;
     std::atomic<bool> previewShown_{false};

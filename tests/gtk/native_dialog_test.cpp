@@ -9,8 +9,8 @@
 #include "platform/Image.h"
 #include "platform/MessageBox.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/Dialog.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "ui/Dialog.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/DHtmlDialog.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "ui/DHtmlDialog.h"
 
 namespace {
 

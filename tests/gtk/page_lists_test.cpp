@@ -14,10 +14,10 @@
 #include "data/app/PathConfig.h"
 #include "pages/PageCall.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/CommonDlg.h"
-#include "shell/DHtmlDialog.h"
+#include "ui/CommonDlg.h"
+#include "ui/DHtmlDialog.h"
 #include "tests/gtk/gtk_fixture.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
 
 namespace {
 

@@ -32,18 +32,19 @@
 #include "pages/DownLoadBook_Dlg.h"
 #include "pages/StudyDlg.h"
 #include "pages/StudyScheme_Dlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/CommonDlg.h"
 #include "service/BookChoicePage.h"
-#include "shell/WindowMessages.h"
 #include "tests/common/LoopScript.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/session_service_fixture.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "ui/CommonDlg.h"
+#include "ui/FrameMessages.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ protected:
     // down, then the session works on the user's folder.
     void SignIn() {
         CUser* session = CUser::GetInstance();
-        session->SetNotifyWindow(loginPage_.Handle());
+        session->SetNotifyWindow(loginPage_.Handle(), kLoginMessages);
         PrivateInfo info = session->Login("pupil", "lexmora");
         ASSERT_EQ(info.user, "pupil");
         ASSERT_TRUE(WaitFor([&] { return loginPage_.Has(WM_LOGINDONE); }, 60s));

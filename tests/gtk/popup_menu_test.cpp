@@ -9,9 +9,9 @@
 #include "platform/Control.h"
 #include "platform/PopupMenu.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/CommonDlg.h"
 #include "tests/gtk/gtk_fixture.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
+#include "ui/CommonDlg.h"
 
 namespace {
 

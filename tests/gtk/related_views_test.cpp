@@ -15,10 +15,10 @@
 
 #include "platform/gtk/DisplayProbe.h"
 #include "platform/gtk/WebKitPage.h"
-#include "shell/CommonDlg.h"
-#include "shell/DHtmlDialog.h"
+#include "ui/CommonDlg.h"
+#include "ui/DHtmlDialog.h"
 #include "tests/gtk/gtk_fixture.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
 
 namespace {
 

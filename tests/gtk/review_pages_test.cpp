@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "data/app/PathConfig.h"
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/session/Session.h"
@@ -28,21 +28,21 @@
 #include "pages/StudyDlg.h"
 #include "pages/TodayWordsDlg.h"
 #include "pages/UnfamiliarWordsDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "service/ReviewEndpoints.h"
 #include "service/SampleData.h"
 #include "service/UploadEndpoints.h"
 #include "service/WordBookEndpoints.h"
-#include "shell/CommonDlg.h"
-#include "shell/WindowMessages.h"
 #include "tests/common/Files.h"
 #include "tests/common/LoopScript.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/service_fixture.h"
 #include "tests/gtk/gtk_fixture.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
+#include "ui/CommonDlg.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
         });
     };
     // The program's study and test windows, seen on their way.
-    pages::ReviewWindows windows = pages::CurrentReviewWindows();
+    pages::ReviewWindows windows = pages::ProgramReviewWindows();
     const auto study = windows.studyTodayWords;
     const auto test = windows.testTodayWords;
     ASSERT_TRUE(study && test);
@@ -261,9 +261,8 @@ TEST_F(ReviewPagesOnScreen, TodaysPageListsTheWordsDueAfterAStudySessionAndRunsT
         lookAndClose("TestDlg", writing ? "today_test_writing.png" : "today_test_dictation.png");
         test(words, kind, page);
     };
-    pages::ScopedReviewWindows scoped(std::move(windows));
-
     CTodayWordsDlg today;
+    today.SetReviewWindows(std::move(windows));
     Show(today);
     EXPECT_EQ(frame_.messages.front(), WM_GOTOTODAYPAGE);
     today.NavigateLocal(CTodayWordsDlg::kPage);

@@ -20,12 +20,12 @@
 #include "platform/Image.h"
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
-#include "shell/CommonDlg.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "tests/common/TempDir.h"
 #include "tests/common/UnusedPort.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/gtk/x_windows.h"
+#include "ui/CommonDlg.h"
 
 extern char** environ;
 

@@ -18,12 +18,12 @@
 
 #include "data/app/PathConfig.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/CommonDlg.h"
-#include "shell/DHtmlDialog.h"
-#include "shell/PngBtn.h"
-#include "shell/WindowMessages.h"
 #include "tests/gtk/gtk_fixture.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
+#include "ui/CommonDlg.h"
+#include "ui/DHtmlDialog.h"
+#include "ui/FrameMessages.h"
+#include "ui/PngBtn.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "data/app/PathConfig.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/DHtmlDialog.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "ui/DHtmlDialog.h"
 
 namespace {
 

@@ -26,14 +26,14 @@
 #include "data/userbook/UserBook.h"
 #include "pages/BookDlg.h"
 #include "pages/TestDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/RecordingSoundOutput.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/CommonDlg.h"
-#include "shell/WindowMessages.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/session_service_fixture.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "ui/CommonDlg.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ protected:
         frame_.ShowWindow(true);
         ASSERT_TRUE(platform::gtk::WaitUntilDrawn(frame_, 5s));
         session_ = CUser::GetInstance();
-        session_->SetNotifyWindow(loginPage_.Handle());
+        session_->SetNotifyWindow(loginPage_.Handle(), kLoginMessages);
         const PrivateInfo info = session_->Login(kUser, kPassword);
         ASSERT_EQ(info.user, kUser);
         ASSERT_TRUE(WaitFor([&] { return loginPage_.Has(WM_LOGINDONE); }, 60s)) << "the login work did not end";

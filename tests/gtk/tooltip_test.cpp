@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/CommonDlg.h"
-#include "shell/PngBtn.h"
-#include "shell/WindowMessages.h"
 #include "tests/gtk/gtk_fixture.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
+#include "ui/CommonDlg.h"
+#include "ui/FrameMessages.h"
+#include "ui/PngBtn.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "platform/Image.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/CommonDlg.h"
-#include "shell/Dialog.h"
 #include "tests/gtk/gtk_fixture.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
+#include "ui/CommonDlg.h"
+#include "ui/Dialog.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "shell/AboutDlg.h"
-#include "shell/CommonDlg.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "ui/AboutDlg.h"
+#include "ui/CommonDlg.h"
 
 namespace {
 

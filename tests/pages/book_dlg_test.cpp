@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "pages/StudyDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/Display.h"
 #include "platform/InputMessages.h"
-#include "shell/RegisterDlg.h"
-#include "shell/WindowMessages.h"
 #include "tests/pages/pages_fixture.h"
 
 namespace pages_test {
@@ -660,6 +659,46 @@ TEST_F(BookDlgTest, TheUnitTestsGetASnapshotOfTheCurrentUnit) {
     EXPECT_EQ(opened[1], std::make_pair(CBookDlg::UnitTestKind::Dictation, std::string(kUnit2)));
 }
 
+// The studies go through the page's runners, as its tests do: the first
+// study or the review over a snapshot of the current unit, the second
+// study over a copy of the unit's second-study words, each over this page
+// and told of the main window; no study window of the page's own opens.
+TEST_F(BookDlgTest, TheStudiesGoThroughThePagesRunners) {
+    AddTextbook({{kUnit1, "Unit 1", {0, 1}}, {kUnit2, "Unit 2", {1, 1}}});
+    AddUnfamiliarWord({WordCode(kUnit2, 1), kUnit2, 0});
+    Open();
+    struct Run {
+        std::string what;
+        std::vector<std::string> words;
+        platform::HWND page;
+        platform::HWND main;
+        bool operator==(const Run&) const = default;
+    };
+    std::vector<Run> runs;
+    page_.SetFirstStudyRunner([&](CBookDlg::UnitStudyKind kind, CUserBook& book, platform::HWND bookWindow,
+                                  platform::HWND mainWindow) {
+        const char* what = kind == CBookDlg::UnitStudyKind::Review ? "review" : "first";
+        runs.push_back({what, {book.GetCurrentUnitCode()}, bookWindow, mainWindow});
+    });
+    page_.SetSecondStudyRunner([&](CUnfamiliarWords& words, platform::HWND bookWindow, platform::HWND mainWindow) {
+        std::vector<std::string> codes;
+        for (const WordRecordPtr& word : words.Words()) codes.push_back(word->Code);
+        runs.push_back({"second", codes, bookWindow, mainWindow});
+    });
+    ClickTab(kUnit1);
+    Page().ClickElement("FIRSTSTUDY");
+    ClickTab(kUnit2);
+    Page().ClickElement("FIRSTSTUDY");
+    Page().ClickElement("SECONDSTUDY");
+    loop_->RunPending();
+    const platform::HWND page = page_.Handle();
+    const platform::HWND main = main_.Handle();
+    EXPECT_EQ(runs, (std::vector<Run>{{"first", {kUnit1}, page, main},
+                                      {"review", {kUnit2}, page, main},
+                                      {"second", {WordCode(kUnit2, 1)}, page, main}}));
+    EXPECT_EQ(platform::FindWindow("StudyDlg"), 0u);
+}
+
 // Without a runner of its owner's, a unit test opens the test window itself.
 TEST_F(BookDlgTest, AUnitTestOpensTheTestWindowByDefault) {
     AddUsualTextbook();
@@ -702,36 +741,25 @@ TEST_F(BookDlgTest, TextbookChoiceAndRegistrationGoThroughTheMainWindow) {
     EXPECT_EQ(rect, (platform::Rect{100, 50, 802, 502}));
     EXPECT_EQ(owner, main_.Handle());
 
-    std::vector<platform::HWND> registrations;
-    page_.SetRegistrationRunner([&](platform::HWND notify) { registrations.push_back(notify); });
+    using Registration = std::pair<platform::HWND, platform::HWND>;
+    std::vector<Registration> registrations;
+    page_.SetRegistrationRunner(
+        [&](platform::HWND page, platform::HWND notify) { registrations.emplace_back(page, notify); });
     Page().ClickElement("REGISTER");
     Page().ClickElement("REGISTERBTN");
-    EXPECT_EQ(registrations, (std::vector<platform::HWND>{main_.Handle(), main_.Handle()}));
+    EXPECT_EQ(registrations, (std::vector<Registration>{{page_.Handle(), main_.Handle()},
+                                                        {page_.Handle(), main_.Handle()}}));
 }
 
-// The frame is a tool window of the main window (no taskbar button, above
-// it) and, like a study window, makes the main window's controls inactive
-// while it is up.
-TEST_F(BookDlgTest, TheRegisterLinkOpensTheRegistrationFrameOffsetAndToldOfTheMainWindow) {
+// The registration is the program's: without its runner the links open nothing.
+TEST_F(BookDlgTest, WithoutTheProgramsRunnerTheRegisterLinksOpenNothing) {
     AddUsualTextbook();
     Open();
     main_.entries.clear();
-    bool opened = false;
-    driver_.Post([&] {
-        auto* frame = dynamic_cast<CRegisterDlg*>(platform::WindowFromHandle(platform::FindWindow("注册")));
-        ASSERT_NE(frame, nullptr);
-        opened = true;
-        const platform::Rect area = platform::CurrentDisplay().WorkArea();
-        EXPECT_EQ(frame->GetWindowRect().x, area.x + (area.width - CRegisterDlg::kWidth) / 2 + 100);
-        EXPECT_EQ(frame->GetOwnerWindow(), main_.Handle());
-        EXPECT_FALSE(frame->IsShownInTaskbar());
-        EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_DISABLE_MAIN_CONTROLS}));
-        platform::PostMessage(frame->Handle(), platform::WM_CLOSE);
-    });
     Page().ClickElement("REGISTERBTN");
-    EXPECT_TRUE(opened);
+    loop_->RunPending();
     EXPECT_EQ(platform::FindWindow("注册"), 0u);
-    EXPECT_EQ(main_.Messages(), (std::vector<unsigned>{WM_DISABLE_MAIN_CONTROLS, WM_ENABLE_MAIN_CONTROLS}));
+    EXPECT_TRUE(main_.entries.empty());
 }
 
 TEST_F(BookDlgTest, WithoutAMainWindowNothingMeantForItReachesThePage) {

@@ -19,6 +19,7 @@
 #include "pages/WordMemo.h"
 #include "platform/InputMessages.h"
 #include "service/SampleData.h"
+#include "tests/common/Files.h"
 #include "tests/common/HostileXml.h"
 #include "tests/common/TempDir.h"
 #include "tests/pages/review_fixture.h"
@@ -119,11 +120,25 @@ TEST_F(LogDlgTest, TheMainWindowsSlotsOfTheReviewPages) {
         db.OpenLogDb(UserFile("log.db"));
         db.InsertStudyLog(1001, ParseTime("2013-05-07 08:00:00"), 125, 0, 5);
     }
-    log.writeCacheFile(UserFile("studylog_cache.xml"), UserFile("log.db"), kUserId);
+    log.writeCacheFile(UserFile("studylog_cache.xml"), UserFile("log.db"), kUserId, "guest-1");
     ASSERT_TRUE(fs::exists(UserFile("studylog_cache.xml")));
     log.updateCacheOfServer(UserFile("studylog_cache.xml"));
     EXPECT_FALSE(fs::exists(UserFile("studylog_cache.xml")));
     EXPECT_EQ(service_->Uploads().Bodies("/poststudylog/").size(), 1u);
+}
+
+// A guest's cache names the installation by the guest id the main window
+// hands the slot; the page reads it from nowhere else.
+TEST_F(LogDlgTest, AGuestsCacheCarriesTheGuestIdHandedToTheSlot) {
+    shell::TabPageSlot log = pages::LearningPages().logPage();
+    {
+        CDBAccess db;
+        db.OpenLogDb(UserFile("log.db"));
+        db.InsertStudyLog(1001, ParseTime("2013-05-07 08:00:00"), 125, 0, 5);
+    }
+    log.writeCacheFile(UserFile("studylog_cache.xml"), UserFile("log.db"), "-1", "guest-3f2a");
+    const std::string cache = testsupport::ReadFile(UserFile("studylog_cache.xml"));
+    EXPECT_NE(cache.find("<user id=\"guest-3f2a\""), std::string::npos) << cache;
 }
 
 // ---- The service's side ----

@@ -34,7 +34,6 @@
 #include "platform/TimeZone.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
-#include "shell/DHtmlDialog.h"
 #include "tests/common/Files.h"
 #include "tests/common/LoopScript.h"
 #include "tests/common/MessageLog.h"
@@ -42,7 +41,8 @@
 #include "tests/common/TempDir.h"
 #include "tests/common/TestData.h"
 #include "tests/pages/row_calls.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
+#include "ui/DHtmlDialog.h"
 
 namespace pages_test {
 

@@ -32,12 +32,12 @@
 #include "platform/TimeZone.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
-#include "shell/DHtmlDialog.h"
 #include "tests/common/LoopScript.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
+#include "ui/DHtmlDialog.h"
 
 namespace plan_test {
 

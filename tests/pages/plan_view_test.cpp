@@ -12,10 +12,10 @@
 
 #include "pages/DispScheme_View.h"
 #include "pages/PlanCheck.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
-#include "shell/ColorRef.h"
-#include "shell/WindowMessages.h"
 #include "tests/pages/plan_fixture.h"
+#include "ui/ColorRef.h"
 
 namespace {
 

@@ -29,13 +29,13 @@
 #include "platform/Window.h"
 #include "service/ReviewEndpoints.h"
 #include "service/UploadEndpoints.h"
-#include "shell/DHtmlDialog.h"
 #include "tests/common/MessageLog.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/data/service_fixture.h"
 #include "tests/pages/row_calls.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
+#include "ui/DHtmlDialog.h"
 
 namespace review_test {
 

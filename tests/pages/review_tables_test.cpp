@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "pages/MemoVote.h"
 #include "pages/TodayWordsFill.h"

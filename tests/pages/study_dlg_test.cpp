@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "data/userbook/UserBook.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
-#include "shell/WindowMessages.h"
 #include "tests/pages/pages_fixture.h"
 
 namespace pages_test {

@@ -14,7 +14,6 @@
 #include "data/net/HttpRequest.h"
 #include "pages/LogDlg.h"
 #include "pages/StudyLogCache.h"
-#include "shell/LexmoraApp.h"
 #include "tests/common/Files.h"
 #include "tests/common/HostileXml.h"
 #include "tests/common/SyncRecorder.h"
@@ -123,7 +122,7 @@ TEST_F(StudyLogCacheTest, AnOlderUnsentFilesRowsGoAheadOfTheNewOnes) {
 
 TEST_F(StudyLogCacheTest, AGuestsFileCarriesTheInstallationsGuestId) {
     SignInAs(SignIn::Guest);
-    theApp.m_szGuestId = "g-7";
+    log_.SetGuestId("g-7");
     AddStudy("2013-05-07 08:00:00", 125, 0, 5);
     EXPECT_TRUE(log_.WriteCacheFile(Cache(), LogDb(), "-1"));
     EXPECT_NE(ReadFile(Cache()).find("<user id=\"g-7\"></user>"), std::string::npos);
@@ -131,7 +130,6 @@ TEST_F(StudyLogCacheTest, AGuestsFileCarriesTheInstallationsGuestId) {
     AddStudy("2013-05-07 09:00:00", 5, 0, 1);
     EXPECT_TRUE(log_.WriteCacheFile(Cache(), LogDb(), "-1"));
     EXPECT_NE(ReadFile(Cache()).find("<user id=\"g-42\"></user>"), std::string::npos);
-    theApp.m_szGuestId.clear();
 }
 
 // A file cut short, or one nested deeper than the XML reader can go.

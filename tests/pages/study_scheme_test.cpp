@@ -14,8 +14,8 @@
 #include "data/db/StatementError.h"
 #include "pages/StudyScheme_Dlg.h"
 #include "pages/StudySchemeDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
-#include "shell/WindowMessages.h"
 #include "tests/common/ReportLog.h"
 #include "tests/pages/plan_fixture.h"
 

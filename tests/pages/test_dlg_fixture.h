@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "data/app/PathConfig.h"
-#include "data/app/Settings.h"
 #include "data/book/Book.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/PrivateInfo.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/session/Session.h"
@@ -37,12 +37,11 @@
 #include "platform/TimeZone.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
-#include "shell/WindowMessages.h"
 #include "tests/common/Files.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
 #include "tests/common/TestData.h"
-#include "tests/shell/skin_fixture.h"
+#include "tests/ui/skin_fixture.h"
 
 namespace testdlg_test {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/common/PlanDays.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
 #include "tests/pages/test_dlg_fixture.h"
 

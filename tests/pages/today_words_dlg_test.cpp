@@ -15,8 +15,8 @@
 #include "pages/TestDlg.h"
 #include "pages/TodayWordsDlg.h"
 #include "pages/UnfamiliarWordsDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
-#include "shell/WindowMessages.h"
 #include "tests/common/LoopScript.h"
 #include "tests/pages/page_functions.h"
 #include "tests/pages/review_fixture.h"
@@ -49,7 +49,7 @@ protected:
             opened_.push_back({test == pages::ReviewTest::Writing ? "writing" : "dictation", Codes(words), page, 0});
             if (onOpen_) onOpen_();
         };
-        scopedWindows_ = std::make_unique<pages::ScopedReviewWindows>(std::move(windows));
+        page_.SetReviewWindows(std::move(windows));
     }
 
     static std::vector<std::string> Codes(const CTodayWords& words) {
@@ -76,7 +76,6 @@ protected:
 
     std::vector<OpenedWindow> opened_;
     std::function<void()> onOpen_;
-    std::unique_ptr<pages::ScopedReviewWindows> scopedWindows_;
     CTodayWordsDlg page_;
 };
 

@@ -18,8 +18,8 @@
 #include "pages/ReviewWindows.h"
 #include "pages/StudyDlg.h"
 #include "pages/UnfamiliarWordsDlg.h"
+#include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
-#include "shell/WindowMessages.h"
 #include "tests/pages/page_functions.h"
 #include "tests/pages/review_fixture.h"
 
@@ -33,14 +33,12 @@ class UnfamiliarWordsDlgTest : public ReviewTest {
 protected:
     void SetUp() override {
         ReviewTest::SetUp();
-        pages::ReviewWindows windows;
-        windows.studyUnfamiliarWords = [this](CUnfamiliarWords& words, platform::HWND page, platform::HWND main) {
+        windows_.studyUnfamiliarWords = [this](CUnfamiliarWords& words, platform::HWND page, platform::HWND main) {
             opened_.push_back({"study", Codes(words), page, main});
         };
-        windows.testUnfamiliarWords = [this](CUnfamiliarWords& words, pages::ReviewTest test, platform::HWND page) {
+        windows_.testUnfamiliarWords = [this](CUnfamiliarWords& words, pages::ReviewTest test, platform::HWND page) {
             opened_.push_back({test == pages::ReviewTest::Writing ? "writing" : "dictation", Codes(words), page, 0});
         };
-        scopedWindows_ = std::make_unique<pages::ScopedReviewWindows>(std::move(windows));
     }
 
     struct Opened {
@@ -79,6 +77,7 @@ protected:
         options.interval = interval;
         options.fetch = [this](const std::string& code, const std::atomic<bool>&) { return FetchMemos(code); };
         page_->SetMemoWorkerOptions(options);
+        page_->SetReviewWindows(windows_);
         ASSERT_TRUE(page_->Create(main_.Handle()));
         page_->NavigateLocal(CUnfamiliarWordsDlg::kPage);
         PageOf(*page_).FinishLoad();
@@ -97,7 +96,8 @@ protected:
     std::map<std::string, std::vector<tagWordMemo>> memos_;
     std::map<std::string, int> fetches_;
     std::vector<Opened> opened_;
-    std::unique_ptr<pages::ScopedReviewWindows> scopedWindows_;
+    // The openers each page of the test is handed: they record what opens.
+    pages::ReviewWindows windows_;
     std::unique_ptr<CUnfamiliarWordsDlg> page_ = std::make_unique<CUnfamiliarWordsDlg>();
 };
 

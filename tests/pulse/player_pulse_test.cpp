@@ -11,7 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "platform/pulse/PulseSoundOutput.h"
-#include "shell/ProgramSound.h"
+#include "app/ProgramSound.h"
 #include "tests/common/ReportLog.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/Watchdog.h"

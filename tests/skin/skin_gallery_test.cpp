@@ -17,23 +17,23 @@
 #include <utility>
 #include <vector>
 
+#include "app/MainWindowLayout.h"
+#include "app/RegisterDlg.h"
+#include "app/Tip_Dlg.h"
+#include "app/UserLine.h"
 #include "data/app/PathConfig.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
+#include "pages/DownLoadBook_Dlg.h"
+#include "pages/StudyScheme_Dlg.h"
 #include "platform/Image.h"
 #include "platform/ImagePainter.h"
 #include "platform/InputMessages.h"
 #include "platform/UiLoop.h"
-#include "data/app/Settings.h"
-#include "pages/DownLoadBook_Dlg.h"
-#include "pages/StudyScheme_Dlg.h"
-#include "shell/CommonDlg.h"
-#include "shell/MainWindowLayout.h"
-#include "shell/PngBtn.h"
-#include "shell/RegisterDlg.h"
-#include "shell/SkinFolder.h"
-#include "shell/Tip_Dlg.h"
-#include "shell/UserLine.h"
 #include "tests/skin/skin_catalogue.h"
+#include "ui/CommonDlg.h"
+#include "ui/PngBtn.h"
+#include "ui/SkinFolder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <gmock/gmock.h>
 
 #include "data/app/PathConfig.h"
-#include "data/app/Settings.h"
-#include "data/app/UpdateCheck.h"
+#include "data/common/Settings.h"
+#include "data/startup/UpdateCheck.h"
 #include "platform/Clock.h"
 #include "tests/common/SyncRecorder.h"
 

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "data/app/UpdateCheck.h"
+#include "data/app/UpdateJournal.h"
 #include "data/common/FileDescriptor.h"
 #include "tests/updater/updater_fixture.h"
 #include "updater/MainProgram.h"

@@ -110,7 +110,7 @@ std::vector<Statement> StatementsIn(const fs::path& file) {
 
 std::vector<Statement> ProgramStatements() {
     std::vector<Statement> all;
-    for (const char* folder : {"data", "pages", "shell"}) {
+    for (const char* folder : {"data", "ui", "pages", "app"}) {
         for (const auto& entry : fs::recursive_directory_iterator(kSourceRoot / folder)) {
             if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
             for (Statement& s : StatementsIn(entry.path())) all.push_back(std::move(s));

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/net/HttpConnections.h"
 #include "tests/common/Files.h"
 #include "tests/common/MuteServer.h"

@@ -96,7 +96,7 @@ const std::regex kParsingEntry(
 TEST(ReplyXmlGuard, TheProgramsSourcesAreFound) {
     std::set<std::string> paths;
     for (const Source& source : ProgramSources()) paths.insert(source.path);
-    for (const char* expected : {kGuard, "pages/WordMemo.cpp", "service/main.cpp", "shell/LoginDlg_Login.cpp"}) {
+    for (const char* expected : {kGuard, "pages/WordMemo.cpp", "service/main.cpp", "app/LoginDlg_Login.cpp"}) {
         EXPECT_EQ(paths.count(expected), 1u) << expected;
     }
     EXPECT_EQ(paths.count("tests/data/net/reply_xml_guard_test.cpp"), 0u);

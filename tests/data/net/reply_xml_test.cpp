@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "tests/common/HostileXml.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <regex>
 #include <thread>
 
-#include "data/app/Settings.h"
 #include "data/app/SystemInfo.h"
 #include "data/app/Version.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "tests/common/Files.h"
 #include "tests/data/service_fixture.h"
 #include "tests/common/TestData.h"

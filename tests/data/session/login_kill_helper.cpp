@@ -6,17 +6,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/app/Settings.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
 
 namespace {
 
+// The ids the helper's window hears the login by; only the end matters to it.
+constexpr unsigned kLoginDone = platform::WM_USER + 0x704;
+constexpr LoginMessages kMessages{platform::WM_USER + 0x701, platform::WM_USER + 0x702, platform::WM_USER + 0x703,
+                                  kLoginDone};
+
 class DoneWindow : public platform::MessageWindow {
 public:
     platform::LRESULT OnMessage(unsigned msg, const platform::Param&, const platform::Param&) override {
-        if (msg == WM_LOGINDONE) done = true;
+        if (msg == kLoginDone) done = true;
         return 0;
     }
     bool done = false;
@@ -32,7 +37,7 @@ int main(int argc, char** argv) {
     platform::ScopedUiLoop loop;
     DoneWindow window;
     CUser* session = CUser::GetInstance();
-    session->SetNotifyWindow(window.Handle());
+    session->SetNotifyWindow(window.Handle(), kMessages);
     if (session->Login(argv[4], argv[5]).user.empty()) return 1;
     loop->RunUntil([&] { return window.done; });
     CUser::DestroyInstance();

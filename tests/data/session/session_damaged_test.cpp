@@ -80,8 +80,8 @@ protected:
     void NewSession() {
         CUser::DestroyInstance();
         session_ = CUser::GetInstance();
-        session_->SetNotifyWindow(window_.Handle());
-        session_->SetProgressWnd(window_.Handle());
+        session_->SetNotifyWindow(window_.Handle(), lexmora_test::kTestLoginMessages);
+        session_->SetProgressWnd(window_.Handle(), lexmora_test::kTestDownloadMessages);
     }
 
     fs::path File() const { return UserDir() / GetParam().file; }

@@ -25,6 +25,8 @@ namespace {
 using lexmora_test::FilesUnder;
 using lexmora_test::ReadFile;
 using lexmora_test::SessionServiceTest;
+using lexmora_test::kDownloadFailed;
+using lexmora_test::kDownloadProgress;
 namespace fs = std::filesystem;
 
 // ---- The content reader ----
@@ -132,15 +134,15 @@ protected:
         return codes;
     }
 
-    std::vector<std::int64_t> Percents() { return window_.Numbers(WM_BOOK_DOWNLOAD_PROGRESS); }
+    std::vector<std::int64_t> Percents() { return window_.Numbers(kDownloadProgress); }
 
     // The window heard that the download brought no textbook, and then, as
     // after every download, the progress's end.
     bool ToldFailedBeforeTheEnd() const {
         bool failed = false;
         for (const auto& m : window_.messages) {
-            if (m.msg == WM_BOOK_DOWNLOAD_FAILED) failed = true;
-            if (m.msg == WM_BOOK_DOWNLOAD_PROGRESS && m.number == kDownloadDone) return failed;
+            if (m.msg == kDownloadFailed) failed = true;
+            if (m.msg == kDownloadProgress && m.number == kDownloadDone) return failed;
         }
         return false;
     }
@@ -185,7 +187,7 @@ TEST_F(DownloadTest, AGuestGetsTheTextbookWithProgressAndAFreshState) {
     }
     EXPECT_EQ(stateWords, words);
     EXPECT_EQ(Catalogue(), std::vector<std::string>{kBook});
-    EXPECT_FALSE(window_.Has(WM_BOOK_DOWNLOAD_FAILED));
+    EXPECT_FALSE(window_.Has(kDownloadFailed));
 }
 
 TEST_F(DownloadTest, ARegisteredUserGetsTheTextbookWithTheServicesState) {
@@ -200,7 +202,7 @@ TEST_F(DownloadTest, ARegisteredUserGetsTheTextbookWithTheServicesState) {
     ASSERT_EQ(book.read(BookFile(kUser).string()), CBook::kOk);
     EXPECT_EQ(Units().size(), book.m_units.size());
     EXPECT_EQ(ResetRequests(), 0);  // the state fits the file
-    EXPECT_FALSE(window_.Has(WM_BOOK_DOWNLOAD_FAILED));
+    EXPECT_FALSE(window_.Has(kDownloadFailed));
 }
 
 TEST_F(DownloadTest, AGuestTheServiceDoesNotKnowIsToldSo) {
@@ -208,7 +210,7 @@ TEST_F(DownloadTest, AGuestTheServiceDoesNotKnowIsToldSo) {
     service_->SetFault("/getbook/", service::Fault::Answer(200, "<xml><error>User matching query does not exist.</error></xml>"));
     ASSERT_TRUE(Download("guest", "-1"));
 
-    EXPECT_TRUE(window_.Has(WM_BOOK_DOWNLOAD_FAILED));
+    EXPECT_TRUE(window_.Has(kDownloadFailed));
     ASSERT_EQ(boxes_->Requests().size(), 1u);
     EXPECT_EQ(boxes_->Requests()[0].text, "教材下载出现异常 User matching query does not exist");
     boxes_->Clear();
@@ -285,14 +287,14 @@ TEST_F(DownloadTest, AStoppedDownloadKeepsNothingAndTheNextOneRuns) {
     service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3", service::Fault::Delay(std::chrono::milliseconds(1500)));
     bool stopped = false;
     window_.onMessage = [&](const lexmora_test::RecordedMessage& m) {
-        if (m.msg == WM_BOOK_DOWNLOAD_PROGRESS && !stopped) {
+        if (m.msg == kDownloadProgress && !stopped) {
             stopped = true;
             session_->StopDownload();
         }
     };
     ASSERT_TRUE(Download(kUser, "1001"));
     EXPECT_TRUE(stopped);
-    EXPECT_FALSE(window_.Has(WM_BOOK_DOWNLOAD_FAILED)) << "a stop is the pupil's, no failure";
+    EXPECT_FALSE(window_.Has(kDownloadFailed)) << "a stop is the pupil's, no failure";
     EXPECT_FALSE(fs::exists(BookFile(kUser)));
     EXPECT_TRUE(Units().empty());  // the per-user rows went too
     EXPECT_TRUE(Catalogue().empty());
@@ -320,7 +322,7 @@ TEST_P(DownloadEndedMidWay, LeavesNoStateWithoutItsTextbookFile) {
     service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3", service::Fault::Delay(std::chrono::milliseconds(1500)));
     bool ended = false;
     window_.onMessage = [&](const lexmora_test::RecordedMessage& m) {
-        if (m.msg != WM_BOOK_DOWNLOAD_PROGRESS || ended) return;
+        if (m.msg != kDownloadProgress || ended) return;
         ended = true;
         if (GetParam().how == EndCase::PageCancel) {
             session_->RemoveDownload(kBook);
@@ -428,7 +430,7 @@ TEST_F(DownloadTest, ACodeThatIsNoPlainNameIsRefused) {
     window_.messages.clear();
     session_->DownLoadBook(CUser::ProgramFolder(), kUser, "1001", "../wy7a");
     loop_->RunPending();
-    EXPECT_TRUE(window_.Has(WM_BOOK_DOWNLOAD_FAILED));
+    EXPECT_TRUE(window_.Has(kDownloadFailed));
     EXPECT_TRUE(service_->RequestsTo("/getbook/").empty());
 }
 

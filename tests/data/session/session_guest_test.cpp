@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/PrivateInfo.h"
+#include "data/common/Settings.h"
 #include "data/session/Session.h"
 #include "service/AccountEndpoints.h"
 #include "service/LocalService.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
 #include "data/book/Book.h"
 #include "data/book/BookContentReply.h"
+#include "data/common/Settings.h"
 #include "data/session/LoginReply.h"
 #include "data/userbook/UserBookStateReply.h"
 #include "data/wordbook/HardCountReply.h"
@@ -27,6 +27,8 @@ using lexmora_test::Attributes;
 using lexmora_test::FilesUnder;
 using lexmora_test::Repeat;
 using lexmora_test::SessionServiceTest;
+using lexmora_test::kLoginNoUser;
+using lexmora_test::kTestLoginMessages;
 namespace fs = std::filesystem;
 
 struct Hostile {
@@ -131,7 +133,7 @@ TEST_P(HostileServiceReply, ASignInFailsAndTouchesNoFolder) {
     ASSERT_TRUE(WaitForLoginEnd());
     CUser::DestroyInstance();
     session_ = CUser::GetInstance();
-    session_->SetNotifyWindow(window_.Handle());
+    session_->SetNotifyWindow(window_.Handle(), kTestLoginMessages);
     const auto before = FilesUnder(UserDir());
 
     // The oversized reply is longer than the cap: no text comes at all.
@@ -139,7 +141,7 @@ TEST_P(HostileServiceReply, ASignInFailsAndTouchesNoFolder) {
     window_.messages.clear();
     EXPECT_TRUE(session_->Login(kUser, kPassword).user.empty());
 
-    EXPECT_TRUE(window_.Has(WM_SHADOWCLOSE));
+    EXPECT_TRUE(window_.Has(kLoginNoUser));
     EXPECT_FALSE(session_->IsLoginRunning());
     EXPECT_EQ(FilesUnder(UserDir()), before);
     if (std::string(GetParam().name) != "Oversized") {

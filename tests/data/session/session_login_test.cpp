@@ -33,6 +33,11 @@ using lexmora_test::FileNamesUnder;
 using lexmora_test::FilesUnder;
 using lexmora_test::ReadFile;
 using lexmora_test::SessionServiceTest;
+using lexmora_test::kLoginDone;
+using lexmora_test::kLoginNoUser;
+using lexmora_test::kLoginStarts;
+using lexmora_test::kLoginStatus;
+using lexmora_test::kTestLoginMessages;
 namespace fs = std::filesystem;
 
 // ---- The login reply ----
@@ -165,7 +170,7 @@ TEST_F(LoginTest, ASignInFillsTheUsersFolderAndReportsEachStepInOrder) {
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(WaitForLoginEnd());
 
-    const std::vector<std::string> texts = window_.Texts(WM_PROGRESSINFO);
+    const std::vector<std::string> texts = window_.Texts(kLoginStatus);
     const std::vector<std::string> start = {"正在登陆服务器...", "正在更新用户信息...", "正在获取生词本...",
                                             "正在进行用户教材相关处理..."};
     ASSERT_GE(texts.size(), start.size());
@@ -173,9 +178,9 @@ TEST_F(LoginTest, ASignInFillsTheUsersFolderAndReportsEachStepInOrder) {
     const std::vector<std::string> perBook = {"正在处理用户教材信息...", "正在解析XML文档，提取用户教材信息....",
                                               "正在下载小学英语三年级上册教材..."};
     EXPECT_EQ(std::vector<std::string>(texts.begin() + 4, texts.begin() + 7), perBook);
-    EXPECT_EQ(window_.messages.front().msg, WM_SHOWPIC);
-    EXPECT_EQ(window_.messages.back().msg, WM_LOGINDONE);
-    EXPECT_EQ(window_.Count(WM_LOGINDONE), 1);
+    EXPECT_EQ(window_.messages.front().msg, kLoginStarts);
+    EXPECT_EQ(window_.messages.back().msg, kLoginDone);
+    EXPECT_EQ(window_.Count(kLoginDone), 1);
 
     for (const char* file : {"userbook.db", "book.db", "UnfamiliarWordsInfo.db", "books/pep3a.bok",
                              "books/pep4b.bok"}) {
@@ -335,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, LoginContentVersion,
 
 TEST_F(LoginTest, AWrongPasswordStartsNoWorkAndTouchesNoFolder) {
     session_->Login(kUser, "wrong");
-    EXPECT_TRUE(window_.Has(WM_SHADOWCLOSE));
+    EXPECT_TRUE(window_.Has(kLoginNoUser));
     EXPECT_FALSE(session_->IsLoginRunning());
     EXPECT_FALSE(fs::exists(UserDir()));
     for (const auto& report : Reports()) EXPECT_EQ(report.find("wrong"), std::string::npos);
@@ -345,7 +350,7 @@ TEST_F(LoginTest, ADeadServiceIsAFailedLogin) {
     service_.PointSettingsAt("http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()),
                              "http://127.0.0.1:1/files");
     EXPECT_TRUE(session_->Login(kUser, kPassword).user.empty());
-    EXPECT_TRUE(window_.Has(WM_SHADOWCLOSE));
+    EXPECT_TRUE(window_.Has(kLoginNoUser));
 }
 
 TEST_F(LoginTest, ThePasswordIsPercentEncodedAndNeverReported) {
@@ -413,7 +418,7 @@ TEST_P(LoginCancel, LosesNothingOfTheUsersEarlierData) {
 
     const std::string at = GetParam().atStatus;
     window_.onMessage = [&](const lexmora_test::RecordedMessage& m) {
-        if (m.msg == WM_PROGRESSINFO && m.text == at) session_->LoginCancel();
+        if (m.msg == kLoginStatus && m.text == at) session_->LoginCancel();
     };
     window_.messages.clear();
     session_->Login(kUser, kPassword);
@@ -421,7 +426,7 @@ TEST_P(LoginCancel, LosesNothingOfTheUsersEarlierData) {
     ASSERT_TRUE(WaitForLoginEnd());
     loop_->RunPending();
 
-    EXPECT_FALSE(window_.Has(WM_LOGINDONE));
+    EXPECT_FALSE(window_.Has(kLoginDone));
     EXPECT_TRUE(FileNamesUnder(TempDir()).empty());
     const auto after = FilesUnder(UserDir());
     for (const auto& [name, bytes] : expected) {
@@ -451,7 +456,7 @@ TEST_F(LoginTest, ACancelFollowedAtOnceByANewLoginEndsWithTheWholeData) {
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(WaitForLoginEnd());
 
-    EXPECT_EQ(window_.Count(WM_LOGINDONE), 1);
+    EXPECT_EQ(window_.Count(kLoginDone), 1);
     EXPECT_EQ(FilesUnder(UserDir() / "books"), before);
     EXPECT_TRUE(fs::exists(UserDir() / "userbook.db"));
     EXPECT_TRUE(FileNamesUnder(TempDir()).empty());
@@ -569,7 +574,7 @@ TEST_F(LoginTest, AProcessKilledMidWayLosesNothingAndTheNextSignInFindsIt) {
     service_->ClearFaults();
 
     session_ = CUser::GetInstance();
-    session_->SetNotifyWindow(window_.Handle());
+    session_->SetNotifyWindow(window_.Handle(), kTestLoginMessages);
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(WaitForLoginEnd());
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
 #include "data/userbook/UserBook.h"

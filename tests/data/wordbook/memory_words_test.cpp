@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "data/app/PathConfig.h"
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/db/StatementError.h"
@@ -22,8 +22,8 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
-#include "service/WordBookEndpoints.h"
 #include "platform/UiLoop.h"
+#include "service/WordBookEndpoints.h"
 #include "tests/common/Watchdog.h"
 #include "tests/data/service_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "data/app/Settings.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"

@@ -1,0 +1,69 @@
+#include "ui/AboutDlg.h"
+
+#include <utility>
+
+#include "data/app/Version.h"
+#include "platform/Control.h"
+#include "platform/MessageBox.h"
+#include "platform/UiLoop.h"
+
+namespace shell {
+
+platform::PopupMenu WindowMenu(const std::string& aboutEntry) {
+    return {platform::MenuItem::Command(platform::SC_CLOSE, "关闭(&C)"), platform::MenuItem::Separator(),
+            platform::MenuItem::Command(kAboutCommand, aboutEntry)};
+}
+
+// Laid out in dialog units as a class library's about box is: the icon at
+// (11, 14), the lines from (40, 10) 15 units apart, the button at the top right.
+DialogTemplate AboutBoxTemplate(const std::string& caption, const std::vector<std::string>& lines) {
+    using platform::ControlKind;
+    using platform::DialogUnitsToPixels;
+    DialogTemplate t;
+    t.caption = caption;
+    const platform::Rect size = DialogUnitsToPixels({0, 0, 235, 55});
+    t.width = size.width;
+    t.height = size.height;
+    t.controls.push_back({kAboutIconId, ControlKind::Picture, "", {17, 21, 32, 32}});
+    int y = 10;
+    for (const std::string& line : lines) {
+        t.controls.push_back({IDC_STATIC, ControlKind::Label, line, DialogUnitsToPixels({40, y, 130, 8})});
+        y += 15;
+    }
+    t.controls.push_back(
+        {static_cast<int>(platform::IDOK), ControlKind::Button, "确定", DialogUnitsToPixels({178, 7, 50, 16})});
+    return t;
+}
+
+}  // namespace shell
+
+namespace {
+
+// Posted to itself as the box sets up, handled once it shows.
+constexpr unsigned kComeToFront = platform::WM_USER + 0x7F0;
+
+}  // namespace
+
+CAboutBox::CAboutBox(platform::HWND parent, DialogTemplate dialogTemplate) : CDialog(parent) {
+    SetTemplate(std::move(dialogTemplate));
+}
+
+bool CAboutBox::OnInitDialog() {
+    CDialog::OnInitDialog();
+    platform::PostMessage(Handle(), kComeToFront);
+    return true;
+}
+
+platform::LRESULT CAboutBox::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
+    if (msg == kComeToFront) {
+        BringToFront();
+        return 0;
+    }
+    return CDialog::OnMessage(msg, wParam, lParam);
+}
+
+CAboutDlg::CAboutDlg(platform::HWND parent) : CAboutBox(parent, shell::AboutBoxTemplate(kCaption, {VersionLine()})) {}
+
+std::string CAboutDlg::VersionLine() {
+    return "Lexmora " + GetAppVersion() + " 版";
+}
