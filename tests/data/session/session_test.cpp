@@ -507,23 +507,25 @@ const FileBetweenSnapshots kFileChanges[] = {
 INSTANTIATE_TEST_SUITE_P(Changes, TextbookFileBetweenSnapshots, ::testing::ValuesIn(kFileChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SessionTest, ADamagedTextbookFileIsReadAndReportedForEverySnapshotUntilItIsSoundAgain) {
+// A damaged file is never kept: it is reported once and set aside, the
+// snapshots after it find no file (and nothing more to report), and a sound
+// file put back is read and kept again.
+TEST_F(SessionTest, ADamagedTextbookFileIsNeverKeptAndASoundOneIsReadAgain) {
     AddBook(kBook, {{kUnit1, kUnit1Words}}, true);
     const std::string sound = ReadFile(BokPath(kBook));
     WriteFile(BokPath(kBook), sound.substr(0, sound.size() / 2));  // ends early
     EXPECT_TRUE(session_->GetCurrentBook()->Book().m_words.empty());
     const std::vector<std::string> once = Reports();
     ASSERT_FALSE(once.empty());
+    EXPECT_FALSE(std::filesystem::exists(BokPath(kBook))) << "set aside";
     EXPECT_TRUE(session_->GetCurrentBook()->Book().m_words.empty());
-    EXPECT_EQ(session_->TextbookFileReads(), 2);
-    std::vector<std::string> twice = once;
-    twice.insert(twice.end(), once.begin(), once.end());
-    EXPECT_EQ(Reports(), twice);
+    EXPECT_EQ(session_->TextbookFileReads(), 2) << "nothing kept: looked for again";
+    EXPECT_EQ(Reports(), once);
 
     WriteFile(BokPath(kBook), sound);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(session_->GetCurrentBook()->Book().m_words.size(), 3u);
     EXPECT_EQ(session_->TextbookFileReads(), 3);
-    EXPECT_EQ(Reports(), twice);
+    EXPECT_EQ(Reports(), once);
 }
 
 TEST_F(SessionTest, AnotherCurrentTextbookIsReadAndKeptInsteadOfTheFirst) {
