@@ -13,7 +13,6 @@
 
 #include "data/app/PathConfig.h"
 #include "app/LexmoraDlg.h"
-#include "pages/WindowMessages.h"
 #include "ui/SkinFolder.h"
 #include "tests/data/session_service_fixture.h"
 #include "tests/app/main_window_fixture.h"
@@ -108,7 +107,8 @@ protected:
         CUser::DestroyInstance();
         testsupport::WriteFile(UserDir() / "userbook.db", std::string(8192, 'x'));
         session_ = CUser::GetInstance();
-        session_->SetNotifyWindow(window_.Handle(), kLoginMessages);
+        session_->SetNotifyWindow(window_.Handle(), lexmora_test::kTestLoginMessages);
+        session_->SetProgressWnd(window_.Handle(), lexmora_test::kTestDownloadMessages);
     }
 
     void TearDown() override {
