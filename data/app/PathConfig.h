@@ -1,12 +1,13 @@
 #pragma once
-// Where the program's files live. One object for the whole process.
+// Where the program's files live. One object for the whole process; any
+// thread (the signed-in user's name is kept under a lock).
 //
 //  program folder  where the executable is (read-only once installed)
 //  skin folder     skin/default/ beside the program, else the installation's
 //                  share/lexmora/skin/default/
 //  data folder     User/, db/, temp/, update/: $LEXMORA_HOME when set, else the
-//                  program folder when it is writable (a build tree), else
-//                  $XDG_DATA_HOME/Lexmora/
+//                  program folder when the skin is beside it and it is
+//                  writable (a build tree), else $XDG_DATA_HOME/Lexmora/
 //  app-data folder $XDG_CONFIG_HOME/Kestrana/ (guest id, keys)
 //  cache folder    $XDG_CACHE_HOME/Kestrana/ (the updater's downloads while
 //                  they arrive: nothing there is needed once they are over)

@@ -1,6 +1,10 @@
 #pragma once
 // Helpers of the real-window tests: the pointer and keyboard through
-// xdotool, waiting on the UI loop, and where artifacts go.
+// xdotool, waiting on the UI loop, and where artifacts go. A test waits for
+// a condition, never for a time: a window painted (WaitUntilPainted), the
+// input sent so far handled (HandleInputSoFar: with what came after it, it
+// shows that a click did nothing), a focus given as a window manager gives
+// it; what happens inside another window's modal loop is a PupilThread's.
 
 #include <signal.h>
 #include <spawn.h>
