@@ -102,7 +102,7 @@ TEST_F(DamagedDataOnDisplay, TheMainWindowSaysOnceWhatWasKeptAsideAndWhatComesBa
             return;
         }
         boxes = 1;
-        std::this_thread::sleep_for(500ms);  // drawn
+        lexmora_test::WaitOnClock([&] { return lexmora_test::ShowsInk(*box); }, 10s);  // its text drawn
         platform::gtk::SaveScreenArea(*box, (lexmora_test::ArtifactFolder() / "damaged_data_message.png").string());
         answered = lexmora_test::WaitOnClock(
             [&] {
@@ -128,7 +128,7 @@ TEST_F(DamagedDataOnDisplay, TheMainWindowSaysOnceWhatWasKeptAsideAndWhatComesBa
     EXPECT_TRUE(book->IsNewUserPageShown()) << "no textbook without its state";
     EXPECT_TRUE(session_->TakeKeptFiles().empty()) << "told once";
     EXPECT_TRUE(lexmora_test::VisibleWindowsTitled("Lexmora").empty()) << "no second box";
-    platform::gtk::RunFor(1500ms);
+    EXPECT_TRUE(platform::gtk::WaitUntilPainted(*main_, 10s)) << "the main window drawn";
     const fs::path shot = lexmora_test::ArtifactFolder() / "damaged_data_main_window.png";
     EXPECT_TRUE(platform::gtk::SaveScreenshot(*main_, shot.string()));
 

@@ -138,7 +138,11 @@ TEST_P(OutsideText, StaysTextOnThePage) {
         EXPECT_EQ(page.Eval("typeof window['" + call.function + "']"), "function") << call.function;
         page.Call(call.function, call.args);
     }
-    platform::gtk::RunFor(300ms);  // a planted picture's error would have come by now
+    // A picture of the same address asked for after the calls fails after any
+    // planted one would have: once its error has come, a planted handler
+    // would have run.
+    page.Eval("(function(){var i=new Image();i.onerror=function(){window.afterPlanted=1;};i.src='x';return '';})()");
+    ASSERT_TRUE(WaitFor([&] { return page.Eval("String(window.afterPlanted)") == "1"; }, 10s)) << "no error for the picture";
     EXPECT_EQ(page.Eval("String(window.hacked)"), "undefined") << "outside script ran";
     EXPECT_EQ(page.Eval("String(document.querySelectorAll('img[src=\"x\"], #planted').length)"), "0")
         << "outside markup became an element";
@@ -182,7 +186,7 @@ TEST(UnfamiliarWordsPage, AWordWithoutMemosAfterAnOfflineLoginSaysTheyCannotBeLo
     }
     const auto folder = lexmora_test::ArtifactFolder() / "review";
     std::filesystem::create_directories(folder);
-    platform::gtk::RunFor(300ms);
+    EXPECT_TRUE(platform::gtk::WaitUntilPainted(page, 5s));
     EXPECT_TRUE(platform::gtk::SaveScreenshot(page, (folder / "unfamiliar_words_offline_memos.png").string()));
 }
 

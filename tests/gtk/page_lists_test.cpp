@@ -158,7 +158,7 @@ protected:
     void Screenshot(const std::string& name) {
         const fs::path folder = lexmora_test::ArtifactFolder() / "lists";
         fs::create_directories(folder);
-        platform::gtk::RunFor(500ms);
+        EXPECT_TRUE(platform::gtk::WaitUntilPainted(frame_, std::chrono::seconds(5))) << name;
         EXPECT_TRUE(platform::gtk::SaveScreenshot(frame_, (folder / name).string()));
     }
 

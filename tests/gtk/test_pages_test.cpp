@@ -199,7 +199,7 @@ TEST_P(ResultPageInWebKit, FiveWrongWordsShowWholeWithoutScrolling) {
     const std::string name = std::string(GetParam()).substr(0, std::string(GetParam()).find('.'));
     const auto folder = lexmora_test::ArtifactFolder() / "tests";
     std::filesystem::create_directories(folder);
-    platform::gtk::RunFor(400ms);
+    EXPECT_TRUE(platform::gtk::WaitUntilPainted(page, std::chrono::seconds(5)));
     EXPECT_TRUE(platform::gtk::SaveScreenshot(page, (folder / (name + "_five_wrong.png")).string()));
 }
 

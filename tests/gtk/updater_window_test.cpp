@@ -124,7 +124,7 @@ TEST_F(UpdaterWindowOnDisplay, TheLongestTextsFitWithoutMovingTheWindow) {
     for (const char* text : {updater::kTextSomeMissing, updater::kTextNoVersion, updater::kTextResuming,
                              updater::kTextListRefused, updater::kTextMoveFailed}) {
         window.SetDlgItemText(updater::kIdStatus, text);
-        platform::gtk::RunFor(100ms);
+        ASSERT_TRUE(platform::gtk::WaitUntilPainted(window, std::chrono::seconds(5))) << text;
         const auto line = platform::gtk::ScreenRectOfChild(*window.GetDlgItem(updater::kIdStatus));
         ASSERT_TRUE(line);
         EXPECT_EQ(line->height, 17) << text;
@@ -211,7 +211,7 @@ protected:
     }
     std::string Button() { return window_.GetDlgItemText(updater::kIdUpdateButton); }
     void Shot(const std::string& name) {
-        platform::gtk::RunFor(200ms);  // the last texts drawn
+        ASSERT_TRUE(platform::gtk::WaitUntilPainted(window_, std::chrono::seconds(5))) << name;  // the last texts drawn
         ASSERT_TRUE(platform::gtk::SaveScreenshot(window_, (lexmora_test::ArtifactFolder() / name).string()));
     }
     // A real click on the update button.
