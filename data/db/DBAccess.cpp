@@ -122,6 +122,10 @@ int CDBAccess::ExecDML(const std::string& sql, const SqlParams& params) {
     }
 }
 
+int CDBAccess::Exec(const std::string& sql, const SqlParams& params) {
+    return db_.Exec(sql, params);
+}
+
 void CDBAccess::BeginTransaction() {
     ExecDML(kBeginTransaction);
 }

@@ -6,8 +6,8 @@
 // by one thread at a time.
 //
 // Statement errors of ExecDML are reported and shown to the user in a
-// message box (StatementError.h) and swallowed; the openers, queries and
-// UpdateBlob raise SqliteError to their callers, which catch and report it.
+// message box (StatementError.h) and swallowed; the openers, Exec, queries
+// and UpdateBlob raise SqliteError to their callers, which catch and report it.
 
 #include <array>
 #include <cstddef>
@@ -110,6 +110,9 @@ public:
     // after an error. Other exceptions pass.
     int ExecDML(const std::string& sql);
     int ExecDML(const std::string& sql, const SqlParams& params);
+    // The same, raising SqliteError instead: for a statement inside a
+    // transaction, whose failure must take the whole of it back.
+    int Exec(const std::string& sql, const SqlParams& params = {});
 
     // "begin transaction" / "end transaction" through ExecDML.
     void BeginTransaction();

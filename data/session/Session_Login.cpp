@@ -63,7 +63,9 @@ std::string TimeColumn(std::time_t t) { return t == -1 ? std::string() : FormatT
 
 // The account's words as the service sent them: a word already in the book
 // takes every sent value but keeps its local study count, and keeps its
-// stored sound when none could be fetched.
+// stored sound when none could be fetched. One transaction, stored whole or
+// not at all: a statement that fails takes back the words before it, and
+// its error goes up to be reported, so the book stays as it was.
 void StoreLoginWords(const std::string& path, const WordRecordList& words, const std::string& userId) {
     static const char* kUpdate =
         "update UnfamiliarWords set UserId=?, State=?, Flag=?, AddDate=?, NextReviewDate=?, Spell=?, "
@@ -89,12 +91,12 @@ void StoreLoginWords(const std::string& path, const WordRecordList& words, const
             params.insert(params.end(), common.begin(), common.end());
             params.insert(params.end(), tail.begin(), tail.end());
             params.push_back(w->Code);
-            db.ExecDML(kUpdate, params);
+            db.Exec(kUpdate, params);
         } else {
             params = {userId, w->Code};
             params.insert(params.end(), common.begin(), common.end());
             params.insert(params.end(), tail.begin(), tail.end());
-            db.ExecDML(kInsert, params);
+            db.Exec(kInsert, params);
         }
         if (!w->Sound.empty()) db.UpdateBlob(kSound, w->Sound, w->Code);
     }

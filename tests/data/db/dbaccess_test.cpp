@@ -332,6 +332,13 @@ TEST_F(DBAccessTest, QueriesAndBlobUpdatesRaiseInsteadOfShowing) {
     EXPECT_TRUE(boxes->Requests().empty());
 }
 
+TEST_F(DBAccessTest, ExecRaisesInsteadOfShowingAndCountsTheRowsChanged) {
+    EXPECT_EQ(db.Exec("insert into BookInfo(code) values(?)", {"B1"}), 1);
+    EXPECT_EQ(db.Exec("update BookInfo set nState=2"), 1);
+    EXPECT_THROW(db.Exec("update NoSuchTable set code='x'"), SqliteError);
+    EXPECT_TRUE(boxes->Requests().empty());
+}
+
 TEST_F(DBAccessTest, BoundTextIsStoredVerbatim) {
     db.ExecDML("create table x(a)");
     const std::string hostile = "O'Brien \"quoted\" '; drop table x; --";
