@@ -151,7 +151,7 @@ public:
 
     // ---- Further named statements: one group per file DBAccess_<group>.cpp ----
 
-    // ---- Textbook state and study plans of userbook.db (DBAccess_StudyState.cpp) ----
+    // ---- Textbook state and study plans of userbook.db (UserBookDb.cpp) ----
     // Queries raise SqliteError (and BadTimeText for a time column that is no
     // time) and then add nothing to their outs. Writers marked "shown" show a
     // database error like ExecDML and return false.
@@ -226,7 +226,7 @@ public:
     // without a plan. A plan day text that is no date raises std::invalid_argument.
     void GetPlanDayStats(PlanDayMap& days);
 
-    // ---- Unfamiliar words, logs and saved accounts (DBAccess_WordBook.cpp) ----
+    // ---- Unfamiliar words, logs and saved accounts (UnfamiliarWordsDb.cpp) ----
     // Queries raise SqliteError (BadTimeText for a review time that is no time).
 
     // Every UnfamiliarWords row, in table order, with its sound.

@@ -7,7 +7,7 @@
 #include "data/common/TextConvert.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
-#include "data/wordbook/ReviewTimeReader.h"
+#include "data/db/ReviewTimeReader.h"
 
 namespace wordbook {
 

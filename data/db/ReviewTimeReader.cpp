@@ -1,4 +1,4 @@
-#include "data/wordbook/ReviewTimeReader.h"
+#include "data/db/ReviewTimeReader.h"
 
 #include <string_view>
 
