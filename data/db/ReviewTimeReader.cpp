@@ -4,7 +4,7 @@
 
 #include "data/common/TimeText.h"
 
-namespace wordbook {
+namespace unfamiliarwordsdb {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::time_t ReviewTimeReader::Read(const std::string& text) {
     return start->second + TwoDigits(text, 14) * 60 + TwoDigits(text, 17);
 }
 
-}  // namespace wordbook
+}  // namespace unfamiliarwordsdb
