@@ -11,7 +11,7 @@
 #include "data/db/StatementError.h"
 #include "data/db/UserBookDb.h"
 #include "data/userbook/UserBook.h"
-#include "data/userbook/UserBookStatements.h"
+#include "data/userbook/UserFile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "data/db/UnfamiliarWordsDb.h"
 #include "data/db/UserBookDb.h"
 #include "data/userbook/UserBook.h"
-#include "data/userbook/UserBookStatements.h"
+#include "data/userbook/UserFile.h"
 #include "platform/Clock.h"
 
 namespace {

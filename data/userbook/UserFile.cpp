@@ -1,4 +1,4 @@
-#include "data/userbook/UserBookStatements.h"
+#include "data/userbook/UserFile.h"
 
 #include "data/app/PathConfig.h"
 
