@@ -236,7 +236,7 @@ public:
     // Sends the textbook-state cache file; deleted once the service takes it.
     bool UploadUserBookCache(const std::string& cachePath);
 
-    // ---- Login and the post-login work (Session_Login.cpp) ----
+    // ---- Login and the post-login work (LoginRun.cpp) ----
 
     // Asks the service for the account (window thread). With a user, starts
     // the login work and returns the signed-in user; without, the user name
@@ -256,7 +256,7 @@ public:
     // True from StartLoginThread until the run's data is back in "User".
     bool IsLoginRunning() const;
 
-    // ---- Textbook download (Session_Download.cpp) ----
+    // ---- Textbook download (DownloadQueue.cpp) ----
 
     // Starts a download from the textbook-choice page and returns 0 at once.
     int DownLoadBook(const std::string& exeDir, const std::string& user, const std::string& id,
@@ -273,14 +273,14 @@ public:
     void SaveDownloadedBook(const std::string& code, const std::string& exeDir, const std::string& folder,
                             const std::string& user, const std::string& id);
 
-    // ---- Textbook-state synchronisation (Session_Sync.cpp) ----
+    // ---- Textbook-state synchronisation (DownloadQueue_Sync.cpp) ----
 
     // 1 when the user's state of the textbook fits its file (or the file
     // has no words), else 0.
     int LoadUserBook(const std::string& code, const std::string& exeDir, const std::string& folder,
                      const std::string& user, const std::string& id);
 
-    // ---- Guest entry and exit, download count, logout (Session_Guest.cpp) ----
+    // ---- Guest entry and exit, download count, logout (User_Guest.cpp) ----
 
     // Reports a guest's entry (type 1) or exit (type 2) with the
     // installation's guest id and returns once the service answered or the
@@ -298,7 +298,7 @@ public:
     // out, anyone else (a guest) reports the guest's exit.
     bool EndServiceSession(const PrivateInfo& info, const std::string& guestId);
 
-    // ---- Damaged data kept aside (Session_Damaged.cpp) ----
+    // ---- Damaged data kept aside (KeptFiles.cpp) ----
 
     // The files kept aside as damaged since the last call, each told once;
     // any thread.
@@ -346,7 +346,7 @@ private:
     static constexpr std::size_t kSoundsInFlight = 4;
     enum class ContentResult { None, Stored, WriteFailed, Dropped };
 
-    // Login work (Session_Login.cpp).
+    // Login work (LoginRun.cpp).
     void AfterLoginThread(const std::shared_ptr<LoginRun>& run);
     bool PrepareLoginFolders(const LoginRun& run);
     void UploadPendingCaches(LoginRun& run);
@@ -368,7 +368,7 @@ private:
     void ForEachToken(const std::function<void(SessionRunToken&)>& fn);
     void SendStatus(platform::HWND window, const std::string& text);
 
-    // Downloads (Session_Download.cpp).
+    // Downloads (DownloadQueue.cpp).
     void DownloadUserBookThread(SessionDownloadJob& job);
     void DownloadBookThread(SessionDownloadJob& job);
     // The content read from the reply stays in book.
@@ -387,7 +387,7 @@ private:
     bool IsListed(const std::string& code);
     bool ShouldLeave(const SessionDownloadJob& job);
 
-    // Synchronisation (Session_Sync.cpp).
+    // Synchronisation (DownloadQueue_Sync.cpp).
     enum class StateResult {
         Failed,   // the reply's state could not be stored (reported)
         Nothing,  // there was none to store, or it was not to be stored
@@ -399,7 +399,7 @@ private:
     void DropStateWithoutFile(const SessionDownloadJob& job);
     void ResetUserBookRound(SessionDownloadJob& job);
 
-    // Damaged data (Session_Damaged.cpp).
+    // Damaged data (KeptFiles.cpp).
     void SetAsideDamagedDatabases(const std::string& folder);
     // A textbook file found damaged, when it is still the file read.
     void SetAsideDamagedBook(const std::string& path, const std::optional<damaged::FileIdentity>& read);

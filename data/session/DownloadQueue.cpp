@@ -1,5 +1,5 @@
 // CUser: textbook downloads. A download fetches a textbook reply, for a
-// registered user with the user's state in it (Session_Sync.cpp), then the
+// registered user with the user's state in it (DownloadQueue_Sync.cpp), then the
 // content's pronunciations word by word, and stores the textbook file and
 // its catalogue row. Each download has its own parameters and run token, so
 // a second download or a stop never writes one textbook under another's

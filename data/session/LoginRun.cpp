@@ -20,6 +20,7 @@
 #include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/db/UnfamiliarWordsDb.h"
 #include "data/net/HttpConnections.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/Mp3Bytes.h"
@@ -59,46 +60,12 @@ constexpr const char* kLoginFunc = "PrivateInfo CUser::Login";
 constexpr const char* kAfterLoginFunc = "UINT CUser::AfterLoginThread(LPVOID)";
 constexpr const char* kWordsFunc = "UINT CUser::DownloadUnfamiliarWordsThread(LPVOID)";
 
-std::string TimeColumn(std::time_t t) { return t == -1 ? std::string() : FormatTime(t); }
-
-// The account's words as the service sent them: a word already in the book
-// takes every sent value but keeps its local study count, and keeps its
-// stored sound when none could be fetched.
+// Whole or not at all: a statement that fails takes the batch back and
+// raises, to be reported with the run's other failures.
 void StoreLoginWords(const std::string& path, const WordRecordList& words, const std::string& userId) {
-    static const char* kUpdate =
-        "update UnfamiliarWords set UserId=?, State=?, Flag=?, AddDate=?, NextReviewDate=?, Spell=?, "
-        "Pronunciation=?, Phoneme=?, Chinese=?, Profile=?, UnitCode=?, Study_Count=?, Hard_Count=?, nSign=?, "
-        "phonetic=? where Code=?";
-    static const char* kInsert =
-        "insert into UnfamiliarWords (UserId, Code, State, Flag, AddDate, NextReviewDate, Spell, Pronunciation, "
-        "Phoneme, Chinese, Profile, UnitCode, Size, Study_Count, Hard_Count, nSign, Local_Study_Count, phonetic) "
-        "values(?,?,?,?,?,?,?,?,?,?,?,?,0,?,?,?,0,?)";
-    static const char* kSound = "update UnfamiliarWords set Sound=?1, Size=length(?1) where Code=?2";
     CDBAccess db;
     db.OpenUnfamiliarWordsDb(path);
-    SqliteTransaction transaction = db.ScopedTransaction();
-    for (const WordRecordPtr& w : words) {
-        const SqlParams common = {std::int64_t{w->State}, std::int64_t{w->Flag}, TimeColumn(w->AddDate),
-                                  TimeColumn(w->NextReviewDate), w->Spell, w->Pronunciation, w->Phoneme,
-                                  w->Chinese, w->Profile, w->UnitCode};
-        const SqlParams tail = {std::int64_t{w->Study_Count}, std::int64_t{w->Hard_Count},
-                                std::int64_t{w->nSign}, w->phonetic};
-        SqlParams params;
-        if (db.UnfamiliarWordExists(w->Code) > 0) {
-            params = {userId};
-            params.insert(params.end(), common.begin(), common.end());
-            params.insert(params.end(), tail.begin(), tail.end());
-            params.push_back(w->Code);
-            db.ExecDML(kUpdate, params);
-        } else {
-            params = {userId, w->Code};
-            params.insert(params.end(), common.begin(), common.end());
-            params.insert(params.end(), tail.begin(), tail.end());
-            db.ExecDML(kInsert, params);
-        }
-        if (!w->Sound.empty()) db.UpdateBlob(kSound, w->Sound, w->Code);
-    }
-    transaction.Commit();
+    unfamiliarwordsdb::StoreServiceWords(db, words, userId);
 }
 
 void ReportRefused(const char* func, const std::vector<std::string>& refused) {
