@@ -108,7 +108,7 @@ protected:
         CUser::DestroyInstance();
         testsupport::WriteFile(UserDir() / "userbook.db", std::string(8192, 'x'));
         session_ = CUser::GetInstance();
-        session_->SetNotifyWindow(window_.Handle(), kLoginMessages);
+        session_->SetNotifyWindow(window_.Handle(), lexmora_test::kTestLoginMessages);
     }
 
     void TearDown() override {
