@@ -14,7 +14,7 @@
 #include "data/common/ErrorReport.h"
 #include "data/db/DBAccess.h"
 #include "data/db/UnfamiliarWordsDb.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"

@@ -1,7 +1,7 @@
 // CUnfamiliarWordsDlg: deleting a word from the book.
 
 #include "data/db/UnfamiliarWordsDb.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/Reported.h"
 #include "pages/UnfamiliarWordsDlg.h"

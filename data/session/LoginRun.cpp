@@ -1,13 +1,6 @@
-// CUser: the online login and the post-login work. The login asks the
-// service on the window thread; one worker then brings the user's data up to
-// date in the "temp" copy of the user's folder and moves it back:
-//   wait for the previous run to end -> recover what a killed run left in
-//   "temp" -> move "User" to "temp" -> send caches left unsent -> the
-//   account's unfamiliar words -> every textbook of the account -> move
-//   back -> the login's done message.
-// The steps that the login work waits for run on the worker's own thread,
-// one after another, so none of them is still writing when a connection
-// closes or a folder moves; each still sets its named event when it ends.
+// LoginRun: the post-login work of a sign-in, on the run's own worker.
+
+#include "data/session/LoginRun.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,14 +11,19 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/FileNames.h"
 #include "data/common/Settings.h"
-#include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/db/UnfamiliarWordsDb.h"
 #include "data/net/HttpConnections.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/Mp3Bytes.h"
+#include "data/session/DownloadQueue.h"
+#include "data/session/KeptFiles.h"
 #include "data/session/LoginReply.h"
-#include "data/session/Session.h"
+#include "data/session/RunTokens.h"
+#include "data/session/SessionNotices.h"
+#include "data/session/SessionWorkers.h"
+#include "data/session/UserDatabases.h"
+#include "data/session/UserFolders.h"
 #include "data/userbook/UserBookCache.h"
 #include "data/userbook/UserBookUpload.h"
 #include "data/wordbook/WordBookCacheFile.h"
@@ -35,15 +33,15 @@
 
 namespace fs = std::filesystem;
 
-struct CUser::LoginRun {
+struct LoginRun::Run {
     tagLoginParam param;
     std::shared_ptr<SessionRunToken> token;
     platform::HWND notify = 0;  // the login page
     bool keepLocalBookState = false;
     bool keepLocalWords = false;
-    std::shared_ptr<LoginRun> previous;  // waited for, then let go
-    platform::ManualResetEvent ended;    // set on every way out of the run
-    std::atomic<bool> dataBack{false};   // the user's data is back in "User"
+    std::shared_ptr<Run> previous;      // waited for, then let go
+    platform::ManualResetEvent ended;   // set on every way out of the run
+    std::atomic<bool> dataBack{false};  // the user's data is back in "User"
     // What the run brought back from the service: the account's words, the
     // state and the content of every textbook of the account, the codes of
     // the textbooks whose content it wrote.
@@ -56,9 +54,10 @@ struct CUser::LoginRun {
 
 namespace {
 
-constexpr const char* kLoginFunc = "PrivateInfo CUser::Login";
 constexpr const char* kAfterLoginFunc = "UINT CUser::AfterLoginThread(LPVOID)";
 constexpr const char* kWordsFunc = "UINT CUser::DownloadUnfamiliarWordsThread(LPVOID)";
+// The account's pronunciations come as a textbook's do.
+constexpr std::size_t kSoundsInFlight = DownloadQueue::kSoundsInFlight;
 
 // Whole or not at all: a statement that fails takes the batch back and
 // raises, to be reported with the run's other failures.
@@ -74,63 +73,31 @@ void ReportRefused(const char* func, const std::vector<std::string>& refused) {
 
 }  // namespace
 
-// ---- The login (window thread) ----
+LoginRun::LoginRun(CHttpRequest& http, SessionNotices& notices, SessionWorkers& workers, RunTokens& runs,
+                   UserDatabases& databases, DownloadQueue& downloads, KeptFiles& kept)
+    : m_http(http),
+      m_notices(notices),
+      m_workers(workers),
+      m_runs(runs),
+      m_databases(databases),
+      m_downloads(downloads),
+      m_kept(kept) {}
 
-PrivateInfo CUser::Login(const std::string& user, const std::string& password) {
-    PrivateInfo info;
-    m_loginAnswered = false;
-    try {
-        platform::SendMessage(m_hNotifyWnd, m_loginStartsMsg);
-        SendStatus(m_hNotifyWnd, "正在登陆服务器...");
-        const std::string url = BuildUrl(Settings::ServiceUrl(), "/login/",
-                                         {{"user", user}, {"pwd", password}, {"has_word", "1"}});
-        const std::string reply = m_http.Get(url);
-        info = GetUserInfoFromXML(user, reply);
-        info.password = password;
-        if (!IsPlainFileName(info.user)) info.user.clear();
-        SetUser(info);
-        if (info.user.empty()) {
-            platform::SendMessage(m_hNotifyWnd, m_noUserMsg);
-            return info;
-        }
-        StartLoginThread(reply, info.user, info.id);
-    } catch (...) {
-        ReportCaught(kLoginFunc, "Login", password);
-        // No login work runs, so nothing will ever end it: the page is told now.
-        if (!info.user.empty()) platform::SendMessage(m_hNotifyWnd, m_noUserMsg);
-        info = {};
-    }
-    return info;
-}
-
-PrivateInfo CUser::GetUserInfoFromXML(const std::string& user, const std::string& reply) {
-    try {
-        LoginUser read = ReadLoginUser(user, reply);
-        m_loginAnswered = read.answered;
-        ReportRefused("PrivateInfo CUser::GetUserInfoFromXML", read.refused);
-        if (read.downCount) m_strDownCount = *read.downCount;
-        return read.info;
-    } catch (...) {
-        ReportCaught("PrivateInfo CUser::GetUserInfoFromXML", "GetUserInfoFromXML");
-        return {};
-    }
-}
-
-void CUser::StartLoginThread(const std::string& reply, const std::string& user, const std::string& id) {
-    auto run = std::make_shared<LoginRun>();
-    run->param = {ProgramFolder(), "temp", reply, user, id};
-    run->notify = m_hNotifyWnd;
+void LoginRun::Start(const tagLoginParam& param, platform::HWND notify) {
+    auto run = std::make_shared<Run>();
+    run->param = param;
+    run->notify = notify;
     {
         std::lock_guard lock(m_loginRunMutex);
         if (m_loginRun) m_loginRun->token->cancelled = true;  // two runs never share the folders
         run->previous = m_loginRun;
-        BeginRun();
-        run->token = NewToken();
+        m_runs.BeginRun();
+        run->token = m_runs.NewToken();
         m_loginRun = run;
     }
-    m_hLoginNotifyWnd = run->notify;
+    m_downloads.SetLoginNotifyWnd(run->notify);
     try {
-        StartWorker("login", [this, run] { AfterLoginThread(run); });
+        m_workers.Start("login", [this, run] { AfterLoginThread(run); });
     } catch (...) {
         // A run that never started must not leave the next login (or the
         // session's end) waiting for it.
@@ -139,39 +106,14 @@ void CUser::StartLoginThread(const std::string& reply, const std::string& user, 
     }
 }
 
-bool CUser::IsLoginRunning() const {
+bool LoginRun::IsRunning() const {
     std::lock_guard lock(m_loginRunMutex);
     return m_loginRun && !m_loginRun->ended.IsSet() && !m_loginRun->dataBack;
 }
 
-// ---- Runs and their tokens ----
-
-void CUser::BeginRun() {
-    if (m_bCancel.exchange(0)) ForEachToken([](SessionRunToken& token) { token.cancelled = true; });
-}
-
-std::shared_ptr<SessionRunToken> CUser::NewToken() {
-    auto token = std::make_shared<SessionRunToken>();
-    std::lock_guard lock(m_tokensMutex);
-    std::erase_if(m_tokens, [](const std::weak_ptr<SessionRunToken>& t) { return t.expired(); });
-    m_tokens.push_back(token);
-    return token;
-}
-
-void CUser::ForEachToken(const std::function<void(SessionRunToken&)>& fn) {
-    std::lock_guard lock(m_tokensMutex);
-    for (const auto& weak : m_tokens) {
-        if (const auto token = weak.lock()) fn(*token);
-    }
-}
-
-void CUser::SendStatus(platform::HWND window, const std::string& text) {
-    if (window) platform::SendMessage(window, m_statusMsg, platform::Param(text));
-}
-
 // ---- The login work (worker) ----
 
-void CUser::AfterLoginThread(const std::shared_ptr<LoginRun>& run) {
+void LoginRun::AfterLoginThread(const std::shared_ptr<Run>& run) {
     platform::SetEventOnExit ended(run->ended);
     // Every request of the run, its helpers' included, keeps to these.
     HttpConnections connections;
@@ -180,51 +122,52 @@ void CUser::AfterLoginThread(const std::shared_ptr<LoginRun>& run) {
         run->previous->ended.Wait();
         run->previous.reset();
     }
-    if (IsCancelled(*run->token)) return;  // nothing moved yet
+    if (m_runs.IsCancelled(*run->token)) return;  // nothing moved yet
     bool moved = false;
     try {
         moved = PrepareLoginFolders(*run);
         if (moved) {
             UploadPendingCaches(*run);
-            SendStatus(run->notify, "正在更新用户信息...");
-            Event(SessionEvent::UnfamiliarWords).Reset();
+            m_notices.SendStatus(run->notify, "正在更新用户信息...");
+            SessionEventOf(SessionEvent::UnfamiliarWords).Reset();
             run->wordsBack = DownloadUnfamiliarWordsThread(*run);
-            SendStatus(run->notify, "正在进行用户教材相关处理...");
-            if (!IsCancelled(*run->token)) FetchLoginBooks(*run);
-            if (!IsCancelled(*run->token)) NoteRestored(*run);
+            m_notices.SendStatus(run->notify, "正在进行用户教材相关处理...");
+            if (!m_runs.IsCancelled(*run->token)) FetchLoginBooks(*run);
+            if (!m_runs.IsCancelled(*run->token)) NoteRestored(*run);
         }
     } catch (...) {
         ReportCaught(kAfterLoginFunc, "AfterLoginThread");
     }
-    QuitLoginDlg(*run, !IsCancelled(*run->token));
+    QuitLoginDlg(*run, !m_runs.IsCancelled(*run->token));
 }
 
 // Brings back what an earlier run left in "temp" (a run killed with the
 // process), then moves the user's folder there. False, with the user's
 // folder as it was, when the move could not be made whole.
-bool CUser::PrepareLoginFolders(const LoginRun& run) {
+bool LoginRun::PrepareLoginFolders(const Run& run) {
     const std::string userDir = run.UserDir("User");
     const std::string tempDir = run.UserDir("temp");
     fs::create_directories(userDir);
     fs::create_directories(tempDir);
     // Close, move and open under the session's lock: a window that opens the
     // databases meanwhile would make empty ones in the folder just emptied.
-    std::lock_guard lock(m_dbMutex);
-    CloseDb();
-    BringBackUnfinishedLogin(userDir, tempDir);
-    if (MoveFolderFiles(userDir, tempDir) != 0) {
-        // The run would work on a split copy: everything goes back instead.
-        MoveFolderFiles(tempDir, userDir);
-        ReportError(kAfterLoginFunc, "the user's folder could not be moved for the login");
-        return false;
-    }
-    OpenUserDbs("temp", run.param.user);
-    return IsDbOpen();
+    return m_databases.Locked([&] {
+        m_databases.Close();
+        userfolders::BringBackUnfinishedLogin(userDir, tempDir);
+        if (userfolders::MoveFolderFiles(userDir, tempDir) != 0) {
+            // The run would work on a split copy: everything goes back instead.
+            userfolders::MoveFolderFiles(tempDir, userDir);
+            ReportError(kAfterLoginFunc, "the user's folder could not be moved for the login");
+            return false;
+        }
+        m_databases.Open("temp", run.param.user);
+        return m_databases.IsOpen();
+    });
 }
 
 // Caches that an earlier close could not send go first, so that the
 // service's state, which the login then stores, holds their progress.
-void CUser::UploadPendingCaches(LoginRun& run) {
+void LoginRun::UploadPendingCaches(Run& run) {
     const std::string tempDir = run.UserDir("temp") + "/";
     const std::string bookCache = tempDir + kUserBookCacheFileName;
     if (fs::exists(bookCache) && !::UploadUserBookCache(m_http, bookCache)) {
@@ -244,10 +187,10 @@ void CUser::UploadPendingCaches(LoginRun& run) {
     }
 }
 
-bool CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
-    platform::SetEventOnExit done(Event(SessionEvent::UnfamiliarWords));
+bool LoginRun::DownloadUnfamiliarWordsThread(const Run& run) {
+    platform::SetEventOnExit done(SessionEventOf(SessionEvent::UnfamiliarWords));
     try {
-        SendStatus(run.notify, "正在获取生词本...");
+        m_notices.SendStatus(run.notify, "正在获取生词本...");
         LoginWords words = ReadLoginWords(run.param.reply);
         ReportRefused(kWordsFunc, words.refused);
         const std::string fileServer = Settings::FileServerUrl();
@@ -255,7 +198,7 @@ bool CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
         for (const WordRecordPtr& word : words.words) {
             urls.push_back(word->soundurl.empty() ? std::string() : fileServer + word->soundurl);
         }
-        if (IsCancelled(*run.token)) return false;
+        if (m_runs.IsCancelled(*run.token)) return false;
         // In the words' order, a few on their way at a time.
         HttpGetAllToMemory(urls, kSoundsInFlight, [&](std::size_t i, int size, std::vector<std::uint8_t>& buffer) {
             WordRecord& word = *words.words[i];
@@ -264,9 +207,9 @@ bool CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
                 word.Size = size;
                 word.Sound.assign(buffer.begin(), buffer.begin() + size);
             }
-            return !IsCancelled(*run.token);
+            return !m_runs.IsCancelled(*run.token);
         });
-        if (IsCancelled(*run.token) || run.keepLocalWords) return false;
+        if (m_runs.IsCancelled(*run.token) || run.keepLocalWords) return false;
         if (!words.words.empty()) {
             StoreLoginWords(run.UserDir("temp") + "/" + wordbook::kDatabaseFile, words.words, run.param.id);
         }
@@ -277,9 +220,9 @@ bool CUser::DownloadUnfamiliarWordsThread(const LoginRun& run) {
     return false;
 }
 
-void CUser::FetchLoginBooks(LoginRun& run) {
+void LoginRun::FetchLoginBooks(Run& run) {
     std::vector<tagDownloadBookInfo> catalogue;
-    WithBook([&](CBook& book) { book.GetAllBook(catalogue); });
+    m_databases.WithBook([&](CBook& book) { book.GetAllBook(catalogue); });
     LoginBooks books = ReadLoginBooks(run.param.reply);
     ReportRefused(kAfterLoginFunc, books.refused);
     run.statesBack = run.contentBack = books.refused.empty();
@@ -297,22 +240,22 @@ void CUser::FetchLoginBooks(LoginRun& run) {
         job.keepLocalState = run.keepLocalBookState;
         job.token = run.token;
         job.notify = run.notify;
-        Event(SessionEvent::DownloadBookTerminate).Reset();
-        DownloadUserBookThread(job);
+        SessionEventOf(SessionEvent::DownloadBookTerminate).Reset();
+        m_downloads.DownloadUserBookThread(job);
         run.statesBack = run.statesBack && job.stateStored;
         run.contentBack = run.contentBack && job.contentStored;
         if (job.contentStored && job.needContent) run.contentWritten.push_back(book.code);
-        if (IsCancelled(*run.token)) return;
+        if (m_runs.IsCancelled(*run.token)) return;
     }
 }
 
 // Only what the run stored counts: a state kept for an unsent cache, words
 // kept for an unsent word cache or a reply refused leave the files for the
 // next online sign-in.
-void CUser::NoteRestored(const LoginRun& run) {
+void LoginRun::NoteRestored(const Run& run) {
     const std::string folder = run.UserDir("temp") + "/";
     const bool states = run.statesBack && !run.keepLocalBookState;
-    MarkRestored([&](const damaged::KeptFile& file) {
+    m_kept.MarkRestored([&](const damaged::KeptFile& file) {
         if (!file.path.starts_with(folder)) return false;
         switch (file.kind) {
         case damaged::DataKind::StudyState: return states;
@@ -329,18 +272,19 @@ void CUser::NoteRestored(const LoginRun& run) {
     });
 }
 
-void CUser::QuitLoginDlg(LoginRun& run, bool tellPage) {
+void LoginRun::QuitLoginDlg(Run& run, bool tellPage) {
     try {
-        std::lock_guard lock(m_dbMutex);  // as in PrepareLoginFolders
-        CloseDb();
-        const std::string userDir = run.UserDir("User");
-        fs::create_directories(userDir);
-        MoveFolderFiles(run.UserDir("temp"), userDir);
-        run.dataBack = true;
+        m_databases.Locked([&] {  // as in PrepareLoginFolders
+            m_databases.Close();
+            const std::string userDir = run.UserDir("User");
+            fs::create_directories(userDir);
+            userfolders::MoveFolderFiles(run.UserDir("temp"), userDir);
+            run.dataBack = true;
+        });
     } catch (...) {
         ReportCaught("void CUser::QuitLoginDlg()", "QuitLoginDlg");
     }
     // Whatever stayed in "temp" is brought back by the next opening.
     run.dataBack = true;
-    if (tellPage) platform::PostMessage(run.notify, m_loginDoneMsg);
+    if (tellPage) m_notices.PostLoginDone(run.notify);
 }

@@ -1,13 +1,14 @@
-// CUser: the session's lifetime, its named events and cancel, the saved
-// accounts of the offline login, and the session's workers.
+// CUser: the session's lifetime and cancel, the signed-in user, the saved
+// accounts of the offline login, and what it hands to its parts.
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 
 #include <algorithm>
 #include <exception>
 
 #include "data/app/PathConfig.h"
 #include "data/common/ErrorReport.h"
+#include "data/userbook/UserBookUpload.h"
 
 namespace {
 
@@ -48,46 +49,28 @@ void CUser::DestroyInstance() {
     // Outside the lock: the destructor waits for workers.
 }
 
-CUser::CUser(Key) : m_passwordCheck(ClearPasswordMatches), m_pUserBook(std::make_unique<CUserBook>()) {
+CUser::CUser(Key)
+    : m_passwordCheck(ClearPasswordMatches),
+      m_databases(m_kept, [this] { return m_login.IsRunning(); }),
+      m_downloads(m_http, m_notices, m_workers, m_runs, m_databases, m_kept),
+      m_login(m_http, m_notices, m_workers, m_runs, m_databases, m_downloads, m_kept) {
     // The events outlive every session; a new one starts with all of them clear.
     for (const SessionEvent event : kSessionEvents) Event(event).Reset();
 }
 
 // No worker may still use what goes next: the background work is cancelled
-// and waited for, then the textbook object, then today's list.
+// and waited for; the members then go in the reverse order of their making.
 CUser::~CUser() {
-    SignalCancel();
-    WaitForWorkers();
-    m_pUserBook.reset();
-    m_pTodayWords.reset();
+    m_runs.CancelAll();
+    m_workers.WaitForAll();
     CPathConfig::GetInstance().SetUserName(std::nullopt);  // nobody is signed in without a session
 }
 
-// ---- Events and cancel ----
-
-const char* CUser::EventName(SessionEvent event) {
-    switch (event) {
-    case SessionEvent::DownloadBook: return "downloadbook";
-    case SessionEvent::DownloadUserBook: return "downloaduserbook";
-    case SessionEvent::DownloadBookTerminate: return "downloadbookterminate";
-    case SessionEvent::UnfamiliarWords: return "unfamiliarwords";
-    case SessionEvent::DownloadFile: return "downloadfile";
-    }
-    return "downloadfile";
-}
-
-platform::ManualResetEvent& CUser::Event(SessionEvent event) {
-    return platform::NamedEvent(EventName(event));
-}
-
-void CUser::SignalCancel() {
-    m_bCancel = 1;  // before the events: a woken worker must see it
-    for (const SessionEvent event : kSessionEvents) Event(event).Set();
-}
+// ---- Cancel ----
 
 void CUser::LoginCancel() {
     try {
-        SignalCancel();
+        m_runs.CancelAll();
     } catch (...) {
         ReportCaught("void CUser::LoginCancel()", "LoginCancel()");
     }
@@ -105,21 +88,6 @@ void CUser::SetSignedInUser(const PrivateInfo& info) {
 void CUser::SetUser(const PrivateInfo& info) {
     m_info = info;
     CPathConfig::GetInstance().SetUserName(info.user);
-}
-
-// The ids first: a worker that sees the new window sends with them.
-void CUser::SetNotifyWindow(platform::HWND window, const LoginMessages& messages) {
-    m_loginStartsMsg = messages.starts;
-    m_statusMsg = messages.status;
-    m_noUserMsg = messages.noUser;
-    m_loginDoneMsg = messages.done;
-    m_hNotifyWnd = window;
-}
-
-void CUser::SetProgressWnd(platform::HWND window, const DownloadMessages& messages) {
-    m_progressMsg = messages.progress;
-    m_downloadFailedMsg = messages.failed;
-    m_hProgressWnd = window;
 }
 
 void CUser::SetPasswordCheck(PasswordCheck check) {
@@ -141,48 +109,38 @@ int CUser::FindAccount(const std::string& user, const std::string& password) {
     return -1;
 }
 
-// ---- Workers ----
+// ---- The post-login work, the textbook and today's list ----
 
-void CUser::StartWorker(std::string name, std::function<void()> fn) {
-    std::lock_guard lock(m_workersMutex);
-    ForgetEndedWorkersLocked();
-    platform::Worker& worker = m_workers.emplace_back(std::move(name));
-    m_runningWorkers.Starting();
+void CUser::StartLoginThread(const std::string& reply, const std::string& user, const std::string& id) {
+    m_login.Start({ProgramFolder(), "temp", reply, user, id}, m_notices.LoginPage());
+}
+
+void CUser::SetCurrentBook(const std::string& code) {
     try {
-        worker.Start(
-            [this, fn = std::move(fn)] {
-                RunningWorkers::Run run(m_runningWorkers);
-                fn();
-            },
-            // The pupil waits for the sign-in and the downloads: on a busy
-            // machine at the lowest priority they took many times as long.
-            platform::ThreadPriority::Normal);
+        UserBook().SetCurrentBook(code);
     } catch (...) {
-        m_runningWorkers.Ended();
-        m_workers.pop_back();
-        throw;
+        ReportCaught("void CUser::SetCurrentBook", "SetCurrentBook");
     }
 }
 
-// Joins only workers that have ended: the caller never waits here.
-void CUser::ForgetEndedWorkersLocked() {
-    m_workers.remove_if([](platform::Worker& worker) {
-        if (!worker.Finished().IsSet()) return false;
-        worker.Join();
-        return true;
-    });
+void CUser::GetAllBook(std::map<std::string, std::string>& books) {
+    try {
+        WithBook([&](CBook& book) { book.GetAllBook(books); });
+    } catch (...) {
+        ReportCaught("void CUser::GetAllBook", "GetAllBook");
+    }
 }
 
-void CUser::WaitForWorkers() {
-    m_runningWorkers.WaitKeepingTheUiLoop();
-    // A worker may start a helper until it ends, so take turns until none is left.
-    for (;;) {
-        std::list<platform::Worker> workers;
-        {
-            std::lock_guard lock(m_workersMutex);
-            workers.splice(workers.end(), m_workers);
-        }
-        if (workers.empty()) return;
-        workers.clear();  // joins each
+int CUser::GenerateTodayWords() {
+    try {
+        m_pTodayWords.reset();
+        m_pTodayWords = m_unfamiliar.getTodayWords();
+    } catch (...) {
+        ReportCaught("void CUser::GenerateTodayWords", "GenerateTodayWords");
     }
+    return 0;
+}
+
+bool CUser::UploadUserBookCache(const std::string& cachePath) {
+    return ::UploadUserBookCache(m_http, cachePath);
 }

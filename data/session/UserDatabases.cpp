@@ -1,14 +1,16 @@
-// CUser: the user's folders and databases, the current textbook, the
-// catalogue and today's review list.
+// UserDatabases: the user's databases, opened all or none, and the
+// snapshot of the current textbook.
+
+#include "data/session/UserDatabases.h"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
-#include "data/app/PathConfig.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/FileNames.h"
-#include "data/session/Session.h"
-#include "data/userbook/UserBookUpload.h"
+#include "data/session/KeptFiles.h"
+#include "data/session/UserFolders.h"
 
 namespace {
 
@@ -17,52 +19,27 @@ namespace {
 constexpr const char* kCurrentBookFunc = "BCUserBook* CUser::GetCurrentBook()";
 constexpr const char* kCurrentBookText = "GetCurrentBook()";
 
-bool IsFolderWord(const std::string& word) {
-    return word == "User" || word == "temp";
-}
-
 }  // namespace
 
-std::string CUser::ProgramFolder() {
-    return CPathConfig::GetInstance().GetDataDir();
-}
+UserDatabases::UserDatabases(KeptFiles& kept, std::function<bool()> loginHasTheData)
+    : m_kept(kept), m_loginHasTheData(std::move(loginHasTheData)), m_pUserBook(std::make_unique<CUserBook>()) {}
 
-std::string CUser::UserFolder(const std::string& folderWord) const {
-    return UserFolder(folderWord, m_info.user);
-}
-
-std::string CUser::UserFolder(const std::string& folderWord, const std::string& user) const {
-    if (!IsFolderWord(folderWord)) throw std::invalid_argument("the folder word is neither \"User\" nor \"temp\"");
-    if (!IsPlainFileName(user)) throw std::invalid_argument("the user name is no plain folder name");
-    return ProgramFolder() + folderWord + "/" + user + "/";
-}
-
-std::string CUser::BookFile(const std::string& code) const {
-    return UserFolder("User") + "books/" + BookFileName(code);
-}
-
-// ---- Databases ----
-
-void CUser::OpenUserDbs(const std::string& folderWord) {
-    OpenUserDbs(folderWord, m_info.user);
-}
-
-void CUser::OpenUserDbs(const std::string& folderWord, const std::string& user) {
+void UserDatabases::Open(const std::string& folderWord, const std::string& user) {
     std::lock_guard lock(m_dbMutex);
     if (m_bDbOpen) return;
     try {
-        const std::string folder = UserFolder(folderWord, user);
+        const std::string folder = userfolders::UserFolder(folderWord, user);
         if (folderWord == "User") {
             // Opening now would make empty databases beside the data the login moved away.
-            if (IsLoginRunning()) throw std::runtime_error("the login work has the user's data in \"temp\"");
-            BringBackUnfinishedLogin(folder, UserFolder("temp", user));
+            if (m_loginHasTheData()) throw std::runtime_error("the login work has the user's data in \"temp\"");
+            userfolders::BringBackUnfinishedLogin(folder, userfolders::UserFolder("temp", user));
         }
         std::filesystem::create_directories(folder);
         // Nobody else has the files open yet: the login's copy was just
         // moved, and "User" is opened first by the sign-in.
         if (folderWord == "temp" || folder != m_checkedUserFolder) {
             if (folderWord == "User") m_checkedUserFolder = folder;
-            SetAsideDamagedDatabases(folder);
+            m_kept.SetAsideDamagedDatabases(folder);
         }
         OpenAll(folder);
         m_bDbOpen = 1;
@@ -73,13 +50,13 @@ void CUser::OpenUserDbs(const std::string& folderWord, const std::string& user) 
     }
 }
 
-void CUser::OpenAll(const std::string& folder) {
+void UserDatabases::OpenAll(const std::string& folder) {
     m_db.OpenUserBookDb(folder + "userbook.db");
     m_pUserBook->OpenDb(folder + "userbook.db");
     m_pUserBook->Catalogue().OpenDb(folder + "book.db");
 }
 
-void CUser::CloseAll() noexcept {
+void UserDatabases::CloseAll() noexcept {
     m_db.Close();
     try {
         m_pUserBook->CloseDb();
@@ -89,7 +66,7 @@ void CUser::CloseAll() noexcept {
     }
 }
 
-void CUser::CloseDb() {
+void UserDatabases::Close() {
     try {
         std::lock_guard lock(m_dbMutex);
         if (!m_bDbOpen) return;
@@ -102,50 +79,20 @@ void CUser::CloseDb() {
 
 // ---- The current textbook ----
 
-std::unique_ptr<CUserBook> CUser::GetCurrentBook() {
+std::unique_ptr<CUserBook> UserDatabases::CurrentBook(const std::string& user) {
     auto book = std::make_unique<CUserBook>();
     try {
-        OpenUserDbs("User");
-        if (!IsDbOpen()) return book;  // reported by the opening
+        Open("User", user);
+        if (!IsOpen()) return book;  // reported by the opening
         const bool found = WithDb([&](CDBAccess& db) { return book->LoadSnapshot(db); });
         // A file that cannot be read leaves the content empty.
         if (found && !book->Info().code.empty()) {
-            const std::string path = BookFile(book->Info().code);
+            const std::string path = userfolders::UserFolder("User", user) + "books/" + BookFileName(book->Info().code);
             const std::optional<damaged::FileIdentity> read = damaged::IdentityOf(path);
-            if (m_bookContent.Read(*book, path) == CBook::kDamaged) SetAsideDamagedBook(path, read);
+            if (m_bookContent.Read(*book, path) == CBook::kDamaged) m_kept.SetAsideDamagedBook(path, read);
         }
     } catch (...) {
         ReportCaught(kCurrentBookFunc, kCurrentBookText);
     }
     return book;
-}
-
-void CUser::SetCurrentBook(const std::string& code) {
-    try {
-        m_pUserBook->SetCurrentBook(code);
-    } catch (...) {
-        ReportCaught("void CUser::SetCurrentBook", "SetCurrentBook");
-    }
-}
-
-void CUser::GetAllBook(std::map<std::string, std::string>& books) {
-    try {
-        WithBook([&](CBook& book) { book.GetAllBook(books); });
-    } catch (...) {
-        ReportCaught("void CUser::GetAllBook", "GetAllBook");
-    }
-}
-
-int CUser::GenerateTodayWords() {
-    try {
-        m_pTodayWords.reset();
-        m_pTodayWords = m_unfamiliar.getTodayWords();
-    } catch (...) {
-        ReportCaught("void CUser::GenerateTodayWords", "GenerateTodayWords");
-    }
-    return 0;
-}
-
-bool CUser::UploadUserBookCache(const std::string& cachePath) {
-    return ::UploadUserBookCache(m_http, cachePath);
 }
