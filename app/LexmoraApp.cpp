@@ -3,7 +3,7 @@
 #include "app/LexmoraDlg.h"
 #include "app/Login_Dlg.h"
 #include "data/app/PathConfig.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "platform/MessageBox.h"
 
 CLexmoraApp theApp;

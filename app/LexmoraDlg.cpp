@@ -6,7 +6,7 @@
 
 #include "app/UserLine.h"
 #include "data/common/ErrorReport.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "data/wordbook/WordBookTable.h"
 #include "pages/WindowMessages.h"
 #include "platform/Control.h"

@@ -13,7 +13,8 @@
 #include "app/ReviewPreview.h"
 #include "data/common/ErrorReport.h"
 #include "data/db/DBAccess.h"
-#include "data/session/Session.h"
+#include "data/db/UnfamiliarWordsDb.h"
+#include "data/session/User.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -67,7 +68,7 @@ void CLexmoraDlg::ShowReviewPreview() {
     {
         CDBAccess db;
         db.OpenUnfamiliarWordsDb(path);
-        rows = wordbook::LoadRowsWithoutSound(db);
+        rows = unfamiliarwordsdb::LoadRowsWithoutSound(db);
     }
     const std::optional<shell::ReviewTip> tip = shell::NextReviewTip(rows, platform::CurrentClock().Now());
     if (!tip) return;

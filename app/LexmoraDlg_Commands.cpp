@@ -8,7 +8,7 @@
 #include "app/UrlOpener.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/Settings.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"

@@ -10,7 +10,7 @@
 #include "app/LexmoraDlg.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/Settings.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
 

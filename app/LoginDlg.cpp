@@ -12,7 +12,7 @@
 #include "data/app/PathConfig.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/Settings.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"

@@ -9,7 +9,7 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/Settings.h"
 #include "data/common/TimeText.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"

@@ -15,7 +15,7 @@
 
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 
 namespace bench {
 

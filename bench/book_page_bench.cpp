@@ -18,7 +18,7 @@
 #include "data/app/PathConfig.h"
 #include "data/book/Book.h"
 #include "data/db/DBAccess.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/WindowMessages.h"
 #include "platform/FakePage.h"

@@ -20,7 +20,7 @@
 
 #include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"

@@ -26,7 +26,7 @@
 
 #include "data/book/Book.h"
 #include "data/db/DBAccess.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/StudyDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/BookChoice.h"
 #include "pages/Reported.h"
 #include "pages/StudyDlg.h"

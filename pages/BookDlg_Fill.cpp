@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
 #include "pages/PageCall.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
 #include "pages/Reported.h"

@@ -2,7 +2,7 @@
 // learn the current unit.
 
 #include "data/common/PlanDays.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/WindowMessages.h"
 #include "platform/Clock.h"

@@ -3,7 +3,7 @@
 // be deleted from the unfamiliar-word book. List entries are named by their
 // 0-based position in the list the page was last given.
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
 #include "pages/PageCall.h"

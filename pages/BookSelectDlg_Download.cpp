@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/common/FileNames.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/BookChoiceRequests.h"
 #include "pages/BookSelectDlg.h"
 #include "pages/Reported.h"

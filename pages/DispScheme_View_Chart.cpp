@@ -4,7 +4,7 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/PlanDays.h"
 #include "data/common/Settings.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/DispScheme_View.h"
 #include "pages/PlanChartStates.h"
 #include "pages/Reported.h"

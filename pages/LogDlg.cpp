@@ -5,7 +5,7 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/StudyLogCache.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/WindowMessages.h"
 #include "platform/Control.h"
 #include "platform/MessageBox.h"

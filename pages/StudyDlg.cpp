@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/LearningPath.h"
 #include "pages/Pronunciation.h"
 #include "pages/Reported.h"

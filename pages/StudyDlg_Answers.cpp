@@ -2,7 +2,7 @@
 // typed spelling ("COMMIT", Enter), the pronunciation ("PLAY") and the two
 // timers.
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/Reported.h"
 #include "pages/StudyDlg.h"
 #include "platform/UiLoop.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/StudyDlg.h"
 #include "pages/WindowMessages.h"
 #include "platform/Clock.h"

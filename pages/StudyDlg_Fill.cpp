@@ -1,7 +1,7 @@
 // CStudyDlg: the page's titles and counters and the first word, once the
 // document has loaded.
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/LearningPath.h"
 #include "pages/StudyDlg.h"
 #include "platform/UiLoop.h"

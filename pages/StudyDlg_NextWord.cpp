@@ -3,7 +3,7 @@
 // next word; the other modes go through their list in order.
 
 #include "data/common/ErrorReport.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/Reported.h"
 #include "pages/StudyDlg.h"
 #include "platform/UiLoop.h"

@@ -16,6 +16,7 @@
 #include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/common/XmlFile.h"
+#include "data/db/LogDb.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/ReplyXml.h"
 #include "platform/Clock.h"
@@ -194,7 +195,7 @@ WriteResult MoveLogsIntoCache(const std::string& xmlPath, const std::string& dbP
     }
 
     try {
-        if (db.ExecDML("delete from studylog") < 0 || db.ExecDML("delete from testlog") < 0) {
+        if (!logdb::DeleteAllLogs(db)) {
             throw std::runtime_error("the study-log rows cannot be deleted from " + dbPath);
         }
         transaction.Commit();

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "data/common/PlanDays.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/PlanCheck.h"
 #include "pages/Reported.h"
 #include "pages/WindowMessages.h"

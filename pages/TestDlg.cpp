@@ -8,7 +8,7 @@
 #include "data/app/BrowserLaunch.h"
 #include "data/common/PlanDays.h"
 #include "data/common/Settings.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/Reported.h"
 #include "pages/WindowMessages.h"
 #include "platform/Clock.h"

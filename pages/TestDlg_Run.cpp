@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "data/common/ErrorReport.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "data/userbook/UserBook.h"
 #include "pages/LearningPath.h"
 #include "pages/Pronunciation.h"

@@ -8,7 +8,7 @@
 
 #include "data/app/BrowserLaunch.h"
 #include "data/common/Settings.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/PageCall.h"
 #include "pages/Reported.h"

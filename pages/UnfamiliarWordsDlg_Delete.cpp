@@ -1,16 +1,11 @@
 // CUnfamiliarWordsDlg: deleting a word from the book.
 
-#include "data/session/Session.h"
+#include "data/db/UnfamiliarWordsDb.h"
+#include "data/session/User.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/Reported.h"
 #include "pages/UnfamiliarWordsDlg.h"
 #include "pages/WordDeletion.h"
-
-namespace {
-
-constexpr const char* kDeleteConfirmedRow = "delete from UnfamiliarWords where Code=?";
-
-}  // namespace
 
 void CUnfamiliarWordsDlg::DeleteWord(std::string code) {
     pages::Reported("void CUnfamiliarWordsDlg::DeleteWord", "生词出错", [&] {
@@ -30,5 +25,5 @@ void CUnfamiliarWordsDlg::DeleteConfirmedRow(const std::string& code) {
     if (!m_db.IsOpen()) {
         wordbook::BookLocation().Open(m_db);
     }
-    m_db.ExecDML(kDeleteConfirmedRow, {code});
+    unfamiliarwordsdb::DeleteWord(m_db, code);
 }

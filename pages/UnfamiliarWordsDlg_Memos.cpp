@@ -1,6 +1,6 @@
 // CUnfamiliarWordsDlg: a word's memos and the votes on them.
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/PageCall.h"
 #include "pages/Reported.h"
 #include "pages/UnfamiliarWordsDlg.h"

@@ -12,6 +12,10 @@ std::string FormatTime(std::time_t t) {
     return text;
 }
 
+std::string FormatTimeOrEmpty(std::time_t t) {
+    return t == -1 ? std::string() : FormatTime(t);
+}
+
 BadTimeText::BadTimeText(const std::string& text)
     : std::invalid_argument("not a time text \"%Y-%m-%d %H:%M:%S\": \"" + text + "\"") {}
 

@@ -8,6 +8,8 @@
 
 // The local time of t as "%Y-%m-%d %H:%M:%S" (19 characters).
 std::string FormatTime(std::time_t t);
+// The same, or an empty text for -1 (no time): a time column's stored form.
+std::string FormatTimeOrEmpty(std::time_t t);
 
 // -1 for an empty text (no date). Otherwise the six numbers of
 // "%d-%d-%d %d:%d:%d" as a local calendar time, daylight saving decided by

@@ -1,7 +1,11 @@
+// CDBAccess's core: the openers that complete a file's tables, the
+// statements, transactions and queries every named statement runs through.
+// The named statements live with their file's statements: UserBookDb.cpp,
+// BookDb.cpp, UnfamiliarWordsDb.cpp, LogDb.cpp and AccountDb.cpp.
+
 #include "data/db/DBAccess.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "data/common/ErrorReport.h"
 #include "data/db/StatementError.h"
@@ -10,10 +14,6 @@ namespace {
 
 constexpr const char* kBeginTransaction = "begin transaction";
 constexpr const char* kEndTransaction = "end transaction";
-
-constexpr const char* kSelectCatalogue = "select * from bookinfo";
-constexpr const char* kDeleteCatalogueRow = "delete from bookinfo where code=?";
-constexpr const char* kInsertCatalogueRow = "insert into bookinfo values(?,?,?,?,?,?,?)";
 
 constexpr const char* kIndexExists = "select count(*) from sqlite_master where type='index' and name=?1 collate nocase";
 
@@ -26,18 +26,6 @@ bool AllIndexesExist(SqliteDatabase& db, std::span<const IndexSchema> indexes) {
     return std::all_of(indexes.begin(), indexes.end(), [&db](const IndexSchema& index) {
         return db.Query(kIndexExists, {std::string(index.name)}).GetIntField(0) > 0;
     });
-}
-
-tagDownloadBookInfo ReadCatalogueRow(const SqliteQuery& row) {
-    tagDownloadBookInfo book;
-    book.name = row.GetStringField(0);
-    book.code = row.GetStringField(1);
-    book.grade = row.GetStringField(2);
-    book.pressname = row.GetStringField(3);
-    book.typename_ = row.GetStringField(4);
-    book.unitcount = row.GetStringField(5);
-    book.ver = row.GetStringField(6);
-    return book;
 }
 
 }  // namespace
@@ -122,6 +110,10 @@ int CDBAccess::ExecDML(const std::string& sql, const SqlParams& params) {
     }
 }
 
+int CDBAccess::Exec(const std::string& sql, const SqlParams& params) {
+    return db_.Exec(sql, params);
+}
+
 void CDBAccess::BeginTransaction() {
     ExecDML(kBeginTransaction);
 }
@@ -152,44 +144,4 @@ void CDBAccess::UpdateBlob(const std::string& sql, const std::vector<std::uint8_
 
 SqliteQuery CDBAccess::Query(const std::string& sql, const SqlParams& params) {
     return db_.Query(sql, params);
-}
-
-// ---- Textbook catalogue ----
-
-void CDBAccess::GetCatalogue(std::vector<tagDownloadBookInfo>& books) {
-    // Read everything first, so a failure halfway adds nothing.
-    std::vector<tagDownloadBookInfo> rows;
-    for (SqliteQuery row = db_.Query(kSelectCatalogue); !row.Eof(); row.NextRow()) {
-        rows.push_back(ReadCatalogueRow(row));
-    }
-    books.insert(books.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-}
-
-void CDBAccess::GetCatalogueNames(std::map<std::string, std::string>& names) {
-    std::map<std::string, std::string> rows;
-    for (SqliteQuery row = db_.Query(kSelectCatalogue); !row.Eof(); row.NextRow()) {
-        rows.emplace(row.GetStringField(1), row.GetStringField(0));  // the first row of a code stays
-    }
-    names.merge(rows);  // entries already in the map stay too
-}
-
-// Delete and insert commit together: an insert that fails must not leave
-// the textbook without its catalogue row.
-bool CDBAccess::ReplaceCatalogueRow(const tagDownloadBookInfo& book, std::string* statementError) {
-    try {
-        SqliteTransaction transaction(db_);
-        db_.Exec(kDeleteCatalogueRow, {book.code});
-        db_.Exec(kInsertCatalogueRow, {book.name, book.code, book.grade, book.pressname, book.typename_,
-                                       book.unitcount, book.ver});
-        transaction.Commit();
-        return true;
-    } catch (const SqliteError& error) {
-        if (statementError) {
-            ReportStatementError(error);
-            *statementError = StatementErrorMessage(error.Code());
-        } else {
-            ShowStatementError(error);
-        }
-        return false;
-    }
 }

@@ -6,8 +6,8 @@
 // by one thread at a time.
 //
 // Statement errors of ExecDML are reported and shown to the user in a
-// message box (StatementError.h) and swallowed; the openers, queries and
-// UpdateBlob raise SqliteError to their callers, which catch and report it.
+// message box (StatementError.h) and swallowed; the openers, Exec, queries
+// and UpdateBlob raise SqliteError to their callers, which catch and report it.
 
 #include <array>
 #include <cstddef>
@@ -110,6 +110,9 @@ public:
     // after an error. Other exceptions pass.
     int ExecDML(const std::string& sql);
     int ExecDML(const std::string& sql, const SqlParams& params);
+    // The same, raising SqliteError instead: for a statement inside a
+    // transaction, whose failure must take the whole of it back.
+    int Exec(const std::string& sql, const SqlParams& params = {});
 
     // "begin transaction" / "end transaction" through ExecDML.
     void BeginTransaction();
@@ -130,7 +133,11 @@ public:
     // A cursor on the first row of a query; raises SqliteError.
     SqliteQuery Query(const std::string& sql, const SqlParams& params = {});
 
-    // ---- Textbook catalogue of book.db (DBAccess.cpp) ----
+    // ---- Named statements, each with its file's other statements and row
+    // readers (a select * row is read by column name, so a table whose
+    // columns lie in another order reads the same) ----
+
+    // ---- Textbook catalogue of book.db (BookDb.cpp) ----
 
     // Appends one record per catalogue row, in table order. Raises SqliteError.
     void GetCatalogue(std::vector<tagDownloadBookInfo>& books);
@@ -146,9 +153,7 @@ public:
     // the lock is free.
     bool ReplaceCatalogueRow(const tagDownloadBookInfo& book, std::string* statementError = nullptr);
 
-    // ---- Further named statements: one group per file DBAccess_<group>.cpp ----
-
-    // ---- Textbook state and study plans of userbook.db (DBAccess_StudyState.cpp) ----
+    // ---- Textbook state and study plans of userbook.db (UserBookDb.cpp) ----
     // Queries raise SqliteError (and BadTimeText for a time column that is no
     // time) and then add nothing to their outs. Writers marked "shown" show a
     // database error like ExecDML and return false.
@@ -223,7 +228,7 @@ public:
     // without a plan. A plan day text that is no date raises std::invalid_argument.
     void GetPlanDayStats(PlanDayMap& days);
 
-    // ---- Unfamiliar words, logs and saved accounts (DBAccess_WordBook.cpp) ----
+    // ---- Unfamiliar words and instant words of UnfamiliarWordsInfo.db (UnfamiliarWordsDb.cpp) ----
     // Queries raise SqliteError (BadTimeText for a review time that is no time).
 
     // Every UnfamiliarWords row, in table order, with its sound.
@@ -237,12 +242,16 @@ public:
     int UnfamiliarWordExists(const std::string& wordCode);
     bool IsUnfamiliarWord(const std::string& wordCode);
 
+    // ---- Study and test logs of log.db (LogDb.cpp) ----
+
     // Log rows with the start as local "%Y-%m-%d %H:%M:%S". Shown; false then.
     bool InsertStudyLog(int userId, std::time_t start, int seconds, int type, int wordCount);
     bool InsertTestLog(int userId, std::time_t start, int seconds, const std::string& bookCode,
                        const std::string& unitCode, int score);
     // Appends every StudyLog row and then every TestLog row, in table order.
     void GetLogs(std::vector<tagStudyLogInfo>& studyLogs, std::vector<tagTestLogInfo>& testLogs);
+
+    // ---- Saved accounts of AccountInfo.db (AccountDb.cpp) ----
 
     // The saved accounts, most recent login first, at most kMaxAccounts; the
     // entries past the count are left empty.
@@ -263,8 +272,6 @@ private:
     // Runs a plan block statement with the block's window appended to params.
     void WritePlanBlock(const std::string& sql, SqlParams params, int i, int days, int perDay);
     void WriteBookPlan(const std::string& bookCode, const std::string& start, const std::string& end);
-    std::vector<tagMemoryUnfamiliarWordInfo> LoadUnfamiliarWords(const std::string& sql,
-                                                                 const SqlParams& params);
 
     SqliteDatabase db_;
     int flag_ = 0;

@@ -2,7 +2,8 @@
 // The tables of the five local database files and the statements that create
 // them, in creation order. The texts stay exactly as they are, blanks and
 // column-name spellings included: files made by earlier versions of the
-// program hold these very texts, and rows are read by column position.
+// program hold these very texts. Rows are read and written by column name,
+// so a file whose tables have their columns in another order works too.
 
 #include <span>
 #include <string_view>

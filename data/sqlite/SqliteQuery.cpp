@@ -25,12 +25,17 @@ std::string SqliteQuery::FieldName(int field) const {
 }
 
 int SqliteQuery::FieldIndex(std::string_view name) const {
+    if (const std::optional<int> field = FindField(name)) return *field;
+    throw SqliteError::Wrapper("Invalid field name requested: " + std::string(name));
+}
+
+std::optional<int> SqliteQuery::FindField(std::string_view name) const {
     const std::string wanted(name);
     for (int field = 0; field < FieldCount(); ++field) {
         const char* columnName = sqlite3_column_name(statement_.Handle(), field);
         if (columnName && sqlite3_stricmp(columnName, wanted.c_str()) == 0) return field;
     }
-    throw SqliteError::Wrapper("Invalid field name requested: " + wanted);
+    return std::nullopt;
 }
 
 sqlite3_stmt* SqliteQuery::RowField(int field) const {

@@ -5,6 +5,7 @@
 // connection must stay alive while the cursor does.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,8 @@ public:
     // The index of the column of that name (case-insensitive, as SQL names
     // are); raises SqliteError when there is none.
     int FieldIndex(std::string_view name) const;
+    // The same, or nullopt when the query has no column of that name.
+    std::optional<int> FindField(std::string_view name) const;
 
     // The fields of the current row. Reading a field at the end or outside the
     // columns raises SqliteError.

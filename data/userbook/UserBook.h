@@ -161,8 +161,6 @@ private:
     // thread has open. Failures: see InTransaction; func and text are what a
     // failure other than a statement error is reported with.
     bool RunWrite(const char* func, const char* text, const std::function<void()>& body);
-    // A statement on m_db that raises SqliteError; only inside RunWrite.
-    void Exec(const char* sql, const SqlParams& params);
     // Fn under the lock; whatever it raises passes.
     template <class Fn>
     auto Locked(Fn&& fn) {

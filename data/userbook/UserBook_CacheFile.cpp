@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "data/common/ErrorReport.h"
+#include "data/common/TimeText.h"
 #include "data/common/XmlFile.h"
 #include "data/db/DBAccess.h"
 #include "data/userbook/UserBook.h"
-#include "data/userbook/UserBookStatements.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ void AppendUnit(TiXmlElement& bookElement, const CUserUnit& unit, WordRule rule)
     element->SetAttribute("nhasstudyedcount", unit.nhasstudycount);
     element->SetAttribute("nstate", unit.nState);
     element->SetAttribute("nscore", unit.nScore);
-    element->SetAttribute("test_date", userbook::TimeOrEmpty(unit.test_date));
-    element->SetAttribute("last_study_date", userbook::TimeOrEmpty(unit.last_study_date));
+    element->SetAttribute("test_date", FormatTimeOrEmpty(unit.test_date));
+    element->SetAttribute("last_study_date", FormatTimeOrEmpty(unit.last_study_date));
     element->SetAttribute("start_date", unit.startdate);
     element->SetAttribute("end_date", unit.enddate);
     for (const tagUnitWord& word : unit.words) {
@@ -83,7 +83,7 @@ void AppendBook(TiXmlElement& root, const CachedBook& book) {
     auto element = std::make_unique<TiXmlElement>("book");
     element->SetAttribute("code", book.info.code);
     element->SetAttribute("state", book.info.nState);
-    element->SetAttribute("last_study_date", userbook::TimeOrEmpty(book.info.last_study_date));
+    element->SetAttribute("last_study_date", FormatTimeOrEmpty(book.info.last_study_date));
     element->SetAttribute("iscurrent", book.info.iscurrent);
     // The plan's days, after the attributes peers have always read: the
     // service's state gives them back at the next sign-in, which would

@@ -6,88 +6,19 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "data/common/ErrorReport.h"
 #include "data/db/StatementError.h"
+#include "data/db/UserBookDb.h"
 #include "data/userbook/UserBook.h"
-#include "data/userbook/UserBookStatements.h"
+#include "data/userbook/UserFile.h"
 
 namespace {
-
-constexpr const char* kClearCurrentBook = "update BookInfo set iscurrent=0 where iscurrent=1";
-constexpr const char* kMarkCurrentBook = "update BookInfo set iscurrent=1 where code=?";
-constexpr const char* kSetUnitScore = "update UnitInfo set nScore=? where code=?";
-constexpr const char* kSetUnitPlan = "update UnitInfo set startdate=?, enddate=? where code=?";
-
-constexpr const char* kDeleteBookRow = "delete from BookInfo where code=?";
-constexpr const char* kDeleteWordsOfBook =
-    "delete from WordInfo where unitcode in (select code from UnitInfo where bookcode=?)";
-constexpr const char* kDeleteUnitsOfBook = "delete from UnitInfo where bookcode=?";
-constexpr const char* kInsertBookRow = "insert into BookInfo values(?,?,?,?,?,?)";
-constexpr const char* kDeleteUnitRowOfBook = "delete from UnitInfo where code=? and bookcode=?";
-// Word rows name their unit but not their textbook: the rows of a unit code
-// that another textbook has too belong to both, so a received state of one
-// textbook deletes only the rows of the units it alone has.
-constexpr const char* kDeleteWordsOfOwnUnits =
-    "delete from WordInfo where unitcode in (select u.code from UnitInfo u where u.bookcode=?1 "
-    "and not exists (select 1 from UnitInfo o where o.code=u.code and o.bookcode<>?1))";
-constexpr const char* kCountUnitOfOtherBooks = "select count(*) from UnitInfo where code=? and bookcode<>?";
-constexpr const char* kDeleteWordOfUnit = "delete from WordInfo where unitcode=? and code=?";
-constexpr const char* kInsertUnitRow = "insert into UnitInfo values(?,?,?,?,?,?,?,?,?)";
-constexpr const char* kDeleteWordRow = "delete from WordInfo where code=? and unitcode=?";
-constexpr const char* kDeleteWordsOfUnit = "delete from WordInfo where unitcode=?";
-constexpr const char* kInsertWordRow = "insert into WordInfo values(?,?,?,'',0)";
-constexpr const char* kInsertPlannedWordRow = "insert into WordInfo values(?,?,?,?,?)";
-constexpr const char* kSelectPlanDaysOfBook =
-    "select unitcode, code, study_date, task_status from WordInfo where study_date<>'' and unitcode in "
-    "(select code from UnitInfo where bookcode=?)";
-
-constexpr const char* kUpdateBookState = "update BookInfo set nState=?, iscurrent=?, last_study_date=? where code=?";
-// By textbook too: another textbook's unit of the same code keeps its state.
-constexpr const char* kUpdateUnitState =
-    "update UnitInfo set nHasStduyedCount=?, nState=?, nScore=?, test_date=?, last_study_date=? "
-    "where code=? and bookcode=?";
-constexpr const char* kUpdateWordState = "update WordInfo set nState=? where code=? and unitcode=?";
 
 constexpr const char* kInTransactionFunc = "bool CUserBook::InTransaction(std::function<void()> body)";
 constexpr const char* kInTransactionText = "InTransaction";
 constexpr const char* kUpdateToDbFunc = "int CUserBook::UpdateToDb(tagUserBookInfo strUserBookInfo,CUserUnit* strUserUnit)";
 constexpr const char* kWordInfoText = "SaveUserBook_WordInfo";
-
-SqlParams UnitRow(const std::string& bookCode, const CUserUnit& unit, const std::string& start,
-                  const std::string& end) {
-    return {unit.code,
-            unit.nhasstudycount,
-            unit.nState,
-            unit.nScore,
-            userbook::TimeOrEmpty(unit.test_date),
-            userbook::TimeOrEmpty(unit.last_study_date),
-            bookCode,
-            start,
-            end};
-}
-
-// A word's day in the plan and whether its task is done, by unit and word code.
-using PlanDaysByWord = std::map<std::pair<std::string, std::string>, std::pair<std::string, int>>;
-
-// The plan days of the textbook's words, when the received state brings the
-// plan this computer has (both days the same): the state carries the plan's
-// days but not its words', which would otherwise leave the plan without a
-// word in it after every online sign-in. Another plan, or none, keeps nothing.
-PlanDaysByWord KeptPlanDays(CDBAccess& db, const tagUserBook& received) {
-    PlanDaysByWord kept;
-    if (received.startdate.empty() || received.enddate.empty()) return kept;
-    std::string start;
-    std::string end;
-    if (!db.GetBookPlanDates(received.code, start, end) || start != received.startdate || end != received.enddate) {
-        return kept;
-    }
-    for (SqliteQuery row = db.Query(kSelectPlanDaysOfBook, {received.code}); !row.Eof(); row.NextRow()) {
-        kept[{row.GetStringField(0), row.GetStringField(1)}] = {row.GetStringField(2), row.GetIntField(3)};
-    }
-    return kept;
-}
 
 // Counts the transactions this object's lock holder has open.
 class DepthScope {
@@ -104,10 +35,6 @@ private:
 }  // namespace
 
 // ---- Transactions ----
-
-void CUserBook::Exec(const char* sql, const SqlParams& params) {
-    userbook::RunStatement(m_db, sql, params);
-}
 
 bool CUserBook::RunWrite(const char* func, const char* text, const std::function<void()>& body) {
     std::optional<SqliteError> statementError;
@@ -143,52 +70,37 @@ bool CUserBook::InTransaction(const std::function<void()>& body) {
 // ---- Textbook-wide updates ----
 
 void CUserBook::SetCurrentBook(const std::string& bookCode) {
-    RunWrite("void CUserBook::SetCurrentBook", "SetCurrentBook", [&] {
-        Exec(kClearCurrentBook, {});
-        Exec(kMarkCurrentBook, {bookCode});
-    });
+    RunWrite("void CUserBook::SetCurrentBook", "SetCurrentBook", [&] { userbookdb::MarkCurrentBook(m_db, bookCode); });
 }
 
 void CUserBook::SetScore(const std::string& unitCode, int mark) {
-    RunWrite("void CUserBook::SetScore", "SetScore", [&] { Exec(kSetUnitScore, {mark, unitCode}); });
+    RunWrite("void CUserBook::SetScore", "SetScore", [&] { userbookdb::SetUnitScore(m_db, unitCode, mark); });
 }
 
 void CUserBook::SetUnitPlanDate(const std::string& unitCode, const std::string& start, const std::string& end) {
     RunWrite("void CUserBook::SetUnitPlanDate", "SetUnitPlanDate",
-             [&] { Exec(kSetUnitPlan, {start, end, unitCode}); });
+             [&] { userbookdb::SetUnitPlan(m_db, unitCode, start, end); });
 }
 
-// Words first: they are found through the unit rows deleted after them.
 void CUserBook::DeleteBook(const std::string& bookCode) {
-    RunWrite("void CUserBook::DeleteBook", "DeleteBook", [&] {
-        Exec(kDeleteBookRow, {bookCode});
-        Exec(kDeleteWordsOfBook, {bookCode});
-        Exec(kDeleteUnitsOfBook, {bookCode});
-    });
+    RunWrite("void CUserBook::DeleteBook", "DeleteBook", [&] { userbookdb::DeleteBook(m_db, bookCode); });
 }
 
 // ---- Rows of a download or a received state ----
 
 void CUserBook::SaveUserBook_BookInfo(const tagUserBookInfo& book) {
-    RunWrite("void CUserBook::SaveUserBook_BookInfo(tagUserBookInfo strUserBookInfo)", kWordInfoText, [&] {
-        Exec(kDeleteBookRow, {book.code});
-        Exec(kInsertBookRow, {book.code, book.nState, book.iscurrent, userbook::TimeOrEmpty(book.last_study_date),
-                              book.startdate, book.enddate});
-    });
+    RunWrite("void CUserBook::SaveUserBook_BookInfo(tagUserBookInfo strUserBookInfo)", kWordInfoText,
+             [&] { userbookdb::ReplaceBookRow(m_db, book); });
 }
 
 void CUserBook::SaveUserBook_UnitInfo(const std::string& bookCode, const CUserUnit& unit) {
-    RunWrite("void CUserBook::SaveUserBook_WordInfo", kWordInfoText, [&] {
-        Exec(kDeleteUnitRowOfBook, {unit.code, bookCode});
-        Exec(kInsertUnitRow, UnitRow(bookCode, unit, "", ""));
-    });
+    RunWrite("void CUserBook::SaveUserBook_WordInfo", kWordInfoText,
+             [&] { userbookdb::ReplaceUnitRow(m_db, bookCode, unit); });
 }
 
 void CUserBook::SaveUserBook_WordInfo(const std::string& unitCode, const std::string& wordCode, int nState) {
-    RunWrite("void CUserBook::SaveUserBook_WordInfo", kWordInfoText, [&] {
-        Exec(kDeleteWordRow, {wordCode, unitCode});
-        Exec(kInsertWordRow, {wordCode, nState, unitCode});
-    });
+    RunWrite("void CUserBook::SaveUserBook_WordInfo", kWordInfoText,
+             [&] { userbookdb::ReplaceWordRow(m_db, unitCode, wordCode, nState); });
 }
 
 void CUserBook::SaveUnits(const tagUserBook& book) {
@@ -201,35 +113,9 @@ bool CUserBook::SaveUnitsTransaction(const std::map<std::string, tagUserBook>& b
     });
 }
 
-// The units go under the record's textbook code, whatever their own bookcode
-// says; their words lose their plan days unless the state brings the plan
-// they belong to. Another textbook's unit of the same code keeps its row and
-// its words; of such a shared unit only the received words' rows are replaced.
+// See userbookdb::ReplaceBookState.
 void CUserBook::SaveUnitsLocked(const tagUserBook& book) {
-    const PlanDaysByWord kept = KeptPlanDays(m_db, book);
-    SaveUserBook_BookInfo(static_cast<const tagUserBookInfo&>(book));
-    // Words of units the new state no longer has would linger without a unit.
-    Exec(kDeleteWordsOfOwnUnits, {book.code});
-    Exec(kDeleteUnitsOfBook, {book.code});
-    for (const auto& [code, unit] : book.units) {
-        const bool shared = m_db.Query(kCountUnitOfOtherBooks, {unit->code, book.code}).GetIntField(0) > 0;
-        Exec(kDeleteUnitRowOfBook, {unit->code, book.code});
-        Exec(kInsertUnitRow, UnitRow(book.code, *unit, unit->startdate, unit->enddate));
-        if (shared) {
-            for (const tagUnitWord& word : unit->words) Exec(kDeleteWordOfUnit, {unit->code, word.code});
-        } else {
-            Exec(kDeleteWordsOfUnit, {unit->code});
-        }
-        for (const tagUnitWord& word : unit->words) {
-            const auto planned = kept.find({unit->code, word.code});
-            if (planned == kept.end()) {
-                Exec(kInsertWordRow, {word.code, word.nState, unit->code});
-            } else {
-                const auto& [day, status] = planned->second;
-                Exec(kInsertPlannedWordRow, {word.code, word.nState, unit->code, day, status});
-            }
-        }
-    }
+    userbookdb::ReplaceBookState(m_db, book);
 }
 
 // ---- A study session ----
@@ -252,12 +138,5 @@ void CUserBook::OpenUserBookDbIfClosed() {
 
 void CUserBook::SaveUserBook_BookInfo(const tagUserBookInfo& book, const CUserUnit& unit) {
     RunWrite("void CUserBook::SaveUserBook_BookInfo(tagUserBookInfo strUserBookInfo,CUserUnit* strUserUnit)",
-             kWordInfoText, [&] {
-                 Exec(kUpdateBookState,
-                      {book.nState, book.iscurrent, userbook::TimeOrEmpty(book.last_study_date), book.code});
-                 Exec(kUpdateUnitState, {unit.nhasstudycount, unit.nState, unit.nScore,
-                                         userbook::TimeOrEmpty(unit.test_date),
-                                         userbook::TimeOrEmpty(unit.last_study_date), unit.code, unit.bookcode});
-                 for (const tagUnitWord& word : unit.words) Exec(kUpdateWordState, {word.nState, word.code, unit.code});
-             });
+             kWordInfoText, [&] { userbookdb::StoreStudySession(m_db, book, unit); });
 }

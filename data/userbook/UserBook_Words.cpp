@@ -7,8 +7,10 @@
 
 #include "data/common/ErrorReport.h"
 #include "data/db/StatementError.h"
+#include "data/db/UnfamiliarWordsDb.h"
+#include "data/db/UserBookDb.h"
 #include "data/userbook/UserBook.h"
-#include "data/userbook/UserBookStatements.h"
+#include "data/userbook/UserFile.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -24,12 +26,6 @@ constexpr const char* kWordCountText = "getTestWordCount(void)";
 constexpr const char* kCompleteFunc =
     "void CUserBook::TestComplete(int UserId, time_t StartTime, int TimeLen, int nScore)";
 constexpr const char* kCompleteText = "TestComplete(int UserId, time_t StartTime, int TimeLen, int nScore)";
-
-constexpr const char* kSetSecondSign = "update UnfamiliarWords set nSign=1 where Code=?";
-constexpr const char* kSetBookLastStudy = "update BookInfo set last_study_date=? where code=?";
-// The test date goes with the mark, so a later look at the unit (or the
-// cache sent to the service) knows when the mark was made.
-constexpr const char* kSetUnitTestResult = "update UnitInfo set nScore=?, test_date=? where code=? and bookcode=?";
 
 bool IsUnstudied(const tagUnitWord& word) { return word.nState < 1; }
 
@@ -55,9 +51,7 @@ void WriteTestResult(const std::string& bookCode, const std::string& unitCode, s
     db.OpenUserBookDb(userbook::UserFile("userbook.db"));
     try {
         SqliteTransaction transaction = db.ScopedTransaction();
-        userbook::RunStatement(db, kSetBookLastStudy, {userbook::TimeOrEmpty(start), bookCode});
-        userbook::RunStatement(db, kSetUnitTestResult,
-                               {unit.nScore, userbook::TimeOrEmpty(unit.test_date), unitCode, bookCode});
+        userbookdb::StoreTestResult(db, bookCode, unitCode, start, unit);
         transaction.Commit();
     } catch (const SqliteError& error) {
         ShowStatementError(error);
@@ -122,7 +116,7 @@ void CUserBook::UpdateSecondSign(const std::string& wordCode) {
     Reported(kWordCountFunc, kWordCountText, 0, [&] {
         CDBAccess db;
         db.OpenUnfamiliarWordsDb(userbook::UserFile("UnfamiliarWordsInfo.db"));
-        db.ExecDML(kSetSecondSign, {wordCode});
+        unfamiliarwordsdb::SetSecondStudied(db, wordCode);
         return 0;
     });
 }

@@ -9,9 +9,9 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/Settings.h"
 #include "data/db/StatementError.h"
+#include "data/db/UnfamiliarWordsDb.h"
 #include "data/wordbook/HardCountReply.h"
 #include "data/wordbook/WordBookFailure.h"
-#include "data/wordbook/WordBookStore.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -152,7 +152,7 @@ WordRecordList CMemoryWords::StoreAllLocked(std::string& firstCause) {
     WordRecordList failed;
     for (const WordRecordPtr& word : m_words) {
         try {
-            memorywords::StoreWord(m_db, *word, 1, user_.id);
+            unfamiliarwordsdb::StoreWord(m_db, *word, 1, user_.id);
         } catch (...) {
             if (failed.empty()) firstCause = "\"" + word->Code + "\": " + CaughtCause();
             failed.push_back(word);
@@ -163,7 +163,7 @@ WordRecordList CMemoryWords::StoreAllLocked(std::string& firstCause) {
 
 int CMemoryWords::AddOrUpdateWord(WordRecord& record, int count) {
     std::lock_guard lock(dbMutex_);
-    memorywords::StoreWord(m_db, record, count, user_.id);
+    unfamiliarwordsdb::StoreWord(m_db, record, count, user_.id);
     return 0;
 }
 
@@ -221,7 +221,7 @@ void CMemoryWords::SetHardCount(const std::string& code, int count) {
     {
         std::lock_guard lock(dbMutex_);
         try {
-            m_db.Query(memorywords::kSetHardCount, {static_cast<std::int64_t>(count), code});
+            unfamiliarwordsdb::SetHardCount(m_db, code, count);
         } catch (const SqliteError& failure) {
             error = failure;
         }

@@ -60,7 +60,7 @@ public:
     void SaveWords();
     // Stores every listed word without a transaction; the number of words.
     int AddWords();
-    // Stores one word in the book (see memorywords::StoreWord); returns 0.
+    // Stores one word in the book (see unfamiliarwordsdb::StoreWord); returns 0.
     // Raises SqliteError when the book cannot be read or the sound written.
     int AddOrUpdateWord(WordRecord& record, int count);
 

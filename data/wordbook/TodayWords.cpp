@@ -1,6 +1,7 @@
 #include "data/wordbook/TodayWords.h"
 
 #include "data/db/DBAccess.h"
+#include "data/db/UnfamiliarWordsDb.h"
 #include "data/wordbook/WordBookFailure.h"
 #include "platform/Clock.h"
 
@@ -43,7 +44,7 @@ void CTodayWords::UpdateStudyCount(const std::string& code) {
     try {
         CDBAccess db;
         location_.Open(db);
-        wordbook::AddStudyCount(db, code);
+        unfamiliarwordsdb::AddStudyCount(db, code);
     } catch (...) {
         ReportWordBookFailure(kUpdateStudyCountFunc, kTodayFailed);
     }
@@ -54,7 +55,7 @@ int CTodayWords::SaveToDb(WordRecord& record) {
         record.NextReviewDate = record.AddDate + record.State * wordbook::kSecondsPerDay;
         CDBAccess db;
         location_.Open(db);
-        wordbook::SaveInterval(db, record);
+        unfamiliarwordsdb::SaveInterval(db, record);
     } catch (...) {
         ReportWordBookFailure(kSaveToDbFunc, kTodayFailed);
     }

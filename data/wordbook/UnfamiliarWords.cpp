@@ -4,6 +4,7 @@
 
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/db/UnfamiliarWordsDb.h"
 #include "data/wordbook/WordBookCacheFile.h"
 #include "data/wordbook/WordBookFailure.h"
 #include "platform/Clock.h"
@@ -26,7 +27,7 @@ WordRecordList CUnfamiliarWords::GetUnfamiliarWordsInfo() {
     try {
         CDBAccess db;
         location_.Open(db);
-        m_words = Shared(wordbook::LoadRowsWithoutSound(db));
+        m_words = Shared(unfamiliarwordsdb::LoadRowsWithoutSound(db));
     } catch (...) {
         ReportWordBookFailure("CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsInfo", kLoadFailed);
     }
@@ -110,7 +111,7 @@ void CUnfamiliarWords::UpdateSecondSign(const std::string& code) {
     try {
         CDBAccess db;
         location_.Open(db);
-        wordbook::SetSecondStudied(db, code);
+        unfamiliarwordsdb::SetSecondStudied(db, code);
     } catch (...) {
         ReportWordBookFailure("int CUnfamiliarWords::UpdateSecondSign", kWordBookFailed);
     }
@@ -120,7 +121,7 @@ void CUnfamiliarWords::UpdateStudyCount(const std::string& code) {
     try {
         CDBAccess db;
         location_.Open(db);
-        wordbook::AddStudyCount(db, code);
+        unfamiliarwordsdb::AddStudyCount(db, code);
     } catch (...) {
         ReportWordBookFailure("int CUnfamiliarWords::UpdateStudyCount", kWordBookFailed);
     }
@@ -130,7 +131,7 @@ void CUnfamiliarWords::DelWord(const std::string& code) {
     try {
         CDBAccess db;
         location_.Open(db);
-        wordbook::MarkDeleted(db, code);
+        unfamiliarwordsdb::MarkDeleted(db, code);
     } catch (...) {
         ReportWordBookFailure("CTodayWords* CUnfamiliarWords::DelWord", kWordBookFailed);
     }
@@ -141,7 +142,7 @@ void CUnfamiliarWords::WriteCacheFile(const std::string& cachePath, const std::s
     try {
         CDBAccess db;
         db.OpenUnfamiliarWordsDb(databasePath);
-        wordbook::WriteCacheFile(cachePath, wordbook::LoadRowsWithoutSound(db), userId);
+        wordbook::WriteCacheFile(cachePath, unfamiliarwordsdb::LoadRowsWithoutSound(db), userId);
     } catch (...) {
         ReportWordBookFailure("void CUnfamiliarWords::WriteCacheFile", kWordBookFailed);
     }

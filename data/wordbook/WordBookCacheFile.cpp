@@ -15,6 +15,7 @@
 #include "data/common/TimeText.h"
 #include "data/common/XmlFile.h"
 #include "data/db/DBAccess.h"
+#include "data/db/UnfamiliarWordsDb.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/ReplyXml.h"
 #include "data/wordbook/WordBookTable.h"
@@ -73,7 +74,7 @@ void PurgeCarriedDeletions(const std::string& databasePath, const std::vector<st
     CDBAccess db;
     db.OpenUnfamiliarWordsDb(databasePath);
     SqliteTransaction transaction = db.ScopedTransaction();
-    PurgeDeleted(db, codes);
+    unfamiliarwordsdb::PurgeDeleted(db, codes);
     transaction.Commit();
 }
 

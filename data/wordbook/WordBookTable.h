@@ -1,8 +1,8 @@
 #pragma once
-// The UnfamiliarWords table as the word book, today's list and the
-// instant-word store use it: where the signed-in user's book lives, the
-// rows without their sounds, a word's sound on demand, and the updates the
-// three run themselves. Every outside value is a bound parameter.
+// The word records of the word book, today's list and the instant-word
+// store: where the signed-in user's book lives, a word's sound on demand, the
+// word handed to the study windows and when a word is due. The statements
+// on the book's table are in data/db/UnfamiliarWordsDb.h.
 //
 // Records are shared (std::shared_ptr) between the book, today's lists, the
 // windows' copies and the difficulty worker, so a record lives as long as
@@ -45,15 +45,6 @@ private:
     std::string path_;  // empty: the signed-in user's book
 };
 
-// Every row in table order, without the sound bytes: Size says how many the
-// row holds (0 without a sound) and Sound stays empty until it is fetched.
-// Raises SqliteError, and BadTimeText for a review time that is no time.
-std::vector<WordRecord> LoadRowsWithoutSound(CDBAccess& db);
-
-// The stored sound of the word, at most `size` bytes when size > 0; empty
-// when the word has none. Raises SqliteError.
-std::vector<std::uint8_t> LoadSound(CDBAccess& db, const std::string& code, std::int32_t size);
-
 // The record's sound: its own bytes when it holds them, else the stored ones.
 std::vector<std::uint8_t> SoundOf(const WordRecord& record, const BookLocation& location);
 
@@ -63,17 +54,5 @@ std::unique_ptr<tagWord> MakeStudyWord(const WordRecord& record, std::vector<std
 
 // A due word is in the book and its interval of days has run out at `now`.
 bool IsDue(const WordRecord& record, std::time_t now);
-
-// Updates of the rows with that word code, through ExecDML (a database error
-// is shown and swallowed). Each returns the rows changed, or -1 after an error.
-int SetSecondStudied(CDBAccess& db, const std::string& code);
-int AddStudyCount(CDBAccess& db, const std::string& code);
-int MarkDeleted(CDBAccess& db, const std::string& code);
-// State, NextReviewDate and AddDate of the record.
-int SaveInterval(CDBAccess& db, const WordRecord& record);
-// Removes the rows of these codes that are still marked gone (Flag 2).
-// Raises SqliteError instead of showing it: a purge that failed must not
-// count as done.
-void PurgeDeleted(CDBAccess& db, const std::vector<std::string>& codes);
 
 }  // namespace wordbook

@@ -20,7 +20,7 @@
 #include "data/common/Settings.h"
 #include "data/session/AccountStore.h"
 #include "data/session/SavedPassword.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "platform/FakePage.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"

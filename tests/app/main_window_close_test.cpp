@@ -19,6 +19,7 @@
 #include "data/app/PathConfig.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/db/UnfamiliarWordsDb.h"
 #include "data/net/HttpRequest.h"
 #include "data/wordbook/WordBookTable.h"
 #include "pages/WindowMessages.h"
@@ -442,7 +443,7 @@ TEST_F(MainWindowCloseTest, TheWindowOpensTheUsersInstantWordStore) {
     CDBAccess db;
     db.OpenUnfamiliarWordsDb((home_ / "User" / "guest" / wordbook::kDatabaseFile).string());
     std::vector<std::string> codes;
-    for (const WordRecord& row : wordbook::LoadRowsWithoutSound(db)) codes.push_back(row.Code);
+    for (const WordRecord& row : unfamiliarwordsdb::LoadRowsWithoutSound(db)) codes.push_back(row.Code);
     EXPECT_NE(std::find(codes.begin(), codes.end(), "pep3a_unit_00001_07"), codes.end());
 }
 

@@ -22,7 +22,7 @@
 
 #include "data/common/ErrorReport.h"
 #include "data/common/Settings.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"

@@ -20,7 +20,7 @@
 
 #include "data/app/PathConfig.h"
 #include "data/db/DBAccess.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/StudyDlg.h"
 #include "pages/WindowMessages.h"

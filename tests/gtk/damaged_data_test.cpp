@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPages.h"
 #include "pages/WindowMessages.h"

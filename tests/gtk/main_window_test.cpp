@@ -22,7 +22,7 @@
 #include "app/RegisterDlg.h"
 #include "app/UrlOpener.h"
 #include "ui/FrameMessages.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/LearningPages.h"
 #include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"

@@ -25,7 +25,7 @@
 
 #include "data/common/ErrorReport.h"
 #include "data/common/PlanDays.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/BookChoice.h"
 #include "pages/BookSelectDlg.h"
 #include "pages/DispScheme_View.h"

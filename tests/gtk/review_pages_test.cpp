@@ -20,7 +20,7 @@
 #include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "data/wordbook/TodayWords.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/LogDlg.h"

@@ -22,7 +22,7 @@
 
 #include "data/app/PathConfig.h"
 #include "data/db/DBAccess.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "data/userbook/UserBook.h"
 #include "pages/BookDlg.h"
 #include "pages/TestDlg.h"

@@ -25,7 +25,7 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "platform/Clock.h"
 #include "platform/FakePage.h"
 #include "platform/MessageBox.h"

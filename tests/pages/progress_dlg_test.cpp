@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/WindowMessages.h"
 #include "platform/Control.h"
 #include "platform/MessageBox.h"

@@ -28,7 +28,7 @@
 #include "data/common/Settings.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/TestDlg.h"
 #include "platform/Clock.h"
 #include "platform/FakePage.h"

@@ -23,7 +23,7 @@
 #include "app/UserLine.h"
 #include "data/app/PathConfig.h"
 #include "data/common/Settings.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/DownLoadBook_Dlg.h"
 #include "pages/StudyScheme_Dlg.h"
 #include "platform/Image.h"

@@ -47,6 +47,14 @@ TEST(ParseTime, RoundTripsEveryHourOfAYear) {
     }
 }
 
+// -1 is "no time", stored as an empty text that ParseTime reads back as -1.
+TEST(FormatTimeOrEmpty, GivesNoTextForNoTime) {
+    platform::ScopedTimeZone tz("UTC0");
+    EXPECT_EQ(FormatTimeOrEmpty(-1), "");
+    EXPECT_EQ(ParseTime(FormatTimeOrEmpty(-1)), -1);
+    EXPECT_EQ(FormatTimeOrEmpty(0), "1970-01-01 00:00:00");
+}
+
 TEST(ParseTime, AcceptsUnpaddedNumbers) {
     platform::ScopedTimeZone tz("UTC0");
     EXPECT_EQ(ParseTime("2024-3-5 7:8:9"), ParseTime("2024-03-05 07:08:09"));

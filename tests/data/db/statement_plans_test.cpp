@@ -144,7 +144,7 @@ const std::set<std::string> kWholeTable = {
     "SELECT * from UnfamiliarWords",
     "SELECT count(*) from UnfamiliarWords",
     "select Code, State, Flag, AddDate, NextReviewDate, Spell, Pronunciation, Phoneme, Chinese, Profile, "
-    "UnitCode, case when Size>0 then min(Size, length(Sound)) else 0 end, Study_Count, Hard_Count, nSign, "
+    "UnitCode, case when Size>0 then min(Size, length(Sound)) else 0 end as Size, Study_Count, Hard_Count, nSign, "
     "Local_Study_Count, phonetic from UnfamiliarWords",
 };
 

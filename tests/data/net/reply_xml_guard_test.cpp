@@ -40,7 +40,7 @@ const std::map<std::string, const char*>& AllowedSources() {
         {"data/book/BookContentReply.cpp", kReader},
         {"data/userbook/UserBookStateReply.cpp", kReader},
         {"data/session/LoginReply.cpp", kReader},
-        {"data/session/Session_Guest.cpp", kReader},
+        {"data/session/User_Guest.cpp", kReader},
         {"pages/WordMemo.cpp", kReader},
         {"pages/WordDeletion.cpp", kReader},
         {"data/common/XmlFile.cpp", kWriter},

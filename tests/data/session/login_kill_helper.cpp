@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/common/Settings.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "platform/UiLoop.h"
 #include "platform/Window.h"
 

@@ -300,6 +300,15 @@ TEST_F(SqliteTest, FieldsByName) {
     EXPECT_EQ(ErrorOf([&] { row.GetIntField(-1); }).Code(), SqliteError::kWrapperCode);
 }
 
+// Names are known before the first row and after the last.
+TEST_F(SqliteTest, FieldsAreFoundByNameWithoutARow) {
+    SqliteQuery rows = db.Query("select b, a from t");
+    ASSERT_TRUE(rows.Eof());
+    EXPECT_EQ(rows.FindField("A"), 1);
+    EXPECT_EQ(rows.FindField("missing"), std::nullopt);
+    EXPECT_EQ(rows.FieldIndex("b"), 0);
+}
+
 TEST_F(SqliteTest, TableExistsIgnoresCaseAndOtherObjects) {
     db.Exec("create index t_b on t(b)");
     EXPECT_TRUE(db.TableExists("t"));

@@ -1,9 +1,10 @@
-// CUser: textbook downloads. A download fetches a textbook reply, for a
-// registered user with the user's state in it (Session_Sync.cpp), then the
-// content's pronunciations word by word, and stores the textbook file and
-// its catalogue row. Each download has its own parameters and run token, so
-// a second download or a stop never writes one textbook under another's
-// code. The steps a download waits for run on its own worker thread.
+// DownloadQueue: textbook downloads. A download fetches a textbook reply,
+// for a registered user with the user's state in it (DownloadQueue_Sync.cpp),
+// then the content's pronunciations word by word, and stores the textbook
+// file and its catalogue row. The steps a download waits for run on its own
+// worker thread.
+
+#include "data/session/DownloadQueue.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,8 +19,12 @@
 #include "data/net/HttpRequest.h"
 #include "data/net/Mp3Bytes.h"
 #include "data/net/ReplyFields.h"
+#include "data/session/KeptFiles.h"
 #include "data/session/LoginReply.h"
-#include "data/session/Session.h"
+#include "data/session/RunTokens.h"
+#include "data/session/SessionNotices.h"
+#include "data/session/SessionWorkers.h"
+#include "data/session/UserDatabases.h"
 #include "platform/Event.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
@@ -51,52 +56,50 @@ const tagBookUnit* UnitOfWord(const CBook& book, const std::string& wordCode) {
 
 }  // namespace
 
+DownloadQueue::DownloadQueue(CHttpRequest& http, SessionNotices& notices, SessionWorkers& workers, RunTokens& runs,
+                             UserDatabases& databases, KeptFiles& kept)
+    : m_http(http), m_notices(notices), m_workers(workers), m_runs(runs), m_databases(databases), m_kept(kept) {}
+
 // ---- The download list and progress ----
 
-void CUser::AddDownload(const std::string& code) {
+void DownloadQueue::AddDownload(const std::string& code) {
     std::lock_guard lock(m_downloadingMutex);
     m_downloading.push_back(code);
 }
 
-void CUser::RemoveDownload(const std::string& code) {
+void DownloadQueue::RemoveDownload(const std::string& code) {
     std::lock_guard lock(m_downloadingMutex);
     const auto it = std::find(m_downloading.begin(), m_downloading.end(), code);
     if (it != m_downloading.end()) m_downloading.erase(it);
 }
 
-int CUser::IsNotDownloading(const std::string& code) { return IsListed(code) ? 0 : 1; }
+int DownloadQueue::IsNotDownloading(const std::string& code) { return IsListed(code) ? 0 : 1; }
 
-bool CUser::IsListed(const std::string& code) {
+bool DownloadQueue::IsListed(const std::string& code) {
     std::lock_guard lock(m_downloadingMutex);
     return std::find(m_downloading.begin(), m_downloading.end(), code) != m_downloading.end();
 }
 
-void CUser::PostProgress(const std::string& text, std::int64_t percent) {
-    if (const platform::HWND window = m_hProgressWnd) {
-        platform::PostMessage(window, m_progressMsg, platform::Param(text), platform::Param(percent));
-    }
+void DownloadQueue::StopDownload() {
+    m_runs.ForEachToken([](SessionRunToken& token) { token.stopped = true; });
 }
 
-void CUser::StopDownload() {
-    ForEachToken([](SessionRunToken& token) { token.stopped = true; });
-}
-
-bool CUser::ShouldLeave(const SessionDownloadJob& job) {
-    return IsCancelled(*job.token) || job.token->stopped || !IsListed(job.strings.bookCode);
+bool DownloadQueue::ShouldLeave(const SessionDownloadJob& job) {
+    return m_runs.IsCancelled(*job.token) || job.token->stopped || !IsListed(job.strings.bookCode);
 }
 
 // ---- Starting a download (window thread) ----
 
-int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, const std::string& id,
-                        const std::string& code) {
+int DownloadQueue::DownLoadBook(const std::string& exeDir, const std::string& user, const std::string& id,
+                                const std::string& code) {
     try {
         if (!IsPlainFileName(code) || !IsPlainFileName(user)) {
             ReportError("BOOL CUser::DownLoadBook", "DownLoadBook: textbook code or user name is no plain name");
-            platform::PostMessage(m_hProgressWnd, m_downloadFailedMsg);
+            m_notices.PostDownloadFailed();
             return 0;
         }
         m_bFinished = 0;
-        BeginRun();
+        m_runs.BeginRun();
         auto job = std::make_shared<SessionDownloadJob>();
         job->strings.folder = "User";
         job->strings.exeDir = exeDir;
@@ -105,13 +108,13 @@ int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, cons
         job->strings.id = id;
         job->needContent = true;
         job->tellFailure = true;
-        job->token = NewToken();
+        job->token = m_runs.NewToken();
         job->notify = m_hLoginNotifyWnd;
         if (!IsGuestId(id)) {
-            Event(SessionEvent::DownloadBookTerminate).Reset();
-            StartWorker("download " + code, [this, job] { DownloadUserBookThread(*job); });
+            SessionEventOf(SessionEvent::DownloadBookTerminate).Reset();
+            m_workers.Start("download " + code, [this, job] { DownloadUserBookThread(*job); });
         } else {
-            StartWorker("download " + code, [this, job] { DownloadBookThread(*job); });
+            m_workers.Start("download " + code, [this, job] { DownloadBookThread(*job); });
         }
     } catch (...) {
         ReportCaught("BOOL CUser::DownLoadBook", "DownLoadBook");
@@ -121,7 +124,7 @@ int CUser::DownLoadBook(const std::string& exeDir, const std::string& user, cons
 
 // ---- The textbook workers ----
 
-void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
+void DownloadQueue::DownloadUserBookThread(SessionDownloadJob& job) {
     // The login's run keeps its own; a download of the choice page keeps these.
     HttpConnections connections;
     HttpConnections::Use use(connections);
@@ -129,8 +132,8 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
     ContentResult content = ContentResult::None;
     try {
         job.strings.reply = m_http.Get(BookRequest(job.strings, true));
-        SendStatus(job.notify, "正在处理用户教材信息...");
-        Event(SessionEvent::DownloadUserBook).Reset();
+        m_notices.SendStatus(job.notify, "正在处理用户教材信息...");
+        SessionEventOf(SessionEvent::DownloadUserBook).Reset();
         if (!ShouldLeave(job)) {
             const StateResult state = ParseUserBookThread(job);
             job.stateStored = state == StateResult::Stored;
@@ -139,8 +142,8 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
             const int localRead = job.needContent ? CBook::kCannotOpen : ReadLocalContent(job, local);
             CBook book;
             if (!ShouldLeave(job) && job.needContent) {
-                SendStatus(job.notify, "正在下载" + job.strings.bookName + "教材...");
-                Event(SessionEvent::DownloadBook).Reset();
+                m_notices.SendStatus(job.notify, "正在下载" + job.strings.bookName + "教材...");
+                SessionEventOf(SessionEvent::DownloadBook).Reset();
                 content = DownloadBookContentThread(job, book);
             }
             // A failed store of the state, a file that could not be written or
@@ -167,7 +170,7 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
     EndDownload(job);
 }
 
-void CUser::DownloadBookThread(SessionDownloadJob& job) {
+void DownloadQueue::DownloadBookThread(SessionDownloadJob& job) {
     HttpConnections connections;
     HttpConnections::Use use(connections);
     AddDownload(job.strings.bookCode);
@@ -177,10 +180,10 @@ void CUser::DownloadBookThread(SessionDownloadJob& job) {
         job.strings.reply = m_http.Get(BookRequest(job.strings, false));
         if (job.strings.reply.find(kGuestUnknown) != std::string::npos) {
             platform::ShowMessageBox("教材下载出现异常 User matching query does not exist");
-            platform::PostMessage(m_hProgressWnd, m_downloadFailedMsg);
+            m_notices.PostDownloadFailed();
             toldUnknown = true;
         } else if (job.needContent && !ShouldLeave(job)) {
-            Event(SessionEvent::DownloadBook).Reset();
+            SessionEventOf(SessionEvent::DownloadBook).Reset();
             CBook book;
             content = DownloadBookContentThread(job, book);
             if (content == ContentResult::Stored) {
@@ -197,7 +200,7 @@ void CUser::DownloadBookThread(SessionDownloadJob& job) {
 
 // The file is read whole, as a snapshot reads it; a damaged one (or one
 // whose counts do not add up) is reported by the read and kept aside.
-int CUser::ReadLocalContent(SessionDownloadJob& job, CUserBook& local) {
+int DownloadQueue::ReadLocalContent(SessionDownloadJob& job, CUserBook& local) {
     const tagUserStrings& s = job.strings;
     if (!IsPlainFileName(s.user) || !IsPlainFileName(s.bookCode) || (s.folder != "User" && s.folder != "temp")) {
         return CBook::kCannotOpen;
@@ -206,7 +209,7 @@ int CUser::ReadLocalContent(SessionDownloadJob& job, CUserBook& local) {
     const std::optional<damaged::FileIdentity> read = damaged::IdentityOf(path);
     const int result = local.ReadContent(path);
     if (result == CBook::kDamaged) {
-        SetAsideDamagedBook(path, read);
+        m_kept.SetAsideDamagedBook(path, read);
         job.needContent = true;
     }
     return result;
@@ -215,35 +218,35 @@ int CUser::ReadLocalContent(SessionDownloadJob& job, CUserBook& local) {
 // A stop, a cancel or a failure between the state and the content would
 // leave rows that name a textbook this computer does not have; the service
 // still holds the state, so nothing is lost by dropping them.
-void CUser::DropStateWithoutFile(const SessionDownloadJob& job) {
+void DownloadQueue::DropStateWithoutFile(const SessionDownloadJob& job) {
     const tagUserStrings& s = job.strings;
     if (!IsPlainFileName(s.user) || (s.folder != "User" && s.folder != "temp")) return;
     std::error_code error;
     if (fs::exists(s.exeDir + s.folder + "/" + s.user + "/books/" + BookFileName(s.bookCode), error)) return;
-    UserBook().DeleteBook(s.bookCode);
+    m_databases.UserBook().DeleteBook(s.bookCode);
 }
 
 // A download that failed must not look like one that succeeded: the
 // progress window ends with Cancel on this message, before 101 arrives.
-void CUser::TellNoTextbook(const SessionDownloadJob& job, ContentResult content) {
+void DownloadQueue::TellNoTextbook(const SessionDownloadJob& job, ContentResult content) {
     if (!job.tellFailure || content == ContentResult::Stored || ShouldLeave(job)) return;
-    platform::PostMessage(m_hProgressWnd, m_downloadFailedMsg);
+    m_notices.PostDownloadFailed();
 }
 
-void CUser::EndDownload(const SessionDownloadJob& job) {
+void DownloadQueue::EndDownload(const SessionDownloadJob& job) {
     const std::string& code = job.strings.bookCode;
     RemoveDownload(code);
-    Event(SessionEvent::DownloadBookTerminate).Set();
-    if ((m_hProgressWnd && !IsCancelled(*job.token)) || IsListed(code)) {
+    SessionEventOf(SessionEvent::DownloadBookTerminate).Set();
+    if ((m_notices.ProgressWnd() && !m_runs.IsCancelled(*job.token)) || IsListed(code)) {
         m_bFinished = 1;
-        PostProgress(code, kDownloadDone);
+        m_notices.PostProgress(code, kDownloadDone);
     }
 }
 
 // ---- The content ----
 
-CUser::ContentResult CUser::DownloadBookContentThread(const SessionDownloadJob& job, CBook& book) {
-    platform::SetEventOnExit done(Event(SessionEvent::DownloadBook));
+DownloadQueue::ContentResult DownloadQueue::DownloadBookContentThread(const SessionDownloadJob& job, CBook& book) {
+    platform::SetEventOnExit done(SessionEventOf(SessionEvent::DownloadBook));
     ContentResult result = ContentResult::None;
     try {
         const BookContent read = ReadBookContent(PrepareBookReply(job.strings.reply), book);
@@ -253,10 +256,10 @@ CUser::ContentResult CUser::DownloadBookContentThread(const SessionDownloadJob& 
                                           job.strings.bookCode + "\": not stored");
         } else if (read.found) {
             FetchSounds(job, book);
-            if (IsCancelled(*job.token) || !IsListed(job.strings.bookCode)) {
+            if (m_runs.IsCancelled(*job.token) || !IsListed(job.strings.bookCode)) {
                 result = ContentResult::Dropped;
             } else if (job.token->stopped) {
-                UserBook().DeleteBook(job.strings.bookCode);
+                m_databases.UserBook().DeleteBook(job.strings.bookCode);
                 result = ContentResult::Dropped;
             } else {
                 result = StoreContent(job, book);
@@ -272,7 +275,7 @@ CUser::ContentResult CUser::DownloadBookContentThread(const SessionDownloadJob& 
 // Word by word in code order, the stop checked before each; the next few
 // pronunciations are on their way meanwhile, so the file server's answers
 // overlap, and each word is still taken and told in its turn.
-void CUser::FetchSounds(const SessionDownloadJob& job, CBook& book) {
+void DownloadQueue::FetchSounds(const SessionDownloadJob& job, CBook& book) {
     const std::string fileServer = Settings::FileServerUrl();
     const bool guest = job.strings.id == "-1";
     std::vector<tagWord*> words;
@@ -293,12 +296,12 @@ void CUser::FetchSounds(const SessionDownloadJob& job, CBook& book) {
         }
         const int percent = ProgressPercent(static_cast<int>(i) + 1, total);
         if (percent == 100 && guest) return false;
-        PostProgress(word.code, percent);
+        m_notices.PostProgress(word.code, percent);
         return !ShouldLeave(job);
     });
 }
 
-CUser::ContentResult CUser::StoreContent(const SessionDownloadJob& job, CBook& book) {
+DownloadQueue::ContentResult DownloadQueue::StoreContent(const SessionDownloadJob& job, CBook& book) {
     const tagUserStrings& s = job.strings;
     if (!IsPlainFileName(s.user) || (s.folder != "User" && s.folder != "temp")) {
         ReportError(kContentFunc, "no user folder for the textbook");
@@ -317,7 +320,7 @@ CUser::ContentResult CUser::StoreContent(const SessionDownloadJob& job, CBook& b
         return ContentResult::WriteFailed;
     }
     std::string catalogueError;
-    WithBook([&](CBook& session) { session.SaveToBookDb(book, &catalogueError); });
+    m_databases.WithBook([&](CBook& session) { session.SaveToBookDb(book, &catalogueError); });
     // Shown once the lock is free: the box waits for the window thread, which
     // may itself be waiting for the session's lock.
     if (!catalogueError.empty()) platform::ShowMessageBox(catalogueError, platform::kDefaultCaption, platform::MB_OK);
@@ -326,28 +329,29 @@ CUser::ContentResult CUser::StoreContent(const SessionDownloadJob& job, CBook& b
 
 // ---- A guest's fresh state ----
 
-void CUser::SaveDownloadedBook(const std::string& code, const std::string& exeDir, const std::string& folder,
-                               const std::string& user, const std::string& /*id*/) {
+void DownloadQueue::SaveDownloadedBook(const std::string& code, const std::string& exeDir,
+                                       const std::string& folder, const std::string& user,
+                                       const std::string& /*id*/) {
     try {
         if (!IsPlainFileName(user) || (folder != "User" && folder != "temp")) return;
         CBook book;
         if (book.read(exeDir + folder + "/" + user + "/books/" + BookFileName(code)) != CBook::kOk) return;
         if (book.m_words.empty()) return;
-        UserBook().InTransaction([&] {
+        m_databases.UserBook().InTransaction([&] {
             tagUserBookInfo info;
             info.code = book.m_header.code;
             info.iscurrent = 1;
-            UserBook().SaveUserBook_BookInfo(info);
+            m_databases.UserBook().SaveUserBook_BookInfo(info);
             for (const auto& [unitCode, unit] : book.m_units) {
                 CUserUnit state;
                 state.code = unitCode;
                 state.bookcode = code;
                 state.nScore = -1;
-                UserBook().SaveUserBook_UnitInfo(code, state);
+                m_databases.UserBook().SaveUserBook_UnitInfo(code, state);
             }
             for (const auto& [wordCode, word] : book.m_words) {
                 if (const tagBookUnit* unit = UnitOfWord(book, wordCode)) {
-                    UserBook().SaveUserBook_WordInfo(unit->code, wordCode, 0);
+                    m_databases.UserBook().SaveUserBook_WordInfo(unit->code, wordCode, 0);
                 }
             }
         });

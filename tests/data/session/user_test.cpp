@@ -2,7 +2,7 @@
 // the current textbook and the word books reached through it, saved
 // accounts, the folder helpers of the login, and what error reports carry.
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

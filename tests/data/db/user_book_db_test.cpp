@@ -11,6 +11,7 @@
 #include "data/common/PlanDays.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/db/UserBookDb.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
@@ -765,5 +766,101 @@ TEST_F(StudyStateDb, WriterErrorIsShownAndTheNextStatementWorks) {
     EXPECT_EQ(WordsOn(May2013(6)), 53);
     EXPECT_EQ(boxes->Requests().size(), 1u);
 }
+
+// ---- Columns in another order ----
+
+// userbook.db as the program makes it, or with every table's columns in
+// reverse order (a file made by another program): its rows are written and
+// read by column name, so both hold and give the same.
+class UserBookColumnOrder : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) dbtest::MakeFileWithColumnsReversed(Path(), schemas::UserBookDb());
+        db.OpenUserBookDb(Path());
+    }
+    std::string Path() const { return dir.File("userbook.db"); }
+
+    static tagUserBook Received() {
+        tagUserBook book;
+        book.code = "B1";
+        book.nState = 1;
+        book.iscurrent = 1;
+        book.last_study_date = LocalTime(2013, 5, 5, 19, 30);
+        auto unit = std::make_shared<CUserUnit>();
+        unit->code = "B1-U1";
+        unit->nhasstudycount = 3;
+        unit->nState = 1;
+        unit->nScore = 85;
+        unit->test_date = LocalTime(2013, 5, 4, 18);
+        unit->last_study_date = LocalTime(2013, 5, 5, 19, 30);
+        unit->bookcode = "B1";
+        unit->startdate = May2013(6);
+        unit->enddate = May2013(7);
+        unit->words = {{"B1-U1-W01", 1, "", 0}, {"B1-U1-W02", 0, "", 0}};
+        book.units.emplace(unit->code, unit);
+        return book;
+    }
+
+    platform::ScopedTimeZone tz{"CST-8"};
+    dbtest::TempDir dir;
+    platform::ScopedMessageBoxRecorder boxes;
+    CDBAccess db;
+};
+
+TEST_P(UserBookColumnOrder, RowsAreWrittenAndReadByColumnName) {
+    EXPECT_EQ(dbtest::FirstColumn(Path(), "WordInfo"), GetParam() ? "task_status" : "code");
+    userbookdb::ReplaceBookState(db, Received());
+    ASSERT_EQ(db.CreateBookPlan("B1", LocalTime(2013, 5, 6, 12), LocalTime(2013, 5, 7, 12)), 2);
+    ASSERT_EQ(db.SetWordTaskDone("B1-U1-W01", "B1", May2013(6)), 1);
+    // A state that brings the same plan keeps the words' days: its rows are
+    // read back and written again.
+    tagUserBook again = Received();
+    again.startdate = May2013(6);
+    again.enddate = May2013(7);
+    userbookdb::ReplaceBookState(db, again);
+
+    std::vector<tagUserBookInfo> books;
+    db.GetUserBooks(books);
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(books[0].code, "B1");
+    EXPECT_EQ(books[0].nState, 1);
+    EXPECT_EQ(books[0].iscurrent, 1);
+    EXPECT_EQ(books[0].last_study_date, LocalTime(2013, 5, 5, 19, 30));
+    EXPECT_EQ(books[0].startdate, May2013(6));
+    EXPECT_EQ(books[0].enddate, May2013(7));
+
+    UserUnitMap units;
+    db.GetUserUnits(books, units);
+    ASSERT_EQ(units.size(), 1u);
+    const CUserUnit& unit = *units.at("B1-U1");
+    EXPECT_EQ(unit.nhasstudycount, 3);
+    EXPECT_EQ(unit.nState, 1);
+    EXPECT_EQ(unit.nScore, 85);
+    EXPECT_EQ(unit.test_date, LocalTime(2013, 5, 4, 18));
+    EXPECT_EQ(unit.last_study_date, LocalTime(2013, 5, 5, 19, 30));
+    EXPECT_EQ(unit.bookcode, "B1");
+    EXPECT_EQ(unit.startdate, May2013(6));
+    EXPECT_EQ(unit.enddate, May2013(7));
+    ASSERT_EQ(unit.words.size(), 2u);
+    EXPECT_EQ(unit.words[0].code, "B1-U1-W01");
+    EXPECT_EQ(unit.words[0].nState, 1);
+    EXPECT_EQ(unit.words[0].study_date, May2013(6));
+    EXPECT_EQ(unit.words[0].task_status, 1);
+    EXPECT_EQ(unit.words[1].code, "B1-U1-W02");
+    EXPECT_EQ(unit.words[1].nState, 0);
+    EXPECT_EQ(unit.words[1].study_date, May2013(7));
+    EXPECT_EQ(unit.words[1].task_status, 0);
+
+    tagUserBookInfo current;
+    UserUnitMap currentUnits;
+    ASSERT_TRUE(db.GetCurrentBook(current, currentUnits, 1));
+    EXPECT_EQ(current.code, "B1");
+    ASSERT_EQ(currentUnits.size(), 1u);
+    EXPECT_EQ(currentUnits.at("B1-U1")->words.size(), 2u);
+    EXPECT_TRUE(boxes->Requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UserBookColumnOrder, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "reversed" : "asMade"); });
 
 }  // namespace

@@ -1,14 +1,18 @@
-// CUser's folder helpers of the login: the checks and reports around the
-// file work of data/session/FolderFiles.h.
+// The user's folders, and the checks and reports around the file work of
+// data/session/FolderFiles.h.
+
+#include "data/session/UserFolders.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "data/app/PathConfig.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/FileNames.h"
 #include "data/common/TimeText.h"
 #include "data/session/FolderFiles.h"
-#include "data/session/Session.h"
 #include "platform/Clock.h"
 
 namespace fs = std::filesystem;
@@ -19,8 +23,12 @@ constexpr const char* kAfterLoginFunc = "UINT CUser::AfterLoginThread(LPVOID)";
 constexpr const char* kFolderFunc = "void CUser::SetEventSignal()";
 constexpr const char* kFolderText = "SetEventSignal()";
 
+bool IsFolderWord(const std::string& word) {
+    return word == "User" || word == "temp";
+}
+
 bool InDataFolder(const std::string& folder) {
-    return sessionfolders::IsInside(folder, CUser::ProgramFolder());
+    return sessionfolders::IsInside(folder, userfolders::ProgramFolder());
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {
@@ -57,7 +65,19 @@ fs::path KeptFolder(const std::string& userDir) {
 
 }  // namespace
 
-void CUser::BringBackUnfinishedLogin(const std::string& userDir, const std::string& tempDir) {
+namespace userfolders {
+
+std::string ProgramFolder() {
+    return CPathConfig::GetInstance().GetDataDir();
+}
+
+std::string UserFolder(const std::string& folderWord, const std::string& user) {
+    if (!IsFolderWord(folderWord)) throw std::invalid_argument("the folder word is neither \"User\" nor \"temp\"");
+    if (!IsPlainFileName(user)) throw std::invalid_argument("the user name is no plain folder name");
+    return ProgramFolder() + folderWord + "/" + user + "/";
+}
+
+void BringBackUnfinishedLogin(const std::string& userDir, const std::string& tempDir) {
     if (!HasFiles(tempDir)) return;
     fs::create_directories(userDir);
     MoveFolderFiles(tempDir, userDir);
@@ -69,7 +89,7 @@ void CUser::BringBackUnfinishedLogin(const std::string& userDir, const std::stri
     ReportError(kAfterLoginFunc, "files of an unfinished login kept in " + kept.filename().string());
 }
 
-int CUser::DeleteFolderFiles(const std::string& folder) {
+int DeleteFolderFiles(const std::string& folder) {
     try {
         if (!InDataFolder(folder)) {
             ReportError(kFolderFunc, kFolderText, "the folder is not inside the data folder");
@@ -82,7 +102,7 @@ int CUser::DeleteFolderFiles(const std::string& folder) {
     }
 }
 
-int CUser::MoveFolderFiles(const std::string& from, const std::string& to) {
+int MoveFolderFiles(const std::string& from, const std::string& to) {
     try {
         if (!SeparateDataFolders(from, to)) {
             ReportError(kFolderFunc, kFolderText, "the folders are not two separate folders of the data folder");
@@ -101,3 +121,5 @@ int CUser::MoveFolderFiles(const std::string& from, const std::string& to) {
         return -1;
     }
 }
+
+}  // namespace userfolders

@@ -14,7 +14,7 @@
 #include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
 #include "data/net/ReplyXml.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 
 namespace {
 

@@ -247,6 +247,52 @@ TEST_F(LoginTest, AnErrorPageForAWordsSoundKeepsTheStoredSound) {
     EXPECT_EQ(storedSound(), before);
 }
 
+// The account's words are stored whole or not at all: an insert refused
+// half-way (here by a trigger, as a full disk would refuse it) takes back
+// the updates before it, shows no box, and the book stays as it was.
+TEST_F(LoginTest, AFailedInsertOfTheAccountsWordsStoresNoneOfThem) {
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+    const fs::path book = UserDir() / "UnfamiliarWordsInfo.db";
+    const std::string kept = "pep3a_unit_00002_02";
+    std::vector<std::string> sent;
+    {
+        CDBAccess db;
+        db.OpenUnfamiliarWordsDb(book.string());
+        for (SqliteQuery row = db.Query("select Code from UnfamiliarWords"); !row.Eof(); row.NextRow()) {
+            sent.push_back(row.GetStringField(0));
+        }
+        ASSERT_GE(sent.size(), 2u);
+        ASSERT_NE(std::find(sent.begin(), sent.end(), kept), sent.end());
+        // One word the batch updates, one it has to insert again.
+        db.ExecDML("update UnfamiliarWords set State=30, Spell='mine' where Code=?", {kept});
+        db.ExecDML("delete from UnfamiliarWords where Code<>?", {kept});
+        db.ExecDML("create trigger refuse_new_words before insert on UnfamiliarWords "
+                   "begin select raise(abort, 'no room for new words'); end");
+    }
+    std::vector<std::string> before;
+    for (const std::string& report : Reports()) before.push_back(report);
+
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitForLoginEnd());
+
+    CDBAccess db;
+    db.OpenUnfamiliarWordsDb(book.string());
+    EXPECT_EQ(db.GetUnfamiliarWordCount(), 1);
+    SqliteQuery row = db.Query("select State, Spell from UnfamiliarWords where Code=?", {kept});
+    ASSERT_FALSE(row.Eof());
+    EXPECT_EQ(row.GetIntField(0), 30);
+    EXPECT_EQ(row.GetStringField(1), "mine");
+    EXPECT_TRUE(boxes_->Requests().empty());
+    const std::vector<std::string> reports = Reports();
+    EXPECT_TRUE(std::any_of(reports.begin() + static_cast<long>(before.size()), reports.end(),
+                            [](const std::string& report) {
+                                return report.find("DownloadUnfamiliarWordsThread") != std::string::npos &&
+                                       report.find("no room for new words") != std::string::npos;
+                            }))
+        << ::testing::PrintToString(reports);
+}
+
 // A word-book cache left by an earlier close holds newer words than the
 // login reply, whether the login manages to send it or not.
 class LoginWordCache : public LoginTest, public ::testing::WithParamInterface<bool> {};

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/db/UnfamiliarWordsDb.h"
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
 #include "tests/data/db_fixture.h"
@@ -188,11 +190,60 @@ TEST_F(WordBookStatements, QueriesOnAMissingTableRaiseWithoutABox) {
     EXPECT_TRUE(boxes->Requests().empty());
 }
 
-// ---- Logs ----
+// ---- Columns in another order ----
 
-class LogStatements : public ::testing::Test {
+// The book as the program makes it, or with the table's columns in reverse
+// order (a file made by another program): the instant-word store, the
+// sign-in and the readers take the columns by name, so both give the same.
+class WordBookColumnOrder : public ::testing::TestWithParam<bool> {
 protected:
-    LogStatements() { db.OpenLogDb(dir.File("log.db")); }
+    void SetUp() override {
+        if (GetParam()) dbtest::MakeFileWithColumnsReversed(Path(), schemas::UnfamiliarWordsDb());
+        db.OpenUnfamiliarWordsDb(Path());
+    }
+    std::string Path() const { return dir.File("UnfamiliarWordsInfo.db"); }
+
+    static std::shared_ptr<tagMemoryUnfamiliarWordInfo> Word(const std::string& code, std::size_t soundBytes) {
+        auto word = std::make_shared<tagMemoryUnfamiliarWordInfo>();
+        word->Code = code;
+        word->Spell = "spell " + code;
+        word->Pronunciation = "ˈæpl";
+        word->Phoneme = "ph";
+        word->Chinese = "苹果";
+        word->Profile = "a fruit";
+        word->UnitCode = "U1";
+        word->phonetic = "&#230;pl";
+        word->State = 4;
+        word->Flag = 0;
+        word->nSign = 1;
+        word->Study_Count = 3;
+        word->Hard_Count = 12;
+        word->AddDate = LocalTime(2013, 5, 6, 8, 30);
+        word->NextReviewDate = LocalTime(2013, 5, 10, 8, 30);
+        word->Sound = Sound(soundBytes);
+        word->Size = static_cast<std::int32_t>(soundBytes);
+        return word;
+    }
+
+    static void ExpectWord(const tagMemoryUnfamiliarWordInfo& word, const std::string& code, int localStudyCount) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(word.Code, code);
+        EXPECT_EQ(word.Spell, "spell " + code);
+        EXPECT_EQ(word.Pronunciation, "ˈæpl");
+        EXPECT_EQ(word.Phoneme, "ph");
+        EXPECT_EQ(word.Chinese, "苹果");
+        EXPECT_EQ(word.Profile, "a fruit");
+        EXPECT_EQ(word.UnitCode, "U1");
+        EXPECT_EQ(word.phonetic, "&#230;pl");
+        EXPECT_EQ(word.State, 4);
+        EXPECT_EQ(word.Flag, 0);
+        EXPECT_EQ(word.nSign, 1);
+        EXPECT_EQ(word.Study_Count, 3);
+        EXPECT_EQ(word.Hard_Count, 12);
+        EXPECT_EQ(word.Local_Study_Count, localStudyCount);
+        EXPECT_EQ(word.AddDate, LocalTime(2013, 5, 6, 8, 30));
+        EXPECT_EQ(word.NextReviewDate, LocalTime(2013, 5, 10, 8, 30));
+    }
 
     platform::ScopedTimeZone tz{"CST-8"};
     dbtest::TempDir dir;
@@ -200,162 +251,34 @@ protected:
     CDBAccess db;
 };
 
-TEST_F(LogStatements, InsertedRowsComeBackInOrder) {
-    EXPECT_TRUE(db.InsertStudyLog(7, LocalTime(2013, 5, 6, 8, 30, 5), 600, 1, 20));
-    EXPECT_TRUE(db.InsertStudyLog(7, LocalTime(2013, 5, 6, 9, 0), 30, 4, 3));
-    EXPECT_TRUE(db.InsertTestLog(7, LocalTime(2013, 5, 6, 9, 15), 125, "B'1", "B'1-U2", 95));
-    std::vector<tagStudyLogInfo> study(1);  // entries already there stay
-    std::vector<tagTestLogInfo> tests;
-    db.GetLogs(study, tests);
-    ASSERT_EQ(study.size(), 3u);
-    EXPECT_EQ(study[1].StartTime, "2013-05-06 08:30:05");
-    EXPECT_EQ(study[1].StudyTimeLen, "600");
-    EXPECT_EQ(study[1].Type, 1);
-    EXPECT_EQ(study[1].WordCount, 20);
-    EXPECT_EQ(study[2].StartTime, "2013-05-06 09:00:00");
-    EXPECT_EQ(study[2].Type, 4);
-    ASSERT_EQ(tests.size(), 1u);
-    EXPECT_EQ(tests[0].StartTime, "2013-05-06 09:15:00");
-    EXPECT_EQ(tests[0].TestTimeLen, "125");
-    EXPECT_EQ(tests[0].BookCode, "B'1");
-    EXPECT_EQ(tests[0].UnitCode, "B'1-U2");
-    EXPECT_EQ(tests[0].Score, 95);
-    EXPECT_EQ(db.Query("select UserId from TestLog").GetIntField(0), 7);
+TEST_P(WordBookColumnOrder, WordsAreWrittenAndReadByColumnName) {
+    EXPECT_EQ(dbtest::FirstColumn(Path(), "UnfamiliarWords"), GetParam() ? "phonetic" : "UserId");
+    // One word met in a session, stored again with the account's words; one
+    // that only the account has.
+    tagMemoryUnfamiliarWordInfo instant = *Word("W1", 0);
+    unfamiliarwordsdb::StoreWord(db, instant, 1, "7");
+    unfamiliarwordsdb::StoreServiceWords(db, {Word("W1", 300), Word("W2", 40)}, "7");
+
+    const std::vector<tagMemoryUnfamiliarWordInfo> words = db.GetAllUnfamiliarWords();
+    ASSERT_EQ(words.size(), 2u);
+    ExpectWord(words[0], "W1", 0);
+    EXPECT_EQ(words[0].Sound, Sound(300));
+    EXPECT_EQ(words[0].Size, 300);
+    ExpectWord(words[1], "W2", 0);
+    EXPECT_EQ(words[1].Sound, Sound(40));
+
+    const std::vector<tagMemoryUnfamiliarWordInfo> listed = unfamiliarwordsdb::LoadRowsWithoutSound(db);
+    ASSERT_EQ(listed.size(), 2u);
+    ExpectWord(listed[0], "W1", 0);
+    EXPECT_EQ(listed[0].Size, 300);
+    EXPECT_TRUE(listed[0].Sound.empty());
+    EXPECT_EQ(unfamiliarwordsdb::LoadSound(db, "W2", listed[1].Size), Sound(40));
+    EXPECT_EQ(Codes(db.GetUnitSecondWords("U1")), (std::vector<std::string>{"W1", "W2"}));
+    EXPECT_EQ(db.Query("select UserId from UnfamiliarWords where Code='W2'").GetIntField(0), 7);
     EXPECT_TRUE(boxes->Requests().empty());
 }
 
-TEST_F(LogStatements, EmptyLogGivesNothing) {
-    std::vector<tagStudyLogInfo> study;
-    std::vector<tagTestLogInfo> tests;
-    db.GetLogs(study, tests);
-    EXPECT_TRUE(study.empty());
-    EXPECT_TRUE(tests.empty());
-}
-
-TEST_F(LogStatements, FailedInsertIsShownAndTheNextOneWorks) {
-    testsupport::ReportLog reports;
-    ASSERT_EQ(db.ExecDML("drop table StudyLog"), 0);
-    EXPECT_FALSE(db.InsertStudyLog(7, LocalTime(2013, 5, 6), 600, 1, 20));
-    const auto requests = boxes->Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text, StatementErrorMessage(SQLITE_ERROR));
-    EXPECT_TRUE(reports.Has("SQLITE_ERROR[1]: no such table: StudyLog"));
-
-    EXPECT_TRUE(db.InsertTestLog(7, LocalTime(2013, 5, 6), 125, "B1", "U1", 80));
-    EXPECT_EQ(db.Query("select count(*) from TestLog").GetIntField(0), 1);
-
-    std::vector<tagStudyLogInfo> study;
-    std::vector<tagTestLogInfo> tests;
-    EXPECT_THROW(db.GetLogs(study, tests), SqliteError);
-    EXPECT_TRUE(tests.empty());  // a failing read appends nothing
-    EXPECT_EQ(boxes->Requests().size(), 1u);
-}
-
-// ---- Saved accounts ----
-
-class AccountStatements : public ::testing::Test {
-protected:
-    AccountStatements() { db.OpenAccountDb(dir.File("AccountInfo.db")); }
-
-    static tagAccountInfo Account(int n, const std::string& loginTime) {
-        tagAccountInfo account;
-        account.USER = "user" + std::to_string(n);
-        account.NICK = "nick" + std::to_string(n);
-        account.UID = std::to_string(1000 + n);
-        account.PWD = "pw'" + std::to_string(n) + "\"密";
-        account.LastLoginTime = loginTime;
-        account.UTYPE = n % 3;
-        account.RemeberPWD = n % 2;
-        account.AutoLogin = 1 - n % 2;
-        return account;
-    }
-
-    // Login n at 2013-05-01 08:00:00 plus n hours, so a higher n is more recent.
-    static std::string LoginTime(int n) {
-        char text[32];
-        std::snprintf(text, sizeof text, "2013-05-%02d %02d:00:00", 1 + (8 + n) / 24, (8 + n) % 24);
-        return text;
-    }
-
-    dbtest::TempDir dir;
-    platform::ScopedMessageBoxRecorder boxes;
-    CDBAccess db;
-};
-
-TEST_F(AccountStatements, ThirtyFiveAccountsGiveTheThirtyNewest) {
-    std::vector<int> order(35);
-    for (int k = 0; k < 35; ++k) order[k] = (k * 13) % 35;  // saved in a scrambled order
-    for (const int n : order) ASSERT_TRUE(db.SaveAccount(Account(n, LoginTime(n))));
-
-    tagAccountTable table;
-    table.count = 3;
-    table.accounts[29].USER = "left over";
-    db.GetAccounts(table);
-    ASSERT_EQ(table.count, 30);
-    for (int k = 0; k < 30; ++k) {
-        const tagAccountInfo expected = Account(34 - k, LoginTime(34 - k));
-        const tagAccountInfo& got = table.accounts[static_cast<std::size_t>(k)];
-        EXPECT_EQ(got.USER, expected.USER) << k;
-        EXPECT_EQ(got.LastLoginTime, expected.LastLoginTime) << k;
-    }
-    const tagAccountInfo& newest = table.accounts[0];
-    EXPECT_EQ(newest.NICK, "nick34");
-    EXPECT_EQ(newest.UID, "1034");
-    EXPECT_EQ(newest.PWD, "pw'34\"密");  // stored and read as given
-    EXPECT_EQ(newest.UTYPE, 1);
-    EXPECT_EQ(newest.RemeberPWD, 0);
-    EXPECT_EQ(newest.AutoLogin, 1);
-}
-
-TEST_F(AccountStatements, FewerAccountsLeaveTheRestEmpty) {
-    ASSERT_TRUE(db.SaveAccount(Account(1, LoginTime(1))));
-    ASSERT_TRUE(db.SaveAccount(Account(2, LoginTime(2))));
-    tagAccountTable table;
-    table.accounts[2].USER = "left over";
-    db.GetAccounts(table);
-    EXPECT_EQ(table.count, 2);
-    EXPECT_EQ(table.accounts[0].USER, "user2");
-    EXPECT_EQ(table.accounts[1].USER, "user1");
-    EXPECT_EQ(table.accounts[2].USER, "");
-}
-
-TEST_F(AccountStatements, SavingAgainReplacesTheUsersRow) {
-    ASSERT_TRUE(db.SaveAccount(Account(1, LoginTime(1))));
-    ASSERT_TRUE(db.SaveAccount(Account(2, LoginTime(2))));
-    tagAccountInfo again = Account(1, LoginTime(5));
-    again.PWD = "new";
-    ASSERT_TRUE(db.SaveAccount(again));
-    tagAccountTable table;
-    db.GetAccounts(table);
-    ASSERT_EQ(table.count, 2);
-    EXPECT_EQ(table.accounts[0].USER, "user1");
-    EXPECT_EQ(table.accounts[0].PWD, "new");
-    EXPECT_EQ(table.accounts[1].USER, "user2");
-}
-
-TEST_F(AccountStatements, FailedSaveIsShownAndKeepsTheOldRow) {
-    ASSERT_TRUE(db.SaveAccount(Account(1, LoginTime(1))));
-    ASSERT_EQ(db.ExecDML("create trigger refuse before insert on AccountInfo "
-                         "begin select raise(abort, 'refused'); end"),
-              0);
-    tagAccountInfo again = Account(1, LoginTime(5));
-    again.PWD = "new";
-    EXPECT_FALSE(db.SaveAccount(again));
-    EXPECT_EQ(boxes->Requests().size(), 1u);
-    tagAccountTable table;
-    db.GetAccounts(table);
-    ASSERT_EQ(table.count, 1);
-    EXPECT_EQ(table.accounts[0].PWD, Account(1, "").PWD);
-}
-
-TEST_F(AccountStatements, MissingTableRaisesAndLeavesTheTable) {
-    ASSERT_TRUE(db.SaveAccount(Account(1, LoginTime(1))));
-    tagAccountTable table;
-    db.GetAccounts(table);
-    ASSERT_EQ(db.ExecDML("drop table AccountInfo"), 0);
-    EXPECT_THROW(db.GetAccounts(table), SqliteError);
-    EXPECT_EQ(table.count, 1);
-    EXPECT_EQ(table.accounts[0].USER, "user1");
-}
+INSTANTIATE_TEST_SUITE_P(Files, WordBookColumnOrder, ::testing::Bool(),
+                         [](const auto& p) { return std::string(p.param ? "reversed" : "asMade"); });
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/PrivateInfo.h"
 #include "data/common/Settings.h"
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "service/AccountEndpoints.h"
 #include "service/LocalService.h"
 #include "service/SampleData.h"

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-namespace wordbook {
+namespace unfamiliarwordsdb {
 
 class ReviewTimeReader {
 public:
@@ -21,4 +21,4 @@ private:
     std::map<std::string, std::time_t, std::less<>> hourStarts_;  // "YYYY-MM-DD HH" -> its :00:00
 };
 
-}  // namespace wordbook
+}  // namespace unfamiliarwordsdb

@@ -1,10 +1,10 @@
-#include "data/wordbook/ReviewTimeReader.h"
+#include "data/db/ReviewTimeReader.h"
 
 #include <string_view>
 
 #include "data/common/TimeText.h"
 
-namespace wordbook {
+namespace unfamiliarwordsdb {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::time_t ReviewTimeReader::Read(const std::string& text) {
     return start->second + TwoDigits(text, 14) * 60 + TwoDigits(text, 17);
 }
 
-}  // namespace wordbook
+}  // namespace unfamiliarwordsdb
