@@ -30,26 +30,26 @@ using namespace std::chrono_literals;
 
 class ProgramStartTest : public ::testing::Test {
 protected:
-    // A script in the test's folder; what it writes goes to "seen" beside it.
+    // A script in the test's folder. What it writes to "$seen" appears at
+    // once and whole as "seen" beside it, when the script ends.
     std::string Script(const std::string& name, const std::string& body) {
         const fs::path path = dir_.Path() / name;
-        testsupport::WriteFile(path, "#!/bin/sh\nseen='" + Seen().string() + "'\n" + body);
+        const std::string part = Seen().string() + ".part";
+        testsupport::WriteFile(path, "#!/bin/sh\nseen='" + part + "'\n" + body + "mv \"$seen\" '" + Seen().string() +
+                                         "'\n");
         fs::permissions(path, fs::perms::owner_all);
         return path.string();
     }
     fs::path Seen() const { return dir_.Path() / "seen"; }
 
-    // What the child wrote, once a whole line is there.
+    // What the child wrote, once it has ended.
     std::string WaitForSeen() const {
-        for (int i = 0; i < 500 && testsupport::ReadFile(Seen()).find('\n') == std::string::npos; ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
-        std::this_thread::sleep_for(50ms);
+        WaitUntil([&] { return fs::exists(Seen()); });
         return testsupport::ReadFile(Seen());
     }
 
     static bool WaitUntil(const std::function<bool()>& condition) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             if (condition()) return true;
             std::this_thread::sleep_for(10ms);
         }
@@ -112,7 +112,6 @@ TEST_F(ProgramStartTest, TheChildsSignalsAreAsAFreshProgramHasThem) {
     ::signal(SIGPIPE, oldPipe);
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ASSERT_TRUE(start);
-    ASSERT_TRUE(WaitUntil([&] { return testsupport::ReadFile(Seen()).find("SigIgn") != std::string::npos; }));
     const std::string text = WaitForSeen();
     auto mask = [&](const std::string& field) {
         const std::size_t at = text.find(field + ":");
