@@ -1,11 +1,9 @@
 #include "app/ProgramRestart.h"
 
-#include <spawn.h>
-
 #include <filesystem>
 #include <system_error>
 
-extern char** environ;
+#include "data/app/ProgramStart.h"
 
 namespace shell {
 namespace {
@@ -32,11 +30,8 @@ void SetRestartProgram(std::string path) { g_program = std::move(path); }
 bool LaunchRequestedRestart() {
     if (!g_requested) return false;
     g_requested = false;
-    std::string program = g_program.empty() ? OwnExecutable() : g_program;
-    std::string argument = kNoAutoLoginArgument;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
+    const std::string program = g_program.empty() ? OwnExecutable() : g_program;
+    return static_cast<bool>(StartProgram(program, {kNoAutoLoginArgument}));
 }
 
 }  // namespace shell

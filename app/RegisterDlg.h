@@ -9,10 +9,9 @@
 // the window it belongs to. UI thread only.
 
 #include "app/Register_Dlg.h"
-#include "ui/CommonDlg.h"
-#include "ui/PngBtn.h"
+#include "ui/PageFrame.h"
 
-class CRegisterDlg : public CCommonDlg {
+class CRegisterDlg : public CPageFrame {
 public:
     static constexpr int kWidth = 667;
     static constexpr int kHeight = 581;
@@ -28,7 +27,6 @@ public:
     void SetNotifyWindow(platform::HWND window) { m_hNotifyWnd = window; }
 
     CRegister_Dlg& Page() { return m_registerPage; }
-    CPngBtn& ClosePart() { return m_btnQuit; }
 
     bool OnInitDialog() override;
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
@@ -37,14 +35,17 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnInitFace();
-    void LayoutParts();
+    // A failure is reported and leaves the frame as far as it got.
+    void OnInitFace() override;
+    void CreatePage() override;
+    void PlacePage(const platform::Rect& client) override;
+    // The quit part takes the size of its image.
+    platform::Rect QuitPartPlace(const platform::Rect& client) override;
     void OnClosePage();
 
     int m_bOffsetMode = 0;
     platform::HWND m_hNotifyWnd = 0;
     bool announced_ = false;  // WM_DISABLE_MAIN_CONTROLS went out
-    CPngBtn m_btnQuit;
     CRegister_Dlg m_registerPage;
 };
 

@@ -2,9 +2,8 @@
 
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "ui/FrameMessages.h"
 
-CDownLoadBook_Dlg::CDownLoadBook_Dlg(platform::HWND parent) : CCommonDlg(parent) {}
+CDownLoadBook_Dlg::CDownLoadBook_Dlg(platform::HWND parent) : CPageFrame(parent) {}
 
 CDownLoadBook_Dlg::~CDownLoadBook_Dlg() {
     DestroyWindow();
@@ -18,60 +17,38 @@ void CDownLoadBook_Dlg::SetFrameRect(int x, int y, int a, int b) {
 }
 
 bool CDownLoadBook_Dlg::OnInitDialog() {
-    CCommonDlg::OnInitDialog();
-    SetShowInTaskbar(false);
+    CPageFrame::OnInitDialog();
     SetBkImage("download_bg.png");
     // The title where every frame has it (CCommonDlg's place and size).
     SetTitle(kTitle);
     DrawFrame(m_x, m_y, kWidth, kHeight);
-    m_strImageDir = GetImageFolder();
-    platform::PostMessage(Handle(), WM_INITFACE);
     SetWindowText(kWindowText);
     return true;
 }
 
-void CDownLoadBook_Dlg::OnInitFace() {
+void CDownLoadBook_Dlg::CreatePage() {
     m_page.SetFrameWnd(Handle());
     m_page.Create(Handle());
     m_page.SetOwnerWnd(m_hOwnerWnd);
-    m_btnQuit.SetImageSet(m_strImageDir + "quit");
-    m_btnQuit.SetIndex(kClosePart);
-    m_btnQuit.Create(Handle());
-    Layout();
 }
 
-void CDownLoadBook_Dlg::Layout() {
-    const platform::Rect client = GetClientRect();
+void CDownLoadBook_Dlg::PlacePage(const platform::Rect& client) {
+    if (!m_page.IsCreated()) return;
     const int right = client.x + client.width;
     const int bottom = client.y + client.height;
-    if (m_btnQuit.IsCreated()) {
-        m_btnQuit.MoveWindow(right - 50, 0, 44, 19);
-        m_btnQuit.ShowWindow(true);
-    }
-    if (m_page.IsCreated()) {
-        m_page.MoveWindow(client.x + 7, 30, right - 10 - (client.x + 7), bottom - 15 - 30);
-        m_page.ShowWindow(true);
-    }
+    m_page.MoveWindow(client.x + 7, 30, right - 10 - (client.x + 7), bottom - 15 - 30);
+    m_page.ShowWindow(true);
+}
+
+void CDownLoadBook_Dlg::OnQuitPart() {
+    if (m_page.CancelDownloads()) platform::SendMessage(Handle(), platform::WM_CLOSE, 0);
 }
 
 platform::LRESULT CDownLoadBook_Dlg::OnMessage(unsigned msg, const platform::Param& wParam,
                                                const platform::Param& lParam) {
-    switch (msg) {
-    case WM_INITFACE:
-        OnInitFace();
-        return 0;
-    case WM_PNGBTN_DOWN:
-        m_btnQuit.Reset();
-        if (wParam.Int() == kMinimizePart) {
-            MinimizeWindow();
-        } else if (wParam.Int() == kClosePart && m_page.CancelDownloads()) {
-            platform::SendMessage(Handle(), platform::WM_CLOSE, 0);
-        }
-        return 0;
-    case platform::WM_CLOSE:
+    if (msg == platform::WM_CLOSE) {
         EndDialog(wParam.Int() == 1 ? platform::IDOK : platform::IDCANCEL);
         return 0;
-    default:
-        return CCommonDlg::OnMessage(msg, wParam, lParam);
     }
+    return CPageFrame::OnMessage(msg, wParam, lParam);
 }

@@ -7,13 +7,10 @@
 // part closed it (which first asks to stop running downloads). No taskbar
 // button. UI thread only.
 
-#include <string>
-
 #include "pages/BookSelectDlg.h"
-#include "ui/CommonDlg.h"
-#include "ui/PngBtn.h"
+#include "ui/PageFrame.h"
 
-class CDownLoadBook_Dlg : public CCommonDlg {
+class CDownLoadBook_Dlg : public CPageFrame {
 public:
     static constexpr int kWidth = 802;
     static constexpr int kHeight = 502;
@@ -29,21 +26,20 @@ public:
     void SetOwnerWnd(platform::HWND owner) { m_hOwnerWnd = owner; }
 
     CBookSelectDlg& Page() { return m_page; }
-    CPngBtn& QuitPart() { return m_btnQuit; }
 
     bool OnInitDialog() override;
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
 
 private:
-    void OnInitFace();
-    void Layout();
+    void CreatePage() override;
+    void PlacePage(const platform::Rect& client) override;
+    // Asks first to stop running downloads.
+    void OnQuitPart() override;
 
     int m_x = 0;
     int m_y = 0;
     int m_a = 0;
     int m_b = 0;
     platform::HWND m_hOwnerWnd = 0;
-    std::string m_strImageDir;
     CBookSelectDlg m_page;
-    CPngBtn m_btnQuit;
 };

@@ -115,7 +115,6 @@ protected:
 
 private:
     bool IsUnitMode() const { return m_mode == StudyMode::FirstStudy || m_mode == StudyMode::Review; }
-    bool IsListMode() const { return m_mode == StudyMode::UnfamiliarWords || m_mode == StudyMode::SecondStudy; }
     // Whether a click may act: a word is on the page, the session goes on
     // and no other step is under way.
     bool CanAnswer() const { return m_pCurWord && !m_ended && !m_busy; }
@@ -144,6 +143,37 @@ private:
     void PostToParent(unsigned msg) const;
     void SendResult(int state) const;
 
+    // ---- Word sources (StudyDlg_Sources.cpp) ----
+    // Where the mode's words come from and what the page shows of each: the
+    // unit of a textbook (first study, review), today's list, or a word
+    // list (unfamiliar words, second study).
+    class WordSource {
+    public:
+        explicit WordSource(CStudyDlg& dlg) : dlg_(dlg) {}
+        virtual ~WordSource() = default;
+        WordSource(const WordSource&) = delete;
+        WordSource& operator=(const WordSource&) = delete;
+
+        // Before the page is ready: what the counters need to know.
+        virtual void Prepare() {}
+        // Puts the first word on the window (none when there is no word).
+        virtual void TakeFirst() = 0;
+        // The page's titles and counters, with the first word there.
+        virtual void ShowFirst() = 0;
+        // Puts the next word on the window; true when it shows already.
+        virtual bool TakeNext() = 0;
+        // The counters and marks of a next word that is there.
+        virtual void ShowNext() {}
+
+    protected:
+        CStudyDlg& dlg_;
+    };
+    class UnitSource;
+    class TodaySource;
+    class ListSource;
+    // The mode's source, made when it is first needed.
+    WordSource& Source();
+
     // ---- The first word (StudyDlg_Fill.cpp) ----
     void FillFirstWord();
     void ShowBookTitle(const CUserBook& book, const std::string& unitCode);
@@ -151,7 +181,6 @@ private:
     // ---- The next word (StudyDlg_NextWord.cpp) ----
     void PopNextWord();
     bool PopNextUnitWord();
-    void ShowNextListWord();
     // The unit's next word from the source; a word the textbook file lacks
     // is skipped (reported, its place counted), so the rest of the unit
     // still comes and keeps its places.
@@ -181,6 +210,7 @@ private:
     CStudyWords* m_pStudyWords = nullptr;
     CTodayWords* m_pTodayWords = nullptr;
     CUnfamiliarWords* m_pWordList = nullptr;
+    std::unique_ptr<WordSource> m_source;
     platform::HWND m_hNotifyWnd = 0;
     platform::HWND m_hParentWnd = 0;
     const tagWord* m_pCurWord = nullptr;

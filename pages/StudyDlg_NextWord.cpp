@@ -8,32 +8,16 @@
 #include "pages/StudyDlg.h"
 #include "platform/UiLoop.h"
 
-namespace {
-
-constexpr int kReviewLastDays = 180;
-
-}  // namespace
-
 void CStudyDlg::PopNextWord() {
     pages::Reported("void CStudyDlg::OnDocumentComplete", "弹出下一个单词出错", [&] {
-        switch (m_mode) {
-            case StudyMode::FirstStudy:
-            case StudyMode::Review:
-                if (PopNextUnitWord()) return;  // an instant word is on the page already
-                break;
-            case StudyMode::TodayWords:
-                SetCurrentWord(m_pTodayWords->GetNextWord(m_nextIndex++));
-                break;
-            case StudyMode::UnfamiliarWords:
-            case StudyMode::SecondStudy:
-                SetCurrentWord(m_pWordList->GetNextWord(m_nextIndex++));
-                break;
-        }
+        WordSource& source = Source();
+        if (source.TakeNext()) return;  // an instant word is on the page already
         if (!m_pCurWord) {
             OnListEnd();
             return;
         }
-        ShowNextListWord();
+        source.ShowNext();
+        ShowCurrentWord();
     });
 }
 
@@ -66,24 +50,6 @@ bool CStudyDlg::PopNextUnitWord() {
     if (firstStudy) PostScript("SetChineseBlack");
     m_repeat = 0;
     return false;
-}
-
-// The counters and marks of a new word of the other modes, then the word.
-void CStudyDlg::ShowNextListWord() {
-    if (m_mode == StudyMode::TodayWords) {
-        if (m_todayPos < m_todayWordCount) ++m_todayPos;
-        PostScript("setNowPos", m_todayPos);
-        m_pTodayWords->UpdateStudyCount(m_pCurWord->code);
-        if (m_pTodayWords->Words()[static_cast<std::size_t>(m_nextIndex - 1)]->State == kReviewLastDays) {
-            SendResult(3);
-        }
-    } else if (IsListMode()) {
-        if (m_listPos < m_listWordCount) ++m_listPos;
-        if (m_mode == StudyMode::SecondStudy) m_pWordList->UpdateSecondSign(m_pCurWord->code);
-        PostScript("setNowPos", m_listPos);
-        m_pWordList->UpdateStudyCount(m_pCurWord->code);
-    }
-    ShowCurrentWord();
 }
 
 const tagWord* CStudyDlg::NextUnstudiedWord() {

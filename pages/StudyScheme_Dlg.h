@@ -11,10 +11,9 @@
 
 #include "pages/StudySchemeDlg.h"
 #include "platform/MessageBox.h"
-#include "ui/CommonDlg.h"
-#include "ui/PngBtn.h"
+#include "ui/PageFrame.h"
 
-class CStudyScheme_Dlg : public CCommonDlg {
+class CStudyScheme_Dlg : public CPageFrame {
 public:
     static constexpr int kWidth = 512;
     static constexpr int kHeight = 290;
@@ -30,23 +29,19 @@ public:
     void SetTitleText(const std::string& text) { m_strTitle = text; }
 
     CStudySchemeDlg& Page() { return m_page; }
-    CPngBtn& QuitPart() { return m_btnQuit; }
 
     bool OnInitDialog() override;
-    platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
     // Every way out ends the run with IDOK.
     void OnCancel() override { EndDialog(platform::IDOK); }
 
 private:
-    void OnInitFace();
-    void Layout();
+    void CreatePage() override;
+    void PlacePage(const platform::Rect& client) override;
 
     std::string m_strTitle;
-    std::string m_strImageDir;
     int m_x = 50;
     int m_y = 50;
     int m_c = 0;
     int m_d = 0;
-    CPngBtn m_btnQuit;
     CStudySchemeDlg m_page;
 };

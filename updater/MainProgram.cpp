@@ -4,7 +4,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "data/app/SystemInfo.h"
+#include "data/app/ProgramStart.h"
 #include "data/app/Version.h"
 
 namespace fs = std::filesystem;
@@ -68,7 +68,7 @@ std::optional<pid_t> FindMainProgramProcess(const fs::path& programFolder, const
 // Through the program's own start, so the child gets none of our
 // descriptors and not the stop signals this program keeps blocked.
 bool StartProgram(const fs::path& program) {
-    return ::StartProgram(program.string(), {});
+    return static_cast<bool>(::StartProgram(program.string(), {}));
 }
 
 // The child runs its descriptor 3, which is the checked file; a script's
@@ -76,7 +76,7 @@ bool StartProgram(const fs::path& program) {
 bool StartProgramFromDescriptor(int fd) {
     ChildSetup child;
     child.handedDescriptor = fd;
-    return ::StartProgram("/proc/self/fd/" + std::to_string(kHandedDescriptor), {}, child);
+    return static_cast<bool>(::StartProgram("/proc/self/fd/" + std::to_string(kHandedDescriptor), {}, child));
 }
 
 }  // namespace updater

@@ -87,7 +87,7 @@ bool WriteJournal(int staging, const std::string& list) {
 // The installation ran to its end, whatever its outcome: nothing is left to
 // finish at the next start.
 void RemoveJournal(int staging) {
-    if (::unlinkat(staging, kInstallJournalName, 0) == 0) (void)SyncFile(staging);
+    if (::unlinkat(staging, kInstallJournalName, 0) == 0) SyncFolder(staging);
 }
 
 }  // namespace

@@ -1,18 +1,10 @@
 #include "data/app/BrowserLaunch.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <system_error>
-#include <thread>
 
-extern char** environ;
+#include "data/app/ProgramStart.h"
 
 namespace {
 
@@ -33,58 +25,14 @@ bool HasControlCharacter(std::string_view text) {
     return false;
 }
 
-// The launcher must not inherit our sockets and database files, must not
-// read the terminal, and starts with the signals as a fresh program has them.
-class SpawnSetup {
-public:
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions_);
-        posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
-        posix_spawnattr_init(&attr_);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attr_, &none);
-        sigset_t reset;
-        sigemptyset(&reset);
-        sigaddset(&reset, SIGPIPE);
-        sigaddset(&reset, SIGCHLD);
-        posix_spawnattr_setsigdefault(&attr_, &reset);
-        // Its own session: the browser outlives the program and its terminal.
-        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-    }
-    ~SpawnSetup() {
-        posix_spawnattr_destroy(&attr_);
-        posix_spawn_file_actions_destroy(&actions_);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;  // owns the spawn attributes
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    // 0 and the child's id, or the error number.
-    int Spawn(const std::string& program, const std::string& url, pid_t& pid) const {
-        std::string argv0 = program;
-        std::string argv1 = url;
-        char* argv[] = {argv0.data(), argv1.data(), nullptr};
-        return posix_spawnp(&pid, program.c_str(), &actions_, &attr_, argv, environ);
-    }
-
-private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attr_;
-};
-
-// The launcher is not waited for, but its exit is collected so that it
-// leaves no zombie behind.
-void ReapInBackground(pid_t pid) {
-    try {
-        std::thread([pid] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (...) {
-        // No thread to spare: the child is collected when the program ends.
-    }
+// The launcher must not read the terminal, and the browser it starts
+// outlives the program and its terminal.
+ChildSetup LauncherSetup() {
+    ChildSetup setup;
+    setup.searchPath = true;
+    setup.noInput = true;
+    setup.detached = true;
+    return setup;
 }
 
 }  // namespace
@@ -128,19 +76,16 @@ BrowserOpenResult CBrowserPath::Open(const std::string& url) const {
         result.error = "Only http:// and https:// web addresses are opened in the browser.";
         return result;
     }
-    const SpawnSetup setup;
     std::string failures;
     for (const std::string& launcher : Launchers()) {
         if (launcher.empty()) continue;
-        pid_t pid = 0;
-        const int error = setup.Spawn(launcher, url, pid);
-        if (error == 0) {
-            ReapInBackground(pid);
+        const ProgramStart start = StartProgram(launcher, {url}, LauncherSetup());
+        if (start) {
             result.started = true;
             result.launcher = launcher;
             return result;
         }
-        failures += (failures.empty() ? "" : "; ") + ("\"" + launcher + "\": " + std::generic_category().message(error));
+        failures += (failures.empty() ? "" : "; ") + ("\"" + launcher + "\": " + std::generic_category().message(start.error));
     }
     result.error = failures.empty() ? "No browser is set up to open web addresses."
                                     : "The browser could not be started (" + failures + ").";

@@ -2,9 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,11 +10,9 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
-#include <vector>
 
+#include "data/app/ProgramStart.h"
 #include "data/common/FileDescriptor.h"
-
-extern char** environ;
 
 namespace {
 
@@ -103,91 +98,6 @@ std::string ExecutableFolder() {
 
 namespace {
 
-// How the child starts: no descriptors of ours (the program's sockets and
-// databases stay with it) but the one handed over, as its descriptor 3; no
-// blocked signals, SIGPIPE back to its default.
-class SpawnSetup {
-public:
-    explicit SpawnSetup(int handed) {
-        posix_spawn_file_actions_init(&actions_);
-        posix_spawnattr_init(&attributes_);
-        int keep = 3;
-        if (handed >= 0) {
-            // Copied above the child's low numbers first, so the move to 3
-            // cannot meet a descriptor that is 3 already.
-            handedCopy_ = ::fcntl(handed, F_DUPFD_CLOEXEC, 10);
-            if (handedCopy_ >= 0) {
-                posix_spawn_file_actions_adddup2(&actions_, handedCopy_, kHandedDescriptor);
-                keep = kHandedDescriptor + 1;
-            }
-        }
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-        posix_spawn_file_actions_addclosefrom_np(&actions_, keep);
-#endif
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attributes_, &none);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attributes_, &defaults);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnSetup() {
-        if (handedCopy_ >= 0) ::close(handedCopy_);
-        posix_spawnattr_destroy(&attributes_);
-        posix_spawn_file_actions_destroy(&actions_);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    // False when the descriptor to hand over could not be copied.
-    bool Ready(int handed) const { return handed < 0 || handedCopy_ >= 0; }
-    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
-    const posix_spawnattr_t* Attributes() const { return &attributes_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attributes_;
-    int handedCopy_ = -1;
-};
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (auto& text : texts) pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// Ours, with the extra entries in place of ours of the same name.
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        bool replaced = false;
-        for (const std::string& own : extra) replaced |= own.compare(0, name.size() + 1, name + "=") == 0;
-        if (!replaced) entries.push_back(text);
-    }
-    entries.insert(entries.end(), extra.begin(), extra.end());
-    return entries;
-}
-
-}  // namespace
-
-bool StartProgram(const std::string& path, const std::vector<std::string>& arguments, const ChildSetup& child) {
-    std::vector<std::string> argv{path};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment = ChildEnvironment(child.environment);
-    const SpawnSetup setup(child.handedDescriptor);
-    if (!setup.Ready(child.handedDescriptor)) return false;
-    pid_t pid = 0;
-    return ::posix_spawn(&pid, path.c_str(), setup.Actions(), setup.Attributes(), Pointers(argv).data(),
-                         Pointers(environment).data()) == 0;
-}
-
-namespace {
-
 // One byte from fd within the time; 1 read, 0 the pipe closed, -1 no word.
 int ReadyByte(int fd, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -218,7 +128,7 @@ UpdaterStart RunUpdater(const std::string& program, std::chrono::milliseconds wa
     ChildSetup child;
     child.handedDescriptor = writeEnd.Get();
     child.environment = {std::string(kReadyDescriptorVariable) + "=" + std::to_string(kHandedDescriptor)};
-    const bool started = StartProgram(program, {}, child);
+    const bool started = static_cast<bool>(StartProgram(program, {}, child));
     writeEnd.Close();  // only the updater holds it now: its end closes the pipe
     if (!started) return UpdaterStart::Failed;
     switch (ReadyByte(readEnd.Get(), wait)) {

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <vector>
 
 // The operating system's name and edition, from os-release (/etc/os-release,
 // else /usr/lib/os-release): NAME ("Linux" when the file has none) and
@@ -30,24 +29,11 @@ enum class UpdaterStart {
 // updater writes one byte once its window shows, then closes it.
 inline constexpr const char* kReadyDescriptorVariable = "LEXMORA_READY_FD";
 
-// Starts the updater at program with the write end of a pipe as its
-// descriptor 3 (named by kReadyDescriptorVariable) and waits up to wait for
-// its byte. The pipe closing without it means the updater is gone.
+// Starts the updater at program (StartProgram, data/app/ProgramStart.h)
+// with the write end of a pipe as its descriptor 3 (named by
+// kReadyDescriptorVariable) and waits up to wait for its byte. The pipe
+// closing without it means the updater is gone.
 UpdaterStart RunUpdater(const std::string& program, std::chrono::milliseconds wait);
-
-// What a started program gets beyond its arguments.
-struct ChildSetup {
-    // Handed to it as its descriptor 3 (none: -1); the program's own stay with it.
-    int handedDescriptor = -1;
-    // "NAME=value" entries that take the place of the program's own.
-    std::vector<std::string> environment;
-};
-inline constexpr int kHandedDescriptor = 3;
-
-// Starts the program at path with the given arguments (no shell; the
-// program's own environment and folder) and does not wait for it. The one
-// way this program starts another.
-bool StartProgram(const std::string& path, const std::vector<std::string>& arguments, const ChildSetup& child = {});
 
 // Folder of the running executable, without a final "/"; empty if unknown.
 std::string ExecutableFolder();

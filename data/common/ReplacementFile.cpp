@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -43,44 +44,39 @@ int CopyOfDescriptor(int fd) {
     return copy;
 }
 
-// A folder that cannot be synced (some file systems do not offer it) still
-// holds the renamed entry: the file's own bytes were synced before.
-void SyncFolder(int folder) { (void)SyncFile(folder); }
-
-void CopyBytes(int in, int out, const std::string& what) {
-    std::vector<char> block(1 << 16);
-    for (;;) {
-        errno = 0;
-        const ssize_t read = ::read(in, block.data(), block.size());
-        if (read < 0 && errno == EINTR) continue;
-        if (read < 0) throw Failure("cannot read " + what);
-        if (read == 0) return;
-        errno = 0;
-        if (!WriteAll(out, block.data(), static_cast<std::size_t>(read))) throw Failure("cannot write " + what);
-    }
-}
-
 }  // namespace
 
-ReplacementFile::ReplacementFile(std::string target) : target_(std::move(target)), name_(NameOf(target_)) {
+void SyncFolder(int folder) { (void)SyncFile(folder); }
+
+int RenameNoReplace(int from, const std::string& fromName, int to, const std::string& toName) noexcept {
+    if (::renameat2(from, fromName.c_str(), to, toName.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS) return error;
+    if (::linkat(from, fromName.c_str(), to, toName.c_str(), 0) != 0) return errno;
+    ::unlinkat(from, fromName.c_str(), 0);  // both names are the same file now: nothing can be lost
+    return 0;
+}
+
+ReplacementFile::ReplacementFile(std::string target, mode_t mode)
+    : target_(std::move(target)), name_(NameOf(target_)) {
     errno = 0;
     folder_ = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) throw Failure("cannot create a file beside " + target_);
-    Create();
+    Create(mode);
 }
 
 ReplacementFile::ReplacementFile(int folder, std::string name)
     : target_(name), folder_(CopyOfDescriptor(folder)), name_(std::move(name)) {
-    Create();
+    Create(0666);
 }
 
-void ReplacementFile::Create() {
+void ReplacementFile::Create(mode_t mode) {
     static std::atomic<unsigned> counter{0};
     // The process id and a counter make a clash rare; O_EXCL makes it harmless.
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporaryName_ = name_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         errno = 0;
-        fd_ = ::openat(folder_, temporaryName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd_ = ::openat(folder_, temporaryName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
@@ -102,21 +98,47 @@ void ReplacementFile::Write(const void* data, std::size_t size) {
     if (!WriteAll(fd_, data, size)) throw Failure("cannot write " + target_);
 }
 
+void ReplacementFile::CopyFrom(int source) {
+    std::vector<char> block(1 << 16);
+    for (;;) {
+        errno = 0;
+        const ssize_t read = ::read(source, block.data(), block.size());
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) throw Failure("cannot read the bytes for " + target_);
+        if (read == 0) return;
+        Write(block.data(), static_cast<std::size_t>(read));
+    }
+}
+
 // The bytes are made durable before the rename, and the rename after it, so
 // that a crash leaves either the old file or the whole new one.
-void ReplacementFile::Commit() {
+void ReplacementFile::Finish() {
     errno = 0;
     if (!SyncFile(fd_)) throw Failure("cannot sync " + target_);
     const int fd = fd_;
     fd_ = -1;
     errno = 0;
     if (::close(fd) != 0) throw Failure("cannot write " + target_);
+}
+
+void ReplacementFile::Commit() {
+    Finish();
     errno = 0;
     if (::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
         throw Failure("cannot replace " + target_);
     }
     committed_ = true;
     SyncFolder(folder_);
+}
+
+bool ReplacementFile::CommitNoReplace() {
+    Finish();
+    const int error = RenameNoReplace(folder_, temporaryName_, folder_, name_);
+    if (error == EEXIST) return false;
+    if (error != 0) throw std::system_error(error, std::generic_category(), "cannot put " + target_ + " in place");
+    committed_ = true;
+    SyncFolder(folder_);
+    return true;
 }
 
 void MoveFileInPlace(int from, const std::string& fromName, int to, const std::string& toName,
@@ -141,7 +163,7 @@ void MoveFileInPlace(int from, const std::string& fromName, int to, const std::s
     if (errno != EXDEV) throw Failure("cannot put " + fromName + " in place of " + toName);
     ReplacementFile copy(to, toName);
     ::fchmod(copy.Fd(), info.st_mode & 07777);
-    CopyBytes(file.Get(), copy.Fd(), fromName);
+    copy.CopyFrom(file.Get());
     checkPlace();
     copy.Commit();
     ::unlinkat(from, fromName.c_str(), 0);

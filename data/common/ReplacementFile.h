@@ -7,7 +7,11 @@
 // that does not commit, exceptions included. One thread at a time.
 //
 // MoveFileInPlace puts a file that exists already in the place of another
-// the same way, on one file system or across two.
+// the same way, on one file system or across two. RenameNoReplace and
+// CommitNoReplace are the same moves for a name that must stay as it is
+// once taken (a file of another copy of the program, a user's file).
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <functional>
@@ -15,9 +19,11 @@
 
 class ReplacementFile {
 public:
-    // Beside the file at target. Raises std::system_error (with the errno of
-    // the failing call) when it cannot be created.
-    explicit ReplacementFile(std::string target);
+    // Beside the file at target, made with the permission bits of mode (less
+    // the umask), so a private file is never readable by others on its way.
+    // Raises std::system_error (with the errno of the failing call) when it
+    // cannot be created.
+    explicit ReplacementFile(std::string target, mode_t mode = 0666);
     // Beside the entry name of an open folder, which this keeps a descriptor
     // of its own to; the name is never followed as a link.
     ReplacementFile(int folder, std::string name);
@@ -35,13 +41,21 @@ public:
 
     // Writes every byte. Raises std::system_error.
     void Write(const void* data, std::size_t size);
+    // Writes every byte still to be read from the descriptor. Raises
+    // std::system_error.
+    void CopyFrom(int source);
     // Syncs and closes the temporary, renames it over the target and syncs
     // the folder. Raises std::system_error; the temporary is removed then and
     // the target stays as it was.
     void Commit();
+    // The same, but only into a free name: false, with the temporary removed
+    // and the target untouched, when the name is taken.
+    bool CommitNoReplace();
 
 private:
-    void Create();
+    void Create(mode_t mode);
+    // Syncs and closes the temporary, for the rename.
+    void Finish();
 
     std::string target_;
     int folder_ = -1;          // where the target and the temporary are
@@ -64,3 +78,15 @@ void MoveFileInPlace(int from, const std::string& fromName, int to, const std::s
                      const std::function<bool()>& placeStillValid = {});
 // The same for two paths; the target's folder must exist.
 void MoveFileInPlace(const std::string& from, const std::string& to);
+
+// Renames fromName of the folder from to toName of the folder to (folders
+// as descriptors, or AT_FDCWD for names that are paths) only when toName is
+// free; nothing is ever replaced, also on file systems without such a
+// rename (a hard link and an unlink there). 0, or the errno: EEXIST when the
+// name is taken, EXDEV across file systems. Syncs nothing.
+int RenameNoReplace(int from, const std::string& fromName, int to, const std::string& toName) noexcept;
+
+// Makes the entries of the open folder durable after a rename or a removal
+// in it. A folder that cannot be synced (some file systems do not offer it)
+// still holds the entry: the file's own bytes were synced before.
+void SyncFolder(int folder);

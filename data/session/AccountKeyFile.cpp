@@ -5,14 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "data/app/AppDataFolder.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/FileDescriptor.h"
+#include "data/common/ReplacementFile.h"
 
 namespace {
 
@@ -40,22 +41,23 @@ KeyState ReadKey(const std::string& path, AccountKey& key) {
     return KeyState::Read;
 }
 
-// Writes a fresh key beside the path and links it into place, which fails
-// when another thread or copy of the program was quicker: its key then counts.
+// Writes a fresh key beside the path and puts it in place only where no key
+// is yet, so two that make one at once end with the same key.
 bool MakeKey(const std::string& path) {
     AccountKey key{};
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) return false;
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary =
-        path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (!file.IsOpen()) return false;
-    bool written = WriteAll(file.Get(), key.data(), key.size()) && ::fsync(file.Get()) == 0;
-    written = file.Close() && written;
-    const bool linked = written && (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
-    ::unlink(temporary.c_str());
+    bool placed = false;
+    try {
+        ReplacementFile file(path, S_IRUSR | S_IWUSR);
+        file.Write(key.data(), key.size());
+        // False when another thread or copy of the program was quicker: its key then counts.
+        (void)file.CommitNoReplace();
+        placed = true;
+    } catch (const std::system_error& failure) {
+        errno = failure.code().value();  // for the report
+    }
     OPENSSL_cleanse(key.data(), key.size());
-    return linked;
+    return placed;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "data/session/FolderFiles.h"
 
 #include <fcntl.h>
-#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +9,9 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "data/common/FileDescriptor.h"
+#include "data/common/ReplacementFile.h"
 
 namespace fs = std::filesystem;
 
@@ -44,26 +47,6 @@ bool IsFolder(const fs::file_status& status) {
     return fs::is_directory(status);  // a link to a folder is a link, not a folder
 }
 
-// 0 after a rename that replaced nothing, else the errno: EEXIST when the
-// target is taken. File systems without a no-replace rename get a hard link
-// and an unlink, which cannot replace either.
-int RenameNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS) return error;
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());  // both names are the same file now: nothing can be lost
-    return 0;
-}
-
-bool Flush(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool flushed = ::fsync(fd) == 0;
-    ::close(fd);
-    return flushed;
-}
-
 MoveResult ResultOf(int error) {
     if (error == 0) return MoveResult::Moved;
     return error == EEXIST ? MoveResult::TargetExists : MoveResult::Failed;
@@ -83,18 +66,19 @@ MoveResult CopyLink(const fs::path& from, const fs::path& to) {
     return RemoveSource(from);
 }
 
-// A copy under a hidden name beside the target, complete and flushed.
-bool StageCopy(const fs::path& from, const fs::path& staged) {
-    std::error_code error;
-    fs::copy_file(from, staged, fs::copy_options::overwrite_existing, error);
-    if (!error) {
-        std::error_code timeError;  // the copy is sound without its old time
-        const fs::file_time_type written = fs::last_write_time(from, timeError);
-        if (!timeError) fs::last_write_time(staged, written, timeError);
-        if (Flush(staged)) return true;
-    }
-    fs::remove(staged, error);
-    return false;
+// A copy beside the target with the file's permission bits and time,
+// published under the target's name only when that is still free.
+MoveResult CopyFile(const fs::path& from, const fs::path& to) {
+    FileDescriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!source.IsOpen() || ::fstat(source.Get(), &info) != 0) return MoveResult::Failed;
+    ReplacementFile copy(to.string());
+    ::fchmod(copy.Fd(), info.st_mode & 07777);
+    copy.CopyFrom(source.Get());
+    // The copy is sound without its old time.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, info.st_mtim};
+    ::futimens(copy.Fd(), times);
+    return copy.CommitNoReplace() ? MoveResult::Moved : MoveResult::TargetExists;
 }
 
 }  // namespace
@@ -135,7 +119,7 @@ bool DeleteFiles(const fs::path& folder) {
 }
 
 MoveResult MoveFileNoReplace(const fs::path& from, const fs::path& to) {
-    const int error = RenameNoReplace(from, to);
+    const int error = RenameNoReplace(AT_FDCWD, from, AT_FDCWD, to);
     if (error == EXDEV) return CopyThenRemove(from, to);
     return ResultOf(error);
 }
@@ -146,14 +130,12 @@ MoveResult CopyThenRemove(const fs::path& from, const fs::path& to) {
     if (error) return MoveResult::Failed;
     if (fs::is_symlink(status)) return CopyLink(from, to);
     if (fs::exists(fs::symlink_status(to, error))) return MoveResult::TargetExists;
-    const fs::path staged = to.parent_path() / ("." + to.filename().string() + ".lexmora-part");
-    if (!StageCopy(from, staged)) return MoveResult::Failed;
-    const int published = RenameNoReplace(staged, to);
-    if (published != 0) {
-        fs::remove(staged, error);
-        return ResultOf(published);
+    try {
+        const MoveResult copied = CopyFile(from, to);
+        return copied == MoveResult::Moved ? RemoveSource(from) : copied;
+    } catch (const std::system_error&) {
+        return MoveResult::Failed;
     }
-    return RemoveSource(from);
 }
 
 namespace {

@@ -3,9 +3,9 @@
 // its files and moving a user's files between the "User" and "temp" copies.
 // No file is ever lost or replaced:
 //  - a move is a rename that never replaces an existing file; across file
-//    systems the file is copied under a hidden name beside the target,
-//    flushed, published under its name (again never replacing) and only
-//    then removed from the source;
+//    systems the file is copied beside the target as a replacement file
+//    (data/common/ReplacementFile.h), synced, published under its name
+//    (again never replacing) and only then removed from the source;
 //  - a file whose name is taken at the target stays where it is;
 //  - links are moved or deleted as links; a link to a folder is never
 //    followed, so nothing outside the folders given is touched.
@@ -37,7 +37,7 @@ enum class MoveResult {
 
 // Moves one file (or link) to the target path without replacing anything.
 MoveResult MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
-// The move across file systems: copy, flush, publish, then remove the source.
+// The move across file systems: copy, sync, publish, then remove the source.
 MoveResult CopyThenRemove(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Moves the files of `from` and of its direct subfolders to the same places

@@ -1,6 +1,8 @@
 #include "app/ProgramRestart.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -54,6 +56,24 @@ TEST_F(ProgramRestartTest, TheNewCopyStartsWithFalse) {
     EXPECT_EQ(Recorded(), "false\n");
     EXPECT_FALSE(shell::IsRestartRequested());
     EXPECT_FALSE(shell::LaunchRequestedRestart());
+}
+
+// The old copy's databases, sockets and locks stay its own: the new copy
+// holds its standard three and whatever it opens itself, whether or not a
+// descriptor of ours was opened close-on-exec.
+TEST_F(ProgramRestartTest, TheNewCopyGetsNoneOfTheOldCopysDescriptors) {
+    const fs::path descriptors = folder_ / "descriptors.txt";
+    const testsupport::ScopedEnv listed("LEXMORA_RESTART_DESCRIPTORS", descriptors.string());
+    const int null = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(null, 0);
+    const int inherited = ::fcntl(null, F_DUPFD, 50);  // not close-on-exec
+    ::close(null);
+    shell::RequestRestart();
+    ASSERT_TRUE(shell::LaunchRequestedRestart());
+    EXPECT_EQ(Recorded(), "false\n");
+    const std::string held = testsupport::ReadFile(descriptors);
+    EXPECT_EQ(("\n" + held).find("\n" + std::to_string(inherited) + "\n"), std::string::npos) << held;
+    ::close(inherited);
 }
 
 TEST_F(ProgramRestartTest, AProgramThatCannotStart) {

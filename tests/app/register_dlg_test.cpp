@@ -43,7 +43,7 @@ TEST_F(RegisterFrameTest, TheServicesPageShowsInTheFrame) {
     EXPECT_EQ(rect.height, 581);
     EXPECT_EQ(rect.x, (1024 - 667) / 2) << "centred";
     EXPECT_EQ(frame.GetBkImage(), skin.Img("register_bg.png"));
-    EXPECT_EQ(frame.ClosePart().GetIndex(), CCommonDlg::kClosePart);
+    EXPECT_EQ(frame.QuitPart().GetIndex(), CCommonDlg::kClosePart);
     EXPECT_EQ(frame.Page().GetWindowRect(), (platform::Rect{5, 28, 657, 548}));
     EXPECT_EQ(Page(frame).Navigations(), std::vector<std::string>{service->BaseUrl() + "/register/"});
     EXPECT_EQ(Page(frame).Access().skinFolder, "") << "only the service's page reaches the host";
@@ -79,7 +79,7 @@ TEST_F(RegisterFrameTest, TheClosePartClosesWithoutASwitchOfUsers) {
     CRegisterDlg frame;
     frame.SetNotifyWindow(mainWindow.Handle());
     StepRunner steps({[&] {
-        if (!frame.ClosePart().IsCreated()) return false;
+        if (!frame.QuitPart().IsCreated()) return false;
         platform::PostMessage(frame.Handle(), WM_PNGBTN_DOWN, CCommonDlg::kClosePart);
         return true;
     }});

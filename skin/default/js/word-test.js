@@ -10,6 +10,23 @@ let keepVerdict = false;
 let judgedWrong = false;
 let wrongShown = 0;
 
+// The band above the card, the same on both pages: the page's title, where
+// the pupil is, the wrong answers, the time and the close box, then the
+// progress bar. The page calls it from a script where the band goes.
+function writeBand() {
+  document.currentScript.insertAdjacentHTML("beforebegin", `<header class="band">
+    <h1></h1>
+    <div class="counts">
+      <span>第 <b id="nowPos">1</b> / <b id="wordsNum">0</b> 个</span>
+      <span>答错 <b id="wrongCount">0</b> 个</span>
+      <span>用时 <b id="clock">00:00</b></span>
+    </div>
+    <button id="CLOSE" class="close" title="关闭" aria-label="关闭">×</button>
+  </header>
+  <div class="bar"><div id="bar"></div></div>`);
+  document.querySelector(".band h1").textContent = document.title;
+}
+
 // The same answer whatever its case, blanks around it, blanks doubled in it
 // or the shape of its apostrophes.
 function normal(text) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "data/app/InstanceLock.h"
-#include "data/app/SystemInfo.h"
+#include "data/app/ProgramStart.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;

@@ -87,6 +87,55 @@ TEST_P(ReplacementFailure, KeepsTheOlderFileAndRemovesTheTemporary) {
 INSTANTIATE_TEST_SUITE_P(Ways, ReplacementFailure, ::testing::ValuesIn(kFailures),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A name that must stay as it is once taken (a key another copy of the
+// program made first) is only ever filled, never replaced: not a file, not
+// a link, not the file a link points to.
+struct FreeNameCase {
+    const char* name;
+    std::function<void(const testsupport::TempDir&, const std::string& target)> before;
+    bool placed;
+};
+
+const FreeNameCase kFreeNames[] = {
+    {"Free", [](const testsupport::TempDir&, const std::string&) {}, true},
+    {"TakenByAFile", [](const testsupport::TempDir&, const std::string& target) { testsupport::WriteFile(target, "first"); },
+     false},
+    {"TakenByALink",
+     [](const testsupport::TempDir& dir, const std::string& target) {
+         testsupport::WriteFile(dir.File("elsewhere"), "first");
+         fs::create_symlink(dir.File("elsewhere"), target);
+     },
+     false},
+};
+
+class FreeNameCommit : public ::testing::TestWithParam<FreeNameCase> {};
+
+TEST_P(FreeNameCommit, FillsAFreeNameOnlyAndLeavesNothingBeside) {
+    const FreeNameCase& c = GetParam();
+    testsupport::TempDir dir;
+    const std::string target = dir.File("account.key");
+    c.before(dir, target);
+    const std::size_t entries = EntriesIn(dir.Path());
+    {
+        ReplacementFile file(target, S_IRUSR | S_IWUSR);
+        struct stat temporary {};
+        ASSERT_EQ(::stat(file.TemporaryPath().c_str(), &temporary), 0);
+        EXPECT_EQ(temporary.st_mode & 077, 0u) << "private from its first byte on";
+        file.Write("second", 6);
+        EXPECT_EQ(file.CommitNoReplace(), c.placed);
+    }
+    if (c.placed) {
+        EXPECT_EQ(testsupport::ReadFile(target), "second");
+        EXPECT_EQ(EntriesIn(dir.Path()), entries + 1);
+    } else {
+        EXPECT_EQ(testsupport::ReadFile(target), "first");
+        EXPECT_EQ(EntriesIn(dir.Path()), entries) << "the temporary is gone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FreeNameCommit, ::testing::ValuesIn(kFreeNames),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST(ReplacementFile, AFolderThatIsMissingIsRefusedAtOnce) {
     testsupport::TempDir dir;
     try {

@@ -290,51 +290,8 @@ TEST(OsReleaseTest, MissingFieldsFallBack) {
     EXPECT_EQ(OSEditionFrom(ParseOsRelease("NAME=Arch\n")), "");
 }
 
-TEST(StartProgramTest, ArgumentsReachTheProgramUntouched) {
-    const auto folder = TestService::NewFolder();
-    const auto target = folder / "a b; rm -rf x $(echo y) 'q'";
-    ASSERT_TRUE(StartProgram("/usr/bin/touch", {target.string()}));
-    for (int i = 0; i < 500 && !std::filesystem::exists(target); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(std::filesystem::exists(target));
-    std::filesystem::remove_all(folder);
-}
-
-TEST(StartProgramTest, MissingProgramIsFalse) {
-    EXPECT_FALSE(StartProgram("/nonexistent/updater", {}));
+TEST(RunUpdaterTest, AMissingUpdaterFailsAtOnce) {
     EXPECT_EQ(RunUpdater("/nonexistent/updater", 10s), UpdaterStart::Failed);
-}
-
-// The child gets the one descriptor handed over, as its 3, and none other of ours.
-TEST(StartProgramTest, AHandedDescriptorIsTheChildsThreeAndTheOnlyOneOfOurs) {
-    const auto folder = TestService::NewFolder();
-    const auto seen = folder / "seen";
-    const auto script = folder / "child";
-    testsupport::WriteFile(script, "#!/bin/sh\nread line <&3\necho \"$line $LEXMORA_TEST_ENTRY\" > '" + seen.string() +
-                                       "'\nls /proc/$$/fd >> '" + seen.string() + "'\n");
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    int fds[2];
-    ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-    ASSERT_EQ(::write(fds[1], "handed\n", 7), 7);
-    // Not close-on-exec, and far above the shell's own: still not the child's.
-    const int null = ::open("/dev/null", O_RDONLY);
-    const int unrelated = ::fcntl(null, F_DUPFD, 100);
-    ::close(null);
-    ChildSetup child;
-    child.handedDescriptor = fds[0];
-    child.environment = {"LEXMORA_TEST_ENTRY=given"};
-    ASSERT_TRUE(StartProgram(script.string(), {}, child));
-    for (int i = 0; i < 500 && testsupport::ReadFile(seen).find('\n') == std::string::npos; ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    std::this_thread::sleep_for(100ms);
-    const std::string text = testsupport::ReadFile(seen);
-    EXPECT_EQ(text.substr(0, text.find('\n')), "handed given");
-    EXPECT_NE(text.find("\n3\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("\n" + std::to_string(unrelated) + "\n"), std::string::npos) << text;
-    ::close(unrelated);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    std::filesystem::remove_all(folder);
 }
 
 // The main program ends once the updater's window shows; the pipe closing
