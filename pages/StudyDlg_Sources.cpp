@@ -1,7 +1,7 @@
 // CStudyDlg: the word sources of the modes: where the words come from and
 // what the page shows of each.
 
-#include "data/session/Session.h"
+#include "data/session/User.h"
 #include "pages/LearningPath.h"
 #include "pages/StudyDlg.h"
 
