@@ -4,8 +4,10 @@
 // main window shown with its pages loaded; then the proportional set size
 // (PSS, shared pages split among their users) of the program and of every
 // process it started (the web engine's), summed. Goal: at most 200 MB.
-// Needs a display: run it through scripts/with-xvfb. Argument: the number of
-// runs (3). Prints each run's processes and, at the end, the median.
+// Needs a display: run it through scripts/with-xvfb. Arguments: the number of
+// runs (3) and, optionally, a folder that gets each measured process's
+// /proc/<pid>/smaps (<run>-<name>-<pid>.smaps) to see where the memory is.
+// Prints each run's processes and, at the end, the median.
 
 #include <signal.h>
 #include <spawn.h>
@@ -128,9 +130,18 @@ std::vector<Process> FamilyOf(int root) {
     return family;
 }
 
+// Read as a stream: /proc's files tell a size of 0.
+void KeepSmaps(const Process& process, const fs::path& folder, int run) {
+    std::ifstream maps("/proc/" + std::to_string(process.pid) + "/smaps");
+    std::ofstream(folder / (std::to_string(run) + "-" + process.name + "-" + std::to_string(process.pid) + ".smaps"))
+        << maps.rdbuf();
+}
+
 // One run: the program started, the pupil signed in, the memory read. The
 // total in MB, or a negative number when the main window never showed.
-double SignedInMemory(const fs::path& home, const std::vector<std::string>& environment) {
+// With a smaps folder, the processes' maps are kept there.
+double SignedInMemory(const fs::path& home, const std::vector<std::string>& environment, int run,
+                      const std::optional<fs::path>& smaps) {
     std::vector<std::string> env = environment;
     env.push_back("LEXMORA_HOME=" + (home / "data").string() + "/");
     env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
@@ -169,6 +180,7 @@ double SignedInMemory(const fs::path& home, const std::vector<std::string>& envi
         for (const Process& process : FamilyOf(pid)) {
             std::printf("  %6d %-18s %8.1f MB\n", process.pid, process.name.c_str(), process.pssKb / 1024.0);
             total += process.pssKb / 1024.0;
+            if (smaps) KeepSmaps(process, *smaps, run);
         }
     }
     ::kill(-pid, SIGTERM);
@@ -184,6 +196,17 @@ double SignedInMemory(const fs::path& home, const std::vector<std::string>& envi
 int main(int argc, char** argv) {
     int runs = kRuns;
     if (argc > 1) runs = std::max(1, std::atoi(argv[1]));
+    std::optional<fs::path> smaps;
+    if (argc > 2) {
+        smaps = fs::path(argv[2]);
+        fs::create_directories(*smaps);
+    }
+    // The program's environment as it was given to us: what our own display
+    // sets for itself is not passed on, the program sets it for itself.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("LEXMORA_", 0) != 0) environment.push_back(*e);
+    }
     if (!platform::gtk::StartGtkDisplay()) {
         std::fprintf(stderr, "memory_bench: no display; run it through scripts/with-xvfb\n");
         return 1;
@@ -205,10 +228,6 @@ int main(int argc, char** argv) {
     options.fileRoot = data->FilesFolder();
     if (!local.Start(options)) return 1;
 
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("LEXMORA_", 0) != 0) environment.push_back(*e);
-    }
     const std::string base = local.BaseUrl();
     for (const std::string& entry :
          {"LEXMORA_SERVICE_URL=" + base, "LEXMORA_FILE_URL=" + local.FileUrl(), "LEXMORA_MAKER_URL=" + base,
@@ -221,7 +240,7 @@ int main(int argc, char** argv) {
     int status = 0;
     for (int i = 0; i < runs; ++i) {
         std::printf("run %d:\n", i + 1);
-        const double total = SignedInMemory(root / ("home" + std::to_string(i)), environment);
+        const double total = SignedInMemory(root / ("home" + std::to_string(i)), environment, i + 1, smaps);
         if (total < 0) {
             std::fprintf(stderr, "memory_bench: the main window never showed\n");
             status = 1;
