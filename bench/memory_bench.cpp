@@ -245,7 +245,16 @@ void PrintMedian(const char* what, std::vector<double> values) {
 
 int main(int argc, char** argv) {
     int runs = kRuns;
-    if (argc > 1) runs = std::max(1, std::atoi(argv[1]));
+    if (argc > 1) {
+        // A count, not the flags of the other benchmarks (which would have run it once).
+        char* end = nullptr;
+        const long count = std::strtol(argv[1], &end, 10);
+        if (end == argv[1] || *end != '\0' || count < 1 || count > 1000) {
+            std::fprintf(stderr, "usage: memory_bench [number of runs] [folder for smaps]\n");
+            return 2;
+        }
+        runs = static_cast<int>(count);
+    }
     std::optional<fs::path> smaps;
     if (argc > 2) {
         smaps = fs::path(argv[2]);
