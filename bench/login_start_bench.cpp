@@ -117,7 +117,16 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     int pairs = kPairs;
-    if (argc > 1) pairs = std::max(1, std::atoi(argv[1]));
+    if (argc > 1) {
+        // A count, not the flags of the other benchmarks (which would have run it once).
+        char* end = nullptr;
+        const long count = std::strtol(argv[1], &end, 10);
+        if (end == argv[1] || *end != '\0' || count < 1 || count > 1000) {
+            std::fprintf(stderr, "usage: login_start_bench [number of pairs of runs]\n");
+            return 2;
+        }
+        pairs = static_cast<int>(count);
+    }
     if (!platform::gtk::StartGtkDisplay()) {
         std::fprintf(stderr, "login_start_bench: no display; run it through scripts/with-xvfb\n");
         return 1;

@@ -4,9 +4,17 @@
 // main window shown with its pages loaded; then the proportional set size
 // (PSS, shared pages split among their users) of the program and of every
 // process it started (the web engine's), summed. Goal: at most 200 MB.
-// Needs a display: run it through scripts/with-xvfb. Argument: the number of
-// runs (3). Prints each run's processes and, at the end, the median.
+// Pages the family shares with other programs count less the more programs
+// map them, so the PSS moves with what else runs (other WebKit programs on
+// the machine took up to 90 MB off it); beside it, steady, the family alone:
+// every page it holds counted once, shared libraries in full (an upper
+// bound; read from /proc/<pid>/pagemap, which shows the pages only to root).
+// Needs a display: run it through scripts/with-xvfb. Arguments: the number of
+// runs (3) and, optionally, a folder that gets each measured process's
+// /proc/<pid>/smaps (<run>-<name>-<pid>.smaps) to see where the memory is.
+// Prints each run's processes and, at the end, the median.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +22,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,6 +67,7 @@ constexpr int kMainWidth = 802, kMainHeight = 502;
 constexpr std::uint32_t kBrand = 0x2F6FDE;
 // After the main window shows: its pages load and fill.
 constexpr auto kSettle = 8s;
+constexpr std::uint64_t kPageBytes = 4096;
 
 std::uint32_t ScreenPixel(platform::Point at) {
     static const std::string path =
@@ -128,9 +140,49 @@ std::vector<Process> FamilyOf(int root) {
     return family;
 }
 
-// One run: the program started, the pupil signed in, the memory read. The
-// total in MB, or a negative number when the main window never showed.
-double SignedInMemory(const fs::path& home, const std::vector<std::string>& environment) {
+// The physical pages a process holds; empty when they are not shown to us.
+std::set<std::uint64_t> ResidentPages(int pid) {
+    std::set<std::uint64_t> pages;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const int pagemap = ::open(("/proc/" + std::to_string(pid) + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC);
+    if (pagemap < 0) return pages;
+    std::vector<std::uint64_t> entries(4096);
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::uint64_t from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%" SCNx64 "-%" SCNx64, &from, &to) != 2) continue;
+        for (std::uint64_t page = from / kPageBytes; page < to / kPageBytes;) {
+            const std::size_t count = std::min<std::uint64_t>(entries.size(), to / kPageBytes - page);
+            const ssize_t got = ::pread(pagemap, entries.data(), count * sizeof(std::uint64_t),
+                                        static_cast<off_t>(page * sizeof(std::uint64_t)));
+            if (got <= 0) break;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(got) / sizeof(std::uint64_t); ++i) {
+                const std::uint64_t frame = entries[i] & ((std::uint64_t{1} << 55) - 1);
+                if ((entries[i] >> 63) != 0 && frame != 0) pages.insert(frame);
+            }
+            page += static_cast<std::uint64_t>(got) / sizeof(std::uint64_t);
+        }
+    }
+    ::close(pagemap);
+    return pages;
+}
+
+// Read as a stream: /proc's files tell a size of 0.
+void KeepSmaps(const Process& process, const fs::path& folder, int run) {
+    std::ifstream maps("/proc/" + std::to_string(process.pid) + "/smaps");
+    std::ofstream(folder / (std::to_string(run) + "-" + process.name + "-" + std::to_string(process.pid) + ".smaps"))
+        << maps.rdbuf();
+}
+
+struct Memory {
+    double pss = -1;             // MB; negative when the main window never showed
+    std::optional<double> alone;  // MB, when the pages are shown to us
+};
+
+// One run: the program started, the pupil signed in, the memory read. With
+// a smaps folder, the processes' maps are kept there.
+Memory SignedInMemory(const fs::path& home, const std::vector<std::string>& environment, int run,
+                      const std::optional<fs::path>& smaps) {
     std::vector<std::string> env = environment;
     env.push_back("LEXMORA_HOME=" + (home / "data").string() + "/");
     env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
@@ -147,9 +199,9 @@ double SignedInMemory(const fs::path& home, const std::vector<std::string>& envi
     pid_t pid = 0;
     const bool started = posix_spawn(&pid, argv[0], nullptr, &attributes, argv, envp.data()) == 0;
     posix_spawnattr_destroy(&attributes);
-    if (!started) return -1;
+    if (!started) return {};
 
-    double total = -1;
+    Memory memory;
     const bool login = lexmora_test::WaitOnClock(
         [] {
             return lexmora_test::VisibleWindowOfSize("Quorvel", kLoginWidth, kLoginHeight) &&
@@ -165,25 +217,55 @@ double SignedInMemory(const fs::path& home, const std::vector<std::string>& envi
                      [] { return lexmora_test::VisibleWindowOfSize("Quorvel", kMainWidth, kMainHeight).has_value(); },
                      60s)) {
         std::this_thread::sleep_for(kSettle);
-        total = 0;
+        memory.pss = 0;
+        std::set<std::uint64_t> pages;
         for (const Process& process : FamilyOf(pid)) {
             std::printf("  %6d %-18s %8.1f MB\n", process.pid, process.name.c_str(), process.pssKb / 1024.0);
-            total += process.pssKb / 1024.0;
+            memory.pss += process.pssKb / 1024.0;
+            pages.merge(ResidentPages(process.pid));
+            if (smaps) KeepSmaps(process, *smaps, run);
         }
+        if (!pages.empty()) memory.alone = static_cast<double>(pages.size() * kPageBytes) / (1024.0 * 1024.0);
     }
     ::kill(-pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
     lexmora_test::WaitOnClock([&] { return ::kill(-pid, 0) != 0; }, 10s);
     ::kill(-pid, SIGKILL);
-    return total;
+    return memory;
+}
+
+void PrintMedian(const char* what, std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::printf("%s: median %.1f MB (%.1f to %.1f MB over %zu runs; aim: at most 200 MB)\n", what,
+                values[values.size() / 2], values.front(), values.back(), values.size());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = kRuns;
-    if (argc > 1) runs = std::max(1, std::atoi(argv[1]));
+    if (argc > 1) {
+        // A count, not the flags of the other benchmarks (which would have run it once).
+        char* end = nullptr;
+        const long count = std::strtol(argv[1], &end, 10);
+        if (end == argv[1] || *end != '\0' || count < 1 || count > 1000) {
+            std::fprintf(stderr, "usage: memory_bench [number of runs] [folder for smaps]\n");
+            return 2;
+        }
+        runs = static_cast<int>(count);
+    }
+    std::optional<fs::path> smaps;
+    if (argc > 2) {
+        smaps = fs::path(argv[2]);
+        fs::create_directories(*smaps);
+    }
+    // The program's environment as it was given to us: what our own display
+    // sets for itself is not passed on, the program sets it for itself.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("LEXMORA_", 0) != 0) environment.push_back(*e);
+    }
     if (!platform::gtk::StartGtkDisplay()) {
         std::fprintf(stderr, "memory_bench: no display; run it through scripts/with-xvfb\n");
         return 1;
@@ -205,10 +287,6 @@ int main(int argc, char** argv) {
     options.fileRoot = data->FilesFolder();
     if (!local.Start(options)) return 1;
 
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("LEXMORA_", 0) != 0) environment.push_back(*e);
-    }
     const std::string base = local.BaseUrl();
     for (const std::string& entry :
          {"LEXMORA_SERVICE_URL=" + base, "LEXMORA_FILE_URL=" + local.FileUrl(), "LEXMORA_MAKER_URL=" + base,
@@ -217,27 +295,28 @@ int main(int argc, char** argv) {
         environment.push_back(entry);
     }
 
-    std::vector<double> totals;
+    std::vector<double> totals, alone;
     int status = 0;
     for (int i = 0; i < runs; ++i) {
         std::printf("run %d:\n", i + 1);
-        const double total = SignedInMemory(root / ("home" + std::to_string(i)), environment);
-        if (total < 0) {
+        const Memory memory = SignedInMemory(root / ("home" + std::to_string(i)), environment, i + 1, smaps);
+        if (memory.pss < 0) {
             std::fprintf(stderr, "memory_bench: the main window never showed\n");
             status = 1;
             break;
         }
-        std::printf("  total %.1f MB\n", total);
+        std::printf("  total %.1f MB", memory.pss);
+        if (memory.alone) std::printf(", alone %.1f MB", *memory.alone);
+        std::printf("\n");
         std::fflush(stdout);
-        totals.push_back(total);
+        totals.push_back(memory.pss);
+        if (memory.alone) alone.push_back(*memory.alone);
     }
     local.Stop();
     std::error_code ignored;
     fs::remove_all(root, ignored);
     if (status != 0) return status;
-    std::sort(totals.begin(), totals.end());
-    std::printf("PSS of the program signed in, main window shown, with its processes: median %.1f MB "
-                "(%.1f to %.1f MB over %zu runs; aim: at most 200 MB)\n",
-                totals[totals.size() / 2], totals.front(), totals.back(), totals.size());
+    PrintMedian("PSS of the program signed in, main window shown, with its processes", totals);
+    if (alone.size() == totals.size()) PrintMedian("the same, each of its pages counted once (as if alone)", alone);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "bench/BareWebKitView.h"
 #include "bench/StudyStepProbe.h"
@@ -41,9 +43,22 @@ using namespace std::chrono_literals;
 
 // A fixed number of steps per repetition: left to choose, the library runs
 // as many as a second allows, and a fast machine used up the unit's words
-// before the fifth repetition. The unit has words for twenty repetitions.
+// before the fifth repetition. The unit has words for every repetition asked
+// for (20 at least), and some to spare: its last words end the study.
 constexpr int kStepsPerRepetition = 1000;
-constexpr int kWords = 20 * kStepsPerRepetition + 100;
+
+// The repetitions asked for on the command line (--benchmark_repetitions=N).
+int RepetitionsAskedFor(int argc, char** argv) {
+    constexpr std::string_view flag = "--benchmark_repetitions=";
+    int repetitions = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, flag.size()) == flag) repetitions = std::atoi(argv[i] + flag.size());
+    }
+    return repetitions;
+}
+
+int WordsFor(int repetitions) { return std::max(20, repetitions) * kStepsPerRepetition + 100; }
 constexpr const char* kBook = "pep7a";
 constexpr const char* kUnit = "pep7a_unit_00001";
 constexpr const char* kArgument = "apple 苹果 /ˈæp.əl/";
@@ -51,7 +66,7 @@ constexpr const char* kArgument = "apple 苹果 /ˈæp.əl/";
 // A pupil's data folder with one long unit, nothing of it studied.
 class BenchHome {
 public:
-    BenchHome() {
+    explicit BenchHome(int words) {
         std::string pattern = (fs::temp_directory_path() / "study_step_bench.XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         root_ = pattern;
@@ -66,12 +81,12 @@ public:
         auto unit = std::make_unique<tagBookUnit>();
         unit->code = kUnit;
         unit->name = "Unit 1";
-        unit->wordcount = kWords;
+        unit->wordcount = words;
         book.m_units.emplace(kUnit, std::move(unit));
         SqliteTransaction transaction = db.ScopedTransaction();
         db.ExecDML("insert into BookInfo values(?,0,1,'','','')", {kBook});
         db.ExecDML("insert into UnitInfo values(?,0,0,0,'','',?,'','')", {kUnit, kBook});
-        for (int i = 0; i < kWords; ++i) {
+        for (int i = 0; i < words; ++i) {
             auto word = std::make_unique<tagWord>();
             word->code = "pep7a_w" + std::to_string(10000 + i);  // within the file's code width
             word->spell = "word" + std::to_string(i);
@@ -229,6 +244,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    const int words = WordsFor(RepetitionsAskedFor(argc, argv));
     benchmark::Initialize(&argc, argv);
     if (!platform::gtk::StartGtkDisplay()) {
         std::fprintf(stderr, "study_step_bench: no display; run it through scripts/with-xvfb\n");
@@ -236,7 +252,7 @@ int main(int argc, char** argv) {
     }
     platform::ScopedMessageBoxRecorder boxes;
     {
-        BenchHome home;
+        BenchHome home(words);
         PrivateInfo info;
         info.user = "pupil";
         info.id = "1001";

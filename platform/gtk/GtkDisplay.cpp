@@ -77,9 +77,23 @@ PointerState GtkDisplay::QueryPointer() const {
     return {{x, y}, (buttons & GDK_BUTTON1_MASK) != 0};
 }
 
+namespace {
+
+// The web engine paints the pages on the CPU and composites them with the
+// graphics card, as it always did before it could paint with the card too.
+// Painting with it gains flat pages nothing; without a graphics card
+// (software GL) it made a new page window show its page five times later
+// and held some 60 MB more in the web process. A value the user set stays.
+// The web processes take it from the environment, so it is set here, before
+// any of them or any other thread of ours starts.
+void PaintPagesOnTheCpu() { g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE); }
+
+}  // namespace
+
 bool StartGtkDisplay() {
     static bool started = false;
     if (started) return true;
+    PaintPagesOnTheCpu();
     if (!gtk_init_check(nullptr, nullptr)) return false;
     UiLoop::Install(std::make_shared<UiLoop>(std::make_unique<GtkLoopBackend>()));
     InstallDisplay(std::make_shared<GtkDisplay>());

@@ -1,6 +1,7 @@
 // Page windows in WebKit on a real display share one web process, and each
 // keeps its bridge its own: a page of one window reaches only its own host,
-// and not even with the other window's token.
+// and not even with the other window's token. That process paints the pages
+// on the CPU.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -123,6 +124,27 @@ std::set<int> WebProcesses() {
     return found;
 }
 
+// The names of a process's threads, one each.
+std::set<std::string> ThreadNames(int pid) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) names.insert(name);
+    }
+    return names;
+}
+
+std::string EnvironmentValue(int pid, const std::string& name) {
+    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    std::string entry;
+    while (std::getline(environ, entry, '\0')) {
+        if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
+    }
+    return {};
+}
+
 class RelatedViews : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,6 +177,21 @@ TEST_F(RelatedViews, PageWindowsShareOneWebProcess) {
     Show(third, 460);
     EXPECT_EQ(WebProcesses(), before) << "a page window started a web process of its own";
     EXPECT_LE(before.size(), 1u);
+}
+
+// Painting with the graphics card (the engine's GPU painters) made a new
+// window's first page several times later under software GL and held tens
+// of MB more; the pages are flat and need none of it.
+TEST_F(RelatedViews, TheWebProcessPaintsThePagesOnTheCpu) {
+    BridgedPage page("page");
+    Show(page, 20);
+    const std::set<int> processes = WebProcesses();
+    ASSERT_EQ(processes.size(), 1u);
+    const int process = *processes.begin();
+    EXPECT_EQ(EnvironmentValue(process, "WEBKIT_SKIA_ENABLE_CPU_RENDERING"), "1");
+    // Once the page has been painted, the painters are there: none of them the GPU's.
+    ASSERT_TRUE(WaitFor([&] { return ThreadNames(process).count("SkiaCPUWorker") > 0; }, 10s));
+    EXPECT_EQ(ThreadNames(process).count("SkiaGPUWorker"), 0u);
 }
 
 TEST_F(RelatedViews, APageReachesOnlyItsOwnHostEvenWithTheOtherWindowsToken) {
