@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/MedianReporter.h"
 #include "data/app/PathConfig.h"
 #include "data/book/Book.h"
 #include "data/db/DBAccess.h"
@@ -178,17 +179,8 @@ void BM_OpenTextbookPageFirstTime(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenTextbookPageFirstTime)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto read = times_.find("BM_ReadTextbookFile");
@@ -201,8 +193,6 @@ public:
         }
     }
 
-private:
-    std::map<std::string, double> times_;
 };
 
 }  // namespace

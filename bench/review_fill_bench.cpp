@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/DisplayStart.h"
+#include "bench/MedianReporter.h"
 #include "bench/ReviewBook.h"
 #include "pages/TodayWordsDlg.h"
 #include "pages/UnfamiliarWordsDlg.h"
@@ -122,20 +124,11 @@ BENCHMARK(BM_UnfamiliarWordPage)
     ->UseRealTime()
     ->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
-                times_[run.run_name.function_name][run.run_name.args] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const auto& [page, sizes] : times_) {
+        for (const auto& [page, sizes] : byArgs_) {
             const auto base = sizes.find("100");
             if (base == sizes.end() || base->second <= 0) continue;
             for (const auto& [size, aim] : {std::pair{"5000", 2.0}, std::pair{"50000", 10.0}}) {
@@ -147,18 +140,13 @@ public:
         }
     }
 
-private:
-    std::map<std::string, std::map<std::string, double>> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!platform::gtk::StartGtkDisplay()) {
-        std::fprintf(stderr, "review_fill_bench: no display; run it through scripts/with-xvfb\n");
-        return 1;
-    }
+    if (!bench::StartDisplayFor("review_fill_bench")) return 1;
     platform::ScopedMessageBoxRecorder boxes;
     {
         bench::ReviewBooks books;

@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/DisplayStart.h"
+#include "bench/MedianReporter.h"
 #include "bench/ReviewBook.h"
 #include "bench/StudyStepProbe.h"
 #include "data/wordbook/TodayWords.h"
@@ -125,20 +127,11 @@ BENCHMARK(BM_UnfamiliarWordsStep)
     ->Iterations(kSteps)
     ->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
-                times_[run.run_name.function_name][run.run_name.args] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const auto& [step, sizes] : times_) {
+        for (const auto& [step, sizes] : byArgs_) {
             const auto small = sizes.find("100");
             const auto large = sizes.find("50000");
             if (small == sizes.end() || large == sizes.end() || small->second <= 0) continue;
@@ -147,18 +140,13 @@ public:
         }
     }
 
-private:
-    std::map<std::string, std::map<std::string, double>> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!platform::gtk::StartGtkDisplay()) {
-        std::fprintf(stderr, "review_step_bench: no display; run it through scripts/with-xvfb\n");
-        return 1;
-    }
+    if (!bench::StartDisplayFor("review_step_bench")) return 1;
     platform::ScopedMessageBoxRecorder boxes;
     {
         bench::ReviewBooks books;

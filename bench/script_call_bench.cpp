@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/DisplayStart.h"
+#include "bench/MedianReporter.h"
 #include "bench/BareWebKitView.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/DisplayProbe.h"
@@ -107,18 +109,8 @@ BENCHMARK(BM_BareWebKitEvaluate)->UseRealTime()->MinTime(2.0);
 
 // The console's report, and the ratio of the two times at the end: of the
 // medians when the runs are repeated.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median) {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto ours = times_.find("BM_PageWindowCallScript");
@@ -128,18 +120,13 @@ public:
         }
     }
 
-private:
-    std::map<std::string, double> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!platform::gtk::StartGtkDisplay()) {
-        std::fprintf(stderr, "script_call_bench: no display; run it through scripts/with-xvfb\n");
-        return 1;
-    }
+    if (!bench::StartDisplayFor("script_call_bench")) return 1;
     if (!SetUp()) {
         std::fprintf(stderr, "script_call_bench: the pages did not load\n");
         TearDown();

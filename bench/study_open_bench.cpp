@@ -24,6 +24,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/DisplayStart.h"
+#include "bench/MedianReporter.h"
+#include "bench/OneUnitHome.h"
 #include "data/book/Book.h"
 #include "data/db/DBAccess.h"
 #include "data/session/User.h"
@@ -39,56 +42,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWords = 50;
-constexpr const char* kBook = "pep7a";
-constexpr const char* kUnit = "pep7a_unit_00001";
-
-// A pupil's data folder with one unit, nothing of it studied.
-class BenchHome {
-public:
-    BenchHome() {
-        std::string pattern = (fs::temp_directory_path() / "study_open_bench.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        root_ = pattern;
-        ::setenv("LEXMORA_HOME", (root_.string() + "/").c_str(), 1);
-        const fs::path user = root_ / "User" / "pupil";
-        fs::create_directories(user / "books");
-        CDBAccess db;
-        db.OpenUserBookDb((user / "userbook.db").string());
-        CBook book;
-        book.m_header.code = kBook;
-        book.m_header.name = "英语七年级上册";
-        auto unit = std::make_unique<tagBookUnit>();
-        unit->code = kUnit;
-        unit->name = "Unit 1";
-        unit->wordcount = kWords;
-        book.m_units.emplace(kUnit, std::move(unit));
-        SqliteTransaction transaction = db.ScopedTransaction();
-        db.ExecDML("insert into BookInfo values(?,0,1,'','','')", {kBook});
-        db.ExecDML("insert into UnitInfo values(?,0,0,0,'','',?,'','')", {kUnit, kBook});
-        for (int i = 0; i < kWords; ++i) {
-            auto word = std::make_unique<tagWord>();
-            word->code = "pep7a_w" + std::to_string(10000 + i);
-            word->spell = "word" + std::to_string(i);
-            word->phonetic = "[w&#604;:d]";
-            word->chinese = "n. 单词<br>v. 说";
-            word->sound.assign(8 * 1024, static_cast<std::uint8_t>(i));
-            word->soundlen = 8 * 1024;
-            db.ExecDML("insert into WordInfo values(?,0,?,'',0)", {word->code, kUnit});
-            book.m_words.emplace(word->code, std::move(word));
-        }
-        transaction.Commit();
-        if (book.write((user / "books" / (std::string(kBook) + ".bok")).string()) != CBook::kOk) std::abort();
-    }
-    ~BenchHome() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    BenchHome(const BenchHome&) = delete;
-    BenchHome& operator=(const BenchHome&) = delete;
-
-private:
-    fs::path root_;
-};
+constexpr const char* kUnit = bench::OneUnitHome::kUnit;
 
 std::string StudyPageUrl() {
     return CDHtmlDialog::LocalPageUrl(CStudyDlg::kPage);
@@ -185,17 +139,8 @@ void BM_StudyWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StudyWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto study = times_.find("BM_StudyWindow");
@@ -210,29 +155,17 @@ public:
         }
     }
 
-private:
-    std::map<std::string, double> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (!platform::gtk::StartGtkDisplay()) {
-        std::fprintf(stderr, "study_open_bench: no display; run it through scripts/with-xvfb\n");
-        return 1;
-    }
+    if (!bench::StartDisplayFor("study_open_bench")) return 1;
     platform::ScopedMessageBoxRecorder boxes;
     {
-        BenchHome home;
-        PrivateInfo info;
-        info.user = "pupil";
-        info.id = "1001";
-        info.offline = 1;
-        CUser* session = CUser::GetInstance();
-        session->SetSignedInUser(info);
-        session->OpenUserDbs("User");
-        session->MemoryWords().OpenDb("User");
+        bench::OneUnitHome home("study_open_bench", kWords, 8 * 1024);
+        home.SignInOffline();
 
         // The bare side's view that stays open, with the page loaded once.
         GtkWidget* keeper = gtk_window_new(GTK_WINDOW_TOPLEVEL);

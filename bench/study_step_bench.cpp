@@ -25,9 +25,12 @@
 #include <string>
 #include <string_view>
 
+#include "bench/DisplayStart.h"
+#include "bench/MedianReporter.h"
 #include "bench/BareWebKitView.h"
 #include "bench/StudyStepProbe.h"
 #include "data/app/PathConfig.h"
+#include "bench/OneUnitHome.h"
 #include "data/book/Book.h"
 #include "data/db/DBAccess.h"
 #include "data/session/User.h"
@@ -59,55 +62,8 @@ int RepetitionsAskedFor(int argc, char** argv) {
 }
 
 int WordsFor(int repetitions) { return std::max(20, repetitions) * kStepsPerRepetition + 100; }
-constexpr const char* kBook = "pep7a";
-constexpr const char* kUnit = "pep7a_unit_00001";
+constexpr const char* kUnit = bench::OneUnitHome::kUnit;
 constexpr const char* kArgument = "apple 苹果 /ˈæp.əl/";
-
-// A pupil's data folder with one long unit, nothing of it studied.
-class BenchHome {
-public:
-    explicit BenchHome(int words) {
-        std::string pattern = (fs::temp_directory_path() / "study_step_bench.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        root_ = pattern;
-        ::setenv("LEXMORA_HOME", (root_.string() + "/").c_str(), 1);
-        const fs::path user = root_ / "User" / "pupil";
-        fs::create_directories(user / "books");
-        CDBAccess db;
-        db.OpenUserBookDb((user / "userbook.db").string());
-        CBook book;
-        book.m_header.code = kBook;
-        book.m_header.name = "英语七年级上册";
-        auto unit = std::make_unique<tagBookUnit>();
-        unit->code = kUnit;
-        unit->name = "Unit 1";
-        unit->wordcount = words;
-        book.m_units.emplace(kUnit, std::move(unit));
-        SqliteTransaction transaction = db.ScopedTransaction();
-        db.ExecDML("insert into BookInfo values(?,0,1,'','','')", {kBook});
-        db.ExecDML("insert into UnitInfo values(?,0,0,0,'','',?,'','')", {kUnit, kBook});
-        for (int i = 0; i < words; ++i) {
-            auto word = std::make_unique<tagWord>();
-            word->code = "pep7a_w" + std::to_string(10000 + i);  // within the file's code width
-            word->spell = "word" + std::to_string(i);
-            word->phonetic = "[w&#604;:d]";
-            word->chinese = "n. 单词<br>v. 说";
-            db.ExecDML("insert into WordInfo values(?,0,?,'',0)", {word->code, kUnit});
-            book.m_words.emplace(word->code, std::move(word));
-        }
-        transaction.Commit();
-        if (book.write((user / "books" / (std::string(kBook) + ".bok")).string()) != CBook::kOk) std::abort();
-    }
-    ~BenchHome() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    BenchHome(const BenchHome&) = delete;
-    BenchHome& operator=(const BenchHome&) = delete;
-
-private:
-    fs::path root_;
-};
 
 CStudyDlg* g_study = nullptr;
 bench::BareWebKitView* g_bare = nullptr;
@@ -185,17 +141,8 @@ void BM_StudyStep(benchmark::State& state) {
 }
 BENCHMARK(BM_StudyStep)->UseManualTime()->Iterations(kStepsPerRepetition);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || median)) {
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto step = times_.find("BM_StudyStep");
@@ -215,8 +162,6 @@ public:
         }
     }
 
-private:
-    std::map<std::string, double> times_;
 };
 
 // Runs the benchmarks once the study window shows its first word, from
@@ -246,21 +191,11 @@ private:
 int main(int argc, char** argv) {
     const int words = WordsFor(RepetitionsAskedFor(argc, argv));
     benchmark::Initialize(&argc, argv);
-    if (!platform::gtk::StartGtkDisplay()) {
-        std::fprintf(stderr, "study_step_bench: no display; run it through scripts/with-xvfb\n");
-        return 1;
-    }
+    if (!bench::StartDisplayFor("study_step_bench")) return 1;
     platform::ScopedMessageBoxRecorder boxes;
     {
-        BenchHome home(words);
-        PrivateInfo info;
-        info.user = "pupil";
-        info.id = "1001";
-        info.offline = 1;
-        CUser* session = CUser::GetInstance();
-        session->SetSignedInUser(info);
-        session->OpenUserDbs("User");
-        session->MemoryWords().OpenDb("User");
+        bench::OneUnitHome home("study_step_bench", words, 0);
+        CUser* session = home.SignInOffline();
 
         // The bare view shows the study page too, without the program.
         bench::BareWebKitView bare(600, 40, CStudyDlg::kWidth, CStudyDlg::kHeight);
