@@ -76,5 +76,6 @@ bool CQuestionDlg::PostReport() {
     CHttpRequest http;
     std::string reply;
     return http.Post(Settings::ProductSiteUrl() + shell::kFeedbackPath,
-                     shell::FeedbackReportBody(userId_, m_strType, m_strContact, m_strDescription), reply);
+                     shell::FeedbackReportBody(userId_, m_strType, m_strContact, m_strDescription), reply)
+        .Ok();
 }

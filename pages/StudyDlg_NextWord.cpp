@@ -4,7 +4,6 @@
 
 #include "data/common/ErrorReport.h"
 #include "data/session/Session.h"
-#include "pages/Reported.h"
 #include "pages/StudyDlg.h"
 #include "platform/UiLoop.h"
 
@@ -15,7 +14,7 @@ constexpr int kReviewLastDays = 180;
 }  // namespace
 
 void CStudyDlg::PopNextWord() {
-    pages::Reported("void CStudyDlg::OnDocumentComplete", "弹出下一个单词出错", [&] {
+    Guarded("void CStudyDlg::OnDocumentComplete", "弹出下一个单词出错", [&] {
         switch (m_mode) {
             case StudyMode::FirstStudy:
             case StudyMode::Review:

@@ -2,7 +2,7 @@
 
 #include "data/session/Session.h"
 #include "data/wordbook/UnfamiliarWords.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/UnfamiliarWordsDlg.h"
 #include "pages/WordDeletion.h"
 
@@ -13,13 +13,13 @@ constexpr const char* kDeleteConfirmedRow = "delete from UnfamiliarWords where C
 }  // namespace
 
 void CUnfamiliarWordsDlg::DeleteWord(std::string code) {
-    pages::Reported("void CUnfamiliarWordsDlg::DeleteWord", "生词出错", [&] {
+    Guarded("void CUnfamiliarWordsDlg::DeleteWord", "生词出错", [&] {
         CUser& session = *CUser::GetInstance();
         session.Unfamiliar().DelWord(code);
         RefreshDlg();
         const PrivateInfo user = session.Info();
         if (!pages::AsksServiceToDelete(user)) return;
-        const std::optional<int> result = pages::DeletionResult(http_.Get(pages::DeletionUrl(user.id, code)));
+        const std::optional<int> result = pages::DeletionResult(http_.Get(pages::DeletionUrl(user.id, code)).value);
         if (pages::IsDeletionConfirmed(result)) DeleteConfirmedRow(code);
     });
 }

@@ -8,6 +8,8 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 using ErrorReporter = std::function<void(const std::string& func, const std::string& text)>;
 
@@ -34,18 +36,23 @@ void ReportCaught(const std::string& func, const std::string& text);
 // password): every occurrence of the secret in the cause becomes "***".
 void ReportCaught(const std::string& func, const std::string& text, const std::string& secret);
 
-// Runs the body; an exception it throws goes no further and is reported,
-// with the text and what a std::exception said ("text: what"), or the text
-// alone for anything else.
+// The one guard of a failure that must go no further (a handler of a page or
+// of the display, a step of closing): runs the body and gives back what it
+// returned; whatever it throws stops here and is reported with the func,
+// the text and the cause (ReportCaught), and a value-initialised result
+// (false, 0, null, nothing for void) comes back instead. Never throws.
 template <typename Body>
-void RunReported(const char* func, const char* text, Body&& body) {
+[[nodiscard]] auto Guarded(const char* func, std::string_view text, Body&& body) noexcept -> decltype(body()) {
     try {
-        body();
-    } catch (const std::exception& e) {
-        ReportError(func, std::string(text) + ": " + e.what());
+        return body();
     } catch (...) {
-        ReportError(func, text);
+        try {
+            ReportCaught(func, std::string(text));
+        } catch (...) {
+            // No memory left for the text: nothing to report with.
+        }
     }
+    if constexpr (!std::is_void_v<decltype(body())>) return decltype(body())();
 }
 
 // Installs a reporter and returns the previous one; an empty one restores stderr.

@@ -128,7 +128,7 @@ void CUser::DownloadUserBookThread(SessionDownloadJob& job) {
     AddDownload(job.strings.bookCode);
     ContentResult content = ContentResult::None;
     try {
-        job.strings.reply = m_http.Get(BookRequest(job.strings, true));
+        job.strings.reply = m_http.Get(BookRequest(job.strings, true)).value;
         SendStatus(job.notify, "正在处理用户教材信息...");
         Event(SessionEvent::DownloadUserBook).Reset();
         if (!ShouldLeave(job)) {
@@ -174,7 +174,7 @@ void CUser::DownloadBookThread(SessionDownloadJob& job) {
     ContentResult content = ContentResult::None;
     bool toldUnknown = false;
     try {
-        job.strings.reply = m_http.Get(BookRequest(job.strings, false));
+        job.strings.reply = m_http.Get(BookRequest(job.strings, false)).value;
         if (job.strings.reply.find(kGuestUnknown) != std::string::npos) {
             platform::ShowMessageBox("教材下载出现异常 User matching query does not exist");
             platform::PostMessage(m_hProgressWnd, m_downloadFailedMsg);

@@ -25,11 +25,11 @@ protected:
 
     std::string Register(const std::string& form) {
         std::string reply;
-        http.Post(service_->BaseUrl() + service::kRegisterPath, form, reply);
+        (void)http.Post(service_->BaseUrl() + service::kRegisterPath, form, reply);
         return reply;
     }
     std::string SignIn(const std::string& user, const std::string& password) {
-        return http.Get(BuildUrl(service_->BaseUrl(), service::kLoginPath, {{"user", user}, {"pwd", password}}));
+        return http.Get(BuildUrl(service_->BaseUrl(), service::kLoginPath, {{"user", user}, {"pwd", password}})).value;
     }
 
     std::shared_ptr<service::SampleData> data = std::make_shared<service::SampleData>();
