@@ -8,7 +8,6 @@
 #include <exception>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <type_traits>
 
 using ErrorReporter = std::function<void(const std::string& func, const std::string& text)>;
@@ -37,17 +36,23 @@ void ReportCaught(const std::string& func, const std::string& text);
 void ReportCaught(const std::string& func, const std::string& text, const std::string& secret);
 
 // The one guard of a failure that must go no further (a handler of a page or
-// of the display, a step of closing): runs the body and gives back what it
-// returned; whatever it throws stops here and is reported with the func,
-// the text and the cause (ReportCaught), and a value-initialised result
-// (false, 0, null, nothing for void) comes back instead. Never throws.
-template <typename Body>
-[[nodiscard]] auto Guarded(const char* func, std::string_view text, Body&& body) noexcept -> decltype(body()) {
+// of the display, a step of closing, a word book's operation): runs the body
+// and gives back what it returned; whatever it throws stops here and is
+// reported with the func, the text and the cause (ReportCaught), and a
+// value-initialised result (false, 0, null, nothing for void) comes back
+// instead. The text is a string, or a function called inside the catch block
+// that names the failure in hand. Never throws.
+template <typename Text, typename Body>
+[[nodiscard]] auto Guarded(const char* func, const Text& text, Body&& body) noexcept -> decltype(body()) {
     try {
         return body();
     } catch (...) {
         try {
-            ReportCaught(func, std::string(text));
+            if constexpr (std::is_invocable_v<const Text&>) {
+                ReportCaught(func, text());
+            } else {
+                ReportCaught(func, std::string(text));
+            }
         } catch (...) {
             // No memory left for the text: nothing to report with.
         }

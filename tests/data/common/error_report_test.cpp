@@ -88,6 +88,21 @@ TEST_F(ErrorReportTest, TheGuardOfABodyWithoutAValueReportsItsCauseToo) {
     EXPECT_EQ(reports_, std::vector<std::string>{"void CLexmoraDlg::OnClose() | SaveStudyLogCache: no log.db"});
 }
 
+// A text given as a function is asked inside the catch block, so it may name the failure in hand.
+TEST_F(ErrorReportTest, TheGuardsTextMayNameTheFailureInHand) {
+    const auto numbered = [] {
+        try {
+            throw;
+        } catch (const std::system_error& error) {
+            return "error=" + std::to_string(error.code().value());
+        } catch (...) {
+            return std::string("error=-1");
+        }
+    };
+    Guarded("f", numbered, [] { throw std::system_error(ENOENT, std::generic_category(), "open a.db"); });
+    EXPECT_EQ(reports_, std::vector<std::string>{"f | error=2: open a.db: No such file or directory"});
+}
+
 TEST_F(ErrorReportTest, OutsideACatchBlockTheTextStandsAlone) {
     EXPECT_EQ(CaughtCause(), "");
     ReportCaught("f", "Save");
