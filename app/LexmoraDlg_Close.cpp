@@ -38,7 +38,9 @@ void CLexmoraDlg::OnClose() {
     const shell::ClosingPlan plan = shell::PlanClosing(session_.info);
     Guarded(kCloseFunc, "HideAllParts", [&] { HideAllParts(); });
     Guarded(kCloseFunc, "ShowReviewPreview", [&] { ShowReviewPreview(); });
-    if (plan.writeUnfamiliarWords) Guarded(kCloseFunc, "SaveUnfamiliarWordsCache", [&] { SaveUnfamiliarWordsCache(plan.uploadUnfamiliarWords); });
+    if (plan.writeUnfamiliarWords) {
+        Guarded(kCloseFunc, "SaveUnfamiliarWordsCache", [&] { SaveUnfamiliarWordsCache(plan.uploadUnfamiliarWords); });
+    }
     if (plan.writeUserBook) Guarded(kCloseFunc, "SaveUserBookCache", [&] { SaveUserBookCache(plan.uploadUserBook); });
     Guarded(kCloseFunc, "SaveStudyLogCache", [&] { SaveStudyLogCache(plan.uploadStudyLog); });
     Guarded(kCloseFunc, "Logout", [&] {
@@ -72,7 +74,9 @@ void CLexmoraDlg::SaveUnfamiliarWordsCache(bool upload) {
     const std::string db = folder + wordbook::kDatabaseFile;
     CUnfamiliarWords words;
     Guarded(kCloseFunc, "CUnfamiliarWords::WriteCacheFile", [&] { words.WriteCacheFile(cache, db, session_.info.id); });
-    if (upload) Guarded(kCloseFunc, "CUnfamiliarWords::UpdateCacheOfServer", [&] { words.UpdateCacheOfServer(cache, db); });
+    if (upload) {
+        Guarded(kCloseFunc, "CUnfamiliarWords::UpdateCacheOfServer", [&] { words.UpdateCacheOfServer(cache, db); });
+    }
 }
 
 void CLexmoraDlg::SaveUserBookCache(bool upload) {
@@ -82,7 +86,9 @@ void CLexmoraDlg::SaveUserBookCache(bool upload) {
     Guarded(kCloseFunc, "CUserBook::WriteUserBookCacheFile", [&] {
         session_.session->UserBook().WriteUserBookCacheFile(cache, folder + "userbook.db", session_.info.id);
     });
-    if (upload) Guarded(kCloseFunc, "CUser::UploadUserBookCache", [&] { session_.session->UploadUserBookCache(cache); });
+    if (upload) {
+        Guarded(kCloseFunc, "CUser::UploadUserBookCache", [&] { session_.session->UploadUserBookCache(cache); });
+    }
 }
 
 void CLexmoraDlg::KeepUserBookCache() {
@@ -96,7 +102,7 @@ void CLexmoraDlg::SaveStudyLogCache(bool upload) {
     const std::string folder = session_.session->UserFolder("User", session_.info.user);
     const std::string cache = folder + "studylog_cache.xml";
     Guarded(kCloseFunc, "CLogDlg::WriteCacheFile",
-              [&] { m_logDlg.writeCacheFile(cache, folder + "log.db", session_.info.id, session_.guestId); });
+            [&] { m_logDlg.writeCacheFile(cache, folder + "log.db", session_.info.id, session_.guestId); });
     if (upload && m_logDlg.updateCacheOfServer) {
         Guarded(kCloseFunc, "CLogDlg::UpdateCacheOfServer", [&] { m_logDlg.updateCacheOfServer(cache); });
     }

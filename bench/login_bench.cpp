@@ -202,7 +202,8 @@ void BM_PlainSequentialClient(benchmark::State& state) {
     const BusyCore busy(state.range(0) != 0);
     for (auto _ : state) {
         const std::string base = Settings::ServiceUrl();
-        bytes += http.Get(BuildUrl(base, "/login/", {{"user", kUser}, {"pwd", kPassword}, {"has_word", "1"}})).value.size();
+        const std::string login = BuildUrl(base, "/login/", {{"user", kUser}, {"pwd", kPassword}, {"has_word", "1"}});
+        bytes += http.Get(login).value.size();
         for (int b = 0; b < kBooks; ++b) {
             bytes += http.Get(BuildUrl(base, "/getbook/", {{"userid", "2001"}, {"bookcode", BookCode(b)},
                                                             {"has_code", "1"}})).value

@@ -52,7 +52,8 @@ HttpOutcome Failed(HttpFailure failure, long status = 0, int code = 0) { return 
 HttpOutcome OutcomeOf(CURLcode code, long status, bool overCap) {
     if (overCap || code == CURLE_FILESIZE_EXCEEDED) return Failed(HttpFailure::TooLarge, status);
     switch (code) {
-    case CURLE_OK: return IsSuccess(status) ? HttpOutcome{HttpFailure::None, status} : Failed(HttpFailure::Status, status);
+    case CURLE_OK:
+        return IsSuccess(status) ? HttpOutcome{HttpFailure::None, status} : Failed(HttpFailure::Status, status);
     case CURLE_OPERATION_TIMEDOUT: return Failed(HttpFailure::TimedOut, status, code);
     case CURLE_ABORTED_BY_CALLBACK: return Failed(HttpFailure::Cancelled, status, code);
     default: return Failed(HttpFailure::Transport, status, code);

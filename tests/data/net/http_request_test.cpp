@@ -289,7 +289,8 @@ TEST_F(DownloadToFileTest, CutOffDownloadNeverReachesTheFile) {
 
 TEST_F(DownloadToFileTest, UncreatableFileFails) {
     service_.PutFile("a.txt", "data");
-    EXPECT_EQ(CountOf(DownloadToFile(service_->FileUrl() + "/a.txt", (folder_ / "no" / "such" / "a.txt").string())), -1);
+    const std::string missingFolder = (folder_ / "no" / "such" / "a.txt").string();
+    EXPECT_EQ(CountOf(DownloadToFile(service_->FileUrl() + "/a.txt", missingFolder)), -1);
     EXPECT_EQ(CountOf(DownloadToFile(service_->FileUrl() + "/a.txt", folder_.string())), -1);
     EXPECT_TRUE(std::filesystem::is_directory(folder_));
 }
@@ -370,8 +371,8 @@ TEST_F(DownloadToFileTest, EveryFailureGivesItsReason) {
          "cannot write the file: Not a directory"},
     };
     for (const FileReasonCase& c : cases) {
-        const std::string base =
-            c.refused ? "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()) + "/files" : service_->FileUrl();
+        const std::string refused = "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()) + "/files";
+        const std::string base = c.refused ? refused : service_->FileUrl();
         const HttpResult<std::size_t> got =
             DownloadToFile(base + "/" + (c.served ? c.served : "missing.txt"), (folder_ / c.target).string());
         EXPECT_EQ(got.failure, c.failure) << c.name;
