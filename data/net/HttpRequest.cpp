@@ -515,11 +515,11 @@ HttpReply HttpGet(const std::string& url, const std::atomic<bool>* cancel) {
     HttpReply result;
     try {
         TextReply reply = FetchText(url, HttpTimeouts::FromSettings(), cancel);
-        result.answered = reply.answered;
-        result.status = reply.status;
+        static_cast<HttpOutcome&>(result) = reply.outcome;
         if (reply.answered) result.body = std::move(reply.body);
-    } catch (...) {
+    } catch (...) {  // no memory for the text
         result = {};
+        result.failure = HttpFailure::TooLarge;
     }
     return result;
 }

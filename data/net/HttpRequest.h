@@ -119,15 +119,14 @@ void HttpGetAllToMemory(const std::vector<std::string>& urls, std::size_t inFlig
 HttpResult<std::size_t> DownloadToFile(const std::string& url, const std::string& path);
 
 // One GET as it came, for callers that must tell an answer from an error
-// page: whether an answer arrived in full, its status and its body (line
-// feeds kept). Never throws; a failed request is not answered. A request
-// given a cancel flag ends, not answered, soon after the flag turns true
-// (as CHttpRequest's GETs do).
-struct HttpReply {
-    bool answered = false;
-    long status = 0;
+// page: its outcome (a status of 200-299 is no failure, another one the
+// failure Status) and the body of any answer that arrived in full (line
+// feeds kept). Never throws. A request given a cancel flag ends, not
+// answered, soon after the flag turns true (as CHttpRequest's GETs do).
+struct [[nodiscard]] HttpReply : HttpOutcome {
     std::string body;
-    bool IsSuccess() const { return answered && status >= 200 && status < 300; }
+    // An answer arrived in full, whatever its status.
+    bool Answered() const { return Ok() || failure == HttpFailure::Status; }
 };
 HttpReply HttpGet(const std::string& url, const std::atomic<bool>* cancel = nullptr);
 

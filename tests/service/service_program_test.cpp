@@ -104,7 +104,7 @@ int FreeServicePort(int derivedOffset) {
 
 bool UpdateServerAnswers(int port) {
     return HttpGet("http://127.0.0.1:" + std::to_string(port) + service::kUpdateListPath + "?product=kestrana&ver=1")
-        .IsSuccess();
+        .Ok();
 }
 
 TEST(ServiceProgram, TwoCopiesOnTwoServicePortsRunAnUpdateServerEach) {

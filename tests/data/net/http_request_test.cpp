@@ -337,6 +337,12 @@ TEST_F(ServiceTest, EveryFailureOfARequestGivesItsReason) {
         EXPECT_EQ(got.Reason(), c.reason) << c.name;
         EXPECT_EQ(got.value, "") << c.name;
 
+        // The answer as it came keeps the body of an error page.
+        const HttpReply asItCame = HttpGet(url);
+        EXPECT_EQ(asItCame.failure, c.failure) << c.name;
+        EXPECT_EQ(asItCame.Reason(), c.reason) << c.name;
+        EXPECT_EQ(asItCame.Answered(), c.failure == HttpFailure::Status) << c.name;
+
         std::string reply = "before";
         const HttpOutcome posted = CHttpRequest().Post(url, "x", reply);
         EXPECT_EQ(posted.failure, c.failure) << c.name;
@@ -538,7 +544,7 @@ TEST(CancelledGet, EndsSoonAfterItsFlagNotAtTheTimeOut) {
              http.SetCancelFlag(cancel);
              return !http.Get(url).value.empty();
          }},
-        {"HttpGet", [](const std::string& url, const std::atomic<bool>* cancel) { return HttpGet(url, cancel).answered; }},
+        {"HttpGet", [](const std::string& url, const std::atomic<bool>* cancel) { return HttpGet(url, cancel).Answered(); }},
     };
     for (const Case& c : cases) {
         testsupport::MuteServer hung;
