@@ -110,7 +110,7 @@ bool WriteGuestIdFile(const std::string& path, const std::string& mark, const st
 }
 
 std::string InitGuestId(const std::string& appDataDir, CHttpRequest& http) {
-    try {
+    return Guarded(kFunc, "InitGuestId", [&]() -> std::string {
         if (!MakeOwnerOnlyFolder(appDataDir)) {
             ReportError(kFunc, "the app-data folder cannot be made");
             return {};
@@ -136,10 +136,5 @@ std::string InitGuestId(const std::string& appDataDir, CHttpRequest& http) {
         // Only a count at the service: the id is good whatever it answers.
         (void)http.Get(BuildUrl(Settings::ServiceUrl(), "/setup_log/", {{"id", *id}}));
         return *id;
-    } catch (const std::exception& e) {
-        ReportError(kFunc, e.what());
-    } catch (...) {
-        ReportError(kFunc, "InitGuestId");
-    }
-    return {};
+    });
 }
