@@ -135,8 +135,6 @@ private:
     // before the service's older state replaces the local one.
     void KeepUserBookCache();
     void SaveStudyLogCache(bool upload);
-    // Runs one step of the close; a failure is reported and the next step runs.
-    void CloseStep(const char* what, const std::function<void()>& step);
 
     MainWindowSession session_;
     shell::MainWindowPages makers_;

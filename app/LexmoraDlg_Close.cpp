@@ -25,16 +25,6 @@ constexpr const char* kCloseFunc = "void CLexmoraDlg::OnClose()";
 
 }  // namespace
 
-void CLexmoraDlg::CloseStep(const char* what, const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        ReportError(kCloseFunc, std::string(what) + ": " + e.what());
-    } catch (...) {
-        ReportError(kCloseFunc, what);
-    }
-}
-
 // Once: a close asked for while one runs (the preview's loop hears the
 // pupil's clicks) does nothing. While a window runs modally over this one
 // the close is refused, since it would end the window under that one's
@@ -47,12 +37,14 @@ void CLexmoraDlg::OnClose() {
     }
     closing_ = true;
     const shell::ClosingPlan plan = shell::PlanClosing(session_.info);
-    CloseStep("HideAllParts", [&] { HideAllParts(); });
-    CloseStep("ShowReviewPreview", [&] { ShowReviewPreview(); });
-    if (plan.writeUnfamiliarWords) CloseStep("SaveUnfamiliarWordsCache", [&] { SaveUnfamiliarWordsCache(plan.uploadUnfamiliarWords); });
-    if (plan.writeUserBook) CloseStep("SaveUserBookCache", [&] { SaveUserBookCache(plan.uploadUserBook); });
-    CloseStep("SaveStudyLogCache", [&] { SaveStudyLogCache(plan.uploadStudyLog); });
-    CloseStep("Logout", [&] {
+    Guarded(kCloseFunc, "HideAllParts", [&] { HideAllParts(); });
+    Guarded(kCloseFunc, "ShowReviewPreview", [&] { ShowReviewPreview(); });
+    if (plan.writeUnfamiliarWords) {
+        Guarded(kCloseFunc, "SaveUnfamiliarWordsCache", [&] { SaveUnfamiliarWordsCache(plan.uploadUnfamiliarWords); });
+    }
+    if (plan.writeUserBook) Guarded(kCloseFunc, "SaveUserBookCache", [&] { SaveUserBookCache(plan.uploadUserBook); });
+    Guarded(kCloseFunc, "SaveStudyLogCache", [&] { SaveStudyLogCache(plan.uploadStudyLog); });
+    Guarded(kCloseFunc, "Logout", [&] {
         if (session_.session) session_.session->EndServiceSession(session_.info, session_.guestId);
     });
     if (m_bRestart) shell::RequestRestart();
@@ -82,18 +74,22 @@ void CLexmoraDlg::SaveUnfamiliarWordsCache(bool upload) {
     const std::string cache = folder + wordbook::kCacheFile;
     const std::string db = folder + wordbook::kDatabaseFile;
     CUnfamiliarWords words;
-    CloseStep("CUnfamiliarWords::WriteCacheFile", [&] { words.WriteCacheFile(cache, db, session_.info.id); });
-    if (upload) CloseStep("CUnfamiliarWords::UpdateCacheOfServer", [&] { words.UpdateCacheOfServer(cache, db); });
+    Guarded(kCloseFunc, "CUnfamiliarWords::WriteCacheFile", [&] { words.WriteCacheFile(cache, db, session_.info.id); });
+    if (upload) {
+        Guarded(kCloseFunc, "CUnfamiliarWords::UpdateCacheOfServer", [&] { words.UpdateCacheOfServer(cache, db); });
+    }
 }
 
 void CLexmoraDlg::SaveUserBookCache(bool upload) {
     if (!session_.session) return;
     const std::string folder = session_.session->UserFolder("User", session_.info.user);
     const std::string cache = folder + "userbook_cache.xml";
-    CloseStep("CUserBook::WriteUserBookCacheFile", [&] {
+    Guarded(kCloseFunc, "CUserBook::WriteUserBookCacheFile", [&] {
         session_.session->UserBook().WriteUserBookCacheFile(cache, folder + "userbook.db", session_.info.id);
     });
-    if (upload) CloseStep("CUser::UploadUserBookCache", [&] { session_.session->UploadUserBookCache(cache); });
+    if (upload) {
+        Guarded(kCloseFunc, "CUser::UploadUserBookCache", [&] { session_.session->UploadUserBookCache(cache); });
+    }
 }
 
 void CLexmoraDlg::KeepUserBookCache() {
@@ -106,9 +102,9 @@ void CLexmoraDlg::SaveStudyLogCache(bool upload) {
     if (!m_logDlg.writeCacheFile || !session_.session) return;
     const std::string folder = session_.session->UserFolder("User", session_.info.user);
     const std::string cache = folder + "studylog_cache.xml";
-    CloseStep("CLogDlg::WriteCacheFile",
-              [&] { m_logDlg.writeCacheFile(cache, folder + "log.db", session_.info.id, session_.guestId); });
+    Guarded(kCloseFunc, "CLogDlg::WriteCacheFile",
+            [&] { m_logDlg.writeCacheFile(cache, folder + "log.db", session_.info.id, session_.guestId); });
     if (upload && m_logDlg.updateCacheOfServer) {
-        CloseStep("CLogDlg::UpdateCacheOfServer", [&] { m_logDlg.updateCacheOfServer(cache); });
+        Guarded(kCloseFunc, "CLogDlg::UpdateCacheOfServer", [&] { m_logDlg.updateCacheOfServer(cache); });
     }
 }

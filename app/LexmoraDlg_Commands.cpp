@@ -54,7 +54,7 @@ void CLexmoraDlg::OpenUrl(const std::string& url) {
 }
 
 void CLexmoraDlg::OnButtonDown(int index) {
-    try {
+    Guarded("LRESULT CLexmoraDlg::OnButtonDown", "点击出错", [&] {
         switch (index) {
         case mw::kBooksIndex: SelectTab(Tab::Book); break;
         case mw::kUnWordsIndex: SelectTab(Tab::UnfamiliarWords); break;
@@ -82,11 +82,7 @@ void CLexmoraDlg::OnButtonDown(int index) {
             break;
         default: break;  // the user and version lines do nothing
         }
-    } catch (const std::exception& e) {
-        ReportError("LRESULT CLexmoraDlg::OnButtonDown", std::string("点击出错: ") + e.what());
-    } catch (...) {
-        ReportError("LRESULT CLexmoraDlg::OnButtonDown", "点击出错");
-    }
+    });
 }
 
 void CLexmoraDlg::ResetTabs() {

@@ -46,7 +46,7 @@ void CLoginDlg::RegisterPageVocabulary() {
 bool CLoginDlg::OnInitDialog() {
     CDHtmlDialog::OnInitDialog();
     SetHostFlags(DOCHOSTUIFLAG_DIALOG | DOCHOSTUIFLAG_NO3DBORDER | DOCHOSTUIFLAG_SCROLL_NO);
-    RunReported("BOOL CLoginDlg::OnInitDialog()", "OnInitDialog()", [&] {
+    Guarded("BOOL CLoginDlg::OnInitDialog()", "OnInitDialog()", [&] {
         autoLoginAllowed_ = !theApp.IsRestartWithoutAutoLogin();
         firstNavigation_ = true;
         SetWindowText("Quorvel");
@@ -86,19 +86,19 @@ void CLoginDlg::OnDestroy() {
 platform::LRESULT CLoginDlg::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
     switch (msg) {
     case WM_SHOWPIC:
-        RunReported("LRESULT CLoginDlg::OnShowPic", "OnShowPic", [&] { CallScript("setShowPic"); });
+        Guarded("LRESULT CLoginDlg::OnShowPic", "OnShowPic", [&] { CallScript("setShowPic"); });
         return 0;
     case WM_PROGRESSINFO:
         // A cancelled run may still say what it does while it moves the data back.
-        RunReported("LRESULT CLoginDlg::OnProgressInfo", "OnProgressInfo", [&] {
+        Guarded("LRESULT CLoginDlg::OnProgressInfo", "OnProgressInfo", [&] {
             if (loginBusy_) CallScript("setProgressInfo", wParam.Text());
         });
         return 0;
     case WM_SHADOWCLOSE:
-        RunReported("LRESULT CLoginDlg::OnShadowClose", "OnShadowClose", [&] { CallScript("setshadowclose", ""); });
+        Guarded("LRESULT CLoginDlg::OnShadowClose", "OnShadowClose", [&] { CallScript("setshadowclose", ""); });
         return 0;
     case WM_LOGINDONE:
-        RunReported("void CLoginDlg::OnQuitLoginDlg", "OnQuitLoginDlg", [&] { OnQuitLoginDlg(); });
+        Guarded("void CLoginDlg::OnQuitLoginDlg", "OnQuitLoginDlg", [&] { OnQuitLoginDlg(); });
         return 0;
     default:
         return CDHtmlDialog::OnMessage(msg, wParam, lParam);

@@ -101,7 +101,7 @@ bool CLoginDlg::SignInOffline(const std::string& user, const std::string& passwo
 void CLoginDlg::OnExperience() {
     if (loginBusy_) return;
     loginBusy_ = true;
-    try {
+    const bool entered = Guarded("BOOL CLoginDlg::OnExperience()", "OnExperience", [&] {
         CUser* session = CUser::GetInstance();
         theApp.m_pUser = session;
         session->SetNotifyWindow(Handle(), kLoginMessages);
@@ -117,13 +117,9 @@ void CLoginDlg::OnExperience() {
         theApp.m_info = guest;
         theApp.PublishIdentity();
         platform::SendMessage(Handle(), WM_LOGINDONE);
-    } catch (const std::exception& e) {
-        loginBusy_ = false;
-        ReportError("BOOL CLoginDlg::OnExperience()", std::string("OnExperience: ") + e.what());
-    } catch (...) {
-        loginBusy_ = false;
-        ReportError("BOOL CLoginDlg::OnExperience()", "OnExperience");
-    }
+        return true;
+    });
+    if (!entered) loginBusy_ = false;
 }
 
 void CLoginDlg::OnQuitLoginDlg() {

@@ -23,7 +23,7 @@ CLogin_Dlg::~CLogin_Dlg() {
 bool CLogin_Dlg::OnInitDialog() {
     CCommonDlg::OnInitDialog();
     ownDepth_ = platform::UiLoop::Current().Depth();
-    RunReported("BOOL CLogin_Dlg::OnInitDialog()", "OnInitDialog()", [&] {
+    Guarded("BOOL CLogin_Dlg::OnInitDialog()", "OnInitDialog()", [&] {
         SetWindowText("Quorvel");
         // The registry's compatibility value has no counterpart here.
         StartUpdateCheck();
@@ -37,7 +37,7 @@ bool CLogin_Dlg::OnInitDialog() {
 }
 
 void CLogin_Dlg::OnInitFace() {
-    RunReported("LRESULT CLogin_Dlg::OnInitFace", "OnInitFace", [&] {
+    Guarded("LRESULT CLogin_Dlg::OnInitFace", "OnInitFace", [&] {
         loginPage_.SetPageName(pageName_);
         loginPage_.SetFrameWindow(Handle());
         loginPage_.SetCreated(loginPage_.Create(Handle()));

@@ -114,7 +114,7 @@ void CLogin_Dlg::OnTimer(unsigned id) {
 }
 
 bool CLogin_Dlg::StartUpdater() {
-    try {
+    return Guarded(kCheckFunc, "CheckUpdate", [&] {
         const std::string dataDir = CPathConfig::GetInstance().GetDataDir();
         // A new updater left staged by an earlier update goes in place first,
         // so nothing is ever written into an updater that runs.
@@ -128,12 +128,7 @@ bool CLogin_Dlg::StartUpdater() {
         }
         EndFrame(platform::IDCANCEL);
         return true;
-    } catch (const std::exception& e) {
-        ReportError(kCheckFunc, e.what());
-    } catch (...) {
-        ReportError(kCheckFunc, "CheckUpdate");
-    }
-    return false;
+    });
 }
 
 // A usable userid.ini (every start but the first) is read at once; only

@@ -75,6 +75,8 @@ void CQuestionDlg::ClickReterBtn(std::string type, std::string contact, std::str
 bool CQuestionDlg::PostReport() {
     CHttpRequest http;
     std::string reply;
-    return http.Post(Settings::ProductSiteUrl() + shell::kFeedbackPath,
-                     shell::FeedbackReportBody(userId_, m_strType, m_strContact, m_strDescription), reply);
+    const HttpOutcome sent = http.Post(Settings::ProductSiteUrl() + shell::kFeedbackPath,
+                                       shell::FeedbackReportBody(userId_, m_strType, m_strContact, m_strDescription),
+                                       reply);
+    return sent.Ok();
 }

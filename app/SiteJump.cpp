@@ -37,7 +37,7 @@ std::optional<std::string> ReadFirstLine(const std::string& path) {
 SiteJumpResult OpenSiteWithToken(const std::string& path, const std::string& user) {
     const std::string file = CPathConfig::GetInstance().GetDataDir() + "TimeStamp.txt";
     // A failed request keeps the file of an earlier jump, whose timestamp serves then.
-    DownloadToFile(Settings::MakerSiteUrl() + "/timestamp", file);
+    (void)DownloadToFile(Settings::MakerSiteUrl() + "/timestamp", file);
     const std::optional<std::string> timestamp = ReadFirstLine(file);
     if (!timestamp) return SiteJumpResult::NoTimestamp;
     const std::string token = SiteJumpToken(Settings::SiteJumpSecret(), *timestamp, user);

@@ -202,14 +202,15 @@ void BM_PlainSequentialClient(benchmark::State& state) {
     const BusyCore busy(state.range(0) != 0);
     for (auto _ : state) {
         const std::string base = Settings::ServiceUrl();
-        bytes += http.Get(BuildUrl(base, "/login/", {{"user", kUser}, {"pwd", kPassword}, {"has_word", "1"}})).size();
+        const std::string login = BuildUrl(base, "/login/", {{"user", kUser}, {"pwd", kPassword}, {"has_word", "1"}});
+        bytes += http.Get(login).value.size();
         for (int b = 0; b < kBooks; ++b) {
             bytes += http.Get(BuildUrl(base, "/getbook/", {{"userid", "2001"}, {"bookcode", BookCode(b)},
-                                                            {"has_code", "1"}}))
+                                                            {"has_code", "1"}})).value
                          .size();
             for (const auto& [code, attributes] : world.Data().FindTextbook(BookCode(b))->words) {
                 for (const auto& [name, value] : attributes) {
-                    if (name == "soundurl") bytes += HttpGetToMemory(Settings::FileServerUrl() + value, buffer);
+                    if (name == "soundurl") bytes += HttpGetToMemory(Settings::FileServerUrl() + value, buffer).value;
                 }
             }
         }

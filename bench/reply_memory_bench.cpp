@@ -86,7 +86,7 @@ void BM_TextbookReplyMemory(benchmark::State& state) {
         const std::size_t before = Resident();
         ResetPeak();
         {
-            const std::string text = CHttpRequest().Get(local.BaseUrl() + "/getbook/");
+            const std::string text = CHttpRequest().Get(local.BaseUrl() + "/getbook/").value;
             const UserBookStates states = ReadUserBookStates(text);
             CBook book;
             const BookContent content = ReadBookContent(PrepareBookReply(text), book);

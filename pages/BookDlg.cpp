@@ -7,7 +7,7 @@
 
 #include "data/session/User.h"
 #include "pages/BookChoice.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/StudyDlg.h"
 #include "pages/TestDlg.h"
 #include "pages/WindowMessages.h"
@@ -125,7 +125,7 @@ void CBookDlg::SetPageRect(int x, int y, int cx, int cy) {
 }
 
 void CBookDlg::OnSetCurrentBook(const std::string& code) {
-    pages::Reported("HRESULT CBookDlg::OnSetCurrentBook", "初始化教材出错", [&] {
+    Guarded("HRESULT CBookDlg::OnSetCurrentBook", "初始化教材出错", [&] {
         if (code.empty()) {
             NavigatePage(kNewUserPage);
             return;
@@ -146,7 +146,7 @@ void CBookDlg::NavigatePage(const std::string& page) {
 }
 
 void CBookDlg::LoadSelectBookDlg() {
-    pages::Reported("void CBookDlg::LoadSelectBookDlg", "选择下载教材出错", [&] {
+    Guarded("void CBookDlg::LoadSelectBookDlg", "选择下载教材出错", [&] {
         if (m_runBookChoice) m_runBookChoice(platform::Rect{m_x, m_y, m_cx, m_cy}, m_hMainWnd);
     });
 }

@@ -7,7 +7,7 @@
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
 #include "pages/PageCall.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
@@ -112,7 +112,7 @@ void CBookDlg::ShowUnitStep(const CUserUnit& unit) {
 }
 
 void CBookDlg::UpdateUnitInfo() {
-    pages::Reported("HRESULT CBookDlg::UpdateUnitInfo", "更新单元信息出错", [&] {
+    Guarded("HRESULT CBookDlg::UpdateUnitInfo", "更新单元信息出错", [&] {
         const std::unique_ptr<CUserBook> book = CUser::GetInstance()->GetCurrentBook();
         const std::shared_ptr<CUserUnit> unit = book->FindUnit(m_unitCode);
         if (!unit) return;
@@ -123,7 +123,7 @@ void CBookDlg::UpdateUnitInfo() {
 }
 
 void CBookDlg::ClickUnitTabBtn(std::string unitCode) {
-    pages::Reported("HRESULT CBookDlg::ClickUnitTabBtn", "左侧tab按钮出错", [&] {
+    Guarded("HRESULT CBookDlg::ClickUnitTabBtn", "左侧tab按钮出错", [&] {
         m_unitCode = std::move(unitCode);
         const bool guest = IsGuest();
         if (guest) {
@@ -149,7 +149,7 @@ void CBookDlg::ClickUnitTabBtn(std::string unitCode) {
 }
 
 void CBookDlg::OnSelectUnitTab() {
-    pages::Reported("LRESULT CBookDlg::OnSelectUnitTab", "单元标签出错", [&] {
+    Guarded("LRESULT CBookDlg::OnSelectUnitTab", "单元标签出错", [&] {
         const std::unique_ptr<CUserBook> book = CUser::GetInstance()->GetCurrentBook();
         const std::shared_ptr<CUserUnit> unit = book->FindUnit(m_unitCode);
         if (!unit) return;

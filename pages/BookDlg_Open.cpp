@@ -7,7 +7,7 @@
 #include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/StudyDlg.h"
 #include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
@@ -19,7 +19,7 @@ std::unique_ptr<CUserBook> CBookDlg::SnapshotOfCurrentUnit() const {
 }
 
 void CBookDlg::OnFirstStudy() {
-    pages::Reported("HRESULT CBookDlg::OnFirstStudy", "单词初记学习按钮出错", [&] {
+    Guarded("HRESULT CBookDlg::OnFirstStudy", "单词初记学习按钮出错", [&] {
         // One snapshot serves both the count and the window: counting changes nothing.
         const std::unique_ptr<CUserBook> book = SnapshotOfCurrentUnit();
         const std::shared_ptr<CUserUnit> unit = book->CurrentUnit();
@@ -31,7 +31,7 @@ void CBookDlg::OnFirstStudy() {
 }
 
 void CBookDlg::OnSecondStudy() {
-    pages::Reported("HRESULT CBookDlg::OnSecondStudy", "单词熟记学习按钮出错", [&] {
+    Guarded("HRESULT CBookDlg::OnSecondStudy", "单词熟记学习按钮出错", [&] {
         // Nothing to show (a unit never studied, or only words that have left
         // the book): said at once, without an empty window behind the message.
         // The main window gets its parts back, which a test's "SECONDSTUDY"
@@ -51,11 +51,11 @@ void CBookDlg::OnSecondStudy() {
 }
 
 void CBookDlg::OnTestChinese() {
-    pages::Reported("HRESULT CBookDlg::OnTestChinese", "默写过关按钮出错", [&] { RunUnitTest(UnitTestKind::Written); });
+    Guarded("HRESULT CBookDlg::OnTestChinese", "默写过关按钮出错", [&] { RunUnitTest(UnitTestKind::Written); });
 }
 
 void CBookDlg::OnTestSound() {
-    pages::Reported("HRESULT CBookDlg::OnTestSound", "听写过关按钮出错", [&] { RunUnitTest(UnitTestKind::Dictation); });
+    Guarded("HRESULT CBookDlg::OnTestSound", "听写过关按钮出错", [&] { RunUnitTest(UnitTestKind::Dictation); });
 }
 
 void CBookDlg::RunUnitTest(UnitTestKind kind) {

@@ -8,7 +8,7 @@
 #include "pages/LearningPath.h"
 #include "pages/PageCall.h"
 #include "pages/Pronunciation.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
 
@@ -24,7 +24,7 @@ const tagWord* ContentWord(const CUserBook& book, const std::string& code) {
 
 void CBookDlg::OnFirstWordsList() {
     m_listOpen = true;  // the page opens the list on the click
-    pages::Reported("HRESULT CBookDlg::OnFirstWordsList", "单词初记列表按钮出错", [&] {
+    Guarded("HRESULT CBookDlg::OnFirstWordsList", "单词初记列表按钮出错", [&] {
         m_listBook = CUser::GetInstance()->GetCurrentBook();
         m_listBook->SetCurrentUnitCode(m_unitCode);
         m_listUnit = m_listBook->FindUnit(m_unitCode);
@@ -46,7 +46,7 @@ void CBookDlg::OnFirstWordsList() {
 
 void CBookDlg::OnSecondWordsList() {
     m_listOpen = true;
-    pages::Reported("HRESULT CBookDlg::OnSecondWordsList", "单词熟记列表按钮出错", [&] { ShowSecondWordsList(); });
+    Guarded("HRESULT CBookDlg::OnSecondWordsList", "单词熟记列表按钮出错", [&] { ShowSecondWordsList(); });
 }
 
 void CBookDlg::ShowSecondWordsList() {
@@ -68,7 +68,7 @@ void CBookDlg::OnCloseList() {
 }
 
 void CBookDlg::ClickSpeaker(short index) {
-    pages::Reported("void CBookDlg::ClickSpeaker", "出错", [&] {
+    Guarded("void CBookDlg::ClickSpeaker", "出错", [&] {
         if (!m_listUnit || !m_listBook || index < 0 || index >= pages::WordCount(*m_listUnit)) return;
         const tagWord* word = ContentWord(*m_listBook, m_listUnit->words[static_cast<std::size_t>(index)].code);
         if (word) pages::PlayPronunciation(m_player, word->sound, word->soundlen);
@@ -76,7 +76,7 @@ void CBookDlg::ClickSpeaker(short index) {
 }
 
 void CBookDlg::ClickUnSpeaker(short index) {
-    pages::Reported("void CBookDlg::ClickUnSpeaker", "出错", [&] {
+    Guarded("void CBookDlg::ClickUnSpeaker", "出错", [&] {
         if (index < 0 || static_cast<std::size_t>(index) >= m_secondWords.size()) return;
         const WordRecord& entry = *m_secondWords[static_cast<std::size_t>(index)];
         pages::PlayPronunciation(m_player, entry.Sound, entry.Size);
@@ -84,7 +84,7 @@ void CBookDlg::ClickUnSpeaker(short index) {
 }
 
 void CBookDlg::ClickDelete(std::string wordCode) {
-    pages::Reported("void CBookDlg::ClickDelete", "生词出错", [&] {
+    Guarded("void CBookDlg::ClickDelete", "生词出错", [&] {
         CUser::GetInstance()->Unfamiliar().DelWord(wordCode);
         ShowSecondWordsList();
         SendToMain(WM_WORD_RESULT, wordCode, 3);

@@ -9,7 +9,6 @@
 #include "data/net/HttpRequest.h"
 #include "data/session/User.h"
 #include "pages/BookChoiceRequests.h"
-#include "pages/Reported.h"
 #include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
 #include "platform/MessageBox.h"
@@ -80,7 +79,7 @@ bool CBookSelectDlg::CancelDownloads() {
         CUser& session = *CUser::GetInstance();
         session.StopDownload();
         for (const std::string& code : m_pending) {
-            pages::Reported("BOOL CBookSelectDlg::CancelDownloads", "删除未下载完的教材出错",
+            Guarded("BOOL CBookSelectDlg::CancelDownloads", "删除未下载完的教材出错",
                             [&] { session.UserBook().DeleteBook(code); });
         }
         PostInBackground(pages::kDeleteBooksPath, pages::DeleteBooksBody(session.Info().id, m_pending));
@@ -125,11 +124,12 @@ void CBookSelectDlg::OnDownloadFailed() {
 
 void CBookSelectDlg::PostInBackground(const std::string& path, const std::string& body) {
     const std::string url = Settings::ServiceUrl() + path;
-    pages::Reported("void CBookSelectDlg::PostInBackground", path.c_str(), [&] {
+    Guarded("void CBookSelectDlg::PostInBackground", path.c_str(), [&] {
         CUser::GetInstance()->StartWorker("post " + path, [url, body] {
             CHttpRequest http;
             std::string reply;
-            http.Post(url, body, reply);
+            // Sent once in the background: nobody waits for its answer.
+            (void)http.Post(url, body, reply);
         });
     });
 }

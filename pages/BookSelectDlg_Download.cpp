@@ -11,7 +11,7 @@
 #include "data/session/User.h"
 #include "pages/BookChoiceRequests.h"
 #include "pages/BookSelectDlg.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
@@ -78,7 +78,7 @@ void CBookSelectDlg::SelectBook(const std::string& code, int closeValue) {
 }
 
 void CBookSelectDlg::PostUserBook(const std::string& code) {
-    pages::Reported("void CBookSelectDlg::PostUserBook", "PostUserBook", [&] {
+    Guarded("void CBookSelectDlg::PostUserBook", "PostUserBook", [&] {
         CUser& session = *CUser::GetInstance();
         std::vector<tagUserBookInfo> books;
         session.UserBook().GetAllBookInfo(books);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
-#include "pages/Reported.h"
 #include "pages/WindowMessages.h"
 #include "platform/Display.h"
 #include "platform/ImagePainter.h"
@@ -47,7 +47,7 @@ void CDispScheme_View::CreateOnDisplay(platform::Display& display) {
 bool CDispScheme_View::OnInitDialog() {
     CDialog::OnInitDialog();
     m_brush = 0xFFFFFF;
-    pages::Reported("BOOL CDispScheme_View::OnInitDialog", "打开学习计划数据出错", [&] {
+    Guarded("BOOL CDispScheme_View::OnInitDialog", "打开学习计划数据出错", [&] {
         OpenDatabases();
         // Missed words move to the days still to come, once per start of the main window.
         m_db.ReplanOverdue();
@@ -93,7 +93,7 @@ void CDispScheme_View::ShowUnitPlan(const std::string& unitCode) {
         return;
     }
     bool shown = false;
-    pages::Reported("void CDispScheme_View::ShowUnitPlan", "显示单元学习状态出错", [&] {
+    Guarded("void CDispScheme_View::ShowUnitPlan", "显示单元学习状态出错", [&] {
         ShowUnitWords(unitCode);
         shown = true;
     });

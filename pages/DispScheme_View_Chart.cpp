@@ -7,7 +7,6 @@
 #include "data/session/User.h"
 #include "pages/DispScheme_View.h"
 #include "pages/PlanChartStates.h"
-#include "pages/Reported.h"
 #include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 
@@ -22,7 +21,7 @@ void CDispScheme_View::ShowPlanDays() {
     UpdatePlanLink();
     PlanDayMap days;
     bool read = false;
-    pages::Reported("void CDispScheme_View::ShowPlanDays", "读取学习计划出错", [&] {
+    Guarded("void CDispScheme_View::ShowPlanDays", "读取学习计划出错", [&] {
         m_db.GetPlanDayStats(days);
         read = true;
     });
@@ -72,7 +71,7 @@ void CDispScheme_View::ShowUnitWords(const std::string& unitCode) {
 void CDispScheme_View::UpdatePlanLink() {
     const shell::CDrawnControls::Batch once(m_controls);
     std::string text = kCreatePlan;
-    pages::Reported("void CDispScheme_View::UpdatePlanLink", "读取学习计划出错", [&] {
+    Guarded("void CDispScheme_View::UpdatePlanLink", "读取学习计划出错", [&] {
         std::string code, start, end;
         if (m_db.GetCurrentBookCode(code) && m_db.GetBookPlanDates(code, start, end) &&
             !(start.empty() && end.empty())) {

@@ -13,22 +13,6 @@ namespace {
 constexpr const char* kWriteFunc = "void CLogDlg::WriteCacheFile(char strXmlPath[],char strDbPath[],char strUserId[])";
 constexpr const char* kUploadFunc = "void CLogDlg::UpdateCacheOfServer(char strXmlPath[])";
 
-// What a failure of a cache operation reports: the error number of an
-// integer failure, else the operation's text and what went wrong.
-template <typename Body>
-bool ReportedCacheStep(const char* func, const char* text, Body&& body) noexcept {
-    try {
-        return body();
-    } catch (int error) {
-        ReportError(func, "error=" + std::to_string(error));
-    } catch (const std::exception& e) {
-        ReportError(func, std::string(text) + ": " + e.what());
-    } catch (...) {
-        ReportError(func, text);
-    }
-    return false;
-}
-
 }  // namespace
 
 CLogDlg::CLogDlg() {
@@ -59,23 +43,19 @@ void CLogDlg::OnNavigationFailed(const std::string&, const std::string&) {
 }
 
 void CLogDlg::GotoUrl(const std::string& pageName) {
-    try {
-        if (pageName.empty()) return;
-        NavigateLocal(pageName);
-    } catch (...) {
-        ReportError("void CLogDlg::GotoUrl(CString pszUrl)", "加载网页出现错误");
-    }
+    if (pageName.empty()) return;
+    Guarded("void CLogDlg::GotoUrl(CString pszUrl)", "加载网页出现错误", [&] { NavigateLocal(pageName); });
 }
 
 bool CLogDlg::WriteCacheFile(const std::string& xmlPath, const std::string& dbPath, const std::string& userId) {
-    return ReportedCacheStep(kWriteFunc, "写缓存文件出现错误", [&] {
+    return Guarded(kWriteFunc, "写缓存文件出现错误", [&] {
         const std::string fileUser = userId != "-1" ? userId : m_guestId.value_or(std::string());
         return studylog::MoveLogsIntoCache(xmlPath, dbPath, fileUser) == studylog::WriteResult::Written;
     });
 }
 
 bool CLogDlg::UpdateCacheOfServer(const std::string& xmlPath) {
-    return ReportedCacheStep(kUploadFunc, "更新服务器缓存出错", [&] {
+    return Guarded(kUploadFunc, "更新服务器缓存出错", [&] {
         CHttpRequest http;
         return studylog::UploadCacheFile(xmlPath, CUser::GetInstance()->Info(), http) ==
                studylog::UploadResult::Accepted;

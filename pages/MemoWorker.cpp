@@ -34,7 +34,7 @@ void CMemoWorker::Stop() {
 std::vector<tagWordMemo> CMemoWorker::FetchFromSite(const std::string& code, const std::atomic<bool>& stop) {
     CHttpRequest http;
     http.SetCancelFlag(&stop);
-    return pages::ParseWordMemos(http.Get(pages::MemoListUrl(code)));
+    return pages::ParseWordMemos(http.Get(pages::MemoListUrl(code)).value);
 }
 
 void CMemoWorker::Run(const Options& options) {

@@ -9,7 +9,7 @@
 #include "data/session/User.h"
 #include "pages/LearningPath.h"
 #include "pages/Pronunciation.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/InputMessages.h"
@@ -47,7 +47,7 @@ CStudyDlg::~CStudyDlg() {
 // ---- Preparation ----
 
 int CStudyDlg::Study(CStudyWords* cu) {
-    pages::Reported("int CStudyDlg::Study", "单词初记", [&] {
+    Guarded("int CStudyDlg::Study", "单词初记", [&] {
         m_mode = StudyMode::FirstStudy;
         m_pStudyWords = cu;
     });
@@ -55,7 +55,7 @@ int CStudyDlg::Study(CStudyWords* cu) {
 }
 
 int CStudyDlg::review(CStudyWords* cu) {
-    pages::Reported("int CStudyDlg::review", "重复单词初记", [&] {
+    Guarded("int CStudyDlg::review", "重复单词初记", [&] {
         m_mode = StudyMode::Review;
         m_pStudyWords = cu;
     });
@@ -63,7 +63,7 @@ int CStudyDlg::review(CStudyWords* cu) {
 }
 
 int CStudyDlg::studyTodayWords(CTodayWords* tw) {
-    pages::Reported("int CStudyDlg::studyTodayWords", "学习今日任务", [&] {
+    Guarded("int CStudyDlg::studyTodayWords", "学习今日任务", [&] {
         m_mode = StudyMode::TodayWords;
         m_pTodayWords = tw;
     });
@@ -71,7 +71,7 @@ int CStudyDlg::studyTodayWords(CTodayWords* tw) {
 }
 
 int CStudyDlg::studyUnfamiliarWords(CUnfamiliarWords* uw) {
-    pages::Reported("int CStudyDlg::studyUnfamiliarWords", "学习我的生词", [&] {
+    Guarded("int CStudyDlg::studyUnfamiliarWords", "学习我的生词", [&] {
         m_mode = StudyMode::UnfamiliarWords;
         m_pWordList = uw;
         m_listWordCount = uw ? WordsInBook(*uw) : 0;
@@ -80,7 +80,7 @@ int CStudyDlg::studyUnfamiliarWords(CUnfamiliarWords* uw) {
 }
 
 int CStudyDlg::studySecondWords(CUnfamiliarWords* uw) {
-    pages::Reported("int CStudyDlg::studySecondWords", "学习熟记单词", [&] {
+    Guarded("int CStudyDlg::studySecondWords", "学习熟记单词", [&] {
         m_mode = StudyMode::SecondStudy;
         m_pWordList = uw;
         m_listWordCount = uw ? WordsInBook(*uw) : 0;

@@ -2,8 +2,8 @@
 // typed spelling ("COMMIT", Enter), the pronunciation ("PLAY") and the two
 // timers.
 
+#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
-#include "pages/Reported.h"
 #include "pages/StudyDlg.h"
 #include "platform/UiLoop.h"
 
@@ -13,7 +13,7 @@ void CStudyDlg::MarkUnitWordStudied() {
 }
 
 void CStudyDlg::OnButtonTest() {
-    pages::Reported("HRESULT CStudyDlg::OnButtonTest", "学习记住了按钮出错", [&] {
+    Guarded("HRESULT CStudyDlg::OnButtonTest", "学习记住了按钮出错", [&] {
         // Before the first word and after the last there is nothing to answer.
         if (!CanAnswer()) return;
         BusyStep step(m_busy);
@@ -29,7 +29,7 @@ void CStudyDlg::OnButtonTest() {
 }
 
 void CStudyDlg::OnButtonUnRemember() {
-    pages::Reported("HRESULT CStudyDlg::OnButtonUnRemember", "学习没记住按钮出错", [&] {
+    Guarded("HRESULT CStudyDlg::OnButtonUnRemember", "学习没记住按钮出错", [&] {
         if (!CanAnswer()) return;
         BusyStep step(m_busy);
         platform::KillTimer(Handle(), kHideWordTimer);
@@ -47,7 +47,7 @@ void CStudyDlg::OnButtonUnRemember() {
 }
 
 void CStudyDlg::OnButtonCommit() {
-    pages::Reported("HRESULT CStudyDlg::OnButtonCommit", "学习提交按钮出错", [&] { Commit(); });
+    Guarded("HRESULT CStudyDlg::OnButtonCommit", "学习提交按钮出错", [&] { Commit(); });
 }
 
 // A wrong spelling is answered with the word's pronunciation.
@@ -60,7 +60,7 @@ void CStudyDlg::Commit() {
 }
 
 void CStudyDlg::OnEnterButton() {
-    pages::Reported("void CStudyDlg::OnEnterButton", "学习界面回车键", [&] {
+    Guarded("void CStudyDlg::OnEnterButton", "学习界面回车键", [&] {
         if (!CanAnswer()) return;
         {
             BusyStep step(m_busy);
@@ -71,7 +71,7 @@ void CStudyDlg::OnEnterButton() {
 }
 
 void CStudyDlg::OnButtonPlay() {
-    pages::Reported("HRESULT CStudyDlg::OnButtonPlay", "学习播放按钮出错", [&] {
+    Guarded("HRESULT CStudyDlg::OnButtonPlay", "学习播放按钮出错", [&] {
         if (!CanAnswer()) return;
         BusyStep step(m_busy);
         PostScript("ShowWord");

@@ -3,13 +3,13 @@
 // next word; the other modes go through their list in order.
 
 #include "data/common/ErrorReport.h"
+#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
-#include "pages/Reported.h"
 #include "pages/StudyDlg.h"
 #include "platform/UiLoop.h"
 
 void CStudyDlg::PopNextWord() {
-    pages::Reported("void CStudyDlg::OnDocumentComplete", "弹出下一个单词出错", [&] {
+    Guarded("void CStudyDlg::OnDocumentComplete", "弹出下一个单词出错", [&] {
         WordSource& source = Source();
         if (source.TakeNext()) return;  // an instant word is on the page already
         if (!m_pCurWord) {

@@ -51,7 +51,8 @@ enum class WriteResult {
 // then log.db and the older file are as they were before the call. An older
 // file that is not a cache at all is kept beside it as
 // "<xmlPath>.unreadable-<time>" and the new file holds the new rows.
-WriteResult MoveLogsIntoCache(const std::string& xmlPath, const std::string& dbPath, const std::string& userId);
+[[nodiscard]] WriteResult MoveLogsIntoCache(const std::string& xmlPath, const std::string& dbPath,
+                                            const std::string& userId);
 
 // The body of the upload: the file's lines, each without the blanks (the
 // space character only) at its ends, joined with nothing between them.
@@ -68,6 +69,6 @@ enum class UploadResult {
     Accepted,  // the service took it: the file is deleted
 };
 
-UploadResult UploadCacheFile(const std::string& xmlPath, const PrivateInfo& user, CHttpRequest& http);
+[[nodiscard]] UploadResult UploadCacheFile(const std::string& xmlPath, const PrivateInfo& user, CHttpRequest& http);
 
 }  // namespace studylog

@@ -6,7 +6,7 @@
 #include "data/common/PlanDays.h"
 #include "data/session/User.h"
 #include "pages/PlanCheck.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -22,7 +22,7 @@ bool CStudySchemeDlg::OnInitDialog() {
     CDHtmlDialog::OnInitDialog();
     AddClickHandler("START", &CStudySchemeDlg::OnButtonStart);
     AddClickHandler("CANCEL", &CStudySchemeDlg::OnButtonCancel);
-    pages::Reported("BOOL CStudySchemeDlg::OnInitDialog", "打开学习计划数据出错", [&] {
+    Guarded("BOOL CStudySchemeDlg::OnInitDialog", "打开学习计划数据出错", [&] {
         m_db.OpenUserBookDb(CUser::GetInstance()->UserFolder("User") + "userbook.db");
     });
     NavigateLocal(kPage);
@@ -69,7 +69,7 @@ void CStudySchemeDlg::FillPage() {
 
 void CStudySchemeDlg::OnButtonStart() {
     bool saved = false;
-    pages::Reported("HRESULT CStudySchemeDlg::OnButtonStart", "保存学习计划出错", [&] { saved = SaveScheme(); });
+    Guarded("HRESULT CStudySchemeDlg::OnButtonStart", "保存学习计划出错", [&] { saved = SaveScheme(); });
     if (saved) platform::SendMessage(m_hFrameWnd, platform::WM_CLOSE);
     // Today's list changes with the plan, and is rebuilt after a refusal too.
     platform::SendMessage(platform::FindWindow(kTodayPageTitle), WM_REFRESH_TODAY_WORDS);

@@ -8,8 +8,8 @@
 #include "data/app/BrowserLaunch.h"
 #include "data/common/PlanDays.h"
 #include "data/common/Settings.h"
+#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
-#include "pages/Reported.h"
 #include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/InputMessages.h"
@@ -89,7 +89,7 @@ int CTestDlg::testChineseUnfamiliarWords(CUnfamiliarWords* unfamiliar) {
 }
 
 int CTestDlg::Prepare(TestWords words, TestKind kind, const char* func, const char* text) {
-    pages::Reported(func, text, [&] {
+    Guarded(func, text, [&] {
         words_ = std::move(words);
         kind_ = kind;
     });
@@ -139,7 +139,7 @@ void CTestDlg::OnNavigationFailed(const std::string&, const std::string& error) 
 
 bool CTestDlg::PreTranslateMessage(unsigned msg, unsigned key) {
     bool swallowed = false;
-    pages::Reported("BOOL CTestDlg::PreTranslateMessage", "键盘响应出错", [&] {
+    Guarded("BOOL CTestDlg::PreTranslateMessage", "键盘响应出错", [&] {
         if (msg == platform::WM_RBUTTONDOWN || msg == platform::WM_RBUTTONDBLCLK) {
             swallowed = true;
         } else if (msg == platform::WM_KEYDOWN && key == platform::VK_ESCAPE) {
@@ -158,7 +158,7 @@ bool CTestDlg::PreTranslateMessage(unsigned msg, unsigned key) {
 // On the result page Enter is "我知道了", once the page shows the result: an
 // Enter pressed twice on the last word must not take the result away unseen.
 void CTestDlg::OnEnterButton() {
-    pages::Reported("void CTestDlg::OnEnterButton", "回车键响应出错", [&] {
+    Guarded("void CTestDlg::OnEnterButton", "回车键响应出错", [&] {
         if (resultShown_) return OnButtonOk();
         OneAnswerAtATime([&] {
             if (answerState_ == kAnswering) {
@@ -174,29 +174,29 @@ void CTestDlg::OnEnterButton() {
 // ---- Test page buttons ----
 
 void CTestDlg::OnButtonCommit() {
-    pages::Reported("HRESULT CTestDlg::OnButtonCommit", "测验提交出错", [&] { OneAnswerAtATime([&] { Commit(); }); });
+    Guarded("HRESULT CTestDlg::OnButtonCommit", "测验提交出错", [&] { OneAnswerAtATime([&] { Commit(); }); });
 }
 
 void CTestDlg::OnButtonNext() {
-    pages::Reported("HRESULT CTestDlg::OnButtonNext", "测验下一个出错", [&] { OneAnswerAtATime([&] { Next(); }); });
+    Guarded("HRESULT CTestDlg::OnButtonNext", "测验下一个出错", [&] { OneAnswerAtATime([&] { Next(); }); });
 }
 
 void CTestDlg::OnButtonTestSound() {
-    pages::Reported("HRESULT CTestDlg::OnButtonTestSound", "加载听写测验界面出错",
+    Guarded("HRESULT CTestDlg::OnButtonTestSound", "加载听写测验界面出错",
                         [&] { OneAnswerAtATime([&] { StartRun(); }); });
 }
 
 void CTestDlg::OnButtonTestChinese() {
-    pages::Reported("HRESULT CTestDlg::OnButtonTestChinese", "加载默写测验界面出错",
+    Guarded("HRESULT CTestDlg::OnButtonTestChinese", "加载默写测验界面出错",
                         [&] { OneAnswerAtATime([&] { StartRun(); }); });
 }
 
 void CTestDlg::OnButtonPlay() {
-    pages::Reported("HRESULT CTestDlg::OnButtonPlay", "测验播放按钮出错", [&] { PlayCurrentWord(); });
+    Guarded("HRESULT CTestDlg::OnButtonPlay", "测验播放按钮出错", [&] { PlayCurrentWord(); });
 }
 
 void CTestDlg::ButtonPlay() {
-    pages::Reported("void CTestDlg::ButtonPlay", "听写播放出错", [&] { PlayCurrentWord(); });
+    Guarded("void CTestDlg::ButtonPlay", "听写播放出错", [&] { PlayCurrentWord(); });
 }
 
 void CTestDlg::OnTimer(unsigned id) {
@@ -208,7 +208,7 @@ void CTestDlg::OnTimer(unsigned id) {
 // ---- Ways out ----
 
 void CTestDlg::OnButtonCancel() {
-    pages::Reported("HRESULT CTestDlg::OnButtonCancel", "点击测验关闭按钮出错", [&] {
+    Guarded("HRESULT CTestDlg::OnButtonCancel", "点击测验关闭按钮出错", [&] {
         PostToMain(WM_ENABLE_MAIN_CONTROLS);
         // A unit test closed before its end keeps its wrong words; the list
         // tests add none.
@@ -220,7 +220,7 @@ void CTestDlg::OnButtonCancel() {
 }
 
 void CTestDlg::OnButtonOk() {
-    pages::Reported("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
+    Guarded("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
         PostToMain(WM_ENABLE_MAIN_CONTROLS);
         SendToBook(WM_UPDATE_UNIT_INFO);
         SendToBook(WM_SELECT_UNIT_TAB);
@@ -229,7 +229,7 @@ void CTestDlg::OnButtonOk() {
 }
 
 void CTestDlg::OnButtonGotoWordPage() {
-    pages::Reported("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
+    Guarded("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
         PostToMain(WM_ENABLE_MAIN_CONTROLS);
         // The main window switches its tabs; the opener is one of its pages.
         SendToMain(WM_SHOWBOOKPAGE, {}, {});
@@ -239,7 +239,7 @@ void CTestDlg::OnButtonGotoWordPage() {
 }
 
 void CTestDlg::OnButtonHomeSite() {
-    pages::Reported("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
+    Guarded("HRESULT CTestDlg::OnButtonOk", "关闭测验对话框出错", [&] {
         CBrowserPath().Open(Settings::MakerSiteUrl());
         PostToMain(WM_ENABLE_MAIN_CONTROLS);
         Finish(platform::IDOK);
@@ -249,7 +249,7 @@ void CTestDlg::OnButtonHomeSite() {
 // The second study runs from the textbook page, after this window has gone
 // from the screen; that study window gives the main window its parts back.
 void CTestDlg::OnSecondStudy() {
-    pages::Reported("HRESULT CTestDlg::OnSecondStudy", "点击测验结果中熟记出错", [&] {
+    Guarded("HRESULT CTestDlg::OnSecondStudy", "点击测验结果中熟记出错", [&] {
         ShowWindow(false);
         Finish(platform::IDOK);
         if (GetParent() != 0) platform::SendMessage(GetParent(), WM_START_SECOND_STUDY);

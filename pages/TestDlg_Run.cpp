@@ -8,7 +8,6 @@
 #include "data/userbook/UserBook.h"
 #include "pages/LearningPath.h"
 #include "pages/Pronunciation.h"
-#include "pages/Reported.h"
 #include "pages/TestDlg.h"
 #include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
@@ -38,7 +37,7 @@ int SignedInUserId() {
 // ---- The document ----
 
 void CTestDlg::OnDocumentComplete(const std::string&) {
-    pages::Reported("void  CTestDlg::OnDocumentComplete", "加载测验界面出错", [&] {
+    Guarded("void  CTestDlg::OnDocumentComplete", "加载测验界面出错", [&] {
         if (!GetPage() || !GetPage()->IsDocumentReady()) return;
         if (phase_ == kResult) return FillResultPage();
         OneAnswerAtATime([&] {

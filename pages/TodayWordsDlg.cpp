@@ -5,7 +5,7 @@
 #include "data/session/User.h"
 #include "data/wordbook/TodayWords.h"
 #include "pages/PageCall.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/ReviewWindows.h"
 #include "pages/TodayWordsFill.h"
 #include "pages/WindowMessages.h"
@@ -73,7 +73,7 @@ void CTodayWordsDlg::OnRefreshTodayWords() {
 }
 
 void CTodayWordsDlg::OnDocumentComplete(const std::string&) {
-    pages::Reported("void CTodayWordsDlg::OnDocumentComplete", kStudyFailed, [&] {
+    Guarded("void CTodayWordsDlg::OnDocumentComplete", kStudyFailed, [&] {
         // The list of a refresh or the set-up is shown as it was built;
         // a navigation of anyone else's builds a new one.
         if (!listReady_) CUser::GetInstance()->GenerateTodayWords();
@@ -92,11 +92,11 @@ void CTodayWordsDlg::RunOverTodayWords(Run&& run) {
 }
 
 void CTodayWordsDlg::ClickTaskList() {
-    pages::Reported("void CTodayWordsDlg::ClickTaskList", kStudyFailed, [&] { CallScript("setShowBox", ""); });
+    Guarded("void CTodayWordsDlg::ClickTaskList", kStudyFailed, [&] { CallScript("setShowBox", ""); });
 }
 
 void CTodayWordsDlg::ClickStudy() {
-    pages::Reported("void CTodayWordsDlg::ClickStudy", kTaskFailed, [&] {
+    Guarded("void CTodayWordsDlg::ClickStudy", kTaskFailed, [&] {
         RunOverTodayWords([&](CTodayWords& words) {
             if (const auto& study = m_windows.studyTodayWords) study(words, Handle(), GetParent());
         });
@@ -104,7 +104,7 @@ void CTodayWordsDlg::ClickStudy() {
 }
 
 void CTodayWordsDlg::ClickTest() {
-    pages::Reported("void CTodayWordsDlg::ClickTest", kTaskFailed, [&] {
+    Guarded("void CTodayWordsDlg::ClickTest", kTaskFailed, [&] {
         RunOverTodayWords([&](CTodayWords& words) {
             if (const auto& test = m_windows.testTodayWords) {
                 test(words, pages::ReviewTest::Writing, Handle());
@@ -114,7 +114,7 @@ void CTodayWordsDlg::ClickTest() {
 }
 
 void CTodayWordsDlg::ClickListenWrite() {
-    pages::Reported("void CTodayWordsDlg::ClickListenWrite", kStudyFailed, [&] {
+    Guarded("void CTodayWordsDlg::ClickListenWrite", kStudyFailed, [&] {
         RunOverTodayWords([&](CTodayWords& words) {
             if (const auto& test = m_windows.testTodayWords) {
                 test(words, pages::ReviewTest::Dictation, Handle());
@@ -124,12 +124,12 @@ void CTodayWordsDlg::ClickListenWrite() {
 }
 
 void CTodayWordsDlg::ClickBack() {
-    pages::Reported("void CTodayWordsDlg::ClickBack", kStudyFailed,
+    Guarded("void CTodayWordsDlg::ClickBack", kStudyFailed,
                     [&] { platform::SendMessage(GetParent(), WM_SHOWBOOKPAGE); });
 }
 
 void CTodayWordsDlg::StudyNewWord() {
-    pages::Reported("void CTodayWordsDlg::StudyNewWord", kStudyFailed,
+    Guarded("void CTodayWordsDlg::StudyNewWord", kStudyFailed,
                     [&] { platform::SendMessage(GetParent(), WM_GOTOBOOKPAGE); });
 }
 

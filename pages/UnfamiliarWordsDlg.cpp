@@ -11,7 +11,7 @@
 #include "data/session/User.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/PageCall.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/ReviewWindows.h"
 #include "pages/UnfamiliarWordsFill.h"
 #include "pages/WindowMessages.h"
@@ -77,14 +77,14 @@ void CUnfamiliarWordsDlg::LoadWords() {
 }
 
 void CUnfamiliarWordsDlg::RefreshDlg() {
-    pages::Reported("void CUnfamiliarWordsDlg::RefreshDlg", kWordBookFailed, [&] {
+    Guarded("void CUnfamiliarWordsDlg::RefreshDlg", kWordBookFailed, [&] {
         LoadWords();
         NavigateLocal(kPage);
     });
 }
 
 void CUnfamiliarWordsDlg::OnDocumentComplete(const std::string&) {
-    pages::Reported("void CUnfamiliarWordsDlg::OnDocumentComplete", kWordBookFailed, [&] { Fill(); });
+    Guarded("void CUnfamiliarWordsDlg::OnDocumentComplete", kWordBookFailed, [&] { Fill(); });
 }
 
 void CUnfamiliarWordsDlg::Fill() {
@@ -109,7 +109,7 @@ platform::LRESULT CUnfamiliarWordsDlg::OnMessage(unsigned msg, const platform::P
 // and lose the list's scroll position. A pass that brought nothing new
 // changes nothing on the page.
 void CUnfamiliarWordsDlg::OnMemoPassDone() {
-    pages::Reported("void CUnfamiliarWordsDlg::OnDocumentComplete", kWordBookFailed, [&] {
+    Guarded("void CUnfamiliarWordsDlg::OnDocumentComplete", kWordBookFailed, [&] {
         if (memoBook_->WordCount() == memoWordsShown_) return;
         Fill();
     });
@@ -129,7 +129,7 @@ void RunOverBook(const WordRecordList& words, Run&& run) {
 }  // namespace
 
 void CUnfamiliarWordsDlg::ClickStudy() {
-    pages::Reported("void CUnfamiliarWordsDlg::ClickStudy", "我的生词学习按钮出错", [&] {
+    Guarded("void CUnfamiliarWordsDlg::ClickStudy", "我的生词学习按钮出错", [&] {
         RunOverBook(m_words, [&](CUnfamiliarWords& book) {
             if (const auto& study = m_windows.studyUnfamiliarWords) {
                 study(book, Handle(), GetParent());
@@ -139,7 +139,7 @@ void CUnfamiliarWordsDlg::ClickStudy() {
 }
 
 void CUnfamiliarWordsDlg::ClickTest() {
-    pages::Reported("void CUnfamiliarWordsDlg::ClickTest", kWordBookFailed, [&] {
+    Guarded("void CUnfamiliarWordsDlg::ClickTest", kWordBookFailed, [&] {
         RunOverBook(m_words, [&](CUnfamiliarWords& book) {
             if (const auto& test = m_windows.testUnfamiliarWords) {
                 test(book, pages::ReviewTest::Writing, Handle());
@@ -149,7 +149,7 @@ void CUnfamiliarWordsDlg::ClickTest() {
 }
 
 void CUnfamiliarWordsDlg::ClickListenWrite() {
-    pages::Reported("void CUnfamiliarWordsDlg::ClickListenWrite", kWordBookFailed, [&] {
+    Guarded("void CUnfamiliarWordsDlg::ClickListenWrite", kWordBookFailed, [&] {
         RunOverBook(m_words, [&](CUnfamiliarWords& book) {
             if (const auto& test = m_windows.testUnfamiliarWords) {
                 test(book, pages::ReviewTest::Dictation, Handle());

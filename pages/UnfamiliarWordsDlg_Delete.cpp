@@ -3,18 +3,18 @@
 #include "data/db/UnfamiliarWordsDb.h"
 #include "data/session/User.h"
 #include "data/wordbook/UnfamiliarWords.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/UnfamiliarWordsDlg.h"
 #include "pages/WordDeletion.h"
 
 void CUnfamiliarWordsDlg::DeleteWord(std::string code) {
-    pages::Reported("void CUnfamiliarWordsDlg::DeleteWord", "生词出错", [&] {
+    Guarded("void CUnfamiliarWordsDlg::DeleteWord", "生词出错", [&] {
         CUser& session = *CUser::GetInstance();
         session.Unfamiliar().DelWord(code);
         RefreshDlg();
         const PrivateInfo user = session.Info();
         if (!pages::AsksServiceToDelete(user)) return;
-        const std::optional<int> result = pages::DeletionResult(http_.Get(pages::DeletionUrl(user.id, code)));
+        const std::optional<int> result = pages::DeletionResult(http_.Get(pages::DeletionUrl(user.id, code)).value);
         if (pages::IsDeletionConfirmed(result)) DeleteConfirmedRow(code);
     });
 }

@@ -2,7 +2,7 @@
 
 #include "data/session/User.h"
 #include "pages/PageCall.h"
-#include "pages/Reported.h"
+#include "data/common/ErrorReport.h"
 #include "pages/UnfamiliarWordsDlg.h"
 #include "pages/WordMemo.h"
 
@@ -13,19 +13,19 @@ constexpr const char* kWordBookFailed = "生词出错";
 }  // namespace
 
 void CUnfamiliarWordsDlg::MemorizeWord(std::string code) {
-    pages::Reported("void CUnfamiliarWordsDlg::MemorizeWord", kWordBookFailed, [&] {
+    Guarded("void CUnfamiliarWordsDlg::MemorizeWord", kWordBookFailed, [&] {
         const bool offline = CUser::GetInstance()->Info().IsOffline();
         pages::PlayCalls(*this, pages::MemoPanelCalls(code, memoBook_->MemosOf(code), offline));
     });
 }
 
 void CUnfamiliarWordsDlg::Satisfy(std::string argument) {
-    pages::Reported("void CUnfamiliarWordsDlg::SosWord", kWordBookFailed,
+    Guarded("void CUnfamiliarWordsDlg::SosWord", kWordBookFailed,
                     [&] { Vote(argument, pages::MemoVote::Good); });
 }
 
 void CUnfamiliarWordsDlg::UnSatisfy(std::string argument) {
-    pages::Reported("void CUnfamiliarWordsDlg::UnSatisfy", kWordBookFailed,
+    Guarded("void CUnfamiliarWordsDlg::UnSatisfy", kWordBookFailed,
                     [&] { Vote(argument, pages::MemoVote::Bad); });
 }
 
@@ -35,6 +35,6 @@ void CUnfamiliarWordsDlg::Vote(const std::string& argument, pages::MemoVote vote
     const std::optional<std::string> memoId = pages::VotedMemo(argument, vote);
     if (!memoId) return;
     CallScript("setCountValue", argument);
-    http_.Get(pages::MemoVoteUrl(*memoId, vote == pages::MemoVote::Good));
+    (void)http_.Get(pages::MemoVoteUrl(*memoId, vote == pages::MemoVote::Good));
     CallScript("setvalue", argument, pages::VoteCountTarget(argument), "1");
 }

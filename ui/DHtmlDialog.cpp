@@ -9,20 +9,6 @@
 
 namespace {
 
-// Runs a handler of the page; whatever escapes it is reported, because it
-// would otherwise unwind into the display's event handling.
-template <typename F>
-auto Guarded(const char* func, const std::string& what, F&& handler) -> decltype(handler()) {
-    try {
-        return handler();
-    } catch (const std::exception& e) {
-        ReportError(func, what + ": " + e.what());
-    } catch (...) {
-        ReportError(func, what + ": unknown exception");
-    }
-    return decltype(handler())();
-}
-
 platform::PageAccess DefaultAccess() {
     return {shell::SkinFolder(), platform::OriginOf(Settings::ServiceUrl() + "/")};
 }

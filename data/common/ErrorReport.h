@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 using ErrorReporter = std::function<void(const std::string& func, const std::string& text)>;
 
@@ -34,18 +35,29 @@ void ReportCaught(const std::string& func, const std::string& text);
 // password): every occurrence of the secret in the cause becomes "***".
 void ReportCaught(const std::string& func, const std::string& text, const std::string& secret);
 
-// Runs the body; an exception it throws goes no further and is reported,
-// with the text and what a std::exception said ("text: what"), or the text
-// alone for anything else.
-template <typename Body>
-void RunReported(const char* func, const char* text, Body&& body) {
+// The one guard of a failure that must go no further (a handler of a page or
+// of the display, a step of closing, a word book's operation): runs the body
+// and gives back what it returned; whatever it throws stops here and is
+// reported with the func, the text and the cause (ReportCaught), and a
+// value-initialised result (false, 0, null, nothing for void) comes back
+// instead. The text is a string, or a function called inside the catch block
+// that names the failure in hand. Never throws.
+template <typename Text, typename Body>
+[[nodiscard]] auto Guarded(const char* func, const Text& text, Body&& body) noexcept -> decltype(body()) {
     try {
-        body();
-    } catch (const std::exception& e) {
-        ReportError(func, std::string(text) + ": " + e.what());
+        return body();
     } catch (...) {
-        ReportError(func, text);
+        try {
+            if constexpr (std::is_invocable_v<const Text&>) {
+                ReportCaught(func, text());
+            } else {
+                ReportCaught(func, std::string(text));
+            }
+        } catch (...) {
+            // No memory left for the text: nothing to report with.
+        }
     }
+    if constexpr (!std::is_void_v<decltype(body())>) return decltype(body())();
 }
 
 // Installs a reporter and returns the previous one; an empty one restores stderr.

@@ -27,11 +27,11 @@ private:
 
 // Writes all of data, again after an interruption; false on an error or a
 // write that takes nothing.
-bool WriteAll(int fd, const void* data, std::size_t size);
+[[nodiscard]] bool WriteAll(int fd, const void* data, std::size_t size);
 
 // Makes what was written to the file (or to the folder: its entries) durable
 // before anything else relies on it: fsync. False when the system could not.
-bool SyncFile(int fd);
+[[nodiscard]] bool SyncFile(int fd);
 
 // For tests: called on the calling thread with every descriptor that
 // SyncFile is about to sync. Returns the observer it replaces; none (an

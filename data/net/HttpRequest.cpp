@@ -45,6 +45,21 @@ const std::string& NoProxyList() {
 
 bool IsSuccess(long status) { return status >= 200 && status < 300; }
 
+HttpOutcome Failed(HttpFailure failure, long status = 0, int code = 0) { return {failure, status, code}; }
+
+// How a transfer ended, as an outcome: its status counts only when it is
+// complete; a status of 2xx is no failure.
+HttpOutcome OutcomeOf(CURLcode code, long status, bool overCap) {
+    if (overCap || code == CURLE_FILESIZE_EXCEEDED) return Failed(HttpFailure::TooLarge, status);
+    switch (code) {
+    case CURLE_OK:
+        return IsSuccess(status) ? HttpOutcome{HttpFailure::None, status} : Failed(HttpFailure::Status, status);
+    case CURLE_OPERATION_TIMEDOUT: return Failed(HttpFailure::TimedOut, status, code);
+    case CURLE_ABORTED_BY_CALLBACK: return Failed(HttpFailure::Cancelled, status, code);
+    default: return Failed(HttpFailure::Transport, status, code);
+    }
+}
+
 long ResponseStatus(CURL* handle) {
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
@@ -78,7 +93,9 @@ void FollowRedirects(CURL* handle) {
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 struct TextReply {
+    HttpOutcome outcome = Failed(HttpFailure::Transport);
     bool answered = false;  // an HTTP answer arrived in full
+    bool overCap = false;
     long status = 0;
     std::string body;
     CURL* handle = nullptr;
@@ -91,7 +108,10 @@ struct TextReply {
 size_t AppendToReply(char* data, size_t size, size_t count, void* target) {
     auto& reply = *static_cast<TextReply*>(target);
     const std::size_t n = size * count;
-    if (n > reply.cap - reply.body.size()) return 0;  // returning less makes curl abort
+    if (n > reply.cap - reply.body.size()) {  // returning less makes curl abort
+        reply.overCap = true;
+        return 0;
+    }
     try {
         if (!reply.reserved) {
             reply.reserved = true;
@@ -130,27 +150,39 @@ void WatchCancel(CURL* handle, const std::atomic<bool>* cancel) {
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 }
 
+void Finish(CURL* handle, TextReply& reply) {
+    const CURLcode code = curl_easy_perform(handle);
+    reply.answered = code == CURLE_OK;
+    reply.status = ResponseStatus(handle);
+    reply.outcome = OutcomeOf(code, reply.status, reply.overCap);
+}
+
 TextReply FetchText(const std::string& url, const HttpTimeouts& timeouts,
                     const std::atomic<bool>* cancel = nullptr) {
     TextReply reply;
-    if (cancel && cancel->load()) return reply;
+    if (cancel && cancel->load()) {
+        reply.outcome = Failed(HttpFailure::Cancelled);
+        return reply;
+    }
     CurlHandle handle = NewHandle(url, timeouts, kServiceAgent);
     if (!handle) return reply;
     FollowRedirects(handle.get());
     WatchCancel(handle.get(), cancel);
     CollectBody(handle.get(), reply);
-    reply.answered = curl_easy_perform(handle.get()) == CURLE_OK;
-    reply.status = ResponseStatus(handle.get());
+    Finish(handle.get(), reply);
     return reply;
 }
 
-// The GET that goes ahead of every POST: only whether it was answered counts.
-bool Probe(const std::string& url, const HttpTimeouts& timeouts) {
+// The GET that goes ahead of every POST: only whether it was answered counts,
+// so its status is no failure.
+HttpOutcome Probe(const std::string& url, const HttpTimeouts& timeouts) {
     CurlHandle handle = NewHandle(url, timeouts, kServiceAgent);
-    if (!handle) return false;
+    if (!handle) return Failed(HttpFailure::Transport);
     FollowRedirects(handle.get());
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, Discard);
-    return curl_easy_perform(handle.get()) == CURLE_OK;
+    const CURLcode code = curl_easy_perform(handle.get());
+    if (code == CURLE_OK) return {};
+    return OutcomeOf(code, ResponseStatus(handle.get()), false);
 }
 
 CurlHeaderList PostHeaders() {
@@ -178,8 +210,7 @@ TextReply SendPost(const std::string& url, const std::string& body, const HttpTi
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     CollectBody(h, reply);
-    reply.answered = curl_easy_perform(h) == CURLE_OK;
-    reply.status = ResponseStatus(h);
+    Finish(h, reply);
     return reply;
 }
 
@@ -234,31 +265,45 @@ size_t ReceiveDownload(char* data, size_t size, size_t count, void* target) {
     return offered;
 }
 
-// The body's size, or -1; status gets the reply's status (0 without one).
-int Download(const std::string& url, std::vector<std::uint8_t>& buffer, long& status) {
-    status = 0;
+// How a download into memory ended: any complete answer but a 404 is taken
+// (its status stays in the outcome); its value is the body's size.
+HttpResult<std::size_t> DownloadOutcome(CURLcode code, long status, const MemorySink& sink) {
+    HttpResult<std::size_t> result;
+    if (code == CURLE_OK && !sink.notFound && status != 404) {
+        result.status = status;
+        result.value = sink.total;
+        return result;
+    }
+    if (code == CURLE_OK || sink.notFound) {
+        static_cast<HttpOutcome&>(result) = Failed(HttpFailure::Status, status);
+    } else {
+        static_cast<HttpOutcome&>(result) = OutcomeOf(code, status, sink.overflow);
+    }
+    return result;
+}
+
+HttpResult<std::size_t> Download(const std::string& url, std::vector<std::uint8_t>& buffer) {
     CurlHandle handle = NewHandle(url, HttpTimeouts::FromSettings(), kDownloadAgent);
-    if (!handle) return -1;
+    if (!handle) return {Failed(HttpFailure::Transport)};
     FollowRedirects(handle.get());
     buffer.assign(kBufferStep, 0);
     MemorySink sink{handle.get(), buffer};
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, ReceiveDownload);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &sink);
-    const bool complete = curl_easy_perform(handle.get()) == CURLE_OK;
-    status = ResponseStatus(handle.get());
-    if (!complete || sink.notFound || status == 404) return -1;
-    return static_cast<int>(sink.total);
+    const CURLcode code = curl_easy_perform(handle.get());
+    return DownloadOutcome(code, ResponseStatus(handle.get()), sink);
 }
 
-// Writes the bytes beside path and puts them in its place once they are on disk.
-bool ReplaceFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+// Writes the bytes beside path and puts them in its place once they are on
+// disk; a failure keeps its errno.
+HttpOutcome ReplaceFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
     try {
         ReplacementFile file(path);
         file.Write(data, size);
         file.Commit();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
+        return {};
+    } catch (const std::system_error& error) {
+        return Failed(HttpFailure::File, 0, error.code().value());
     }
 }
 
@@ -275,30 +320,46 @@ HttpTimeouts HttpTimeouts::FromSettings() {
 
 HttpTimeouts CHttpRequest::Timeouts() const { return timeouts_ ? *timeouts_ : HttpTimeouts::FromSettings(); }
 
-std::string CHttpRequest::Get(const char* url) {
+std::string HttpOutcome::Reason() const {
+    switch (failure) {
+    case HttpFailure::None: return "ok";
+    case HttpFailure::Status: return "HTTP " + std::to_string(status);
+    case HttpFailure::Transport:
+        return "transport error " + std::to_string(code) + ": " + curl_easy_strerror(static_cast<CURLcode>(code));
+    case HttpFailure::TimedOut: return "timed out";
+    case HttpFailure::TooLarge: return "reply over the size cap";
+    case HttpFailure::Cancelled: return "cancelled";
+    case HttpFailure::Empty: return "empty reply";
+    case HttpFailure::File: return "cannot write the file: " + std::generic_category().message(code);
+    }
+    return "unknown failure";
+}
+
+HttpResult<std::string> CHttpRequest::Get(const char* url) {
     try {
-        if (!url) return {};
+        if (!url) return {Failed(HttpFailure::Transport, 0, CURLE_URL_MALFORMAT)};
         TextReply reply = FetchText(url, Timeouts(), cancel_);
-        if (!reply.answered || !IsSuccess(reply.status)) return {};
+        if (!reply.outcome) return {reply.outcome};
         std::erase(reply.body, '\n');
-        return std::move(reply.body);
-    } catch (...) {
-        return {};
+        return {reply.outcome, std::move(reply.body)};
+    } catch (...) {  // no memory for the text
+        return {Failed(HttpFailure::TooLarge)};
     }
 }
 
-bool CHttpRequest::Post(const std::string& url, const std::string& body, std::string& reply) {
+HttpOutcome CHttpRequest::Post(const std::string& url, const std::string& body, std::string& reply) {
     try {
         const HttpTimeouts timeouts = Timeouts();
-        if (!IsHttpUrl(url) || !Probe(url, timeouts)) return false;
+        if (!IsHttpUrl(url)) return Failed(HttpFailure::Transport, 0, CURLE_UNSUPPORTED_PROTOCOL);
+        if (const HttpOutcome probe = Probe(url, timeouts); !probe) return probe;
         TextReply answer = SendPost(url, body, timeouts);
-        if (!answer.answered || !IsSuccess(answer.status)) return false;
+        if (!answer.outcome) return answer.outcome;
         std::string text;
         AppendReplyText(text, answer.body);
         reply += text;
-        return true;
-    } catch (...) {
-        return false;
+        return answer.outcome;
+    } catch (...) {  // no memory for the text
+        return Failed(HttpFailure::TooLarge);
     }
 }
 
@@ -316,6 +377,10 @@ struct Transfer {
     bool done = false;
     int size = -1;
 };
+
+int SizeOrMinusOne(const HttpResult<std::size_t>& result) {
+    return result ? static_cast<int>(result.value) : -1;
+}
 
 // The downloads of HttpGetAllToMemory that have started and not yet been
 // heard, by index. Every handle leaves the multi handle before it goes.
@@ -356,9 +421,8 @@ public:
             Transfer* transfer = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             if (!transfer) continue;
-            const bool complete = message->data.result == CURLE_OK && !transfer->sink->notFound &&
-                                  ResponseStatus(transfer->handle.get()) != 404;
-            transfer->size = complete ? static_cast<int>(transfer->sink->total) : -1;
+            transfer->size = SizeOrMinusOne(
+                DownloadOutcome(message->data.result, ResponseStatus(transfer->handle.get()), *transfer->sink));
             transfer->done = true;
             ended = true;
         }
@@ -395,7 +459,7 @@ private:
 void GetEachToMemory(const std::vector<std::string>& urls, const DownloadResult& onResult) {
     std::vector<std::uint8_t> buffer;
     for (std::size_t i = 0; i < urls.size(); ++i) {
-        const int size = urls[i].empty() ? -1 : HttpGetToMemory(urls[i], buffer);
+        const int size = urls[i].empty() ? -1 : SizeOrMinusOne(HttpGetToMemory(urls[i], buffer));
         if (size < 0) buffer.clear();
         if (!onResult(i, size, buffer)) return;
     }
@@ -421,29 +485,29 @@ void HttpGetAllToMemory(const std::vector<std::string>& urls, std::size_t inFlig
     }
 }
 
-int HttpGetToMemory(const std::string& url, std::vector<std::uint8_t>& buffer) {
-    int result = -1;
+HttpResult<std::size_t> HttpGetToMemory(const std::string& url, std::vector<std::uint8_t>& buffer) {
+    HttpResult<std::size_t> result;
     try {
-        long status = 0;
-        result = Download(url, buffer, status);
-    } catch (...) {
-        result = -1;
+        result = Download(url, buffer);
+    } catch (...) {  // no memory for the buffer
+        result = {Failed(HttpFailure::TooLarge)};
     }
-    if (result < 0) buffer.clear();
+    if (!result) buffer.clear();
     return result;
 }
 
-int DownloadToFile(const std::string& url, const std::string& path) {
+HttpResult<std::size_t> DownloadToFile(const std::string& url, const std::string& path) {
     try {
         std::vector<std::uint8_t> buffer;
-        long status = 0;
-        const int count = Download(url, buffer, status);
+        HttpResult<std::size_t> result = Download(url, buffer);
+        if (!result) return result;
         // An error page is no content: the file keeps what it held.
-        if (count < 0 || !IsSuccess(status)) return -1;
-        if (!ReplaceFile(path, buffer.data(), static_cast<std::size_t>(count))) return -1;
-        return count > 0 ? count : -1;
-    } catch (...) {
-        return -1;
+        if (!IsSuccess(result.status)) return {Failed(HttpFailure::Status, result.status)};
+        if (const HttpOutcome written = ReplaceFile(path, buffer.data(), result.value); !written) return {written};
+        if (result.value == 0) return {Failed(HttpFailure::Empty, result.status)};
+        return result;
+    } catch (...) {  // no memory for the buffer
+        return {Failed(HttpFailure::TooLarge)};
     }
 }
 
@@ -451,11 +515,11 @@ HttpReply HttpGet(const std::string& url, const std::atomic<bool>* cancel) {
     HttpReply result;
     try {
         TextReply reply = FetchText(url, HttpTimeouts::FromSettings(), cancel);
-        result.answered = reply.answered;
-        result.status = reply.status;
+        static_cast<HttpOutcome&>(result) = reply.outcome;
         if (reply.answered) result.body = std::move(reply.body);
-    } catch (...) {
+    } catch (...) {  // no memory for the text
         result = {};
+        result.failure = HttpFailure::TooLarge;
     }
     return result;
 }

@@ -23,6 +23,39 @@ struct HttpTimeouts {
     static HttpTimeouts FromSettings();
 };
 
+// Why a request did not give what it was made for.
+enum class HttpFailure {
+    None,       // it did
+    Status,     // an answer came, with a status that is not taken (404, 500 ...)
+    Transport,  // no answer in full: refused, dropped, cut off, unusable address
+    TimedOut,   // the connect or transfer time-out ran out
+    TooLarge,   // the reply is longer than is taken
+    Cancelled,  // the cancel flag turned true
+    Empty,      // a download's answer had no body
+    File,       // the bytes could not be written to their file
+};
+
+// What became of a request: whether it failed, why, and the numbers of the
+// cause. True when it did not fail.
+struct [[nodiscard]] HttpOutcome {
+    HttpFailure failure = HttpFailure::None;
+    long status = 0;  // the answer's status, 0 without one
+    int code = 0;     // libcurl's code of a Transport or TimedOut failure, errno of a File one
+
+    bool Ok() const { return failure == HttpFailure::None; }
+    explicit operator bool() const { return Ok(); }
+    // The cause for a report, e.g. "HTTP 404", "transport error 7: Couldn't
+    // connect to server", "cannot write the file: No space left on device".
+    std::string Reason() const;
+};
+
+// An outcome with what the request gave (value-initialised when it failed,
+// unless the function says otherwise).
+template <typename T>
+struct [[nodiscard]] HttpResult : HttpOutcome {
+    T value{};
+};
+
 // Requests to the web service.
 class CHttpRequest {
 public:
@@ -37,17 +70,18 @@ public:
     void SetCancelFlag(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
     // The reply body with every line feed removed (carriage returns stay) when
-    // the status is 200-299; otherwise, and on any failure, an empty text.
-    // A reply longer than Settings::MaxReplyBytes() is a failure, ended as
-    // soon as it is known to be longer (Post's reply too).
-    std::string Get(const char* url);
-    std::string Get(const std::string& url) { return Get(url.c_str()); }
+    // the status is 200-299; otherwise the failure, with an empty text.
+    // A reply longer than Settings::MaxReplyBytes() is a failure (TooLarge),
+    // ended as soon as it is known to be longer (Post's reply too).
+    HttpResult<std::string> Get(const char* url);
+    HttpResult<std::string> Get(const std::string& url) { return Get(url.c_str()); }
 
     // Sends a GET of the same address first and discards its reply; the POST
     // of body (sent byte for byte) follows only when that GET got an answer.
-    // True when the POST was answered with 200-299: the reply text is then
-    // appended to reply. False otherwise, with reply unchanged.
-    bool Post(const std::string& url, const std::string& body, std::string& reply);
+    // Succeeds when the POST was answered with 200-299: the reply text is then
+    // appended to reply. Otherwise the failure (of the probe when it had no
+    // answer), with reply unchanged.
+    HttpOutcome Post(const std::string& url, const std::string& body, std::string& reply);
 
 private:
     HttpTimeouts Timeouts() const;
@@ -56,14 +90,16 @@ private:
     const std::atomic<bool>* cancel_ = nullptr;
 };
 
-// Raw bytes of a download, error pages included: -1 (buffer emptied) when the
-// request fails or the status is 404, else the number of body bytes, which are
-// the first bytes of buffer. The buffer starts at 5096 bytes and grows in steps
-// of 5096, so its size is the allocated size, not the body's length.
-int HttpGetToMemory(const std::string& url, std::vector<std::uint8_t>& buffer);
+// Raw bytes of a download, error pages included: the failure (buffer emptied)
+// when the request fails or the status is 404, else the number of body bytes,
+// which are the first bytes of buffer (the outcome's status says which page
+// it was). The buffer starts at 5096 bytes and grows in steps of 5096, so its
+// size is the allocated size, not the body's length.
+HttpResult<std::size_t> HttpGetToMemory(const std::string& url, std::vector<std::uint8_t>& buffer);
 
 // Hears one download of HttpGetAllToMemory: its index among the addresses,
-// HttpGetToMemory's result and buffer. False ends the fetching.
+// the number of body bytes HttpGetToMemory gives, or -1 for its failure, and
+// buffer. False ends the fetching.
 using DownloadResult = std::function<bool(std::size_t index, int size, std::vector<std::uint8_t>& bytes)>;
 
 // Downloads every address as HttpGetToMemory does, up to `inFlight` at a
@@ -74,23 +110,23 @@ using DownloadResult = std::function<bool(std::size_t index, int size, std::vect
 // (and std::bad_alloc).
 void HttpGetAllToMemory(const std::vector<std::string>& urls, std::size_t inFlight, const DownloadResult& onResult);
 
-// Downloads into the file at path and returns the number of bytes written, or
-// -1. Only a 200-299 reply is taken: a failed download or an error page of
-// any status leaves the file as it was; an empty body gives -1 and an empty
-// file. The bytes go to a temporary file that is renamed over path
+// Downloads into the file at path and gives the number of bytes written.
+// Only a 200-299 reply is taken: a failed download or an error page of any
+// status leaves the file as it was; an empty body is the failure Empty and
+// leaves an empty file; a file that cannot be written is the failure File
+// with its errno. The bytes go to a temporary file that is renamed over path
 // only when complete, so path never holds half a download.
-int DownloadToFile(const std::string& url, const std::string& path);
+HttpResult<std::size_t> DownloadToFile(const std::string& url, const std::string& path);
 
 // One GET as it came, for callers that must tell an answer from an error
-// page: whether an answer arrived in full, its status and its body (line
-// feeds kept). Never throws; a failed request is not answered. A request
-// given a cancel flag ends, not answered, soon after the flag turns true
-// (as CHttpRequest's GETs do).
-struct HttpReply {
-    bool answered = false;
-    long status = 0;
+// page: its outcome (a status of 200-299 is no failure, another one the
+// failure Status) and the body of any answer that arrived in full (line
+// feeds kept). Never throws. A request given a cancel flag ends, not
+// answered, soon after the flag turns true (as CHttpRequest's GETs do).
+struct [[nodiscard]] HttpReply : HttpOutcome {
     std::string body;
-    bool IsSuccess() const { return answered && status >= 200 && status < 300; }
+    // An answer arrived in full, whatever its status.
+    bool Answered() const { return Ok() || failure == HttpFailure::Status; }
 };
 HttpReply HttpGet(const std::string& url, const std::atomic<bool>* cancel = nullptr);
 

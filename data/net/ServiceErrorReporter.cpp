@@ -95,7 +95,8 @@ void PostErrorReport(const std::string& record) {
     try {
         CHttpRequest http(ErrorReportTimeouts());
         std::string reply;
-        http.Post(Settings::ServiceUrl() + "/guest_test_log", record, reply);
+        // A report that does not arrive is dropped: it has nowhere else to go.
+        (void)http.Post(Settings::ServiceUrl() + "/guest_test_log", record, reply);
     } catch (...) {
         // Reporting never adds a failure of its own.
     }

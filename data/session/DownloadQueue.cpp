@@ -131,7 +131,7 @@ void DownloadQueue::DownloadUserBookThread(SessionDownloadJob& job) {
     AddDownload(job.strings.bookCode);
     ContentResult content = ContentResult::None;
     try {
-        job.strings.reply = m_http.Get(BookRequest(job.strings, true));
+        job.strings.reply = m_http.Get(BookRequest(job.strings, true)).value;
         m_notices.SendStatus(job.notify, "正在处理用户教材信息...");
         SessionEventOf(SessionEvent::DownloadUserBook).Reset();
         if (!ShouldLeave(job)) {
@@ -177,7 +177,7 @@ void DownloadQueue::DownloadBookThread(SessionDownloadJob& job) {
     ContentResult content = ContentResult::None;
     bool toldUnknown = false;
     try {
-        job.strings.reply = m_http.Get(BookRequest(job.strings, false));
+        job.strings.reply = m_http.Get(BookRequest(job.strings, false)).value;
         if (job.strings.reply.find(kGuestUnknown) != std::string::npos) {
             platform::ShowMessageBox("教材下载出现异常 User matching query does not exist");
             m_notices.PostDownloadFailed();

@@ -67,7 +67,7 @@ void DownloadQueue::ResetUserBookRound(SessionDownloadJob& job) {
     const tagUserStrings& s = job.strings;
     job.strings.reply = m_http.Get(BuildUrl(Settings::ServiceUrl(), "/getbook/",
                                             {{"userid", s.id}, {"bookcode", s.bookCode}, {"has_code", "1"},
-                                             {"reset_type", "2"}}));
+                                             {"reset_type", "2"}})).value;
     SessionEventOf(SessionEvent::DownloadUserBook).Reset();
     if (ShouldLeave(job)) return;
     ParseUserBookThread(job);

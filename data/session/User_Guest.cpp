@@ -54,14 +54,14 @@ bool CUser::GuestEnter(const std::string& guestId, int type) {
     // The service learns of the guest only; the reply carries nothing we use.
     const std::string url =
         BuildUrl(Settings::ServiceUrl(), kGuestEnterPath, {{"id", guestId}, {"type", std::to_string(type)}});
-    return !m_http.Get(url).empty();
+    return !m_http.Get(url).value.empty();
 }
 
 void CUser::GetDownloadPeopleCount() {
     try {
         const std::string url = BuildUrl(Settings::ServiceUrl(), kLoginPath,
                                          {{"user", kGuestUser}, {"pwd", Settings::GuestPassword()}});
-        const std::string reply = m_http.Get(url);
+        const std::string reply = m_http.Get(url).value;
         // No answer: the count keeps the text it had.
         if (reply.empty()) return;
         if (const std::optional<std::string> count = ReadDownCount(reply)) m_strDownCount = *count;
@@ -74,7 +74,7 @@ bool CUser::Logout(const PrivateInfo& info) {
     if (info.IsOffline()) return false;
     const std::string url =
         BuildUrl(Settings::ServiceUrl(), kLogoutPath, {{"user", info.user}, {"pwd", info.password}});
-    return !m_http.Get(url).empty();
+    return !m_http.Get(url).value.empty();
 }
 
 bool CUser::EndServiceSession(const PrivateInfo& info, const std::string& guestId) {

@@ -30,7 +30,7 @@ PrivateInfo CUser::Login(const std::string& user, const std::string& password) {
         m_notices.SendStatus(m_notices.LoginPage(), "正在登陆服务器...");
         const std::string url = BuildUrl(Settings::ServiceUrl(), "/login/",
                                          {{"user", user}, {"pwd", password}, {"has_word", "1"}});
-        const std::string reply = m_http.Get(url);
+        const std::string reply = m_http.Get(url).value;
         info = GetUserInfoFromXML(user, reply);
         info.password = password;
         if (!IsPlainFileName(info.user)) info.user.clear();

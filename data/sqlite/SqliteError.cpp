@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <exception>
+#include <system_error>
+
 namespace {
 
 std::string FormatError(int code, const std::string& message) {
@@ -56,5 +59,22 @@ const char* SqliteError::CodeName(int code) {
     case SQLITE_ROW: return "SQLITE_ROW";
     case SQLITE_DONE: return "SQLITE_DONE";
     default: return "UNKNOWN_ERROR";
+    }
+}
+
+std::string CaughtErrorNumber() {
+    try {
+        if (!std::current_exception()) return "error=-1";
+        try {
+            throw;
+        } catch (const SqliteError& error) {
+            return "error=" + std::to_string(error.Code());
+        } catch (const std::system_error& error) {
+            return "error=" + std::to_string(error.code().value());
+        } catch (...) {
+            return "error=-1";
+        }
+    } catch (...) {
+        return {};
     }
 }

@@ -33,3 +33,8 @@ private:
     int code_;
     std::string message_;
 };
+
+// Inside a catch block: "error=<number>" for the failure in hand: SQLite's
+// code of a database error, the errno of a system error, -1 for anything
+// else (and outside a catch block). Never throws.
+std::string CaughtErrorNumber();

@@ -110,7 +110,7 @@ bool WriteGuestIdFile(const std::string& path, const std::string& mark, const st
 }
 
 std::string InitGuestId(const std::string& appDataDir, CHttpRequest& http) {
-    try {
+    return Guarded(kFunc, "InitGuestId", [&]() -> std::string {
         if (!MakeOwnerOnlyFolder(appDataDir)) {
             ReportError(kFunc, "the app-data folder cannot be made");
             return {};
@@ -125,7 +125,7 @@ std::string InitGuestId(const std::string& appDataDir, CHttpRequest& http) {
 
         const platform::Clock& clock = platform::CurrentClock();
         const std::string mark = MakeGuestMark(clock.Now(), static_cast<int>(clock.MonotonicMs() % 1000));
-        const std::string reply = http.Get(BuildUrl(Settings::ServiceUrl(), "/get_guest_id/", {{"mark", mark}}));
+        const std::string reply = http.Get(BuildUrl(Settings::ServiceUrl(), "/get_guest_id/", {{"mark", mark}})).value;
         if (reply.empty()) return {};  // no service now: the next start asks again
         const std::optional<std::string> id = GuestIdFromReply(reply);
         if (!id) {
@@ -133,12 +133,8 @@ std::string InitGuestId(const std::string& appDataDir, CHttpRequest& http) {
             return {};
         }
         WriteGuestIdFile(path, mark, *id);
-        http.Get(BuildUrl(Settings::ServiceUrl(), "/setup_log/", {{"id", *id}}));
+        // Only a count at the service: the id is good whatever it answers.
+        (void)http.Get(BuildUrl(Settings::ServiceUrl(), "/setup_log/", {{"id", *id}}));
         return *id;
-    } catch (const std::exception& e) {
-        ReportError(kFunc, e.what());
-    } catch (...) {
-        ReportError(kFunc, "InitGuestId");
-    }
-    return {};
+    });
 }

@@ -49,8 +49,8 @@ std::string UpdateListUrl(const std::string& version) {
 }
 
 UpdateList ClassifyUpdateList(const HttpReply& reply, const std::string& publicKey, const std::string& runningVersion) {
-    if (!reply.answered) return UpdateList::Unreachable;
-    if (!reply.IsSuccess()) return UpdateList::Refused;
+    if (!reply.Answered()) return UpdateList::Unreachable;
+    if (!reply.Ok()) return UpdateList::Refused;
     if (LooksLikeMarkup(reply.body)) return UpdateList::ErrorPage;
     if (!HasLine(reply.body)) return UpdateList::Empty;
     // The pupil is asked only for what the updater will take.

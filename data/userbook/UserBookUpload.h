@@ -17,4 +17,4 @@ inline constexpr const char* kUpdateUserBookPath = "/update_userbook/";
 // when the service answered 200-299 with "<result>ok</result>" in its reply;
 // otherwise (no file, service down, a refusal, a dropped connection) it stays
 // for the next close. Never retries. True when the file was taken and deleted.
-bool UploadUserBookCache(CHttpRequest& http, const std::string& cachePath);
+[[nodiscard]] bool UploadUserBookCache(CHttpRequest& http, const std::string& cachePath);

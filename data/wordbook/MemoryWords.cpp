@@ -11,7 +11,6 @@
 #include "data/db/StatementError.h"
 #include "data/db/UnfamiliarWordsDb.h"
 #include "data/wordbook/HardCountReply.h"
-#include "data/wordbook/WordBookFailure.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -85,11 +84,7 @@ void CMemoryWords::CloseDb() {
 
 int CMemoryWords::AddWord(const tagWord* word, const std::string& unitCode) {
     if (word == nullptr) return -1;
-    try {
-        AddRecord(InstantWordOf(*word, unitCode));
-    } catch (...) {
-        ReportWordBookFailure(kAddWordFunc, "增加即时生词出错");
-    }
+    Guarded(kAddWordFunc, "增加即时生词出错", [&] { AddRecord(InstantWordOf(*word, unitCode)); });
     return 0;
 }
 
@@ -101,7 +96,7 @@ void CMemoryWords::AddRecord(WordRecordPtr record) {
 }
 
 std::unique_ptr<tagWord> CMemoryWords::GetNextUnStudyWord() {
-    try {
+    return Guarded(kNextWordFunc, "取得下一个需要学习的即时单词出错", [&]() -> std::unique_ptr<tagWord> {
         const std::time_t now = platform::CurrentClock().Now();
         for (const WordRecordPtr& entry : m_words) {
             if (!IsDueAgain(*entry, now)) continue;
@@ -110,10 +105,8 @@ std::unique_ptr<tagWord> CMemoryWords::GetNextUnStudyWord() {
             entry->UpdateStudyTime();
             return word;
         }
-    } catch (...) {
-        ReportWordBookFailure(kNextWordFunc, "取得下一个需要学习的即时单词出错");
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 // ---- Storing in the book ----
@@ -129,22 +122,21 @@ int CMemoryWords::AddWords() {
 
 WordRecordList CMemoryWords::StoreAll(bool inTransaction) {
     std::lock_guard lock(dbMutex_);
-    try {
-        std::string cause;
-        if (!inTransaction) {
-            WordRecordList failed = StoreAllLocked(cause);
-            if (!failed.empty()) ReportError(kHardCountFunc, kHardCountFailed, cause);
-            return failed;
-        }
-        SqliteTransaction transaction = m_db.ScopedTransaction();
-        WordRecordList failed = StoreAllLocked(cause);
-        transaction.Commit();  // the words stored before a failure stay stored
-        if (!failed.empty()) ReportError(kHardCountFunc, kHardCountFailed, cause);
-        return failed;
-    } catch (...) {
-        ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
-        return m_words;  // nothing of this store was committed
-    }
+    const std::optional<WordRecordList> failed =
+        Guarded(kHardCountFunc, kHardCountFailed, [&]() -> std::optional<WordRecordList> {
+            std::string cause;
+            if (!inTransaction) {
+                WordRecordList notStored = StoreAllLocked(cause);
+                if (!notStored.empty()) ReportError(kHardCountFunc, kHardCountFailed, cause);
+                return notStored;
+            }
+            SqliteTransaction transaction = m_db.ScopedTransaction();
+            WordRecordList notStored = StoreAllLocked(cause);
+            transaction.Commit();  // the words stored before a failure stay stored
+            if (!notStored.empty()) ReportError(kHardCountFunc, kHardCountFailed, cause);
+            return notStored;
+        });
+    return failed ? *failed : m_words;  // without a list nothing of this store was committed
 }
 
 // A word that cannot be stored does not keep the others out of the book.
@@ -178,11 +170,7 @@ void CMemoryWords::GetHard_Count(const WordRecordList& words) {
 }
 
 void CMemoryWords::ResetHardCounts() {
-    try {
-        SetHardCounts(ListedCodes(), 1);
-    } catch (...) {
-        ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
-    }
+    Guarded(kHardCountFunc, kHardCountFailed, [&] { SetHardCounts(ListedCodes(), 1); });
 }
 
 bool CMemoryWords::IsNumber(const std::string& text) {
@@ -190,7 +178,7 @@ bool CMemoryWords::IsNumber(const std::string& text) {
 }
 
 void CMemoryWords::FetchHardCounts(const std::vector<std::string>& codes, const User& user) {
-    try {
+    Guarded(kHardCountFunc, kHardCountFailed, [&] {
         if (codes.empty()) return;  // nothing to ask about
         if (user.offline) return SetHardCounts(codes, 1);
         std::string reply;
@@ -207,9 +195,7 @@ void CMemoryWords::FetchHardCounts(const std::vector<std::string>& codes, const 
             return;
         }
         for (const hardcount::WordCount& word : *counts) SetHardCount(word.code, word.count);
-    } catch (...) {
-        ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
-    }
+    });
 }
 
 void CMemoryWords::SetHardCounts(const std::vector<std::string>& codes, int count) {
@@ -244,17 +230,18 @@ void CMemoryWords::FinishSession(bool askHardCounts) {
     ForgetEndedWorkers();
     platform::Worker& worker = workers_.emplace_back("hard counts");
     running_.Starting();
-    try {
+    const bool started = Guarded(kHardCountFunc, kHardCountFailed, [&] {
         worker.Start(
             [this, codes = std::move(codes), user = user_] {
                 RunningWorkers::Run run(running_);
                 FetchHardCounts(codes, user);
             },
             platform::ThreadPriority::Lowest);
-    } catch (...) {
+        return true;
+    });
+    if (!started) {
         running_.Ended();
         workers_.pop_back();
-        ReportWordBookFailure(kHardCountFunc, kHardCountFailed);
     }
 }
 

@@ -1,8 +1,9 @@
 #include "data/wordbook/TodayWords.h"
 
+#include "data/common/ErrorReport.h"
 #include "data/db/DBAccess.h"
 #include "data/db/UnfamiliarWordsDb.h"
-#include "data/wordbook/WordBookFailure.h"
+#include "data/sqlite/SqliteError.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -27,56 +28,41 @@ void StepUpLadder(WordRecord& entry, std::time_t now) {
 
 std::unique_ptr<tagWord> CTodayWords::GetNextWord(int index) {
     if (!InRange(index)) return nullptr;
-    try {
+    return Guarded(kGetNextWordFunc, CaughtErrorNumber, [&] {
         WordRecord& entry = *m_words[static_cast<std::size_t>(index)];
         // The sound first: a word that cannot be read is not moved up the ladder.
         std::unique_ptr<tagWord> word = wordbook::MakeStudyWord(entry, wordbook::SoundOf(entry, location_));
         StepUpLadder(entry, platform::CurrentClock().Now());
         m_current = index;
         return word;
-    } catch (...) {
-        ReportWordBookFailure(kGetNextWordFunc, nullptr);
-        return nullptr;
-    }
+    });
 }
 
 void CTodayWords::UpdateStudyCount(const std::string& code) {
-    try {
+    Guarded(kUpdateStudyCountFunc, kTodayFailed, [&] {
         CDBAccess db;
         location_.Open(db);
         unfamiliarwordsdb::AddStudyCount(db, code);
-    } catch (...) {
-        ReportWordBookFailure(kUpdateStudyCountFunc, kTodayFailed);
-    }
+    });
 }
 
 int CTodayWords::SaveToDb(WordRecord& record) {
-    try {
+    Guarded(kSaveToDbFunc, kTodayFailed, [&] {
         record.NextReviewDate = record.AddDate + record.State * wordbook::kSecondsPerDay;
         CDBAccess db;
         location_.Open(db);
         unfamiliarwordsdb::SaveInterval(db, record);
-    } catch (...) {
-        ReportWordBookFailure(kSaveToDbFunc, kTodayFailed);
-    }
+    });
     return 0;
 }
 
 void CTodayWords::save(int index) {
     if (!InRange(index)) return;
-    try {
-        SaveToDb(*m_words[static_cast<std::size_t>(index)]);
-    } catch (...) {
-        ReportWordBookFailure(kSaveFunc, kTodayFailed);
-    }
+    Guarded(kSaveFunc, kTodayFailed, [&] { SaveToDb(*m_words[static_cast<std::size_t>(index)]); });
 }
 
 std::vector<std::uint8_t> CTodayWords::GetSound(int index) const {
     if (!InRange(index)) return {};
-    try {
-        return wordbook::SoundOf(*m_words[static_cast<std::size_t>(index)], location_);
-    } catch (...) {
-        ReportWordBookFailure(kGetNextWordFunc, nullptr);
-        return {};
-    }
+    return Guarded(kGetNextWordFunc, CaughtErrorNumber,
+                   [&] { return wordbook::SoundOf(*m_words[static_cast<std::size_t>(index)], location_); });
 }

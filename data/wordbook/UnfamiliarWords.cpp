@@ -2,17 +2,19 @@
 
 #include <utility>
 
+#include "data/common/ErrorReport.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/db/UnfamiliarWordsDb.h"
+#include "data/sqlite/SqliteError.h"
 #include "data/wordbook/WordBookCacheFile.h"
-#include "data/wordbook/WordBookFailure.h"
 #include "platform/Clock.h"
 
 namespace {
 
 constexpr const char* kWordBookFailed = "生词出错";
 constexpr const char* kLoadFailed = "获取生词出错";
+constexpr const char* kGetNextWordFunc = "tagWord* CUnfamiliarWords::GetNextWord";
 
 WordRecordList Shared(std::vector<WordRecord> rows) {
     WordRecordList list;
@@ -24,30 +26,26 @@ WordRecordList Shared(std::vector<WordRecord> rows) {
 }  // namespace
 
 WordRecordList CUnfamiliarWords::GetUnfamiliarWordsInfo() {
-    try {
+    Guarded("CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsInfo", kLoadFailed, [&] {
         CDBAccess db;
         location_.Open(db);
         m_words = Shared(unfamiliarwordsdb::LoadRowsWithoutSound(db));
-    } catch (...) {
-        ReportWordBookFailure("CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsInfo", kLoadFailed);
-    }
+    });
     return m_words;
 }
 
 int CUnfamiliarWords::GetUnfamiliarWordsNum() {
-    try {
+    Guarded("CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsNum", kLoadFailed, [&] {
         CDBAccess db;
         location_.Open(db);
         m_count = db.GetUnfamiliarWordCount();
-    } catch (...) {
-        ReportWordBookFailure("CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsNum", kLoadFailed);
-    }
+    });
     return m_count;
 }
 
 std::unique_ptr<CTodayWords> CUnfamiliarWords::getTodayWords() {
     auto today = std::make_unique<CTodayWords>(location_);
-    try {
+    Guarded("CTodayWords* CUnfamiliarWords::getTodayWords", CaughtErrorNumber, [&] {
         GetUnfamiliarWordsInfo();
         GetUnfamiliarWordsNum();
         const std::time_t now = platform::CurrentClock().Now();
@@ -55,105 +53,81 @@ std::unique_ptr<CTodayWords> CUnfamiliarWords::getTodayWords() {
             // A copy of its own: reviewing moves the list's entries, not the book's.
             if (wordbook::IsDue(*row, now)) today->Append(std::make_shared<WordRecord>(*row));
         }
-    } catch (...) {
-        ReportWordBookFailure("CTodayWords* CUnfamiliarWords::getTodayWords", nullptr);
-    }
+    });
     return today;
 }
 
 std::unique_ptr<tagWord> CUnfamiliarWords::GetNextWord(int index) {
     if (index < 0) return nullptr;
-    try {
+    return Guarded(kGetNextWordFunc, CaughtErrorNumber, [&]() -> std::unique_ptr<tagWord> {
         int candidate = 0;
         for (const WordRecordPtr& row : m_words) {
             if (row->Flag != 0) continue;
             if (candidate++ == index) return wordbook::MakeStudyWord(*row, wordbook::SoundOf(*row, location_));
         }
-    } catch (...) {
-        ReportWordBookFailure("tagWord* CUnfamiliarWords::GetNextWord", nullptr);
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 std::vector<std::uint8_t> CUnfamiliarWords::GetSound(const WordRecord& record) const {
-    try {
-        return wordbook::SoundOf(record, location_);
-    } catch (...) {
-        ReportWordBookFailure("tagWord* CUnfamiliarWords::GetNextWord", nullptr);
-        return {};
-    }
+    return Guarded(kGetNextWordFunc, CaughtErrorNumber, [&] { return wordbook::SoundOf(record, location_); });
 }
 
 int CUnfamiliarWords::GetSecondWordsCount(const std::string& unitCode) {
-    try {
+    return Guarded("int CUnfamiliarWords::GetSecondWordsCount", kWordBookFailed, [&] {
         CDBAccess db;
         location_.Open(db);
         return db.GetSecondWordsCount(unitCode);
-    } catch (...) {
-        ReportWordBookFailure("int CUnfamiliarWords::GetSecondWordsCount", kWordBookFailed);
-        return 0;
-    }
+    });
 }
 
 WordRecordList CUnfamiliarWords::GetUnitSecondWords(const std::string& unitCode) {
-    try {
-        CDBAccess db;
-        location_.Open(db);
-        return Shared(db.GetUnitSecondWords(unitCode));
-    } catch (...) {
-        ReportWordBookFailure("std::vector<tagMemoryUnfamiliarWordInfo*> CUnfamiliarWords::GetUnitSecondWords",
-                              kWordBookFailed);
-        return {};
-    }
+    return Guarded("std::vector<tagMemoryUnfamiliarWordInfo*> CUnfamiliarWords::GetUnitSecondWords", kWordBookFailed,
+                   [&] {
+                       CDBAccess db;
+                       location_.Open(db);
+                       return Shared(db.GetUnitSecondWords(unitCode));
+                   });
 }
 
 void CUnfamiliarWords::UpdateSecondSign(const std::string& code) {
-    try {
+    Guarded("int CUnfamiliarWords::UpdateSecondSign", kWordBookFailed, [&] {
         CDBAccess db;
         location_.Open(db);
         unfamiliarwordsdb::SetSecondStudied(db, code);
-    } catch (...) {
-        ReportWordBookFailure("int CUnfamiliarWords::UpdateSecondSign", kWordBookFailed);
-    }
+    });
 }
 
 void CUnfamiliarWords::UpdateStudyCount(const std::string& code) {
-    try {
+    Guarded("int CUnfamiliarWords::UpdateStudyCount", kWordBookFailed, [&] {
         CDBAccess db;
         location_.Open(db);
         unfamiliarwordsdb::AddStudyCount(db, code);
-    } catch (...) {
-        ReportWordBookFailure("int CUnfamiliarWords::UpdateStudyCount", kWordBookFailed);
-    }
+    });
 }
 
 void CUnfamiliarWords::DelWord(const std::string& code) {
-    try {
+    Guarded("CTodayWords* CUnfamiliarWords::DelWord", kWordBookFailed, [&] {
         CDBAccess db;
         location_.Open(db);
         unfamiliarwordsdb::MarkDeleted(db, code);
-    } catch (...) {
-        ReportWordBookFailure("CTodayWords* CUnfamiliarWords::DelWord", kWordBookFailed);
-    }
+    });
 }
 
 void CUnfamiliarWords::WriteCacheFile(const std::string& cachePath, const std::string& databasePath,
                                       const std::string& userId) {
-    try {
+    Guarded("void CUnfamiliarWords::WriteCacheFile", kWordBookFailed, [&] {
         CDBAccess db;
         db.OpenUnfamiliarWordsDb(databasePath);
         wordbook::WriteCacheFile(cachePath, unfamiliarwordsdb::LoadRowsWithoutSound(db), userId);
-    } catch (...) {
-        ReportWordBookFailure("void CUnfamiliarWords::WriteCacheFile", kWordBookFailed);
-    }
+    });
 }
 
 void CUnfamiliarWords::UpdateCacheOfServer(const std::string& cachePath, const std::string& databasePath) {
-    try {
-        wordbook::UploadCacheFile(cachePath, databasePath, m_http);
-    } catch (...) {
-        ReportWordBookFailure("void CUnfamiliarWords::UpdateCacheOfServer", nullptr);
-    }
+    // What became of the upload is the cache file's own business: a refused
+    // one leaves the file for the next close.
+    (void)Guarded("void CUnfamiliarWords::UpdateCacheOfServer", CaughtErrorNumber,
+                  [&] { return wordbook::UploadCacheFile(cachePath, databasePath, m_http); });
 }
 
 std::time_t CUnfamiliarWords::ParseDateTime(const std::string& text) {

@@ -42,7 +42,8 @@ enum class UploadResult {
 // as gone are purged; a word deleted after the file was written stays for the
 // next upload. Never retries. A purge that fails is reported and gives
 // PurgeFailed. Throws on other failures of the book or the file.
-UploadResult UploadCacheFile(const std::string& cachePath, const std::string& databasePath, CHttpRequest& http);
+[[nodiscard]] UploadResult UploadCacheFile(const std::string& cachePath, const std::string& databasePath,
+                                           CHttpRequest& http);
 
 // The codes of the word elements that a cache text carries as gone (nflag 2);
 // none for a text that is no cache or that the XML check refuses (ReplyXml.h).

@@ -245,7 +245,7 @@ TEST_F(MainWindowCloseTest, TheLogoutComesAfterTheThreeUploads) {
     Open(info);
     pages_.log->onUpload = [] {
         std::string reply;
-        CHttpRequest().Post(Settings::ServiceUrl() + service::kStudyLogUploadPath, "<xml/>", reply);
+        (void)CHttpRequest().Post(Settings::ServiceUrl() + service::kStudyLogUploadPath, "<xml/>", reply);
     };
     Close();
     std::vector<std::string> order;
@@ -425,7 +425,7 @@ TEST_F(MainWindowCloseTest, TheMenusSiteJumpsOpenTheHomePageAndTheClass) {
     for (const auto& [url, path] : jumps) {
         EXPECT_NE(url.find(path), std::string::npos) << url;
         EXPECT_NE(url.find("&username=" + info.user + "&"), std::string::npos) << url;
-        EXPECT_FALSE(CHttpRequest().Get(url).empty()) << "the site refused " << url;
+        EXPECT_FALSE(CHttpRequest().Get(url).value.empty()) << "the site refused " << url;
     }
 }
 

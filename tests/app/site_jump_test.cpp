@@ -79,12 +79,12 @@ TEST_F(SiteJumpTest, OpensAPageTheSiteSignsTheUserInTo) {
     EXPECT_EQ(url.rfind(service_->BaseUrl() + "/jump/?timestamp=", 0), 0u) << url;
     EXPECT_NE(url.find("&username=pupil&"), std::string::npos) << url;
     EXPECT_NE(url.find("&url=%2Fhomepage%2F"), std::string::npos) << url;
-    EXPECT_FALSE(CHttpRequest().Get(url).empty()) << "the site refused " << url;
+    EXPECT_FALSE(CHttpRequest().Get(url).value.empty()) << "the site refused " << url;
     EXPECT_TRUE(fs::exists(home_ / "TimeStamp.txt"));
     // The site checks the token: another user's name with it is refused.
     std::string other = url;
     other.replace(other.find("username=pupil"), 14, "username=pupik");
-    EXPECT_TRUE(CHttpRequest().Get(other).empty()) << other;
+    EXPECT_TRUE(CHttpRequest().Get(other).value.empty()) << other;
 }
 
 // A site that answers with an error page gives no timestamp: the one of an

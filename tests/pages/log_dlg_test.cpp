@@ -79,7 +79,7 @@ TEST_F(LogDlgTest, TheServicesLogPageShowsTheRowsItWasSent) {
     const std::string cache = UserFile("studylog_cache.xml");
     ASSERT_TRUE(page_.WriteCacheFile(cache, UserFile("log.db"), kUserId));
     ASSERT_TRUE(page_.UpdateCacheOfServer(cache));
-    const std::string html = CHttpRequest().Get(CLogDlg::LogPageUrl(kUserId));
+    const std::string html = CHttpRequest().Get(CLogDlg::LogPageUrl(kUserId)).value;
     EXPECT_NE(html.find("2013-05-07 08:00:00"), std::string::npos);
     EXPECT_NE(html.find("2分5秒"), std::string::npos);
     EXPECT_NE(html.find("初学"), std::string::npos);
@@ -88,7 +88,7 @@ TEST_F(LogDlgTest, TheServicesLogPageShowsTheRowsItWasSent) {
     EXPECT_EQ(html.find("<b>unit</b>"), std::string::npos);
     EXPECT_NE(html.find("95分"), std::string::npos);
     // Another user's page holds none of it.
-    const std::string other = CHttpRequest().Get(CLogDlg::LogPageUrl("2002"));
+    const std::string other = CHttpRequest().Get(CLogDlg::LogPageUrl("2002")).value;
     EXPECT_EQ(other.find("2013-05-07"), std::string::npos);
     EXPECT_NE(other.find("还没有学习记录"), std::string::npos);
 }

@@ -809,7 +809,7 @@ TEST_F(StudyDlgTest, APlayerFailureIsReportedAndTheSessionGoesOn) {
         Click(study, "CLOSE");
     });
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0], "HRESULT CStudyDlg::OnButtonPlay | 学习播放按钮出错");
+    EXPECT_EQ(Reports()[0], "HRESULT CStudyDlg::OnButtonPlay | 学习播放按钮出错: cannot play the sound: no sound server");
 }
 
 }  // namespace

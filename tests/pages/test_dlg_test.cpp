@@ -248,8 +248,8 @@ TEST_F(TestDlgTest, ASoundThatCannotPlayIsReportedAndTheTestGoesOn) {
     loop->RunPending();
     sound->FailNextPlay("no sound server");
     Click("PLAY");
-    EXPECT_EQ(reports, (Args{"void CTestDlg::ButtonPlay | 听写播放出错",
-                             "HRESULT CTestDlg::OnButtonPlay | 测验播放按钮出错"}));
+    EXPECT_EQ(reports, (Args{"void CTestDlg::ButtonPlay | 听写播放出错: cannot play the sound: no sound server",
+                             "HRESULT CTestDlg::OnButtonPlay | 测验播放按钮出错: cannot play the sound: no sound server"}));
     Answer("apple");
     EXPECT_EQ(dlg.Position(), 2);
 }
@@ -677,7 +677,8 @@ TEST_F(TestDlgTest, ANextThatCannotBeStoredIsReportedAndStaysOnTheWord) {
     CTestDlg& dlg = OpenUnitTest(TestKind::Writing);
     session->CloseDb();
     Click("NEXT");
-    EXPECT_EQ(reports, Args{"HRESULT CTestDlg::OnButtonNext | 测验下一个出错"});
+    // The report names the database's failure, its code with it.
+    EXPECT_EQ(reports, Args{"HRESULT CTestDlg::OnButtonNext | 测验下一个出错: CPPSQLITE_ERROR[1000]: Database not open"});
     EXPECT_EQ(dlg.Position(), 1);
     EXPECT_EQ(dlg.GetAnswerState(), CTestDlg::kAnswering);
     EXPECT_EQ(Spell(), "apple");

@@ -204,8 +204,8 @@ TEST_F(TodayWordsDlgTest, AFailingWindowIsReportedWithTheMethodsTexts) {
     onOpen_ = [] { throw std::runtime_error("the window failed"); };
     ASSERT_TRUE(PageOf(page_).CallExternal("ClickStudy", {}));
     ASSERT_TRUE(PageOf(page_).CallExternal("ClickListenWrite", {}));
-    EXPECT_EQ(Reports(), (std::vector<std::string>{"void CTodayWordsDlg::ClickStudy | 今日任务出错",
-                                                   "void CTodayWordsDlg::ClickListenWrite | 学习今日出错"}));
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"void CTodayWordsDlg::ClickStudy | 今日任务出错: the window failed",
+                                                   "void CTodayWordsDlg::ClickListenWrite | 学习今日出错: the window failed"}));
 }
 
 // With the program's openers: the study window, in today's mode, over the

@@ -110,7 +110,7 @@ protected:
     }
 
     std::string Get(const std::string& path, const QueryParams& query) {
-        return CHttpRequest().Get(BuildUrl(Settings::ServiceUrl(), path, query));
+        return CHttpRequest().Get(BuildUrl(Settings::ServiceUrl(), path, query)).value;
     }
     std::string Login(const std::string& user, const std::string& password) {
         return Get("/login/", {{"user", user}, {"pwd", password}, {"has_word", "1"}});
@@ -182,7 +182,9 @@ TEST_F(ServiceDataTest, LoginWordsPronunciationsAreTheCommittedFiles) {
     for (const TiXmlElement* word : Children(reply.Child("words"), "word")) {
         const std::string soundurl = AttributeOf(word, "soundurl");
         std::vector<std::uint8_t> buffer;
-        const int count = HttpGetToMemory(Settings::FileServerUrl() + soundurl, buffer);
+        const auto got = HttpGetToMemory(Settings::FileServerUrl() + soundurl, buffer);
+        ASSERT_TRUE(got) << soundurl << ": " << got.Reason();
+        const int count = static_cast<int>(got.value);
         const std::string expected = ReadFile(data_->FilesFolder() / soundurl.substr(1));
         ASSERT_FALSE(expected.empty()) << soundurl;
         ASSERT_EQ(count, static_cast<int>(expected.size())) << soundurl;
@@ -250,18 +252,18 @@ TEST_F(ServiceDataTest, LogoutSignsOutOnlyWithTheRightPassword) {
 TEST_F(ServiceDataTest, GuestEntryAndExitAreRecorded) {
     const std::string url = Settings::ServiceUrl() + "/kestrana/guest_enter/";
     // Formed as the client forms it: "%s%s?id=%s&type=%d".
-    EXPECT_EQ(CHttpRequest().Get(url + "?id=g-42&type=1"), "<result>ok</result>");
-    EXPECT_EQ(CHttpRequest().Get(url + "?id=g-43&type=1"), "<result>ok</result>");
+    EXPECT_EQ(CHttpRequest().Get(url + "?id=g-42&type=1").value, "<result>ok</result>");
+    EXPECT_EQ(CHttpRequest().Get(url + "?id=g-43&type=1").value, "<result>ok</result>");
     EXPECT_EQ(data_->GuestsPresent(), (std::set<std::string>{"g-42", "g-43"}));
 
-    EXPECT_EQ(CHttpRequest().Get(url + "?id=g-42&type=2"), "<result>ok</result>");
+    EXPECT_EQ(CHttpRequest().Get(url + "?id=g-42&type=2").value, "<result>ok</result>");
     EXPECT_EQ(data_->GuestsPresent(), std::set<std::string>{"g-43"});
 }
 
 TEST_F(ServiceDataTest, GuestReportWithoutIdOrWithAnotherTypeIsRefused) {
     const std::string url = Settings::ServiceUrl() + "/kestrana/guest_enter/";
     for (const char* query : {"?id=&type=1", "?id=g-1&type=3", "?id=g-1&type=x", "?id=g-1"}) {
-        EXPECT_TRUE(Reply(CHttpRequest().Get(url + query)).HasError()) << query;
+        EXPECT_TRUE(Reply(CHttpRequest().Get(url + query).value).HasError()) << query;
     }
     EXPECT_TRUE(data_->GuestsPresent().empty());
 }
@@ -309,7 +311,9 @@ TEST_F(ServiceDataTest, EveryPronunciationOfATextbookIsTheCommittedFile) {
         for (const TiXmlElement* word : Children(unit, "word")) {
             const std::string soundurl = AttributeOf(word, "soundurl");
             std::vector<std::uint8_t> buffer;
-            const int count = HttpGetToMemory(Settings::FileServerUrl() + soundurl, buffer);
+            const auto got = HttpGetToMemory(Settings::FileServerUrl() + soundurl, buffer);
+            ASSERT_TRUE(got) << soundurl << ": " << got.Reason();
+            const int count = static_cast<int>(got.value);
             ASSERT_GT(count, 0) << soundurl;
             EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + count),
                       ReadFile(data_->FilesFolder() / soundurl.substr(1)))
@@ -322,8 +326,8 @@ TEST_F(ServiceDataTest, EveryPronunciationOfATextbookIsTheCommittedFile) {
 
 TEST_F(ServiceDataTest, FileServerDoesNotReachTheAccountsBesideIt) {
     std::vector<std::uint8_t> buffer;
-    EXPECT_EQ(HttpGetToMemory(Settings::FileServerUrl() + "/../accounts.xml", buffer), -1);
-    EXPECT_EQ(HttpGetToMemory(Settings::FileServerUrl() + "/%2e%2e/accounts.xml", buffer), -1);
+    EXPECT_FALSE(HttpGetToMemory(Settings::FileServerUrl() + "/../accounts.xml", buffer));
+    EXPECT_FALSE(HttpGetToMemory(Settings::FileServerUrl() + "/%2e%2e/accounts.xml", buffer));
 }
 
 struct UnknownCase {
@@ -550,7 +554,7 @@ class StateUploadRefusal : public ServiceDataTest, public ::testing::WithParamIn
 
 TEST_P(StateUploadRefusal, StoresNothingAndIsNoSuccess) {
     std::string reply;
-    const bool answered = CHttpRequest().Post(Settings::ServiceUrl() + "/update_userbook/", GetParam().body, reply);
+    const bool answered = CHttpRequest().Post(Settings::ServiceUrl() + "/update_userbook/", GetParam().body, reply).Ok();
     EXPECT_EQ(answered, GetParam().userUnknown);  // a malformed body is answered 400
     if (answered) {
         EXPECT_NE(reply.find(kUserUnknownReply), std::string::npos) << reply;
@@ -639,7 +643,7 @@ TEST_F(DataSetTest, ValuesAreEscapedInReplies) {
     service::RegisterAccountEndpoints(local, data);
     ASSERT_TRUE(local.Start());
 
-    const Reply reply(CHttpRequest().Get(BuildUrl(local.BaseUrl(), "/login/", {{"user", "a&b"}, {"pwd", "p<w"}})));
+    const Reply reply(CHttpRequest().Get(BuildUrl(local.BaseUrl(), "/login/", {{"user", "a&b"}, {"pwd", "p<w"}})).value);
     EXPECT_EQ(AttributeOf(reply.Child("user"), "nickname"), "<b> & \"q\"") << reply.Text();
     EXPECT_EQ(AttributeOf(reply.Child("user"), "id"), "7");
 }
@@ -650,7 +654,7 @@ TEST_F(DataSetTest, WithoutAGuestAccountTheGuestIsUnknown) {
     service::LocalService local;
     service::RegisterBookEndpoints(local, data);
     ASSERT_TRUE(local.Start());
-    const std::string reply = CHttpRequest().Get(local.BaseUrl() + "/getbook/?userid=-1&bookcode=pep3a");
+    const std::string reply = CHttpRequest().Get(local.BaseUrl() + "/getbook/?userid=-1&bookcode=pep3a").value;
     EXPECT_NE(reply.find(kUserUnknownReply), std::string::npos) << reply;
 }
 

@@ -58,7 +58,7 @@ protected:
     std::pair<std::string, std::chrono::milliseconds> SignIn() {
         const auto start = std::chrono::steady_clock::now();
         const std::string reply = CHttpRequest(HttpTimeouts{5s, 10s}).Get(
-            BuildUrl(service_.BaseUrl(), "/login/", {{"user", "pupil"}, {"pwd", "lexmora"}}));
+            BuildUrl(service_.BaseUrl(), "/login/", {{"user", "pupil"}, {"pwd", "lexmora"}})).value;
         return {reply, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)};
     }
 

@@ -104,7 +104,7 @@ int FreeServicePort(int derivedOffset) {
 
 bool UpdateServerAnswers(int port) {
     return HttpGet("http://127.0.0.1:" + std::to_string(port) + service::kUpdateListPath + "?product=kestrana&ver=1")
-        .IsSuccess();
+        .Ok();
 }
 
 TEST(ServiceProgram, TwoCopiesOnTwoServicePortsRunAnUpdateServerEach) {
@@ -139,7 +139,7 @@ TEST(ServiceProgram, TheSamplePupilsWordsAreDueOnTheDayItStarts) {
     ServiceProgram program({"LEXMORA_SERVICE_PORT=" + std::to_string(port), "LEXMORA_UPDATE_PORT=0"});
     (void)program.OutputUntilTheUpdateServer();
     const std::string reply = CHttpRequest().Get(BuildUrl("http://127.0.0.1:" + std::to_string(port), "/login/",
-                                                          {{"user", "pupil"}, {"pwd", "lexmora"}, {"has_word", "1"}}));
+                                                          {{"user", "pupil"}, {"pwd", "lexmora"}, {"has_word", "1"}})).value;
     ASSERT_FALSE(reply.empty());
     bool found = false;
     for (const std::time_t day : {before, std::time(nullptr)}) {  // the service may have started after midnight

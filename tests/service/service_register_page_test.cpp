@@ -25,11 +25,11 @@ protected:
 
     std::string Register(const std::string& form) {
         std::string reply;
-        http.Post(service_->BaseUrl() + service::kRegisterPath, form, reply);
+        (void)http.Post(service_->BaseUrl() + service::kRegisterPath, form, reply);
         return reply;
     }
     std::string SignIn(const std::string& user, const std::string& password) {
-        return http.Get(BuildUrl(service_->BaseUrl(), service::kLoginPath, {{"user", user}, {"pwd", password}}));
+        return http.Get(BuildUrl(service_->BaseUrl(), service::kLoginPath, {{"user", user}, {"pwd", password}})).value;
     }
 
     std::shared_ptr<service::SampleData> data = std::make_shared<service::SampleData>();
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(RegisterPageTest, ThePageOffersTheFormAndTheWayBack) {
     const HttpReply page = HttpGet(service_->BaseUrl() + service::kRegisterPath);
-    ASSERT_TRUE(page.IsSuccess());
+    ASSERT_TRUE(page.Ok()) << page.Reason();
     for (const char* part : {"<form id=\"form\"", "id=\"user\"", "id=\"password\"", "returnlogin", "注册", "返回登录",
                              "textContent"}) {
         EXPECT_NE(page.body.find(part), std::string::npos) << part;

@@ -1,6 +1,7 @@
 #include "data/net/HttpRequest.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -32,6 +34,9 @@ using namespace std::chrono_literals;
 using lexmora_test::ServiceTest;
 using lexmora_test::TestService;
 using service::Fault;
+
+// The bytes a download gave, or -1 for its failure.
+int CountOf(const HttpResult<std::size_t>& result) { return result ? static_cast<int>(result.value) : -1; }
 
 template <class Call>
 std::chrono::milliseconds TimeOf(Call call) {
@@ -57,10 +62,10 @@ TEST_P(ReplyByStatus, TextAndBytes) {
     service_->SetFault("/reply", Fault::Answer(c.status, c.body));
     const std::string url = service_->BaseUrl() + "/reply";
 
-    EXPECT_EQ(CHttpRequest().Get(url), c.expectedText);
+    EXPECT_EQ(CHttpRequest().Get(url).value, c.expectedText);
 
     std::vector<std::uint8_t> buffer;
-    ASSERT_EQ(HttpGetToMemory(url, buffer), c.expectedCount);
+    ASSERT_EQ(CountOf(HttpGetToMemory(url, buffer)), c.expectedCount);
     if (c.expectedCount >= 0) {
         ASSERT_GE(buffer.size(), c.body.size());
         EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + c.expectedCount), c.body);
@@ -94,7 +99,7 @@ TEST_P(DownloadBuffer, GrowsInWholeSteps) {
     service_.PutFile("sound.mp3", body);
 
     std::vector<std::uint8_t> buffer;
-    ASSERT_EQ(HttpGetToMemory(service_->FileUrl() + "/sound.mp3", buffer), static_cast<int>(body.size()));
+    ASSERT_EQ(CountOf(HttpGetToMemory(service_->FileUrl() + "/sound.mp3", buffer)), static_cast<int>(body.size()));
     EXPECT_EQ(buffer.size(), GetParam().bufferSize);
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + body.size()), body);
 }
@@ -118,28 +123,28 @@ TEST_F(ServiceTest, ARunsRequestsShareItsConnectionsOthersOpenTheirOwn) {
     const std::string page = service_->BaseUrl() + "/page";
     std::vector<std::uint8_t> buffer;
 
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(HttpGetToMemory(file, buffer), 5);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(CountOf(HttpGetToMemory(file, buffer)), 5);
     EXPECT_EQ(PortsOf(service_->Requests()).size(), 3u) << "without a run, a connection per request";
 
     service_->ClearRequests();
     {
         HttpConnections connections;
         HttpConnections::Use use(connections);
-        for (int i = 0; i < 3; ++i) ASSERT_EQ(HttpGetToMemory(file, buffer), 5);
-        CHttpRequest().Get(page);
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(CountOf(HttpGetToMemory(file, buffer)), 5);
+        (void)CHttpRequest().Get(page);
         std::string reply;
-        CHttpRequest().Post(page, "body", reply);
+        (void)CHttpRequest().Post(page, "body", reply);
         HttpConnections inner;  // a helper's own run on the same thread
         HttpConnections::Use nested(inner);
-        ASSERT_EQ(HttpGetToMemory(file, buffer), 5);
+        ASSERT_EQ(CountOf(HttpGetToMemory(file, buffer)), 5);
     }
     EXPECT_EQ(service_->Requests().size(), 7u);
     // The local service ends a connection after five requests.
     EXPECT_EQ(PortsOf(service_->Requests()).size(), 2u) << "the run's connections are used again";
 
     service_->ClearRequests();
-    ASSERT_EQ(HttpGetToMemory(file, buffer), 5);
-    ASSERT_EQ(HttpGetToMemory(file, buffer), 5);
+    ASSERT_EQ(CountOf(HttpGetToMemory(file, buffer)), 5);
+    ASSERT_EQ(CountOf(HttpGetToMemory(file, buffer)), 5);
     EXPECT_EQ(PortsOf(service_->Requests()).size(), 2u) << "the run's connections went with it";
 }
 
@@ -243,7 +248,7 @@ TEST_F(DownloadToFileTest, WritesTheBodyAndReturnsItsSize) {
     service_.PutFile("update/update.txt", list);
     WriteFile(target_, "an older and longer list of files");
 
-    EXPECT_EQ(DownloadToFile(service_->FileUrl() + "/update/update.txt", target_.string()),
+    EXPECT_EQ(CountOf(DownloadToFile(service_->FileUrl() + "/update/update.txt", target_.string())),
               static_cast<int>(list.size()));
     EXPECT_EQ(ReadFile(target_), list);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"update.txt"});
@@ -251,7 +256,7 @@ TEST_F(DownloadToFileTest, WritesTheBodyAndReturnsItsSize) {
 
 TEST_F(DownloadToFileTest, NotFoundLeavesTheFileAlone) {
     WriteFile(target_, "old");
-    EXPECT_EQ(DownloadToFile(service_->FileUrl() + "/missing.txt", target_.string()), -1);
+    EXPECT_EQ(CountOf(DownloadToFile(service_->FileUrl() + "/missing.txt", target_.string())), -1);
     EXPECT_EQ(ReadFile(target_), "old");
 }
 
@@ -260,7 +265,7 @@ TEST_F(DownloadToFileTest, AnErrorPageLeavesTheFileAlone) {
     for (const int status : {500, 503, 403, 401, 410, 301}) {
         service_->SetFault("/timestamp", Fault::Answer(status, "<html><body>Internal error</body></html>"));
         WriteFile(target_, "1700000000\n");
-        EXPECT_EQ(DownloadToFile(service_->BaseUrl() + "/timestamp", target_.string()), -1) << status;
+        EXPECT_EQ(CountOf(DownloadToFile(service_->BaseUrl() + "/timestamp", target_.string())), -1) << status;
         EXPECT_EQ(ReadFile(target_), "1700000000\n") << status;
         EXPECT_EQ(FolderNames(), std::vector<std::string>{"update.txt"}) << status;
     }
@@ -269,7 +274,7 @@ TEST_F(DownloadToFileTest, AnErrorPageLeavesTheFileAlone) {
 TEST_F(DownloadToFileTest, EmptyReplyFailsAndLeavesAnEmptyFile) {
     service_->SetFault("/timestamp", Fault::Answer(200, ""));
     WriteFile(target_, "old");
-    EXPECT_EQ(DownloadToFile(service_->BaseUrl() + "/timestamp", target_.string()), -1);
+    EXPECT_EQ(CountOf(DownloadToFile(service_->BaseUrl() + "/timestamp", target_.string())), -1);
     ASSERT_TRUE(std::filesystem::exists(target_));
     EXPECT_EQ(std::filesystem::file_size(target_), 0u);
 }
@@ -277,16 +282,125 @@ TEST_F(DownloadToFileTest, EmptyReplyFailsAndLeavesAnEmptyFile) {
 TEST_F(DownloadToFileTest, CutOffDownloadNeverReachesTheFile) {
     service_->SetFault("/update.txt", Fault::Truncate());
     WriteFile(target_, "old");
-    EXPECT_EQ(DownloadToFile(service_->BaseUrl() + "/update.txt", target_.string()), -1);
+    EXPECT_EQ(CountOf(DownloadToFile(service_->BaseUrl() + "/update.txt", target_.string())), -1);
     EXPECT_EQ(ReadFile(target_), "old");
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"update.txt"});
 }
 
 TEST_F(DownloadToFileTest, UncreatableFileFails) {
     service_.PutFile("a.txt", "data");
-    EXPECT_EQ(DownloadToFile(service_->FileUrl() + "/a.txt", (folder_ / "no" / "such" / "a.txt").string()), -1);
-    EXPECT_EQ(DownloadToFile(service_->FileUrl() + "/a.txt", folder_.string()), -1);
+    const std::string missingFolder = (folder_ / "no" / "such" / "a.txt").string();
+    EXPECT_EQ(CountOf(DownloadToFile(service_->FileUrl() + "/a.txt", missingFolder)), -1);
+    EXPECT_EQ(CountOf(DownloadToFile(service_->FileUrl() + "/a.txt", folder_.string())), -1);
     EXPECT_TRUE(std::filesystem::is_directory(folder_));
+}
+
+// ---- failure reasons ---------------------------------------------------------------
+
+// Each way a request can fail comes back as its own reason, the same for a
+// GET and for a POST (whose probe meets the same server), so that a caller
+// and its report can tell a missing page from a dead or slow server.
+struct ReasonCase {
+    const char* name;
+    Fault fault;              // at /reason
+    bool refused;             // nobody listens at the address
+    const char* timeout;      // HttpTimeout, or null
+    const char* cap;          // MaxReplyBytes, or null
+    HttpFailure failure;
+    long status;
+    std::string reason;
+};
+
+const ReasonCase kReasons[] = {
+    {"NotFound", Fault::Answer(404, "missing"), false, nullptr, nullptr, HttpFailure::Status, 404, "HTTP 404"},
+    {"ServerError", Fault::Answer(500, "oops"), false, nullptr, nullptr, HttpFailure::Status, 500, "HTTP 500"},
+    {"ConnectionRefused", Fault::Answer(200, ""), true, nullptr, nullptr, HttpFailure::Transport, 0,
+     "transport error 7: Couldn't connect to server"},
+    {"TimeOut", Fault::Delay(10s), false, "0.4", nullptr, HttpFailure::TimedOut, 0, "timed out"},
+    {"OverTheCap", Fault::Answer(200, std::string(5000, 'b')), false, nullptr, "4999", HttpFailure::TooLarge, 200,
+     "reply over the size cap"},
+};
+
+TEST_F(ServiceTest, EveryFailureOfARequestGivesItsReason) {
+    for (const ReasonCase& c : kReasons) {
+        service_->SetFault("/reason", c.fault);
+        std::optional<ScopedSetting> timeout, cap;
+        if (c.timeout) timeout.emplace(Setting::HttpTimeout, c.timeout);
+        if (c.cap) cap.emplace(Setting::MaxReplyBytes, c.cap);
+        const std::string url =
+            c.refused ? "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()) + "/reason"
+                      : service_->BaseUrl() + "/reason";
+
+        const HttpResult<std::string> got = CHttpRequest().Get(url);
+        EXPECT_EQ(got.failure, c.failure) << c.name;
+        EXPECT_EQ(got.status, c.status) << c.name;
+        EXPECT_EQ(got.Reason(), c.reason) << c.name;
+        EXPECT_EQ(got.value, "") << c.name;
+
+        // The answer as it came keeps the body of an error page.
+        const HttpReply asItCame = HttpGet(url);
+        EXPECT_EQ(asItCame.failure, c.failure) << c.name;
+        EXPECT_EQ(asItCame.Reason(), c.reason) << c.name;
+        EXPECT_EQ(asItCame.Answered(), c.failure == HttpFailure::Status) << c.name;
+
+        std::string reply = "before";
+        const HttpOutcome posted = CHttpRequest().Post(url, "x", reply);
+        EXPECT_EQ(posted.failure, c.failure) << c.name;
+        EXPECT_EQ(posted.Reason(), c.reason) << c.name;
+        EXPECT_EQ(reply, "before") << c.name;
+    }
+}
+
+// A download into a file fails for the page it got or for the file it could
+// not write, and the two are told apart.
+struct FileReasonCase {
+    const char* name;
+    const char* served;       // the path under the file server, or null for a page of status 404
+    bool refused;
+    std::string target;       // under the test's folder
+    HttpFailure failure;
+    long status;
+    int code;
+    std::string reason;
+};
+
+TEST_F(DownloadToFileTest, EveryFailureGivesItsReason) {
+    service_.PutFile("a.txt", "data");
+    WriteFile(folder_ / "plain", "a file, not a folder");
+    const FileReasonCase cases[] = {
+        {"NotFound", nullptr, false, "update.txt", HttpFailure::Status, 404, 0, "HTTP 404"},
+        {"ConnectionRefused", "a.txt", true, "update.txt", HttpFailure::Transport, 0, 7,
+         "transport error 7: Couldn't connect to server"},
+        {"NoSuchFolder", "a.txt", false, "no/such/a.txt", HttpFailure::File, 0, ENOENT,
+         "cannot write the file: No such file or directory"},
+        {"FolderIsAFile", "a.txt", false, "plain/a.txt", HttpFailure::File, 0, ENOTDIR,
+         "cannot write the file: Not a directory"},
+    };
+    for (const FileReasonCase& c : cases) {
+        const std::string refused = "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()) + "/files";
+        const std::string base = c.refused ? refused : service_->FileUrl();
+        const HttpResult<std::size_t> got =
+            DownloadToFile(base + "/" + (c.served ? c.served : "missing.txt"), (folder_ / c.target).string());
+        EXPECT_EQ(got.failure, c.failure) << c.name;
+        EXPECT_EQ(got.status, c.status) << c.name;
+        EXPECT_EQ(got.code, c.code) << c.name;
+        EXPECT_EQ(got.Reason(), c.reason) << c.name;
+    }
+}
+
+// A download into memory takes error pages but a 404, whose status it keeps.
+TEST_F(ServiceTest, ADownloadKeepsTheStatusOfThePageItTook) {
+    const struct {
+        int status;
+        HttpFailure failure;
+    } cases[] = {{200, HttpFailure::None}, {500, HttpFailure::None}, {404, HttpFailure::Status}};
+    for (const auto& c : cases) {
+        service_->SetFault("/page", Fault::Answer(c.status, "page"));
+        std::vector<std::uint8_t> buffer;
+        const HttpResult<std::size_t> got = HttpGetToMemory(service_->BaseUrl() + "/page", buffer);
+        EXPECT_EQ(got.failure, c.failure) << c.status;
+        EXPECT_EQ(got.status, c.status) << c.status;
+    }
 }
 
 // ---- POST ---------------------------------------------------------------------
@@ -352,7 +466,7 @@ TEST(PostWithoutService, DownServerIsFalseAtOnce) {
     const std::string url = "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()) + "/guest_test_log";
     std::string reply = "before";
     bool result = true;
-    const auto elapsed = TimeOf([&] { result = CHttpRequest().Post(url, "<xml></xml>", reply); });
+    const auto elapsed = TimeOf([&] { result = CHttpRequest().Post(url, "<xml></xml>", reply).Ok(); });
     EXPECT_FALSE(result);
     EXPECT_EQ(reply, "before");
     EXPECT_LT(elapsed, 2s);
@@ -373,9 +487,9 @@ protected:
     std::string Url() const { return service_->BaseUrl() + "/broken"; }
 
     void ExpectEveryRequestFails() {
-        EXPECT_EQ(CHttpRequest().Get(Url()), "");
+        EXPECT_EQ(CHttpRequest().Get(Url()).value, "");
         std::vector<std::uint8_t> buffer;
-        EXPECT_EQ(HttpGetToMemory(Url(), buffer), -1);
+        EXPECT_EQ(CountOf(HttpGetToMemory(Url(), buffer)), -1);
         EXPECT_TRUE(buffer.empty());
         std::string reply = "before";
         EXPECT_FALSE(CHttpRequest().Post(Url(), "x", reply));
@@ -394,7 +508,7 @@ TEST_F(BrokenServer, SilentServerFailsWithinTheTimeOut) {
 TEST_F(BrokenServer, ExplicitTimeOutsOverrideTheSettings) {
     service_->SetFault("/broken", Fault::Delay(10s));
     const auto elapsed = TimeOf([&] {
-        EXPECT_EQ(CHttpRequest(HttpTimeouts{1s, 300ms}).Get(Url()), "");
+        EXPECT_EQ(CHttpRequest(HttpTimeouts{1s, 300ms}).Get(Url()).value, "");
     });
     EXPECT_LT(elapsed, 2s);
 }
@@ -414,7 +528,7 @@ TEST_F(BrokenServer, SlowButInTimeSucceeds) {
     service_->Route("/reply", [](const service::ServiceRequest&) {
         return service::ServiceReply{200, "late", "text/plain"};
     });
-    EXPECT_EQ(CHttpRequest().Get(service_->BaseUrl() + "/reply"), "late");
+    EXPECT_EQ(CHttpRequest().Get(service_->BaseUrl() + "/reply").value, "late");
 }
 
 // A worker told to stop must not wait out a time-out of a server that has
@@ -428,9 +542,9 @@ TEST(CancelledGet, EndsSoonAfterItsFlagNotAtTheTimeOut) {
          [](const std::string& url, const std::atomic<bool>* cancel) {
              CHttpRequest http;
              http.SetCancelFlag(cancel);
-             return !http.Get(url).empty();
+             return !http.Get(url).value.empty();
          }},
-        {"HttpGet", [](const std::string& url, const std::atomic<bool>* cancel) { return HttpGet(url, cancel).answered; }},
+        {"HttpGet", [](const std::string& url, const std::atomic<bool>* cancel) { return HttpGet(url, cancel).Answered(); }},
     };
     for (const Case& c : cases) {
         testsupport::MuteServer hung;
@@ -468,13 +582,13 @@ protected:
 TEST_F(ReplyCap, AReplyUpToTheCapArrivesAndALongerOneIsAFailure) {
     {
         ScopedSetting cap(Setting::MaxReplyBytes, "5000");
-        EXPECT_EQ(CHttpRequest().Get(Url()).size(), 5000u);
+        EXPECT_EQ(CHttpRequest().Get(Url()).value.size(), 5000u);
         std::string reply;
         EXPECT_TRUE(CHttpRequest().Post(Url(), "x", reply));
         EXPECT_EQ(reply.size(), 5000u);
     }
     ScopedSetting cap(Setting::MaxReplyBytes, "4999");
-    EXPECT_EQ(CHttpRequest().Get(Url()), "");
+    EXPECT_EQ(CHttpRequest().Get(Url()).value, "");
     std::string reply = "before";
     EXPECT_FALSE(CHttpRequest().Post(Url(), "x", reply));
     EXPECT_EQ(reply, "before");
@@ -529,7 +643,7 @@ private:
 TEST(ReplyCapWithoutLength, TheTransferEndsSoonAfterTheCap) {
     ScopedSetting cap(Setting::MaxReplyBytes, "1048576");
     EndlessServer server;
-    EXPECT_EQ(CHttpRequest().Get(server.Url()), "");
+    EXPECT_EQ(CHttpRequest().Get(server.Url()).value, "");
     // What the sockets held in between is all that went beyond the cap.
     EXPECT_LT(server.Sent(), 64u << 20);
 }
@@ -549,7 +663,7 @@ using QueryTest = ServiceTest;
 TEST_F(QueryTest, ValuesArriveIntact) {
     const QueryParams query = {{"user", "a&b=c d"}, {"pwd", "\xe5\xaf\x86\xe7\xa0\x81 100%+?#"}, {"empty", ""}};
     service_->SetFault("/login/", Fault::Answer(200, "<xml></xml>"));
-    EXPECT_EQ(CHttpRequest().Get(BuildUrl(service_->BaseUrl(), "/login/", query)), "<xml></xml>");
+    EXPECT_EQ(CHttpRequest().Get(BuildUrl(service_->BaseUrl(), "/login/", query)).value, "<xml></xml>");
 
     const auto requests = service_->RequestsTo("/login/");
     ASSERT_EQ(requests.size(), 1u);

@@ -374,7 +374,7 @@ TEST_F(DownloadTest, TwoDownloadsAtOnceEachWriteTheirOwnTextbook) {
 TEST_F(DownloadTest, ContentOfAnotherTextbookIsNeverStoredUnderTheCodeAskedFor) {
     SignInAs("guest", "-1");
     const std::string other = CHttpRequest().Get(BuildUrl(service_->BaseUrl(), "/getbook/",
-                                                          {{"userid", "-1"}, {"bookcode", "pep3a"}}));
+                                                          {{"userid", "-1"}, {"bookcode", "pep3a"}})).value;
     ASSERT_NE(other.find("book_content"), std::string::npos);
     service_->SetFault("/getbook/", service::Fault::Answer(200, other));
     ASSERT_TRUE(Download("guest", "-1", "wy7a"));

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "data/sqlite/SqliteDatabase.h"
@@ -386,6 +388,28 @@ TEST(SqliteBusyTimeout, DefaultsToOneMinuteAndAppliesToLaterOpens) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ErrorOf([&] { db.Query("select * from t"); }).Code(), 5);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// The number a failure without a text of its own is reported by.
+TEST(CaughtErrorNumber, IsTheCodeOfTheFailureInHand) {
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const char* number;
+    } cases[] = {
+        {"Database", [] { throw SqliteError(26, "file is not a database"); }, "error=26"},
+        {"System", [] { throw std::system_error(ENOSPC, std::generic_category(), "write"); }, "error=28"},
+        {"Other", [] { throw std::runtime_error("no"); }, "error=-1"},
+        {"NoStandardException", [] { throw 7; }, "error=-1"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.fail();
+        } catch (...) {
+            EXPECT_EQ(CaughtErrorNumber(), c.number) << c.name;
+        }
+    }
+    EXPECT_EQ(CaughtErrorNumber(), "error=-1");
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST(GuestIdService, GivesANewIdPerInstallationAndLogsTheSetUp) {
     EXPECT_TRUE(IsGuestIdToken(b));
     EXPECT_NE(a, b);
     EXPECT_EQ(ids->SetUps(), (std::set<std::string>{a, b}));
-    EXPECT_EQ(http.Get(local->BaseUrl() + "/setup_log/?id=42").find("<error>") != std::string::npos, true)
+    EXPECT_EQ(http.Get(local->BaseUrl() + "/setup_log/?id=42").value.find("<error>") != std::string::npos, true)
         << "an id the service never gave";
 }
 
