@@ -1,6 +1,6 @@
 #include "app/ClosingPlan.h"
 
-namespace shell {
+namespace app {
 
 bool IsRegisteredUser(const PrivateInfo& info) {
     return info.id != "-1" && info.user != "guest";
@@ -20,4 +20,4 @@ ClosingPlan PlanClosing(const PrivateInfo& info) {
     return plan;
 }
 
-}  // namespace shell
+}  // namespace app

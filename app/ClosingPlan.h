@@ -8,7 +8,7 @@
 
 #include "data/common/PrivateInfo.h"
 
-namespace shell {
+namespace app {
 
 struct ClosingPlan {
     bool registered = false;
@@ -19,8 +19,8 @@ struct ClosingPlan {
     bool uploadUserBook = false;
     bool writeStudyLog = true;  // everybody's
     bool uploadStudyLog = false;
-    bool logout = false;        // a registered user's, when online
-    bool guestExit = false;     // everyone else's
+    bool logout = false;     // a registered user's, when online
+    bool guestExit = false;  // everyone else's
 
     bool operator==(const ClosingPlan&) const = default;
 };
@@ -29,4 +29,4 @@ bool IsRegisteredUser(const PrivateInfo& info);
 
 ClosingPlan PlanClosing(const PrivateInfo& info);
 
-}  // namespace shell
+}  // namespace app

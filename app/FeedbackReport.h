@@ -5,11 +5,11 @@
 
 #include <string>
 
-namespace shell {
+namespace app {
 
 inline constexpr const char* kFeedbackPath = "/product/report/";
 
 std::string FeedbackReportBody(const std::string& userId, const std::string& type, const std::string& contact,
                                const std::string& description);
 
-}  // namespace shell
+}  // namespace app

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace shell {
+namespace app {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::string KeptFilesMessage(const std::vector<damaged::KeptFile>& files, bool g
     return message;
 }
 
-}  // namespace shell
+}  // namespace app

@@ -10,11 +10,11 @@
 
 #include "data/session/DamagedFiles.h"
 
-namespace shell {
+namespace app {
 
 inline constexpr const char* kKeptFilesCaption = "学习数据文件损坏";
 
 // One paragraph per file, in the order given; empty for no file.
 std::string KeptFilesMessage(const std::vector<damaged::KeptFile>& files, bool guest);
 
-}  // namespace shell
+}  // namespace app

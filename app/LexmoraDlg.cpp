@@ -14,17 +14,14 @@
 #include "ui/FrameMessages.h"
 
 CLexmoraDlg::CLexmoraDlg(MainWindowSession session)
-    : CCommonDlg(0, kTitle), session_(std::move(session)), makers_(shell::CurrentMainWindowPages()) {}
+    : CCommonDlg(0, kTitle), session_(std::move(session)), makers_(pages::CurrentMainWindowPages()) {}
 
 CLexmoraDlg::~CLexmoraDlg() = default;
 
 const std::vector<CLexmoraDlg::MenuEntry>& CLexmoraDlg::MenuEntries() {
     static const std::vector<MenuEntry> entries = {
-        {kMenuHomePage, "我的主页"},
-        {kMenuClassPage, "我的班级"},
-        {0, ""},
-        {kMenuSwitchUser, "切换用户"},
-        {kMenuExit, "退出"},
+        {kMenuHomePage, "我的主页"},   {kMenuClassPage, "我的班级"}, {0, ""},
+        {kMenuSwitchUser, "切换用户"}, {kMenuExit, "退出"},
     };
     return entries;
 }
@@ -36,15 +33,14 @@ bool CLexmoraDlg::OnInitDialog() {
     // The image's own alpha gives the window its shape; it opens at the
     // screen's top-left corner.
     SetBkImage("bg1.png");
-    DrawFrame(0, 0, shell::mainwindow::kWidth, shell::mainwindow::kHeight);
+    DrawFrame(0, 0, app::mainwindow::kWidth, app::mainwindow::kHeight);
     platform::PostMessage(Handle(), WM_INITFACE);
     platform::PostMessage(Handle(), WM_CREATEPAGES);
     if (session_.session) {
         // Told once the pages are there: what the sign-in and the pages'
         // first reads kept aside, then whatever a later read keeps. A post
         // to a window that is gone reaches nothing, so the session may keep it.
-        session_.session->SetKeptFilesListener(
-            [window = Handle()] { platform::PostMessage(window, kKeptFilesFound); });
+        session_.session->SetKeptFilesListener([window = Handle()] { platform::PostMessage(window, kKeptFilesFound); });
         platform::PostMessage(Handle(), kKeptFilesFound);
     }
     try {
@@ -100,8 +96,8 @@ void CLexmoraDlg::OnCancel() {
     OnClose();
 }
 
-CPngBtn& CLexmoraDlg::GetPart(shell::mainwindow::Part part) {
-    using shell::mainwindow::Part;
+CPngBtn& CLexmoraDlg::GetPart(app::mainwindow::Part part) {
+    using app::mainwindow::Part;
     switch (part) {
     case Part::Books: return m_btnBooks;
     case Part::TodayWords: return m_btnTodayWords;
@@ -134,9 +130,8 @@ bool CLexmoraDlg::IsModalOpen() const {
 }
 
 std::vector<platform::MessageWindow*> CLexmoraDlg::ControllableWindows() {
-    std::vector<platform::MessageWindow*> windows = {&m_btnBooks, &m_btnUnWords, &m_btnTodayWords, &m_btnLog,
-                                                     &m_btnMin,   &m_btnQuit,    &m_btnMenu,       &m_btnHelp,
-                                                     &m_btnLogo};
+    std::vector<platform::MessageWindow*> windows = {&m_btnBooks, &m_btnUnWords, &m_btnTodayWords, &m_btnLog, &m_btnMin,
+                                                     &m_btnQuit,  &m_btnMenu,    &m_btnHelp,       &m_btnLogo};
     for (const Tab tab : {Tab::Book, Tab::UnfamiliarWords, Tab::TodayWords, Tab::Log}) {
         if (CDHtmlDialog* page = GetPage(tab)) windows.push_back(page);
     }
@@ -144,5 +139,5 @@ std::vector<platform::MessageWindow*> CLexmoraDlg::ControllableWindows() {
 }
 
 std::string CLexmoraDlg::UserText() const {
-    return shell::UserLineText(session_.info.nickname, session_.info.IsOffline());
+    return app::UserLineText(session_.info.nickname, session_.info.IsOffline());
 }

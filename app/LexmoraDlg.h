@@ -34,8 +34,8 @@ class CUser;
 
 // What the main window takes from the sign-in.
 struct MainWindowSession {
-    PrivateInfo info;      // the signed-in user
-    std::string guestId;   // this installation's guest id
+    PrivateInfo info;     // the signed-in user
+    std::string guestId;  // this installation's guest id
     CUser* session = nullptr;
 };
 
@@ -69,7 +69,7 @@ public:
 
     // ---- What the window shows (tests and the start-up) ----
 
-    CPngBtn& GetPart(shell::mainwindow::Part part);
+    CPngBtn& GetPart(app::mainwindow::Part part);
     // The page of a tab; null before the pages are created or without one.
     CDHtmlDialog* GetPage(Tab tab) const;
     CDialog* GetPlanView() const { return m_schemeView.get(); }
@@ -90,11 +90,11 @@ public:
 private:
     // Face (LexmoraDlg_Face.cpp).
     void OnInitFace();
-    void SetUpPart(CPngBtn& part, shell::mainwindow::Part which);
+    void SetUpPart(CPngBtn& part, app::mainwindow::Part which);
     void CreatePart(CPngBtn& part);
     void OnCreatePages();
     // Makes, names and creates one page; false when it has none or its creation failed.
-    bool CreatePage(shell::TabPageSlot& slot, const std::function<shell::TabPageSlot()>& maker);
+    bool CreatePage(pages::TabPageSlot& slot, const std::function<pages::TabPageSlot()>& maker);
     std::string StartBookCode();
     void LayoutParts();
     void Place(platform::MessageWindow& window, bool created, const platform::Rect& rect, bool show);
@@ -119,7 +119,7 @@ private:
     void EnableControls(bool enabled);
     void BringModalToFront();
     CPngBtn& TabPart(Tab tab);
-    shell::TabPageSlot& Slot(Tab tab);
+    pages::TabPageSlot& Slot(Tab tab);
     static void OpenUrl(const std::string& url);
     // Tells the pupil once which damaged files the session kept aside.
     void OnKeptFilesFound();
@@ -137,7 +137,7 @@ private:
     void SaveStudyLogCache(bool upload);
 
     MainWindowSession session_;
-    shell::MainWindowPages makers_;
+    pages::MainWindowPages makers_;
     bool m_bMinimized = false;
     std::string m_strImageDir;
     CPngBtn m_btnBooks;
@@ -152,19 +152,19 @@ private:
     CPngBtn m_btnStatus;
     CPngBtn m_btnHelp;
     CPngBtn m_btnVersion;
-    shell::TabPageSlot m_bookDlg;
-    shell::TabPageSlot m_todayWordsDlg;
-    shell::TabPageSlot m_unfamiliarWordsDlg;
-    shell::TabPageSlot m_logDlg;
+    pages::TabPageSlot m_bookDlg;
+    pages::TabPageSlot m_todayWordsDlg;
+    pages::TabPageSlot m_unfamiliarWordsDlg;
+    pages::TabPageSlot m_logDlg;
     CRightDlg m_rightDlg;
     CDialog* m_pSchemeDlg = nullptr;  // while the plan editor runs; it lives in OnCreatePlan
     bool m_bSchemeOpen = false;
     CTip_Dlg m_tipDlg;
     bool m_bRestart = false;
-    shell::PlanViewSlot m_schemeView;
+    pages::PlanViewSlot m_schemeView;
 
     bool pagesCreated_ = false;
-    bool closing_ = false;          // the close sequence runs or ran
-    bool bookSelectOpen_ = false;   // the textbook choice runs
-    bool controlsDisabled_ = false; // between WM_DISABLE_ and WM_ENABLE_MAIN_CONTROLS
+    bool closing_ = false;           // the close sequence runs or ran
+    bool bookSelectOpen_ = false;    // the textbook choice runs
+    bool controlsDisabled_ = false;  // between WM_DISABLE_ and WM_ENABLE_MAIN_CONTROLS
 };

@@ -36,7 +36,7 @@ void CLexmoraDlg::OnClose() {
         return;
     }
     closing_ = true;
-    const shell::ClosingPlan plan = shell::PlanClosing(session_.info);
+    const app::ClosingPlan plan = app::PlanClosing(session_.info);
     Guarded(kCloseFunc, "HideAllParts", [&] { HideAllParts(); });
     Guarded(kCloseFunc, "ShowReviewPreview", [&] { ShowReviewPreview(); });
     if (plan.writeUnfamiliarWords) {
@@ -47,7 +47,7 @@ void CLexmoraDlg::OnClose() {
     Guarded(kCloseFunc, "Logout", [&] {
         if (session_.session) session_.session->EndServiceSession(session_.info, session_.guestId);
     });
-    if (m_bRestart) shell::RequestRestart();
+    if (m_bRestart) app::RequestRestart();
     EndDialog(platform::IDOK);
 }
 
@@ -62,7 +62,7 @@ void CLexmoraDlg::ShowReviewPreview() {
         db.OpenUnfamiliarWordsDb(path);
         rows = unfamiliarwordsdb::LoadRowsWithoutSound(db);
     }
-    const std::optional<shell::ReviewTip> tip = shell::NextReviewTip(rows, platform::CurrentClock().Now());
+    const std::optional<app::ReviewTip> tip = app::NextReviewTip(rows, platform::CurrentClock().Now());
     if (!tip) return;
     m_tipDlg.SetTip(tip->dayText, tip->count);
     m_tipDlg.DoModal();
@@ -93,7 +93,7 @@ void CLexmoraDlg::SaveUserBookCache(bool upload) {
 }
 
 void CLexmoraDlg::KeepUserBookCache() {
-    if (closing_ || !session_.session || !shell::PlanClosing(session_.info).writeUserBook) return;
+    if (closing_ || !session_.session || !app::PlanClosing(session_.info).writeUserBook) return;
     SaveUserBookCache(false);
 }
 

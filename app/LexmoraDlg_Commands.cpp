@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/KeptFilesMessage.h"
 #include "app/LexmoraDlg.h"
 #include "app/ProgramRestart.h"
 #include "app/SiteJump.h"
@@ -14,10 +15,9 @@
 #include "platform/MessageBox.h"
 #include "platform/PopupMenu.h"
 #include "platform/UiLoop.h"
-#include "app/KeptFilesMessage.h"
 #include "ui/FlagScope.h"
 
-namespace mw = shell::mainwindow;
+namespace mw = app::mainwindow;
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr const char* kHintCaption = "提示";
 
 }  // namespace
 
-shell::TabPageSlot& CLexmoraDlg::Slot(Tab tab) {
+pages::TabPageSlot& CLexmoraDlg::Slot(Tab tab) {
     switch (tab) {
     case Tab::Book: return m_bookDlg;
     case Tab::UnfamiliarWords: return m_unfamiliarWordsDlg;
@@ -50,7 +50,7 @@ CPngBtn& CLexmoraDlg::TabPart(Tab tab) {
 }
 
 void CLexmoraDlg::OpenUrl(const std::string& url) {
-    shell::OpenUrlOrSay(url);
+    app::OpenUrlOrSay(url);
 }
 
 void CLexmoraDlg::OnButtonDown(int index) {
@@ -86,8 +86,8 @@ void CLexmoraDlg::OnButtonDown(int index) {
 }
 
 void CLexmoraDlg::ResetTabs() {
-    for (CPngBtn* part : {&m_btnBooks, &m_btnUnWords, &m_btnTodayWords, &m_btnLog, &m_btnMin, &m_btnQuit,
-                          &m_btnMenu, &m_btnHelp}) {
+    for (CPngBtn* part :
+         {&m_btnBooks, &m_btnUnWords, &m_btnTodayWords, &m_btnLog, &m_btnMin, &m_btnQuit, &m_btnMenu, &m_btnHelp}) {
         part->Reset();
     }
 }
@@ -103,7 +103,7 @@ void CLexmoraDlg::SelectTab(Tab tab) {
     }
     ShowOnly(tab);
     if (tab == Tab::UnfamiliarWords || tab == Tab::TodayWords) {
-        if (const shell::TabPageSlot& page = Slot(tab); page.window && page.refresh) page.refresh();
+        if (const pages::TabPageSlot& page = Slot(tab); page.window && page.refresh) page.refresh();
     }
 }
 
@@ -168,12 +168,12 @@ void CLexmoraDlg::OnMenuCommand(unsigned id) {
 }
 
 void CLexmoraDlg::OnOpenSite(const std::string& path) {
-    switch (shell::OpenSiteWithToken(path, session_.info.user)) {
-    case shell::SiteJumpResult::NoTimestamp: platform::ShowMessageBox(kNoTimestamp, kHintCaption, platform::MB_OK); break;
-    case shell::SiteJumpResult::BrowserFailed:
-        platform::ShowMessageBox(shell::kNoBrowser, kHintCaption, platform::MB_OK | platform::MB_ICONWARNING);
+    switch (app::OpenSiteWithToken(path, session_.info.user)) {
+    case app::SiteJumpResult::NoTimestamp: platform::ShowMessageBox(kNoTimestamp, kHintCaption, platform::MB_OK); break;
+    case app::SiteJumpResult::BrowserFailed:
+        platform::ShowMessageBox(app::kNoBrowser, kHintCaption, platform::MB_OK | platform::MB_ICONWARNING);
         break;
-    case shell::SiteJumpResult::Opened: break;
+    case app::SiteJumpResult::Opened: break;
     }
 }
 
@@ -206,7 +206,7 @@ void CLexmoraDlg::OnCreatePlan(const platform::Param& wParam) {
         return;
     }
     if (m_bSchemeOpen || !makers_.planEditor) return;
-    shell::PlanEditorSlot editor = makers_.planEditor(Handle());
+    pages::PlanEditorSlot editor = makers_.planEditor(Handle());
     if (!editor.window) return;
     const platform::Rect rect = GetWindowRect();
     if (editor.setTitleText) editor.setTitleText(wParam.IsText() ? wParam.Text() : std::string());
@@ -240,6 +240,6 @@ void CLexmoraDlg::OnKeptFilesFound() {
     if (!session_.session || closing_) return;
     const std::vector<damaged::KeptFile> files = session_.session->TakeKeptFiles();
     if (files.empty()) return;
-    platform::ShowMessageBox(shell::KeptFilesMessage(files, session_.info.IsGuest()), shell::kKeptFilesCaption,
+    platform::ShowMessageBox(app::KeptFilesMessage(files, session_.info.IsGuest()), app::kKeptFilesCaption,
                              platform::MB_OK | platform::MB_ICONWARNING);
 }

@@ -14,7 +14,7 @@
 #include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
 
-using shell::mainwindow::Part;
+using app::mainwindow::Part;
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr const char* kTodayWordsPage = "TodayUnfamiliarWords.html";
 
 // Images, index and text of a part as the layout table gives them.
 void CLexmoraDlg::SetUpPart(CPngBtn& part, Part which) {
-    const shell::mainwindow::PartLook look = shell::mainwindow::LookOf(which);
+    const app::mainwindow::PartLook look = app::mainwindow::LookOf(which);
     if (look.image.ends_with(".png")) {
         part.SetNormalImage(m_strImageDir + look.image);
         part.SetHoverImage(m_strImageDir + look.image);
@@ -60,17 +60,17 @@ void CLexmoraDlg::OnInitFace() {
             SetUpPart(line, which);
             line.SetText(text);
             CreatePart(line);
-            Place(line, line.IsCreated(), shell::mainwindow::RectOf(which), true);
+            Place(line, line.IsCreated(), app::mainwindow::RectOf(which), true);
         }
-        for (CPngBtn* part : {&m_btnBooks, &m_btnTodayWords, &m_btnUnWords, &m_btnLog, &m_btnLogo, &m_btnMin,
-                              &m_btnQuit, &m_btnMenu}) {
+        for (CPngBtn* part :
+             {&m_btnBooks, &m_btnTodayWords, &m_btnUnWords, &m_btnLog, &m_btnLogo, &m_btnMin, &m_btnQuit, &m_btnMenu}) {
             CreatePart(*part);
         }
 
         m_rightDlg.SetUserId(session_.info.id);
         if (m_rightDlg.Create(Handle())) {
             m_rightDlg.NavigatePage(CRightDlg::kPage);
-            Place(m_rightDlg, true, shell::mainwindow::kHelpPanelRect, true);
+            Place(m_rightDlg, true, app::mainwindow::kHelpPanelRect, true);
         }
 
         if (makers_.planView) m_schemeView = makers_.planView();
@@ -78,16 +78,16 @@ void CLexmoraDlg::OnInitFace() {
             if (m_schemeView.setMainWnd) m_schemeView.setMainWnd(Handle());
             if (m_schemeView.window->Create(Handle())) {
                 if (m_schemeView.moveView) {
-                    m_schemeView.moveView({0, 0, shell::mainwindow::kPlanViewRect.width,
-                                           shell::mainwindow::kPlanViewRect.height});
+                    m_schemeView.moveView(
+                        {0, 0, app::mainwindow::kPlanViewRect.width, app::mainwindow::kPlanViewRect.height});
                 }
-                Place(*m_schemeView.window, true, shell::mainwindow::kPlanViewRect, true);
+                Place(*m_schemeView.window, true, app::mainwindow::kPlanViewRect, true);
             }
         }
         LayoutParts();
         // Made after the first layout, which leaves it out.
         CreatePart(m_btnHelp);
-        Place(m_btnHelp, m_btnHelp.IsCreated(), shell::mainwindow::RectOf(Part::Help), true);
+        Place(m_btnHelp, m_btnHelp.IsCreated(), app::mainwindow::RectOf(Part::Help), true);
     } catch (const std::exception& e) {
         ReportError("LRESULT CLexmoraDlg::OnInitFace", std::string("OnInitFace: ") + e.what());
     }
@@ -114,7 +114,7 @@ std::string CLexmoraDlg::StartBookCode() {
     return {};
 }
 
-bool CLexmoraDlg::CreatePage(shell::TabPageSlot& slot, const std::function<shell::TabPageSlot()>& maker) {
+bool CLexmoraDlg::CreatePage(pages::TabPageSlot& slot, const std::function<pages::TabPageSlot()>& maker) {
     if (!maker) return false;
     slot = maker();
     if (!slot.window) return false;
@@ -128,18 +128,18 @@ void CLexmoraDlg::OnCreatePages() {
     try {
         if (CreatePage(m_bookDlg, makers_.bookPage)) {
             platform::SendMessage(m_bookDlg.window->Handle(), WM_SET_CURRENT_BOOK, StartBookCode(), 0);
-            Place(*m_bookDlg.window, true, shell::mainwindow::kPageRect, true);
+            Place(*m_bookDlg.window, true, app::mainwindow::kPageRect, true);
         }
         if (CreatePage(m_unfamiliarWordsDlg, makers_.unfamiliarWordsPage)) {
             m_unfamiliarWordsDlg.window->NavigateLocal(kUnfamiliarWordsPage);
-            Place(*m_unfamiliarWordsDlg.window, true, shell::mainwindow::kPageRect, false);
+            Place(*m_unfamiliarWordsDlg.window, true, app::mainwindow::kPageRect, false);
         }
-        if (CreatePage(m_logDlg, makers_.logPage)) Place(*m_logDlg.window, true, shell::mainwindow::kPageRect, false);
+        if (CreatePage(m_logDlg, makers_.logPage)) Place(*m_logDlg.window, true, app::mainwindow::kPageRect, false);
         // While it sets itself up, today's page tells the main window which
         // page to start on: itself when words are due today, else the textbook page.
         if (CreatePage(m_todayWordsDlg, makers_.todayWordsPage)) {
             m_todayWordsDlg.window->NavigateLocal(kTodayWordsPage);
-            Place(*m_todayWordsDlg.window, true, shell::mainwindow::kPageRect, false);
+            Place(*m_todayWordsDlg.window, true, app::mainwindow::kPageRect, false);
         }
         if (controlsDisabled_) EnableControls(false);
     } catch (const std::exception& e) {
@@ -160,7 +160,7 @@ void CLexmoraDlg::LayoutParts() {
     const int W = client.width;
     const int H = client.height;
     auto part = [&](CPngBtn& window, Part which, bool show) {
-        Place(window, window.IsCreated(), shell::mainwindow::RectOf(which, W, H), show);
+        Place(window, window.IsCreated(), app::mainwindow::RectOf(which, W, H), show);
     };
     // Pages, the plan view and the help panel keep whether they are shown.
     auto page = [&](CDialog* window, const platform::Rect& rect) {
@@ -176,10 +176,10 @@ void CLexmoraDlg::LayoutParts() {
     part(m_btnQuit, Part::Quit, true);
     part(m_btnMenu, Part::Menu, true);
     for (const Tab tab : {Tab::Book, Tab::UnfamiliarWords, Tab::TodayWords, Tab::Log}) {
-        page(GetPage(tab), shell::mainwindow::kPageRect);
+        page(GetPage(tab), app::mainwindow::kPageRect);
     }
-    page(m_schemeView.get(), shell::mainwindow::kPlanViewRect);
-    page(&m_rightDlg, shell::mainwindow::kHelpPanelRect);
+    page(m_schemeView.get(), app::mainwindow::kPlanViewRect);
+    page(&m_rightDlg, app::mainwindow::kHelpPanelRect);
     part(m_btnStatus, Part::Status, false);
     part(m_btnVersion, Part::Version, true);
     part(m_btnHelp, Part::Help, true);
@@ -190,8 +190,8 @@ void CLexmoraDlg::HideAllParts() {
     for (const Tab tab : {Tab::TodayWords, Tab::Book, Tab::UnfamiliarWords, Tab::Log}) {
         if (CDHtmlDialog* page = GetPage(tab)) page->ShowWindow(false);
     }
-    for (CPngBtn* part : {&m_btnMin, &m_btnQuit, &m_btnMenu, &m_btnLogo, &m_btnBooks, &m_btnUnWords,
-                          &m_btnTodayWords, &m_btnLog, &m_btnUser, &m_btnStatus, &m_btnVersion, &m_btnHelp}) {
+    for (CPngBtn* part : {&m_btnMin, &m_btnQuit, &m_btnMenu, &m_btnLogo, &m_btnBooks, &m_btnUnWords, &m_btnTodayWords,
+                          &m_btnLog, &m_btnUser, &m_btnStatus, &m_btnVersion, &m_btnHelp}) {
         part->ShowWindow(false);
     }
     m_rightDlg.ShowWindow(false);

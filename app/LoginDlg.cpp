@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/KeptFilesMessage.h"
 #include "app/LexmoraApp.h"
 #include "app/RegisterDlg.h"
 #include "data/app/BrowserLaunch.h"
@@ -16,11 +17,10 @@
 #include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
-#include "app/KeptFilesMessage.h"
 
 CLoginDlg::CLoginDlg()
     : CDHtmlDialog(0, "Quorvel"),
-      accounts_(std::make_unique<CAccountStore>(CPathConfig::GetInstance().GetAppDataDir() + "account.key")) {
+      accounts_(std::make_unique<AccountStore>(CPathConfig::GetInstance().GetAppDataDir() + "account.key")) {
     RegisterPageVocabulary();
 }
 
@@ -73,7 +73,7 @@ void CLoginDlg::OpenAccounts() {
         return;
     }
     if (const auto& kept = accounts_->KeptAside()) {
-        platform::ShowMessageBox(shell::KeptFilesMessage({*kept}, false), shell::kKeptFilesCaption,
+        platform::ShowMessageBox(app::KeptFilesMessage({*kept}, false), app::kKeptFilesCaption,
                                  platform::MB_OK | platform::MB_ICONWARNING);
     }
 }
@@ -85,9 +85,7 @@ void CLoginDlg::OnDestroy() {
 
 platform::LRESULT CLoginDlg::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
     switch (msg) {
-    case WM_SHOWPIC:
-        Guarded("LRESULT CLoginDlg::OnShowPic", "OnShowPic", [&] { CallScript("setShowPic"); });
-        return 0;
+    case WM_SHOWPIC: Guarded("LRESULT CLoginDlg::OnShowPic", "OnShowPic", [&] { CallScript("setShowPic"); }); return 0;
     case WM_PROGRESSINFO:
         // A cancelled run may still say what it does while it moves the data back.
         Guarded("LRESULT CLoginDlg::OnProgressInfo", "OnProgressInfo", [&] {
@@ -97,11 +95,8 @@ platform::LRESULT CLoginDlg::OnMessage(unsigned msg, const platform::Param& wPar
     case WM_SHADOWCLOSE:
         Guarded("LRESULT CLoginDlg::OnShadowClose", "OnShadowClose", [&] { CallScript("setshadowclose", ""); });
         return 0;
-    case WM_LOGINDONE:
-        Guarded("void CLoginDlg::OnQuitLoginDlg", "OnQuitLoginDlg", [&] { OnQuitLoginDlg(); });
-        return 0;
-    default:
-        return CDHtmlDialog::OnMessage(msg, wParam, lParam);
+    case WM_LOGINDONE: Guarded("void CLoginDlg::OnQuitLoginDlg", "OnQuitLoginDlg", [&] { OnQuitLoginDlg(); }); return 0;
+    default: return CDHtmlDialog::OnMessage(msg, wParam, lParam);
     }
 }
 

@@ -34,7 +34,7 @@ public:
     bool IsPageCreated() const { return created_; }
 
     // The saved accounts; open from the set-up until the window goes.
-    CAccountStore& Accounts() { return *accounts_; }
+    AccountStore& Accounts() { return *accounts_; }
     // True from a login's start until it is done, refused or cancelled.
     bool IsLoginBusy() const { return loginBusy_; }
     bool IsFirstNavigation() const { return firstNavigation_; }
@@ -96,5 +96,5 @@ private:
     bool loginBusy_ = false;
     bool autoLoginHeld_ = false;
     bool autoLoginWaiting_ = false;
-    std::unique_ptr<CAccountStore> accounts_;
+    std::unique_ptr<AccountStore> accounts_;
 };

@@ -77,10 +77,11 @@ void CLoginDlg::Login(const std::string& user, const std::string& password) {
 
 bool CLoginDlg::SignInOffline(const std::string& user, const std::string& password) {
     CUser* session = CUser::GetInstance();
-    const CAccountStore& store = *accounts_;
+    const AccountStore& store = *accounts_;
     session->SetAccounts(&store.Accounts());
-    session->SetPasswordCheck(
-        [&store](const tagAccountInfo& account, const std::string& typed) { return store.PasswordMatches(account, typed); });
+    session->SetPasswordCheck([&store](const tagAccountInfo& account, const std::string& typed) {
+        return store.PasswordMatches(account, typed);
+    });
     const int found = session->FindAccount(user, password);
     session->SetAccounts(nullptr);
     if (found < 0) return false;

@@ -100,21 +100,11 @@ void CLogin_Dlg::OnDestroy() {
 
 platform::LRESULT CLogin_Dlg::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
     switch (msg) {
-    case WM_INITFACE:
-        OnInitFace();
-        return 0;
-    case WM_PNGBTN_DOWN:
-        OnButtonDown(static_cast<int>(wParam.Int()));
-        return 0;
-    case WM_CLOSELOGIN:
-        EndFrame(platform::IDOK);
-        return 0;
-    case kUpdateCheckedMessage:
-        OnUpdateChecked(static_cast<UpdateList>(wParam.Int()));
-        return 0;
-    case kGuestIdMessage:
-        OnGuestId(wParam.Text());
-        return 0;
+    case WM_INITFACE: OnInitFace(); return 0;
+    case WM_PNGBTN_DOWN: OnButtonDown(static_cast<int>(wParam.Int())); return 0;
+    case WM_CLOSELOGIN: EndFrame(platform::IDOK); return 0;
+    case kUpdateCheckedMessage: OnUpdateChecked(static_cast<UpdateList>(wParam.Int())); return 0;
+    case kGuestIdMessage: OnGuestId(wParam.Text()); return 0;
     case platform::WM_TIMER:
         if (wParam.Int() != kAutoLoginWaitTimer && wParam.Int() != kOfferRetryTimer) break;
         OnTimer(static_cast<unsigned>(wParam.Int()));
@@ -125,8 +115,7 @@ platform::LRESULT CLogin_Dlg::OnMessage(unsigned msg, const platform::Param& wPa
     case platform::WM_ACTIVATEAPP:
         if (wParam.Int() != 0) ComeBackOnActivation(minimizedByPart_);
         return 0;
-    default:
-        break;
+    default: break;
     }
     return CCommonDlg::OnMessage(msg, wParam, lParam);
 }

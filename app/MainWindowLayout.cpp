@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace shell::mainwindow {
+namespace app::mainwindow {
 namespace {
 
 // (left, top) - (right, bottom) as the table gives them, with the minimum
@@ -53,4 +53,4 @@ platform::Point MenuPoint(int width) {
     return {width - 100, 19};
 }
 
-}  // namespace shell::mainwindow
+}  // namespace app::mainwindow

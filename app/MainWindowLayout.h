@@ -10,7 +10,7 @@
 #include "platform/InputMessages.h"
 #include "platform/Window.h"
 
-namespace shell::mainwindow {
+namespace app::mainwindow {
 
 inline constexpr int kWidth = 802;
 inline constexpr int kHeight = 502;
@@ -58,11 +58,11 @@ PartLook LookOf(Part part);
 platform::Rect RectOf(Part part, int width = kWidth, int height = kHeight);
 
 // The four tab pages share one rectangle.
-inline constexpr platform::Rect kPageRect{6, 85, 584, 388};           // (6, 85) - (590, 473)
-inline constexpr platform::Rect kPlanViewRect{590, 85, 202, 198};     // (590, 85) - (792, 283)
-inline constexpr platform::Rect kHelpPanelRect{590, 283, 202, 190};   // (590, 283) - (792, 473)
+inline constexpr platform::Rect kPageRect{6, 85, 584, 388};          // (6, 85) - (590, 473)
+inline constexpr platform::Rect kPlanViewRect{590, 85, 202, 198};    // (590, 85) - (792, 283)
+inline constexpr platform::Rect kHelpPanelRect{590, 283, 202, 190};  // (590, 283) - (792, 473)
 
 // Where the menu opens, in client coordinates: (W-100, 19).
 platform::Point MenuPoint(int width = kWidth);
 
-}  // namespace shell::mainwindow
+}  // namespace app::mainwindow

@@ -5,7 +5,7 @@
 
 #include "data/app/ProgramStart.h"
 
-namespace shell {
+namespace app {
 namespace {
 
 bool g_requested = false;
@@ -19,13 +19,21 @@ std::string OwnExecutable() {
 
 }  // namespace
 
-void RequestRestart() { g_requested = true; }
+void RequestRestart() {
+    g_requested = true;
+}
 
-bool IsRestartRequested() { return g_requested; }
+bool IsRestartRequested() {
+    return g_requested;
+}
 
-void CancelRestartRequest() { g_requested = false; }
+void CancelRestartRequest() {
+    g_requested = false;
+}
 
-void SetRestartProgram(std::string path) { g_program = std::move(path); }
+void SetRestartProgram(std::string path) {
+    g_program = std::move(path);
+}
 
 bool LaunchRequestedRestart() {
     if (!g_requested) return false;
@@ -34,4 +42,4 @@ bool LaunchRequestedRestart() {
     return static_cast<bool>(StartProgram(program, {kNoAutoLoginArgument}));
 }
 
-}  // namespace shell
+}  // namespace app

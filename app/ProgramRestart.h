@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace app {
 
 inline constexpr const char* kNoAutoLoginArgument = "false";
 
@@ -26,4 +26,4 @@ bool LaunchRequestedRestart();
 // empty: this one.
 void SetRestartProgram(std::string path);
 
-}  // namespace shell
+}  // namespace app

@@ -8,7 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 
-namespace shell {
+namespace app {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::shared_ptr<platform::SoundOutput> WithNoServerNotice(std::shared_ptr<platfo
     return std::make_shared<NoServerNotice>(std::move(output));
 }
 
-}  // namespace shell
+}  // namespace app

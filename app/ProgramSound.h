@@ -10,7 +10,7 @@
 
 #include "platform/SoundOutput.h"
 
-namespace shell {
+namespace app {
 
 inline constexpr const char* kNoSoundServerText =
     "无法连接电脑的声音服务，单词的发音现在不能播放。\n请检查电脑的声音设置后再试。";
@@ -25,4 +25,4 @@ inline constexpr const char* kLateSoundFailureFunc = "void CPlayer::PlayWav";
 // reported there; with no loop active they are dropped.
 std::shared_ptr<platform::SoundOutput> WithNoServerNotice(std::shared_ptr<platform::SoundOutput> output);
 
-}  // namespace shell
+}  // namespace app

@@ -18,7 +18,8 @@ void PostToMainWindow(unsigned msg) {
 }
 
 bool IsBlank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 }  // namespace
@@ -75,8 +76,8 @@ void CQuestionDlg::ClickReterBtn(std::string type, std::string contact, std::str
 bool CQuestionDlg::PostReport() {
     CHttpRequest http;
     std::string reply;
-    const HttpOutcome sent = http.Post(Settings::ProductSiteUrl() + shell::kFeedbackPath,
-                                       shell::FeedbackReportBody(userId_, m_strType, m_strContact, m_strDescription),
+    const HttpOutcome sent = http.Post(Settings::ProductSiteUrl() + app::kFeedbackPath,
+                                       app::FeedbackReportBody(userId_, m_strType, m_strContact, m_strDescription),
                                        reply);
     return sent.Ok();
 }

@@ -9,7 +9,7 @@
 
 CRegisterDlg::CRegisterDlg(platform::HWND parent) : CPageFrame(parent, "注册") {}
 
-void shell::RunRegistrationOverPage(platform::HWND page, platform::HWND mainWindow) {
+void app::RunRegistrationOverPage(platform::HWND page, platform::HWND mainWindow) {
     CRegisterDlg registration(page);
     registration.SetNotifyWindow(mainWindow);
     registration.SetOffsetMode(1);

@@ -49,7 +49,7 @@ private:
     CRegister_Dlg m_registerPage;
 };
 
-namespace shell {
+namespace app {
 
 // The registration as the textbook page opens it: over the page, so that it
 // belongs to the main window the page sits in, offset (mode 1) and told of
@@ -57,4 +57,4 @@ namespace shell {
 // the program, which they cannot include.
 void RunRegistrationOverPage(platform::HWND page, platform::HWND mainWindow);
 
-}  // namespace shell
+}  // namespace app

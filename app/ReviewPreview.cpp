@@ -4,7 +4,7 @@
 
 #include "data/common/PlanDays.h"
 
-namespace shell {
+namespace app {
 namespace {
 
 // A word takes part when it is still in the book and has a review time.
@@ -49,4 +49,4 @@ std::string ReviewDayText(int days, int year, int month, int day) {
     return text;
 }
 
-}  // namespace shell
+}  // namespace app

@@ -15,12 +15,12 @@
 
 #include "data/wordbook/WordBookTable.h"
 
-namespace shell {
+namespace app {
 
 struct ReviewTip {
     std::string dayText;  // "明天(2013.5.8)" or "第3天(2013.5.10)"
     int count = 0;
-    int days = 0;         // calendar days from today
+    int days = 0;  // calendar days from today
 };
 
 // The tip for these rows of the book at `now`, or nullopt when a word is
@@ -32,4 +32,4 @@ std::optional<ReviewTip> NextReviewTip(const std::vector<WordRecord>& rows, std:
 // year, month and day without leading zeros.
 std::string ReviewDayText(int days, int year, int month, int day);
 
-}  // namespace shell
+}  // namespace app

@@ -23,8 +23,8 @@ constexpr FaqLink kFaqLinks[] = {
 CRightDlg::CRightDlg() {
     AddClickHandler("QUESTION", [this] { OnQuestion(); });
     AddClickHandler("PRODUCTBLOG", [] { OpenProductPage("/blog/"); });
-    AddClickHandler("SINABLOG", [] { shell::OpenUrlOrSay(Settings::MicroblogUrl()); });
-    AddClickHandler("QQBLOG", [] { shell::OpenUrlOrSay(Settings::SecondMicroblogUrl()); });
+    AddClickHandler("SINABLOG", [] { app::OpenUrlOrSay(Settings::MicroblogUrl()); });
+    AddClickHandler("QQBLOG", [] { app::OpenUrlOrSay(Settings::SecondMicroblogUrl()); });
     for (const FaqLink& link : kFaqLinks) {
         const std::string path = std::string(kFaqPath) + link.section;
         AddClickHandler(link.id, [path] { OpenProductPage(path); });
@@ -43,7 +43,7 @@ void CRightDlg::NavigatePage(const std::string& pageName) {
 }
 
 void CRightDlg::OpenProductPage(const std::string& path) {
-    shell::OpenUrlOrSay(Settings::ProductSiteUrl() + path);
+    app::OpenUrlOrSay(Settings::ProductSiteUrl() + path);
 }
 
 // One feedback window at a time: a second click on the panel while one is

@@ -10,7 +10,7 @@
 #include "data/net/HttpRequest.h"
 #include "platform/Codepage.h"
 
-namespace shell {
+namespace app {
 
 std::string SiteJumpToken(const std::string& secret, const std::string& timestamp, const std::string& user) {
     gloox::SHA sha;
@@ -21,7 +21,8 @@ std::string SiteJumpToken(const std::string& secret, const std::string& timestam
 
 std::string SiteJumpAddress(const std::string& makerSite, const std::string& timestamp, const std::string& user,
                             const std::string& token, const std::string& path) {
-    return BuildUrl(makerSite, "/jump/", {{"timestamp", timestamp}, {"username", user}, {"token", token}, {"url", path}});
+    return BuildUrl(makerSite, "/jump/",
+                    {{"timestamp", timestamp}, {"username", user}, {"token", token}, {"url", path}});
 }
 
 std::optional<std::string> ReadFirstLine(const std::string& path) {
@@ -45,4 +46,4 @@ SiteJumpResult OpenSiteWithToken(const std::string& path, const std::string& use
     return OpenUrl(address) ? SiteJumpResult::Opened : SiteJumpResult::BrowserFailed;
 }
 
-}  // namespace shell
+}  // namespace app

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace shell {
+namespace app {
 
 std::string SiteJumpToken(const std::string& secret, const std::string& timestamp, const std::string& user);
 
@@ -32,4 +32,4 @@ enum class SiteJumpResult { Opened, NoTimestamp, BrowserFailed };
 // Without any timestamp (no reply now and no file from before) nothing opens.
 SiteJumpResult OpenSiteWithToken(const std::string& path, const std::string& user);
 
-}  // namespace shell
+}  // namespace app

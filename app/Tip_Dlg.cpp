@@ -80,7 +80,7 @@ platform::Image CTip_Dlg::DrawTip() const {
 
 bool CTip_Dlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_strImageDir = shell::SkinFolder() + "img/";
+    m_strImageDir = ui::SkinFolder() + "img/";
     m_nAlpha = kFirstAlpha;
     Show(kFirstAlpha);
     BringToFront();
@@ -160,16 +160,9 @@ platform::LRESULT CTip_Dlg::OnMessage(unsigned msg, const platform::Param& wPara
     case platform::WM_TIMER:
         if (wParam.Int() == kFadeTimer) OnTimer();
         return 0;
-    case WM_INITFACE:
-        OnInitFace();
-        return 0;
-    case WM_PNGBTN_DOWN:
-        OnButtonDown(static_cast<int>(wParam.Int()));
-        return 0;
-    case platform::WM_KEYDOWN:
-        OnKeyDown(static_cast<unsigned>(wParam.Int()));
-        return 0;
-    default:
-        return CDialog::OnMessage(msg, wParam, lParam);
+    case WM_INITFACE: OnInitFace(); return 0;
+    case WM_PNGBTN_DOWN: OnButtonDown(static_cast<int>(wParam.Int())); return 0;
+    case platform::WM_KEYDOWN: OnKeyDown(static_cast<unsigned>(wParam.Int())); return 0;
+    default: return CDialog::OnMessage(msg, wParam, lParam);
     }
 }

@@ -3,7 +3,7 @@
 #include "data/app/BrowserLaunch.h"
 #include "platform/MessageBox.h"
 
-namespace shell {
+namespace app {
 namespace {
 
 ScopedUrlRecorder* g_recorder = nullptr;  // UI thread only
@@ -37,4 +37,4 @@ ScopedUrlRecorder::~ScopedUrlRecorder() {
     g_recorder = previous_;
 }
 
-}  // namespace shell
+}  // namespace app

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace app {
 
 // What the pupil is told when a page was asked for and no browser started.
 inline constexpr const char* kNoBrowser = "无法打开网页：没有可以启动的浏览器。请先安装一个浏览器，再试一次。";
@@ -42,4 +42,4 @@ private:
     ScopedUrlRecorder* previous_;
 };
 
-}  // namespace shell
+}  // namespace app

@@ -2,7 +2,7 @@
 
 #include "platform/Codepage.h"
 
-namespace shell {
+namespace app {
 
 std::string UserLineText(const std::string& displayName, bool offline) {
     const std::size_t bytes = platform::Utf8ToCp936(displayName).size();
@@ -10,4 +10,4 @@ std::string UserLineText(const std::string& displayName, bool offline) {
     return "用户:" + displayName + padding + ">" + (offline ? "本地" : "联机");
 }
 
-}  // namespace shell
+}  // namespace app

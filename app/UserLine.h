@@ -6,11 +6,11 @@
 
 #include <string>
 
-namespace shell {
+namespace app {
 
 inline constexpr std::size_t kUserNameBytes = 11;
 
 // "联机" after an online login, "本地" after an offline one.
 std::string UserLineText(const std::string& displayName, bool offline);
 
-}  // namespace shell
+}  // namespace app

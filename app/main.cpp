@@ -38,7 +38,7 @@ constexpr auto kActivationWait = 1s;
 // not even the output's own loop can start, and then every sound fails.
 std::shared_ptr<platform::SoundOutput> DesktopSound() {
     try {
-        return shell::WithNoServerNotice(std::make_shared<platform::pulse::PulseSoundOutput>());
+        return app::WithNoServerNotice(std::make_shared<platform::pulse::PulseSoundOutput>());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Lexmora: no sound output: %s\n", error.what());
         return nullptr;
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Lexmora: no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?)\n");
         return 1;
     }
-    if (const std::string missing = shell::MissingSkinFile(shell::SkinFolder()); !missing.empty()) {
+    if (const std::string missing = ui::MissingSkinFile(ui::SkinFolder()); !missing.empty()) {
         std::fprintf(stderr, "Lexmora: the skin is incomplete: %s is missing\n", missing.c_str());
         platform::ShowMessageBox("找不到Quorvel的界面文件：" + missing + "\n请重新安装Quorvel。", "Quorvel",
                                  platform::MB_OK | platform::MB_ICONERROR);
@@ -63,24 +63,24 @@ int main(int argc, char** argv) {
     SetErrorReportIdentity([] { return theApp.ReportIdentity(); });
     InstallServiceErrorReporter();
 
-    CInstanceLock lock;
+    InstanceLock lock;
     const std::string dataDir = CPathConfig::GetInstance().GetDataDir();
     const auto wait = theApp.IsRestartWithoutAutoLogin() ? kRestartWait : 0s;
-    if (lock.Acquire(dataDir, wait) == CInstanceLock::Result::HeldByOther) {
+    if (lock.Acquire(dataDir, wait) == InstanceLock::Result::HeldByOther) {
         // The copy that runs shows its window; the pupil is told only when it does not answer.
         if (AskRunningCopyToActivate(dataDir, kActivationWait)) return 0;
         platform::ShowMessageBox("Quorvel已经在运行，请使用已经打开的窗口。", "Quorvel",
                                  platform::MB_OK | platform::MB_ICONINFORMATION);
         return 0;
     }
-    lock.AnswerActivation(shell::ActivateProgramWindow);
+    lock.AnswerActivation(app::ActivateProgramWindow);
     const platform::ScopedSoundOutput sound(DesktopSound());
-    shell::SetMainWindowPages(pages::LearningPages(shell::RunRegistrationOverPage));
+    pages::SetMainWindowPages(pages::LearningPages(app::RunRegistrationOverPage));
     theApp.InitInstance();
     platform::UiLoop::Current().Shutdown();
     // After a switch of users the new copy starts only now, when this one has
     // closed its files, stopped answering and let go of the lock.
     lock.Release();
-    shell::LaunchRequestedRestart();
+    app::LaunchRequestedRestart();
     return 0;
 }

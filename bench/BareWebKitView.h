@@ -33,11 +33,11 @@ public:
 
     bool Load(const std::string& url, std::chrono::milliseconds limit) {
         bool loaded = false;
-        const gulong handler = g_signal_connect(
-            view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
-                if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
-            }),
-            &loaded);
+        const gulong handler = g_signal_connect(view_, "load-changed",
+                                                G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
+                                                    if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
+                                                }),
+                                                &loaded);
         webkit_web_view_load_uri(view_, url.c_str());
         const bool done = platform::UiLoop::Current().RunUntil([&] { return loaded; }, limit);
         g_signal_handler_disconnect(view_, handler);
@@ -73,7 +73,7 @@ private:
         call->done = true;
     }
 
-    GtkWidget* window_;     // owns the view
+    GtkWidget* window_;  // owns the view
     WebKitWebView* view_;
 };
 

@@ -25,8 +25,8 @@ public:
     }
 
 protected:
-    std::map<std::string, double> times_;                             // by function
-    std::map<std::string, std::map<std::string, double>> byArgs_;     // by function, then arguments
+    std::map<std::string, double> times_;                          // by function
+    std::map<std::string, std::map<std::string, double>> byArgs_;  // by function, then arguments
 };
 
 }  // namespace bench

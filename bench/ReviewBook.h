@@ -68,8 +68,8 @@ private:
             db.ExecDML("insert into UnfamiliarWords values(?,?,1,0,?,?,?,'','',?,?,?,?,?,?,?,0,?,?)",
                        {std::int64_t{1001}, code, added, added, "word" + std::to_string(i),
                         "n. 单词" + std::to_string(i) + "<br>v. 说", "a word to review", code.substr(0, 16), sound,
-                        std::int64_t{kSoundBytes}, std::int64_t{i % 7}, std::int64_t{1 + i % 50},
-                        std::int64_t{i % 3}, "[w&#604;:d]"});
+                        std::int64_t{kSoundBytes}, std::int64_t{i % 7}, std::int64_t{1 + i % 50}, std::int64_t{i % 3},
+                        "[w&#604;:d]"});
         }
         transaction.Commit();
     }

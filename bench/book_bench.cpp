@@ -93,7 +93,9 @@ const std::string& BookPath() {
     return path;
 }
 
-std::size_t BookSize() { return static_cast<std::size_t>(fs::file_size(BookPath())); }
+std::size_t BookSize() {
+    return static_cast<std::size_t>(fs::file_size(BookPath()));
+}
 
 bool PlainWrite(const std::string& path, std::size_t size, bool sync) {
     static const std::vector<char> block(kBlock, 'x');

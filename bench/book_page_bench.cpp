@@ -59,7 +59,7 @@ public:
         ::setenv("LEXMORA_HOME", (root_.string() + "/").c_str(), 1);
         fs::create_directories(root_ / "skin" / "html");
         fs::create_directories(UserDir() / "books");
-        skin_ = std::make_unique<shell::ScopedSkinFolder>((root_ / "skin").string() + "/");
+        skin_ = std::make_unique<ui::ScopedSkinFolder>((root_ / "skin").string() + "/");
         Write();
     }
     ~BenchHome() {
@@ -107,7 +107,7 @@ private:
     }
 
     fs::path root_;
-    std::unique_ptr<shell::ScopedSkinFolder> skin_;
+    std::unique_ptr<ui::ScopedSkinFolder> skin_;
 };
 
 BenchHome& Home() {
@@ -192,7 +192,6 @@ public:
             std::printf("%s / textbook file read: %.2fx (aim: at most 1.5x)\n", label, page->second / read->second);
         }
     }
-
 };
 
 }  // namespace

@@ -40,13 +40,17 @@ constexpr std::size_t kSoundBytes = 20 * 1024;
 constexpr const char* kUser = "bench";
 constexpr const char* kPassword = "bench-password";
 
-std::string BookCode(int b) { return "bk" + std::to_string(b); }
+std::string BookCode(int b) {
+    return "bk" + std::to_string(b);
+}
 std::string UnitCode(int b, int u) {
     char text[32];
     std::snprintf(text, sizeof text, "bk%d_unit_%05d", b, u);  // 16 characters
     return text;
 }
-std::string WordCode(int b, int u, int w) { return UnitCode(b, u) + "_" + std::to_string(100 + w); }
+std::string WordCode(int b, int u, int w) {
+    return UnitCode(b, u) + "_" + std::to_string(100 + w);
+}
 
 void WriteText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -65,14 +69,15 @@ void WriteBook(const fs::path& folder, int b) {
     std::string xml = "<book_content ver=\"1\" name=\"Book " + std::to_string(b) + "\" code=\"" + BookCode(b) +
                       "\" grade=\"g\" pressname=\"p\" typename=\"t\" unitcount=\"" + std::to_string(kUnits) + "\">\n";
     for (int u = 0; u < kUnits; ++u) {
-        xml += "<unit code=\"" + UnitCode(b, u) + "\" wordcount=\"" + std::to_string(kWordsPerUnit) +
-               "\"><name>Unit " + std::to_string(u) + "</name>\n";
+        xml += "<unit code=\"" + UnitCode(b, u) + "\" wordcount=\"" + std::to_string(kWordsPerUnit) + "\"><name>Unit " +
+               std::to_string(u) + "</name>\n";
         for (int w = 0; w < kWordsPerUnit; ++w) {
             const std::string code = WordCode(b, u, w);
             const std::string path = "/sounds/" + BookCode(b) + "/" + code + ".mp3";
-            xml += "<word code=\"" + code + "\" spell=\"word" + std::to_string(w) +
-                   "\" pronunciation=\"p\" phonetic=\"[w]\" phoneme=\"w\" chinese=\"词\" profile=\"a word\" soundurl=\"" +
-                   path + "\"/>\n";
+            xml +=
+                "<word code=\"" + code + "\" spell=\"word" + std::to_string(w) +
+                "\" pronunciation=\"p\" phonetic=\"[w]\" phoneme=\"w\" chinese=\"词\" profile=\"a word\" soundurl=\"" +
+                path + "\"/>\n";
             WriteText(folder / "files" / path.substr(1), Sound(b * 1000 + u * 50 + w));
         }
         xml += "</unit>\n";
@@ -81,9 +86,10 @@ void WriteBook(const fs::path& folder, int b) {
 }
 
 void WriteDataSet(const fs::path& folder) {
-    std::string accounts = "<accounts>\n<guest user=\"guest\" password=\"g\" id=\"-1\" nickname=\"g\" type=\"0\" "
-                           "downcount=\"1\" />\n<account user=\"" + std::string(kUser) + "\" password=\"" + kPassword +
-                           "\" id=\"2001\" nickname=\"b\" type=\"1\">\n";
+    std::string accounts =
+        "<accounts>\n<guest user=\"guest\" password=\"g\" id=\"-1\" nickname=\"g\" type=\"0\" "
+        "downcount=\"1\" />\n<account user=\"" +
+        std::string(kUser) + "\" password=\"" + kPassword + "\" id=\"2001\" nickname=\"b\" type=\"1\">\n";
     for (int b = 0; b < kBooks; ++b) {
         WriteBook(folder, b);
         accounts += "<book code=\"" + BookCode(b) + "\" state=\"0\" iscurrent=\"" + (b == 0 ? "1" : "0") + "\" />\n";
@@ -96,9 +102,9 @@ void WriteDataSet(const fs::path& folder) {
 class BusyCore {
 public:
     explicit BusyCore(bool busy) {
-        if (busy) thread_ = std::thread([this] {
-                while (!stop_.load(std::memory_order_relaxed)) {
-                }
+        if (busy)
+            thread_ = std::thread([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {}
             });
     }
     ~BusyCore() {
@@ -205,9 +211,9 @@ void BM_PlainSequentialClient(benchmark::State& state) {
         const std::string login = BuildUrl(base, "/login/", {{"user", kUser}, {"pwd", kPassword}, {"has_word", "1"}});
         bytes += http.Get(login).value.size();
         for (int b = 0; b < kBooks; ++b) {
-            bytes += http.Get(BuildUrl(base, "/getbook/", {{"userid", "2001"}, {"bookcode", BookCode(b)},
-                                                            {"has_code", "1"}})).value
-                         .size();
+            bytes += http.Get(BuildUrl(base, "/getbook/",
+                                       {{"userid", "2001"}, {"bookcode", BookCode(b)}, {"has_code", "1"}}))
+                         .value.size();
             for (const auto& [code, attributes] : world.Data().FindTextbook(BookCode(b))->words) {
                 for (const auto& [name, value] : attributes) {
                     if (name == "soundurl") bytes += HttpGetToMemory(Settings::FileServerUrl() + value, buffer).value;

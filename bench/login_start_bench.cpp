@@ -103,7 +103,8 @@ const std::vector<std::string>& LexmoraCommand() {
 
 const std::vector<std::string>& BareCommand() {
     static const std::vector<std::string> command{
-        LEXMORA_BARE_WEBKIT_PAGE, platform::FileUrl(fs::path(LEXMORA_PROGRAM).parent_path() / "skin/default/html/login.htm")};
+        LEXMORA_BARE_WEBKIT_PAGE,
+        platform::FileUrl(fs::path(LEXMORA_PROGRAM).parent_path() / "skin/default/html/login.htm")};
     return command;
 }
 
@@ -181,8 +182,9 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     fs::remove_all(home, ignored);
     if (status != 0) return status;
-    std::printf("median to the login page: Lexmora %.0f ms, bare WebKitGTK %.0f ms; "
-                "ratio of the medians %.2f, median ratio of a pair %.2f\n",
-                Median(lexmora) * 1000, Median(bare) * 1000, Median(lexmora) / Median(bare), Median(ratios));
+    std::printf(
+        "median to the login page: Lexmora %.0f ms, bare WebKitGTK %.0f ms; "
+        "ratio of the medians %.2f, median ratio of a pair %.2f\n",
+        Median(lexmora) * 1000, Median(bare) * 1000, Median(lexmora) / Median(bare), Median(ratios));
     return 0;
 }

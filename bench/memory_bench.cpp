@@ -175,7 +175,7 @@ void KeepSmaps(const Process& process, const fs::path& folder, int run) {
 }
 
 struct Memory {
-    double pss = -1;             // MB; negative when the main window never showed
+    double pss = -1;              // MB; negative when the main window never showed
     std::optional<double> alone;  // MB, when the pages are shown to us
 };
 
@@ -213,9 +213,9 @@ Memory SignedInMemory(const fs::path& home, const std::vector<std::string>& envi
         TypeInto(kPasswordField, "lexmora");
         Xdotool({"key", "--clearmodifiers", "Return"});
     }
-    if (login && lexmora_test::WaitOnClock(
-                     [] { return lexmora_test::VisibleWindowOfSize("Quorvel", kMainWidth, kMainHeight).has_value(); },
-                     60s)) {
+    if (login &&
+        lexmora_test::WaitOnClock(
+            [] { return lexmora_test::VisibleWindowOfSize("Quorvel", kMainWidth, kMainHeight).has_value(); }, 60s)) {
         std::this_thread::sleep_for(kSettle);
         memory.pss = 0;
         std::set<std::uint64_t> pages;

@@ -106,8 +106,8 @@ void BM_FirstPlayWav(benchmark::State& state) {
         player.Mp3ToWav();
         for (auto _ : state) {
             state.PauseTiming();
-            auto fresh =
-                std::make_unique<platform::ScopedSoundOutput>(std::make_shared<platform::pulse::PulseSoundOutput>());
+            auto fresh = std::make_unique<platform::ScopedSoundOutput>(
+                std::make_shared<platform::pulse::PulseSoundOutput>());
             state.ResumeTiming();
             player.PlayWav();
             state.PauseTiming();

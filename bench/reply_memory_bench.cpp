@@ -21,25 +21,32 @@ namespace {
 constexpr int kUnits = 100;
 constexpr int kWordsPerUnit = 430;  // about 15 MB in all
 
-std::string WordCode(int u, int w) { return "bk_unit_" + std::to_string(u) + "_" + std::to_string(w); }
+std::string WordCode(int u, int w) {
+    return "bk_unit_" + std::to_string(u) + "_" + std::to_string(w);
+}
 
 // The state part and the content part of a reply with has_code=1.
 std::string TextbookReply() {
-    std::string state = "<book code=\"bk\" state=\"1\" iscurrent=\"1\" last_study_date=\"\" start_date=\"\" end_date=\"\">";
-    std::string content = "<book_content code=\"bk\" name=\"Big\" ver=\"1\" grade=\"7\" pressname=\"P\" typename=\"T\">";
+    std::string state =
+        "<book code=\"bk\" state=\"1\" iscurrent=\"1\" last_study_date=\"\" start_date=\"\" end_date=\"\">";
+    std::string content =
+        "<book_content code=\"bk\" name=\"Big\" ver=\"1\" grade=\"7\" pressname=\"P\" typename=\"T\">";
     for (int u = 0; u < kUnits; ++u) {
         const std::string unit = "bk_unit_" + std::to_string(u);
-        state += "<unit code=\"" + unit + "\" nhasstudycount=\"0\" nstate=\"0\" nscore=\"-1\" test_date=\"\" "
+        state += "<unit code=\"" + unit +
+                 "\" nhasstudycount=\"0\" nstate=\"0\" nscore=\"-1\" test_date=\"\" "
                  "last_study_date=\"\" start_date=\"\" end_date=\"\">";
         content += "<unit code=\"" + unit + "\" wordcount=\"" + std::to_string(kWordsPerUnit) + "\"><name>Unit " +
                    std::to_string(u) + "</name>";
         for (int w = 0; w < kWordsPerUnit; ++w) {
             const std::string code = WordCode(u, w);
             state += "<word nstate=\"0\">" + code + "</word>";
-            content += "<word code=\"" + code + "\" spell=\"vocabulary\" pronunciation=\"vo-cab-u-lar-y\" "
+            content += "<word code=\"" + code +
+                       "\" spell=\"vocabulary\" pronunciation=\"vo-cab-u-lar-y\" "
                        "phonetic=\"[v&amp;#601;&amp;#712;k&amp;#230;bj&amp;#650;l&amp;#601;ri]\" phoneme=\"/ae/\" "
                        "chinese=\"n. \xE8\xAF\x8D\xE6\xB1\x87\xEF\xBC\x9B\xE8\xAF\x8D\xE6\xB1\x87\xE9\x87\x8F\" "
-                       "profile=\"a short note on the word\" soundurl=\"/sounds/bk/" + code + ".mp3\"/>";
+                       "profile=\"a short note on the word\" soundurl=\"/sounds/bk/" +
+                       code + ".mp3\"/>";
         }
         state += "</unit>";
         content += "</unit>";
@@ -66,7 +73,9 @@ std::size_t Resident() {
     return 0;
 }
 
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void BM_TextbookReplyMemory(benchmark::State& state) {
     service::LocalService local;

@@ -54,8 +54,7 @@ bool Loaded(CDHtmlDialog& page) {
 
 // The list's layout, which the page would do before it shows: its height.
 std::string LaidOut(CDHtmlDialog& page) {
-    return page.CallScript("eval", std::string("String(document.getElementById('rows').offsetHeight)"))
-        .value_or("");
+    return page.CallScript("eval", std::string("String(document.getElementById('rows').offsetHeight)")).value_or("");
 }
 
 // The spelling of the list's last word, scrolled to as the pupil would.
@@ -105,7 +104,7 @@ void BM_UnfamiliarWordPage(benchmark::State& state) {
     g_books->SignInAs(static_cast<int>(state.range(0)));
     CUnfamiliarWordsDlg page;
     // The memos are not what is measured: the site has none.
-    CMemoWorker::Options options;
+    MemoWorker::Options options;
     options.interval = 1h;
     options.fetch = [](const std::string&, const std::atomic<bool>&) { return std::vector<tagWordMemo>{}; };
     page.SetMemoWorkerOptions(options);
@@ -139,7 +138,6 @@ public:
             }
         }
     }
-
 };
 
 }  // namespace

@@ -139,7 +139,6 @@ public:
                         large->second / small->second);
         }
     }
-
 };
 
 }  // namespace

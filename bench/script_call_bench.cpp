@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/BareWebKitView.h"
 #include "bench/DisplayStart.h"
 #include "bench/MedianReporter.h"
-#include "bench/BareWebKitView.h"
 #include "platform/UiLoop.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "platform/gtk/GtkDisplay.h"
@@ -38,7 +38,7 @@ constexpr const char* kArgument = "apple 苹果 /ˈæp.əl/";
 // The page window and the bare view, made once.
 struct Views {
     fs::path skin;
-    std::unique_ptr<shell::ScopedSkinFolder> scopedSkin;
+    std::unique_ptr<ui::ScopedSkinFolder> scopedSkin;
     std::unique_ptr<CDHtmlDialog> page;
     std::unique_ptr<bench::BareWebKitView> bare;
 };
@@ -54,7 +54,7 @@ bool SetUp() {
     fs::create_directories(views.skin / "html");
     fs::create_directories(views.skin / "img");
     std::ofstream(views.skin / "html" / "bench.htm") << kPage;
-    views.scopedSkin = std::make_unique<shell::ScopedSkinFolder>(views.skin.string() + "/");
+    views.scopedSkin = std::make_unique<ui::ScopedSkinFolder>(views.skin.string() + "/");
 
     class BenchPage : public CDHtmlDialog {
     public:
@@ -119,7 +119,6 @@ public:
             std::printf("page window / bare WebKitGTK: %.2fx (aim: at most 1.5x)\n", ours->second / bare->second);
         }
     }
-
 };
 
 }  // namespace

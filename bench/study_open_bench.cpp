@@ -154,7 +154,6 @@ public:
                         own->second / related->second);
         }
     }
-
 };
 
 }  // namespace

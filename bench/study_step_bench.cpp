@@ -25,12 +25,12 @@
 #include <string>
 #include <string_view>
 
+#include "bench/BareWebKitView.h"
 #include "bench/DisplayStart.h"
 #include "bench/MedianReporter.h"
-#include "bench/BareWebKitView.h"
+#include "bench/OneUnitHome.h"
 #include "bench/StudyStepProbe.h"
 #include "data/app/PathConfig.h"
-#include "bench/OneUnitHome.h"
 #include "data/book/Book.h"
 #include "data/db/DBAccess.h"
 #include "data/session/User.h"
@@ -61,7 +61,9 @@ int RepetitionsAskedFor(int argc, char** argv) {
     return repetitions;
 }
 
-int WordsFor(int repetitions) { return std::max(20, repetitions) * kStepsPerRepetition + 100; }
+int WordsFor(int repetitions) {
+    return std::max(20, repetitions) * kStepsPerRepetition + 100;
+}
 constexpr const char* kUnit = bench::OneUnitHome::kUnit;
 constexpr const char* kArgument = "apple 苹果 /ˈæp.əl/";
 
@@ -126,8 +128,7 @@ void BM_StudyStep(benchmark::State& state) {
             state.SkipWithError("no next word");
             return;
         }
-        const std::string times =
-            study.CallScript("eval", std::string(bench::kStepTimes)).value_or("-1 0");
+        const std::string times = study.CallScript("eval", std::string(bench::kStepTimes)).value_or("-1 0");
         char* rest = nullptr;
         const double ms = std::strtod(times.c_str(), &rest);
         if (ms < 0) {
@@ -161,7 +162,6 @@ public:
             }
         }
     }
-
 };
 
 // Runs the benchmarks once the study window shows its first word, from

@@ -42,7 +42,9 @@ constexpr const char* kToolBookColumnsQuery =
     "Phoneme, Chinese, Profile, UnitCode, Size, Study_Count, Hard_Count, nSign, Local_Study_Count, phonetic "
     "from UnfamiliarWords";
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // A folder and a book of our own for the run, removed at exit.
 class BenchBook {
@@ -77,10 +79,9 @@ private:
             const std::time_t added = (i % 2 == 0) ? now - 3 * 86400 : now - 60;
             db.ExecDML("insert into UnfamiliarWords values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                        {std::string("1234"), code, std::int64_t{2}, std::int64_t{0}, FormatTime(added),
-                        FormatTime(added + 2 * 86400), spell, "pron", "phoneme",
-                        "\xE6\x84\x8F\xE6\x80\x9D", "profile", "PEP7A-U101", sound,
-                        static_cast<std::int64_t>(sound.size()), std::int64_t{1}, std::int64_t{3}, std::int64_t{0},
-                        std::int64_t{0}, "f&#240;"});
+                        FormatTime(added + 2 * 86400), spell, "pron", "phoneme", "\xE6\x84\x8F\xE6\x80\x9D", "profile",
+                        "PEP7A-U101", sound, static_cast<std::int64_t>(sound.size()), std::int64_t{1}, std::int64_t{3},
+                        std::int64_t{0}, std::int64_t{0}, "f&#240;"});
         }
         transaction.Commit();
     }

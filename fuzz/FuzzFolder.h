@@ -9,7 +9,8 @@
 
 inline const std::string& FuzzFolder() {
     static const std::string folder = [] {
-        std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/lexmora-fuzz-XXXXXX");
+        std::string pattern = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                              std::string("/lexmora-fuzz-XXXXXX");
         if (!::mkdtemp(pattern.data())) std::abort();
         return pattern;
     }();

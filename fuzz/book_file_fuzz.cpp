@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (book.write(output) != CBook::kOk) return 0;
     CBook again;
     if (again.read(output) != CBook::kOk || again.m_words.size() != book.m_words.size() ||
-        again.m_units.size() != book.m_units.size() || again.m_header.unitcount != static_cast<std::int32_t>(book.m_units.size())) {
+        again.m_units.size() != book.m_units.size() ||
+        again.m_header.unitcount != static_cast<std::int32_t>(book.m_units.size())) {
         std::fprintf(stderr, "a textbook read from a file does not read back: %s\n", again.LastError().c_str());
         std::abort();
     }

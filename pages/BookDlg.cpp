@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
 #include "pages/BookChoice.h"
-#include "data/common/ErrorReport.h"
 #include "pages/StudyDlg.h"
 #include "pages/TestDlg.h"
 #include "pages/WindowMessages.h"
@@ -52,7 +52,9 @@ CBookDlg::CBookDlg(platform::HWND parent) : CDHtmlDialog(parent, kTitle) {
     m_runUnitTest = [](UnitTestKind kind, CUserBook& book, platform::HWND bookWindow) {
         RunUnitTestWindow(kind == UnitTestKind::Dictation ? TestKind::Dictation : TestKind::Writing, book, bookWindow);
     };
-    m_runBookChoice = [](const platform::Rect& pageRect, platform::HWND owner) { pages::RunBookChoice(pageRect, owner); };
+    m_runBookChoice = [](const platform::Rect& pageRect, platform::HWND owner) {
+        pages::RunBookChoice(pageRect, owner);
+    };
     AddClickHandler("DOWNLOAD", &CBookDlg::OnChangeBook);
     AddClickHandler("CHANGEBOOK", &CBookDlg::OnChangeBook);
     AddClickHandler("ButtonOK", &CBookDlg::OnButtonOK);
@@ -97,23 +99,12 @@ bool CBookDlg::PreTranslateMessage(unsigned msg, unsigned key) {
 
 platform::LRESULT CBookDlg::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
     switch (msg) {
-        case WM_SET_CURRENT_BOOK:
-            OnSetCurrentBook(wParam.Text());
-            return 0;
-        case WM_START_SECOND_STUDY:
-            OnSecondStudy();
-            return 0;
-        case WM_UPDATE_UNIT_INFO:
-            UpdateUnitInfo();
-            return 0;
-        case WM_SELECT_UNIT_TAB:
-            OnSelectUnitTab();
-            return 0;
-        case WM_REFRESH_BOOK_TIPS:
-            ClickUnitTabBtn(m_unitCode);
-            return 0;
-        default:
-            return CDHtmlDialog::OnMessage(msg, wParam, lParam);
+    case WM_SET_CURRENT_BOOK: OnSetCurrentBook(wParam.Text()); return 0;
+    case WM_START_SECOND_STUDY: OnSecondStudy(); return 0;
+    case WM_UPDATE_UNIT_INFO: UpdateUnitInfo(); return 0;
+    case WM_SELECT_UNIT_TAB: OnSelectUnitTab(); return 0;
+    case WM_REFRESH_BOOK_TIPS: ClickUnitTabBtn(m_unitCode); return 0;
+    default: return CDHtmlDialog::OnMessage(msg, wParam, lParam);
     }
 }
 

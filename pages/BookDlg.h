@@ -51,8 +51,8 @@ public:
     // program's: it opens over this page, told of the main window, through
     // the runner the program hands in; without one the register links do
     // nothing.
-    using FirstStudyRunner = std::function<void(UnitStudyKind kind, CUserBook& book, platform::HWND bookWindow,
-                                                platform::HWND mainWindow)>;
+    using FirstStudyRunner =
+        std::function<void(UnitStudyKind kind, CUserBook& book, platform::HWND bookWindow, platform::HWND mainWindow)>;
     using SecondStudyRunner =
         std::function<void(CUnfamiliarWords& words, platform::HWND bookWindow, platform::HWND mainWindow)>;
     using UnitTestRunner = std::function<void(UnitTestKind kind, CUserBook& book, platform::HWND bookWindow)>;

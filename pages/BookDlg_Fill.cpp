@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
 #include "pages/PageCall.h"
-#include "data/common/ErrorReport.h"
 #include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
@@ -72,10 +72,10 @@ bool CBookDlg::FillPage() {
     int index = 1;
     for (const auto& [code, unit] : book->Units()) {
         const tagBookUnit* fileUnit = FileUnit(*book, code);
-        tabs.push_back({"setUnitList",
-                        {std::to_string(index), code, std::to_string(index * 100),
-                         fileUnit ? fileUnit->name : std::string(), std::to_string(index * 102),
-                         std::to_string(unit->nScore)}});
+        tabs.push_back(
+            {"setUnitList",
+             {std::to_string(index), code, std::to_string(index * 100), fileUnit ? fileUnit->name : std::string(),
+              std::to_string(index * 102), std::to_string(unit->nScore)}});
         ++index;
     }
     pages::PlayCalls(*this, tabs);
@@ -105,8 +105,8 @@ void CBookDlg::ShowUnitStep(const CUserUnit& unit) {
     counters.studied = pages::StudiedCount(unit);
     // The unit's words for the second study were just read by
     // ShowUnitCounters; those still open are the ones not yet studied again.
-    counters.openSecond = static_cast<int>(std::count_if(
-        m_secondWords.begin(), m_secondWords.end(), [](const WordRecordPtr& word) { return word->nSign == 0; }));
+    counters.openSecond = static_cast<int>(std::count_if(m_secondWords.begin(), m_secondWords.end(),
+                                                         [](const WordRecordPtr& word) { return word->nSign == 0; }));
     counters.mark = unit.nScore;
     CallScript(pages::UnitStepScript(pages::UnitStepOf(counters)));
 }

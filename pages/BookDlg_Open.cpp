@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
-#include "data/common/ErrorReport.h"
 #include "pages/StudyDlg.h"
 #include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"

@@ -3,12 +3,12 @@
 // be deleted from the unfamiliar-word book. List entries are named by their
 // 0-based position in the list the page was last given.
 
+#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPath.h"
 #include "pages/PageCall.h"
 #include "pages/Pronunciation.h"
-#include "data/common/ErrorReport.h"
 #include "pages/WindowMessages.h"
 #include "platform/UiLoop.h"
 
@@ -37,8 +37,7 @@ void CBookDlg::OnFirstWordsList() {
             if (!word) continue;
             calls.push_back({"showWrodsList",
                              {word->spell, pages::ListPhonetic(word->phonetic),
-                              pages::MeaningWithoutBreaks(word->chinese), std::to_string(i),
-                              std::to_string(i * 101)}});
+                              pages::MeaningWithoutBreaks(word->chinese), std::to_string(i), std::to_string(i * 101)}});
         }
         pages::PlayCalls(*this, calls);
     });
@@ -55,9 +54,9 @@ void CBookDlg::ShowSecondWordsList() {
     pages::PageCalls calls{{"setUnWordCount", {std::to_string(m_secondWords.size())}}};
     for (std::size_t i = 0; i < m_secondWords.size(); ++i) {
         const WordRecord& entry = *m_secondWords[i];
-        calls.push_back({"showSecWrodsList",
-                         {entry.Spell, entry.phonetic, pages::MeaningWithoutBreaks(entry.Chinese), std::to_string(i),
-                          entry.Code}});
+        calls.push_back(
+            {"showSecWrodsList",
+             {entry.Spell, entry.phonetic, pages::MeaningWithoutBreaks(entry.Chinese), std::to_string(i), entry.Code}});
     }
     pages::PlayCalls(*this, calls);
 }

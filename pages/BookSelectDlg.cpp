@@ -37,14 +37,9 @@ bool CBookSelectDlg::OnInitDialog() {
 platform::LRESULT CBookSelectDlg::OnMessage(unsigned msg, const platform::Param& wParam,
                                             const platform::Param& lParam) {
     switch (msg) {
-    case WM_BOOK_DOWNLOAD_PROGRESS:
-        OnDownloadProgress(wParam, lParam);
-        return 0;
-    case WM_BOOK_DOWNLOAD_FAILED:
-        OnDownloadFailed();
-        return 0;
-    default:
-        return CDHtmlDialog::OnMessage(msg, wParam, lParam);
+    case WM_BOOK_DOWNLOAD_PROGRESS: OnDownloadProgress(wParam, lParam); return 0;
+    case WM_BOOK_DOWNLOAD_FAILED: OnDownloadFailed(); return 0;
+    default: return CDHtmlDialog::OnMessage(msg, wParam, lParam);
     }
 }
 
@@ -80,7 +75,7 @@ bool CBookSelectDlg::CancelDownloads() {
         session.StopDownload();
         for (const std::string& code : m_pending) {
             Guarded("BOOL CBookSelectDlg::CancelDownloads", "删除未下载完的教材出错",
-                            [&] { session.UserBook().DeleteBook(code); });
+                    [&] { session.UserBook().DeleteBook(code); });
         }
         PostInBackground(pages::kDeleteBooksPath, pages::DeleteBooksBody(session.Info().id, m_pending));
         m_bClosing = true;

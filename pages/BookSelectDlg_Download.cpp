@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "data/common/ErrorReport.h"
 #include "data/common/FileNames.h"
 #include "data/session/User.h"
 #include "pages/BookChoiceRequests.h"
 #include "pages/BookSelectDlg.h"
-#include "data/common/ErrorReport.h"
 #include "pages/WindowMessages.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"

@@ -23,8 +23,7 @@ constexpr int kLinkMargin = 4;  // from the view's right edge
 
 }  // namespace
 
-CDispScheme_View::CDispScheme_View(platform::HWND parent)
-    : CDialog(parent), m_controls(*this, [this] { Redraw(); }) {
+CDispScheme_View::CDispScheme_View(platform::HWND parent) : CDialog(parent), m_controls(*this, [this] { Redraw(); }) {
     m_panel.SetDlgCtrlID(IDC_CHART);
     m_caption.SetDlgCtrlID(IDC_CAPTION);
     m_link.SetDlgCtrlID(IDC_PLAN_LINK);
@@ -63,7 +62,7 @@ void CDispScheme_View::OpenDatabases() {
 }
 
 void CDispScheme_View::MoveView(const platform::Rect& rect) {
-    const shell::CDrawnControls::Batch once(m_controls);
+    const ui::DrawnControls::Batch once(m_controls);
     m_caption.SetText(kCaption);
     m_caption.MoveWindow({rect.x, rect.y, kCaptionWidth, kCaptionHeight});
     m_panel.MoveWindow({rect.x, rect.y + kCaptionHeight, rect.width, rect.height - kCaptionHeight});
@@ -84,7 +83,7 @@ void CDispScheme_View::PlaceLink() {
 }
 
 void CDispScheme_View::ShowUnitPlan(const std::string& unitCode) {
-    const shell::CDrawnControls::Batch once(m_controls);
+    const ui::DrawnControls::Batch once(m_controls);
     m_panel.Clear();
     // No unit (the plan editor has just closed): the plan's days, so that a
     // plan shows the moment it is stored.
@@ -105,7 +104,7 @@ void CDispScheme_View::SetItemValue(const std::string& wordCode, std::int64_t st
 }
 
 void CDispScheme_View::SetBackgroundBrush() {
-    m_brush = shell::kPlanGround;
+    m_brush = ui::kPlanGround;
     Redraw();
 }
 
@@ -113,13 +112,9 @@ platform::LRESULT CDispScheme_View::OnMessage(unsigned msg, const platform::Para
                                               const platform::Param& lParam) {
     if (m_controls.HandleMouse(msg, lParam)) return msg == platform::WM_SETCURSOR ? 1 : 0;
     switch (msg) {
-    case WM_CREATEPLAN:
-        OnCreatePlan();
-        return 0;
-    case WM_INITFACE:
-        return 0;
-    default:
-        return CDialog::OnMessage(msg, wParam, lParam);
+    case WM_CREATEPLAN: OnCreatePlan(); return 0;
+    case WM_INITFACE: return 0;
+    default: return CDialog::OnMessage(msg, wParam, lParam);
     }
 }
 
@@ -136,14 +131,14 @@ void CDispScheme_View::Redraw() {
     const platform::Rect window = GetWindowRect();
     int width = window.width;
     int height = window.height;
-    for (const shell::CDrawnControl* control :
-         {static_cast<const shell::CDrawnControl*>(&m_panel), static_cast<const shell::CDrawnControl*>(&m_caption)}) {
+    for (const ui::DrawnControl* control :
+         {static_cast<const ui::DrawnControl*>(&m_panel), static_cast<const ui::DrawnControl*>(&m_caption)}) {
         const platform::Rect& r = control->GetWindowRect();
         width = std::max(width, r.x + r.width);
         height = std::max(height, r.y + r.height);
     }
     platform::Image look(width, height);
-    platform::FillRect(look, {0, 0, width, height}, shell::ArgbOf(m_brush));
+    platform::FillRect(look, {0, 0, width, height}, ui::ArgbOf(m_brush));
     m_controls.Paint(look);
     UpdateLayeredWindow(std::move(look));
 }

@@ -10,7 +10,7 @@
 // The view is a child of the main window, which places it, creates it once
 // and passes it what the pages send: a unit to chart, a word's new result,
 // the change of ground. Its chart, caption and link are drawn into its own
-// look (shell::CDrawnControls). It opens the user's userbook.db and
+// look (ui::DrawnControls). It opens the user's userbook.db and
 // UnfamiliarWordsInfo.db for itself. UI thread only.
 //
 // The main window reaches it through the interface it keeps for the plan
@@ -37,8 +37,8 @@ public:
     static constexpr const char* kCaption = "本单元单词学习状态";
     static constexpr const char* kCreatePlan = "创建计划";
     static constexpr const char* kChangePlan = "修改计划";
-    static constexpr shell::COLORREF kLinkColour = 0x975A28;
-    static constexpr shell::COLORREF kLinkHoverColour = 0xCC6600;
+    static constexpr ui::COLORREF kLinkColour = 0x975A28;
+    static constexpr ui::COLORREF kLinkHoverColour = 0xCC6600;
     // The view's own size in the main window.
     static constexpr int kWidth = 202;
     static constexpr int kHeight = 198;
@@ -61,7 +61,7 @@ public:
 
     // ---- What it shows ----
     const std::string& GetLinkText() const { return m_strLinkText; }
-    shell::COLORREF GetBackgroundColour() const { return m_brush; }
+    ui::COLORREF GetBackgroundColour() const { return m_brush; }
     CPanel& Chart() { return m_panel; }
     CDispTxt& Caption() { return m_caption; }
     CHyperLink& PlanLink() { return m_link; }
@@ -87,12 +87,12 @@ private:
     void Redraw();
 
     std::string m_strLinkText = kChangePlan;
-    shell::COLORREF m_brush = 0xFFFFFF;
+    ui::COLORREF m_brush = 0xFFFFFF;
     platform::HWND m_hMainWnd = 0;
     CDBAccess m_db;            // the user's userbook.db
     CDBAccess m_unfamiliarDb;  // the user's UnfamiliarWordsInfo.db
     CPanel m_panel;
     CDispTxt m_caption;
     CHyperLink m_link;
-    shell::CDrawnControls m_controls;
+    ui::DrawnControls m_controls;
 };

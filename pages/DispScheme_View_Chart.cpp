@@ -17,7 +17,7 @@ void CDispScheme_View::ShowEmptyChart() {
 
 // One lump per day from the plan's start to its end; no plan, the empty chart.
 void CDispScheme_View::ShowPlanDays() {
-    const shell::CDrawnControls::Batch once(m_controls);
+    const ui::DrawnControls::Batch once(m_controls);
     UpdatePlanLink();
     PlanDayMap days;
     bool read = false;
@@ -41,7 +41,7 @@ void CDispScheme_View::ShowPlanDays() {
 // One lump per word of the unit, in the unit's order, with its spelling as
 // the tip. A unit the current textbook does not have shows the empty chart.
 void CDispScheme_View::ShowUnitWords(const std::string& unitCode) {
-    const shell::CDrawnControls::Batch once(m_controls);
+    const ui::DrawnControls::Batch once(m_controls);
     UpdatePlanLink();
     if (unitCode.empty()) {
         ShowEmptyChart();
@@ -69,7 +69,7 @@ void CDispScheme_View::ShowUnitWords(const std::string& unitCode) {
 // "修改计划" once the current textbook has a start or an end day, else
 // "创建计划" (also with no current textbook, or when the plan cannot be read).
 void CDispScheme_View::UpdatePlanLink() {
-    const shell::CDrawnControls::Batch once(m_controls);
+    const ui::DrawnControls::Batch once(m_controls);
     std::string text = kCreatePlan;
     Guarded("void CDispScheme_View::UpdatePlanLink", "读取学习计划出错", [&] {
         std::string code, start, end;
@@ -82,8 +82,8 @@ void CDispScheme_View::UpdatePlanLink() {
     m_link.SetLinkText(text);
     m_link.SetToolTipText(Settings::MakerSiteUrl());
     m_link.SetNotifyWnd(Handle(), WM_CREATEPLAN);
-    m_link.SetBkColor(shell::kPlanGround);
-    m_link.SetColors(kLinkColour, kLinkHoverColour, kLinkHoverColour, shell::kPlanGround);
+    m_link.SetBkColor(ui::kPlanGround);
+    m_link.SetColors(kLinkColour, kLinkHoverColour, kLinkHoverColour, ui::kPlanGround);
     m_link.SetMultiline(true);
     m_link.SetAutoGrayIcon(true);
     PlaceLink();

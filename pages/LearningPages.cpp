@@ -15,11 +15,11 @@ namespace {
 
 // The textbook page; it opens its study and test windows and the textbook
 // choice itself, the registration through the program's runner.
-shell::TabPageSlot BookPage(const RegistrationRunner& registration) {
+pages::TabPageSlot BookPage(const RegistrationRunner& registration) {
     auto page = std::make_unique<CBookDlg>();
     CBookDlg* book = page.get();
     book->SetRegistrationRunner(registration);
-    shell::TabPageSlot slot;
+    pages::TabPageSlot slot;
     slot.setMainWnd = [book](platform::HWND mainWindow) { book->SetMainWnd(mainWindow); };
     slot.openBookSelect = [book](const platform::Rect& rect) {
         book->SetPageRect(rect.x, rect.y, rect.width, rect.height);
@@ -30,30 +30,30 @@ shell::TabPageSlot BookPage(const RegistrationRunner& registration) {
 }
 
 // Today's review page: its tab rebuilds today's list.
-shell::TabPageSlot TodayWordsPage() {
+pages::TabPageSlot TodayWordsPage() {
     auto page = std::make_unique<CTodayWordsDlg>();
     CTodayWordsDlg* today = page.get();
-    shell::TabPageSlot slot;
+    pages::TabPageSlot slot;
     slot.refresh = [today] { today->Refresh(); };
     slot.window = std::move(page);
     return slot;
 }
 
 // The unfamiliar-word page: its tab loads the book again.
-shell::TabPageSlot UnfamiliarWordsPage() {
+pages::TabPageSlot UnfamiliarWordsPage() {
     auto page = std::make_unique<CUnfamiliarWordsDlg>();
     CUnfamiliarWordsDlg* book = page.get();
-    shell::TabPageSlot slot;
+    pages::TabPageSlot slot;
     slot.refresh = [book] { book->RefreshDlg(); };
     slot.window = std::move(page);
     return slot;
 }
 
 // The study-log page, which keeps the study-log cache at the close.
-shell::TabPageSlot LogPage() {
+pages::TabPageSlot LogPage() {
     auto page = std::make_unique<CLogDlg>();
     CLogDlg* log = page.get();
-    shell::TabPageSlot slot;
+    pages::TabPageSlot slot;
     slot.writeCacheFile = [log](const std::string& cachePath, const std::string& dbPath, const std::string& userId,
                                 const std::string& guestId) {
         log->SetGuestId(guestId);
@@ -66,15 +66,15 @@ shell::TabPageSlot LogPage() {
 
 }  // namespace
 
-shell::MainWindowPages LearningPages(RegistrationRunner registration) {
-    shell::MainWindowPages makers;
+pages::MainWindowPages LearningPages(RegistrationRunner registration) {
+    pages::MainWindowPages makers;
     makers.bookPage = [registration] { return BookPage(registration); };
     makers.todayWordsPage = TodayWordsPage;
     makers.unfamiliarWordsPage = UnfamiliarWordsPage;
     makers.logPage = LogPage;
-    makers.planView = [] { return shell::PlanViewSlotOf(std::make_unique<CDispScheme_View>()); };
+    makers.planView = [] { return pages::PlanViewSlotOf(std::make_unique<CDispScheme_View>()); };
     makers.planEditor = [](platform::HWND mainWindow) {
-        return shell::PlanEditorSlotOf(std::make_unique<CStudyScheme_Dlg>(mainWindow));
+        return pages::PlanEditorSlotOf(std::make_unique<CStudyScheme_Dlg>(mainWindow));
     };
     return makers;
 }

@@ -15,6 +15,6 @@ namespace pages {
 // frame, over the page, told of the main window. None: its links do nothing.
 using RegistrationRunner = std::function<void(platform::HWND page, platform::HWND mainWindow)>;
 
-shell::MainWindowPages LearningPages(RegistrationRunner registration = {});
+pages::MainWindowPages LearningPages(RegistrationRunner registration = {});
 
 }  // namespace pages

@@ -17,10 +17,10 @@ UnitStep UnitStepOf(const UnitCounters& counters) {
 
 const char* UnitStepScript(UnitStep step) {
     switch (step) {
-        case UnitStep::FirstStudy: return "firstStudy";
-        case UnitStep::SecondStudy: return "secondStudy";
-        case UnitStep::UnitTest: return "thirdTest";
-        case UnitStep::Passed: return "allOK";
+    case UnitStep::FirstStudy: return "firstStudy";
+    case UnitStep::SecondStudy: return "secondStudy";
+    case UnitStep::UnitTest: return "thirdTest";
+    case UnitStep::Passed: return "allOK";
     }
     return "firstStudy";
 }

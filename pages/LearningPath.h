@@ -19,10 +19,10 @@ enum class UnitStep {
 
 // What the step is decided from.
 struct UnitCounters {
-    int words = 0;        // the unit's words
-    int studied = 0;      // of them, first-studied (nState above 0)
-    int openSecond = 0;   // unfamiliar words of the unit still waiting for the second pass
-    int mark = 0;         // the mark of the unit's latest test
+    int words = 0;       // the unit's words
+    int studied = 0;     // of them, first-studied (nState above 0)
+    int openSecond = 0;  // unfamiliar words of the unit still waiting for the second pass
+    int mark = 0;        // the mark of the unit's latest test
 };
 
 // The first of these that holds: studied differs from words -> first study;

@@ -2,7 +2,7 @@
 
 #include "pages/StandInPages.h"
 
-namespace shell {
+namespace pages {
 namespace {
 
 MainWindowPages g_pages;  // UI thread only
@@ -12,9 +12,9 @@ void FillEmpty(std::function<T>& maker, const std::function<T>& standIn) {
     if (!maker) maker = standIn;
 }
 
-TabPageSlot StandInSlot(std::unique_ptr<CTabPage> page) {
+TabPageSlot StandInSlot(std::unique_ptr<TabPage> page) {
     TabPageSlot slot;
-    CTabPage* window = page.get();
+    TabPage* window = page.get();
     slot.setMainWnd = [window](platform::HWND mainWindow) { window->SetMainWnd(mainWindow); };
     slot.window = std::move(page);
     return slot;
@@ -31,17 +31,21 @@ MainWindowPages WithStandIns(MainWindowPages pages) {
 
 }  // namespace
 
-void SetMainWindowPages(MainWindowPages pages) { g_pages = std::move(pages); }
+void SetMainWindowPages(MainWindowPages pages) {
+    g_pages = std::move(pages);
+}
 
-MainWindowPages CurrentMainWindowPages() { return WithStandIns(g_pages); }
+MainWindowPages CurrentMainWindowPages() {
+    return WithStandIns(g_pages);
+}
 
 MainWindowPages StandInPages() {
     MainWindowPages pages;
-    pages.unfamiliarWordsPage = [] { return StandInSlot(std::make_unique<CStandInTabPage>()); };
-    pages.todayWordsPage = [] { return StandInSlot(std::make_unique<CStandInTodayPage>()); };
+    pages.unfamiliarWordsPage = [] { return StandInSlot(std::make_unique<StandInTabPage>()); };
+    pages.todayWordsPage = [] { return StandInSlot(std::make_unique<StandInTodayPage>()); };
     // No study-log cache without the real page: the rows stay in log.db.
-    pages.logPage = [] { return StandInSlot(std::make_unique<CStandInLogPage>()); };
-    pages.planView = [] { return PlanViewSlotOf(std::make_unique<CStandInPlanView>()); };
+    pages.logPage = [] { return StandInSlot(std::make_unique<StandInLogPage>()); };
+    pages.planView = [] { return PlanViewSlotOf(std::make_unique<StandInPlanView>()); };
     return pages;
 }
 
@@ -49,6 +53,8 @@ ScopedMainWindowPages::ScopedMainWindowPages(MainWindowPages pages) : previous_(
     g_pages = std::move(pages);
 }
 
-ScopedMainWindowPages::~ScopedMainWindowPages() { g_pages = std::move(previous_); }
+ScopedMainWindowPages::~ScopedMainWindowPages() {
+    g_pages = std::move(previous_);
+}
 
-}  // namespace shell
+}  // namespace pages

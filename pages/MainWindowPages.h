@@ -12,7 +12,7 @@
 #include "pages/TabPage.h"
 #include "platform/Window.h"
 
-namespace shell {
+namespace pages {
 
 struct MainWindowPages {
     std::function<TabPageSlot()> bookPage;
@@ -44,4 +44,4 @@ private:
     MainWindowPages previous_;
 };
 
-}  // namespace shell
+}  // namespace pages

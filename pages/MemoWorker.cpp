@@ -5,39 +5,39 @@
 #include "data/net/HttpRequest.h"
 #include "platform/UiLoop.h"
 
-CMemoWorker::CMemoWorker(std::shared_ptr<WordMemoBook> book, platform::HWND notify, unsigned passMessage)
+MemoWorker::MemoWorker(std::shared_ptr<WordMemoBook> book, platform::HWND notify, unsigned passMessage)
     : book_(std::move(book)), notify_(notify), passMessage_(passMessage) {}
 
-CMemoWorker::~CMemoWorker() {
+MemoWorker::~MemoWorker() {
     Stop();
 }
 
-void CMemoWorker::Start() {
+void MemoWorker::Start() {
     Start(Options{});
 }
 
-void CMemoWorker::Start(Options options) {
+void MemoWorker::Start(Options options) {
     if (worker_.IsRunning()) return;
     worker_.Join();  // a run that was stopped
     stop_ = false;
     stopEvent_.Reset();
-    if (!options.fetch) options.fetch = &CMemoWorker::FetchFromSite;
+    if (!options.fetch) options.fetch = &MemoWorker::FetchFromSite;
     worker_.Start([this, options = std::move(options)] { Run(options); }, platform::ThreadPriority::Lowest);
 }
 
-void CMemoWorker::Stop() {
+void MemoWorker::Stop() {
     stop_ = true;
     stopEvent_.Set();
     worker_.Join();
 }
 
-std::vector<tagWordMemo> CMemoWorker::FetchFromSite(const std::string& code, const std::atomic<bool>& stop) {
+std::vector<tagWordMemo> MemoWorker::FetchFromSite(const std::string& code, const std::atomic<bool>& stop) {
     CHttpRequest http;
     http.SetCancelFlag(&stop);
     return pages::ParseWordMemos(http.Get(pages::MemoListUrl(code)).value);
 }
 
-void CMemoWorker::Run(const Options& options) {
+void MemoWorker::Run(const Options& options) {
     while (!stop_) {
         const std::size_t arrived = Pass(options.fetch);
         if (stop_) break;
@@ -46,7 +46,7 @@ void CMemoWorker::Run(const Options& options) {
     }
 }
 
-std::size_t CMemoWorker::Pass(const Fetch& fetch) {
+std::size_t MemoWorker::Pass(const Fetch& fetch) {
     std::size_t arrived = 0;
     // A copy: the page may replace its list while the pass goes on.
     for (const std::string& code : book_->Codes()) {

@@ -24,7 +24,7 @@
 #include "platform/Window.h"
 #include "platform/Worker.h"
 
-class CMemoWorker {
+class MemoWorker {
 public:
     static constexpr std::chrono::milliseconds kPassInterval{300000};
 
@@ -39,10 +39,10 @@ public:
 
     // After every pass the worker posts passMessage to notify, with wParam 0
     // and lParam the number of words whose memos arrived in that pass.
-    CMemoWorker(std::shared_ptr<WordMemoBook> book, platform::HWND notify, unsigned passMessage);
-    ~CMemoWorker();
-    CMemoWorker(const CMemoWorker&) = delete;  // owns a thread
-    CMemoWorker& operator=(const CMemoWorker&) = delete;
+    MemoWorker(std::shared_ptr<WordMemoBook> book, platform::HWND notify, unsigned passMessage);
+    ~MemoWorker();
+    MemoWorker(const MemoWorker&) = delete;  // owns a thread
+    MemoWorker& operator=(const MemoWorker&) = delete;
 
     // Starts the passes; nothing while they run.
     void Start(Options options);

@@ -1,7 +1,8 @@
 #include "pages/PageCall.h"
 
-#include "ui/DHtmlDialog.h"
 #include <cstdio>
+
+#include "ui/DHtmlDialog.h"
 
 namespace pages {
 

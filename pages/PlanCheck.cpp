@@ -7,9 +7,9 @@ namespace pages {
 PlanCheck CheckPlan(plandays::DayNumber start, plandays::DayNumber end, plandays::DayNumber today, int words) {
     PlanCheck check;
     const plandays::DayNumber span = end - start + 1;
-    check.days = span > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+    check.days = span > std::numeric_limits<int>::max()   ? std::numeric_limits<int>::max()
                  : span < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
-                                                           : static_cast<int>(span);
+                                                          : static_cast<int>(span);
     if (start < today) {
         check.verdict = PlanVerdict::StartsBeforeToday;
         return check;

@@ -24,8 +24,8 @@ enum class PlanVerdict {
 
 struct PlanCheck {
     PlanVerdict verdict = PlanVerdict::Accepted;
-    int days = 0;     // from start to end, both included
-    int perDay = 0;   // words / days, rounded down
+    int days = 0;    // from start to end, both included
+    int perDay = 0;  // words / days, rounded down
 };
 
 PlanCheck CheckPlan(plandays::DayNumber start, plandays::DayNumber end, plandays::DayNumber today, int words);

@@ -51,17 +51,14 @@ platform::LRESULT CProgressDlg::OnMessage(unsigned msg, const platform::Param& w
             ShowPercent(lParam.Int());
         }
         return 0;
-    case WM_BOOK_DOWNLOAD_FAILED:
-        EndDialog(platform::IDCANCEL);
-        return 0;
+    case WM_BOOK_DOWNLOAD_FAILED: EndDialog(platform::IDCANCEL); return 0;
     case platform::WM_COMMAND:
         if ((wParam.Int() & 0xFFFF) == IDC_STOP) {
             EndDialog(platform::IDCANCEL);
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return CDialog::OnMessage(msg, wParam, lParam);
 }

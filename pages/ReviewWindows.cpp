@@ -1,6 +1,5 @@
 #include "pages/ReviewWindows.h"
 
-
 #include "data/wordbook/TodayWords.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/StudyDlg.h"

@@ -5,23 +5,23 @@
 #include "platform/ImagePainter.h"
 #include "platform/UiLoop.h"
 
-namespace shell {
+namespace pages {
 
-bool CStandInTodayPage::OnInitDialog() {
-    CTabPage::OnInitDialog();
+bool StandInTodayPage::OnInitDialog() {
+    TabPage::OnInitDialog();
     if (GetMainWnd()) platform::SendMessage(GetMainWnd(), WM_GOTOBOOKPAGE);
     return true;
 }
 
-bool CStandInLogPage::OnInitDialog() {
-    CTabPage::OnInitDialog();
+bool StandInLogPage::OnInitDialog() {
+    TabPage::OnInitDialog();
     NavigateLocal(kStandInLogPage);
     return true;
 }
 
 // A white panel with one line in the secondary text colour, on the main
 // window where the plan view will be.
-void CStandInPlanView::CreateOnDisplay(platform::Display& display) {
+void StandInPlanView::CreateOnDisplay(platform::Display& display) {
     if (platform::MessageWindow* frame = ParentFrame()) AttachPeer(display.CreateChild(*this, *frame));
     constexpr int kWidth = 202;
     constexpr int kHeight = 198;
@@ -37,4 +37,4 @@ void CStandInPlanView::CreateOnDisplay(platform::Display& display) {
     MoveWindow(rect.x, rect.y, kWidth, kHeight);
 }
 
-}  // namespace shell
+}  // namespace pages

@@ -9,29 +9,29 @@
 #include "pages/TabPage.h"
 #include "platform/Display.h"
 
-namespace shell {
+namespace pages {
 
 // The pages the stand-ins show keep the names the real pages will have, so
 // the main window navigates them as it will the real ones.
 inline constexpr const char* kStandInLogPage = "StudyLogStandIn.htm";
 
 // The unfamiliar-word page: the main window navigates it.
-class CStandInTabPage final : public CTabPage {};
+class StandInTabPage final : public TabPage {};
 
 // Today's page, which lists no words to review, so the pupil starts on the
 // textbook page, as the real page has it for an empty list.
-class CStandInTodayPage final : public CTabPage {
+class StandInTodayPage final : public TabPage {
 public:
     bool OnInitDialog() override;
 };
 
 // Shows its page; its slot has no study-log cache.
-class CStandInLogPage final : public CTabPage {
+class StandInLogPage final : public TabPage {
 public:
     bool OnInitDialog() override;
 };
 
-class CStandInPlanView final : public CDialog {
+class StandInPlanView final : public CDialog {
 public:
     static constexpr const char* kText = "这里将显示学习计划的进度。";
 
@@ -46,4 +46,4 @@ protected:
     bool IsChildWindow() const override { return true; }
 };
 
-}  // namespace shell
+}  // namespace pages

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
 #include "pages/LearningPath.h"
 #include "pages/Pronunciation.h"
-#include "data/common/ErrorReport.h"
 #include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/InputMessages.h"
@@ -28,8 +28,7 @@ int WordsInBook(const CUnfamiliarWords& list) {
 
 }  // namespace
 
-CStudyDlg::CStudyDlg(platform::HWND owner)
-    : CDHtmlDialog(owner, kTitle), m_startTime(platform::CurrentClock().Now()) {
+CStudyDlg::CStudyDlg(platform::HWND owner) : CDHtmlDialog(owner, kTitle), m_startTime(platform::CurrentClock().Now()) {
     AddClickHandler("CLOSE", &CStudyDlg::OnButtonClose);
     AddClickHandler("END", &CStudyDlg::OnButtonClose);
     AddClickHandler("PLAY", &CStudyDlg::OnButtonPlay);
@@ -115,14 +114,9 @@ bool CStudyDlg::OnInitDialog() {
 
 platform::LRESULT CStudyDlg::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
     switch (msg) {
-        case WM_CLOSEPAGE:
-            EndDialog(platform::IDOK);
-            return 0;
-        case platform::WM_TIMER:
-            OnTimer(static_cast<unsigned>(wParam.Int()));
-            return 0;
-        default:
-            return CDHtmlDialog::OnMessage(msg, wParam, lParam);
+    case WM_CLOSEPAGE: EndDialog(platform::IDOK); return 0;
+    case platform::WM_TIMER: OnTimer(static_cast<unsigned>(wParam.Int())); return 0;
+    default: return CDHtmlDialog::OnMessage(msg, wParam, lParam);
     }
 }
 
@@ -161,8 +155,7 @@ void CStudyDlg::SetCurrentWord(std::unique_ptr<tagWord> word) {
 }
 
 void CStudyDlg::ShowCurrentWord() {
-    PostScript("setInfo", pages::MeaningWithoutBreaks(m_pCurWord->chinese), m_pCurWord->spell,
-               m_pCurWord->phonetic);
+    PostScript("setInfo", pages::MeaningWithoutBreaks(m_pCurWord->chinese), m_pCurWord->spell, m_pCurWord->phonetic);
     PostScript("add_textbox_btn", m_pCurWord->spell);
     PostScript("setCaretPosition");
 }

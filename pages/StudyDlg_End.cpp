@@ -36,11 +36,11 @@ std::string SecondStudyQuestion(int words) {
 
 const char* EmptyListMessage(StudyMode mode) {
     switch (mode) {
-        case StudyMode::FirstStudy:
-        case StudyMode::Review: return "本单元单词数为0，请学习下个单元。";
-        case StudyMode::TodayWords: return "没有今日任务，请学习其它内容。";
-        case StudyMode::UnfamiliarWords: return "没有生词，请学习其它内容。";
-        case StudyMode::SecondStudy: return CStudyDlg::kNoSecondStudyWords;
+    case StudyMode::FirstStudy:
+    case StudyMode::Review: return "本单元单词数为0，请学习下个单元。";
+    case StudyMode::TodayWords: return "没有今日任务，请学习其它内容。";
+    case StudyMode::UnfamiliarWords: return "没有生词，请学习其它内容。";
+    case StudyMode::SecondStudy: return CStudyDlg::kNoSecondStudyWords;
     }
     return "";
 }
@@ -57,21 +57,19 @@ void CStudyDlg::OnListEnd() {
     });
     PostScript("stopTime");
     switch (m_mode) {
-        case StudyMode::FirstStudy:
-        case StudyMode::Review:
-            EndUnitSession();
-            break;
-        case StudyMode::TodayWords:
-            platform::ShowMessageBox("恭喜你，今日任务学习完成！");
-            PostToParent(WM_REFRESH_TODAY_WORDS);
-            break;
-        case StudyMode::UnfamiliarWords:
-            platform::ShowMessageBox("你可以到“巧记单词”或“问吧”中查看生词的记忆技巧！");
-            break;
-        case StudyMode::SecondStudy:
-            PostToParent(WM_UPDATE_UNIT_INFO);
-            platform::ShowMessageBox("生词熟记完成，请进行单元过关！");
-            break;
+    case StudyMode::FirstStudy:
+    case StudyMode::Review: EndUnitSession(); break;
+    case StudyMode::TodayWords:
+        platform::ShowMessageBox("恭喜你，今日任务学习完成！");
+        PostToParent(WM_REFRESH_TODAY_WORDS);
+        break;
+    case StudyMode::UnfamiliarWords:
+        platform::ShowMessageBox("你可以到“巧记单词”或“问吧”中查看生词的记忆技巧！");
+        break;
+    case StudyMode::SecondStudy:
+        PostToParent(WM_UPDATE_UNIT_INFO);
+        platform::ShowMessageBox("生词熟记完成，请进行单元过关！");
+        break;
     }
 }
 

@@ -3,7 +3,6 @@
 // next word; the other modes go through their list in order.
 
 #include "data/common/ErrorReport.h"
-#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
 #include "pages/StudyDlg.h"
 #include "platform/UiLoop.h"

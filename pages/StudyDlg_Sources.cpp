@@ -31,9 +31,7 @@ public:
             dlg_.m_unstudiedLeft = unit ? pages::UnstudiedCount(*unit) : 0;
         }
     }
-    void TakeFirst() override {
-        dlg_.SetCurrentWord(firstStudy_ ? dlg_.NextUnstudiedWord() : dlg_.NextIndexedWord());
-    }
+    void TakeFirst() override { dlg_.SetCurrentWord(firstStudy_ ? dlg_.NextUnstudiedWord() : dlg_.NextIndexedWord()); }
     void ShowFirst() override {
         dlg_.PostScript("setWordsNum", dlg_.m_unitWordCount);
         dlg_.PostScript("setNowPos", dlg_.m_unitPos);
@@ -120,17 +118,13 @@ private:
 CStudyDlg::WordSource& CStudyDlg::Source() {
     if (!m_source) {
         switch (m_mode) {
-            case StudyMode::FirstStudy:
-            case StudyMode::Review:
-                m_source = std::make_unique<UnitSource>(*this, m_mode == StudyMode::FirstStudy);
-                break;
-            case StudyMode::TodayWords:
-                m_source = std::make_unique<TodaySource>(*this);
-                break;
-            case StudyMode::UnfamiliarWords:
-            case StudyMode::SecondStudy:
-                m_source = std::make_unique<ListSource>(*this, m_mode == StudyMode::SecondStudy);
-                break;
+        case StudyMode::FirstStudy:
+        case StudyMode::Review: m_source = std::make_unique<UnitSource>(*this, m_mode == StudyMode::FirstStudy); break;
+        case StudyMode::TodayWords: m_source = std::make_unique<TodaySource>(*this); break;
+        case StudyMode::UnfamiliarWords:
+        case StudyMode::SecondStudy:
+            m_source = std::make_unique<ListSource>(*this, m_mode == StudyMode::SecondStudy);
+            break;
         }
     }
     return *m_source;

@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include "data/common/ErrorReport.h"
 #include "data/common/PlanDays.h"
 #include "data/session/User.h"
 #include "pages/PlanCheck.h"
-#include "data/common/ErrorReport.h"
 #include "pages/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -22,9 +22,8 @@ bool CStudySchemeDlg::OnInitDialog() {
     CDHtmlDialog::OnInitDialog();
     AddClickHandler("START", &CStudySchemeDlg::OnButtonStart);
     AddClickHandler("CANCEL", &CStudySchemeDlg::OnButtonCancel);
-    Guarded("BOOL CStudySchemeDlg::OnInitDialog", "打开学习计划数据出错", [&] {
-        m_db.OpenUserBookDb(CUser::GetInstance()->UserFolder("User") + "userbook.db");
-    });
+    Guarded("BOOL CStudySchemeDlg::OnInitDialog", "打开学习计划数据出错",
+            [&] { m_db.OpenUserBookDb(CUser::GetInstance()->UserFolder("User") + "userbook.db"); });
     NavigateLocal(kPage);
     return true;
 }

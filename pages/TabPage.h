@@ -19,9 +19,9 @@
 
 // A convenient base of a tab page: it keeps the main window and swallows
 // right-clicks, Esc and Enter, as tab pages do.
-class CTabPage : public CDHtmlDialog {
+class TabPage : public CDHtmlDialog {
 public:
-    explicit CTabPage(std::string title = {}) : CDHtmlDialog(0, std::move(title)) {}
+    explicit TabPage(std::string title = {}) : CDHtmlDialog(0, std::move(title)) {}
 
     void SetMainWnd(platform::HWND mainWindow) { mainWindow_ = mainWindow; }
     platform::HWND GetMainWnd() const { return mainWindow_; }
@@ -33,7 +33,7 @@ private:
     platform::HWND mainWindow_ = 0;
 };
 
-namespace shell {
+namespace pages {
 
 // A tab page as the main window holds it: the page window, which the main
 // window creates with Create(mainWindow), moves to the page rectangle and
@@ -61,9 +61,9 @@ struct TabPageSlot {
     CDHtmlDialog* get() const { return window.get(); }
 };
 
-}  // namespace shell
+}  // namespace pages
 
-namespace shell {
+namespace pages {
 
 // The plan progress view in the main window's upper right corner: a child
 // of the main window, moved to its rectangle and shown by it, to which the
@@ -119,4 +119,4 @@ PlanEditorSlot PlanEditorSlotOf(std::unique_ptr<Editor> made) {
     return slot;
 }
 
-}  // namespace shell
+}  // namespace pages

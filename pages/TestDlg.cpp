@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "data/app/BrowserLaunch.h"
+#include "data/common/ErrorReport.h"
 #include "data/common/PlanDays.h"
 #include "data/common/Settings.h"
-#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
 #include "pages/WindowMessages.h"
 #include "platform/Clock.h"
@@ -42,8 +42,7 @@ platform::Rect ScreenRectOf(platform::HWND handle) {
 
 }  // namespace
 
-CTestDlg::CTestDlg(platform::HWND owner)
-    : CDHtmlDialog(owner), startTime_(platform::CurrentClock().Now()) {
+CTestDlg::CTestDlg(platform::HWND owner) : CDHtmlDialog(owner), startTime_(platform::CurrentClock().Now()) {
     AddClickHandler("CLOSE", &CTestDlg::OnButtonCancel);
     AddClickHandler("COMMIT", &CTestDlg::OnButtonCommit);
     AddClickHandler("NEXT", &CTestDlg::OnButtonNext);
@@ -183,12 +182,12 @@ void CTestDlg::OnButtonNext() {
 
 void CTestDlg::OnButtonTestSound() {
     Guarded("HRESULT CTestDlg::OnButtonTestSound", "加载听写测验界面出错",
-                        [&] { OneAnswerAtATime([&] { StartRun(); }); });
+            [&] { OneAnswerAtATime([&] { StartRun(); }); });
 }
 
 void CTestDlg::OnButtonTestChinese() {
     Guarded("HRESULT CTestDlg::OnButtonTestChinese", "加载默写测验界面出错",
-                        [&] { OneAnswerAtATime([&] { StartRun(); }); });
+            [&] { OneAnswerAtATime([&] { StartRun(); }); });
 }
 
 void CTestDlg::OnButtonPlay() {

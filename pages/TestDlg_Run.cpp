@@ -50,13 +50,9 @@ void CTestDlg::OnDocumentComplete(const std::string&) {
 // The list tests announce as many words as they will ask.
 void CTestDlg::AnnounceListCount() {
     switch (Source()) {
-    case TestSource::Unit:
-        return;
-    case TestSource::TodayWords:
-        CUser::GetInstance()->GenerateTodayWords();
-        break;
-    case TestSource::UnfamiliarWords:
-        break;
+    case TestSource::Unit: return;
+    case TestSource::TodayWords: CUser::GetInstance()->GenerateTodayWords(); break;
+    case TestSource::UnfamiliarWords: break;
     }
     listCount_ = total_ = words_.ListCount();
 }

@@ -1,11 +1,11 @@
 #include "pages/TodayWordsDlg.h"
 
 #include "data/app/BrowserLaunch.h"
+#include "data/common/ErrorReport.h"
 #include "data/common/Settings.h"
 #include "data/session/User.h"
 #include "data/wordbook/TodayWords.h"
 #include "pages/PageCall.h"
-#include "data/common/ErrorReport.h"
 #include "pages/ReviewWindows.h"
 #include "pages/TodayWordsFill.h"
 #include "pages/WindowMessages.h"
@@ -125,12 +125,12 @@ void CTodayWordsDlg::ClickListenWrite() {
 
 void CTodayWordsDlg::ClickBack() {
     Guarded("void CTodayWordsDlg::ClickBack", kStudyFailed,
-                    [&] { platform::SendMessage(GetParent(), WM_SHOWBOOKPAGE); });
+            [&] { platform::SendMessage(GetParent(), WM_SHOWBOOKPAGE); });
 }
 
 void CTodayWordsDlg::StudyNewWord() {
     Guarded("void CTodayWordsDlg::StudyNewWord", kStudyFailed,
-                    [&] { platform::SendMessage(GetParent(), WM_GOTOBOOKPAGE); });
+            [&] { platform::SendMessage(GetParent(), WM_GOTOBOOKPAGE); });
 }
 
 void CTodayWordsDlg::OpenUrl() {

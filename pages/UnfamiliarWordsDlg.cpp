@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "data/app/BrowserLaunch.h"
+#include "data/common/ErrorReport.h"
 #include "data/common/Settings.h"
 #include "data/session/User.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "pages/PageCall.h"
-#include "data/common/ErrorReport.h"
 #include "pages/ReviewWindows.h"
 #include "pages/UnfamiliarWordsFill.h"
 #include "pages/WindowMessages.h"
@@ -52,7 +52,7 @@ bool CUnfamiliarWordsDlg::OnInitDialog() {
     std::error_code ignored;
     std::filesystem::create_directories(CUser::ProgramFolder() + "User", ignored);
     LoadWords();
-    memoWorker_ = std::make_unique<CMemoWorker>(memoBook_, Handle(), kMemoPassDone);
+    memoWorker_ = std::make_unique<MemoWorker>(memoBook_, Handle(), kMemoPassDone);
     memoWorker_->Start(memoOptions_);
     return true;
 }

@@ -7,7 +7,7 @@
 // vote a memo good or bad and delete a word, and starts a study pass or
 // one of the two tests over the book.
 //
-// A memo worker of the page (CMemoWorker) fetches the memos of every listed
+// A memo worker of the page (MemoWorker) fetches the memos of every listed
 // word, at once and then every five minutes. When a pass brought new memos
 // the list is filled again in place, without loading the page anew, so the
 // memos the pupil is reading and the list's scroll position stay. Deleting a
@@ -50,7 +50,7 @@ public:
 
     // How the memo worker runs (tests: a short wait, memos of their own);
     // set before the page is created.
-    void SetMemoWorkerOptions(CMemoWorker::Options options) { memoOptions_ = std::move(options); }
+    void SetMemoWorkerOptions(MemoWorker::Options options) { memoOptions_ = std::move(options); }
     const WordMemoBook& Memos() const { return *memoBook_; }
     const WordRecordList& Words() const { return m_words; }
     int WordCount() const { return m_count; }
@@ -91,8 +91,8 @@ private:
     int m_count = 0;
     WordRecordList m_words;
     std::shared_ptr<WordMemoBook> memoBook_ = std::make_shared<WordMemoBook>();
-    std::unique_ptr<CMemoWorker> memoWorker_;
-    CMemoWorker::Options memoOptions_;
+    std::unique_ptr<MemoWorker> memoWorker_;
+    MemoWorker::Options memoOptions_;
     // Words with memos when the page was last filled.
     std::size_t memoWordsShown_ = 0;
     CDBAccess m_db;

@@ -1,9 +1,9 @@
 // CUnfamiliarWordsDlg: deleting a word from the book.
 
+#include "data/common/ErrorReport.h"
 #include "data/db/UnfamiliarWordsDb.h"
 #include "data/session/User.h"
 #include "data/wordbook/UnfamiliarWords.h"
-#include "data/common/ErrorReport.h"
 #include "pages/UnfamiliarWordsDlg.h"
 #include "pages/WordDeletion.h"
 

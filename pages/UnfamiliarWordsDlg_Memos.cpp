@@ -1,8 +1,8 @@
 // CUnfamiliarWordsDlg: a word's memos and the votes on them.
 
+#include "data/common/ErrorReport.h"
 #include "data/session/User.h"
 #include "pages/PageCall.h"
-#include "data/common/ErrorReport.h"
 #include "pages/UnfamiliarWordsDlg.h"
 #include "pages/WordMemo.h"
 
@@ -20,13 +20,11 @@ void CUnfamiliarWordsDlg::MemorizeWord(std::string code) {
 }
 
 void CUnfamiliarWordsDlg::Satisfy(std::string argument) {
-    Guarded("void CUnfamiliarWordsDlg::SosWord", kWordBookFailed,
-                    [&] { Vote(argument, pages::MemoVote::Good); });
+    Guarded("void CUnfamiliarWordsDlg::SosWord", kWordBookFailed, [&] { Vote(argument, pages::MemoVote::Good); });
 }
 
 void CUnfamiliarWordsDlg::UnSatisfy(std::string argument) {
-    Guarded("void CUnfamiliarWordsDlg::UnSatisfy", kWordBookFailed,
-                    [&] { Vote(argument, pages::MemoVote::Bad); });
+    Guarded("void CUnfamiliarWordsDlg::UnSatisfy", kWordBookFailed, [&] { Vote(argument, pages::MemoVote::Bad); });
 }
 
 // The page counts the vote at once; the site's reply says nothing the page

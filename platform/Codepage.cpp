@@ -55,9 +55,12 @@ private:
 
 std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t left) {
     std::size_t n = 1;
-    if (p[0] >= 0xF0) n = 4;
-    else if (p[0] >= 0xE0) n = 3;
-    else if (p[0] >= 0xC0) n = 2;
+    if (p[0] >= 0xF0)
+        n = 4;
+    else if (p[0] >= 0xE0)
+        n = 3;
+    else if (p[0] >= 0xC0)
+        n = 2;
     // Only skip continuation bytes that are really there.
     std::size_t i = 1;
     while (i < n && i < left && (p[i] & 0xC0) == 0x80) ++i;

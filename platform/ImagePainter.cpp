@@ -20,8 +20,8 @@ using Owned = std::unique_ptr<T, CairoDeleter>;
 // A cairo surface over the image's own pixels; valid while the image is not resized.
 Owned<cairo_surface_t> SurfaceOver(const Image& image) {
     auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.Pixels()));
-    return Owned<cairo_surface_t>(cairo_image_surface_create_for_data(
-        data, CAIRO_FORMAT_ARGB32, image.Width(), image.Height(), image.StrideBytes()));
+    return Owned<cairo_surface_t>(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, image.Width(),
+                                                                      image.Height(), image.StrideBytes()));
 }
 
 // Families tried in order for each character: the skin's font, then CJK
@@ -63,8 +63,8 @@ void FillRect(Image& target, const Rect& rect, std::uint32_t argb) {
     auto surface = SurfaceOver(target);
     Owned<cairo_t> cr(cairo_create(surface.get()));
     cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr.get(), ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                          (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+    cairo_set_source_rgba(cr.get(), ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                          (argb >> 24) / 255.0);
     cairo_rectangle(cr.get(), rect.x, rect.y, rect.width, rect.height);
     cairo_fill(cr.get());
     cairo_surface_flush(surface.get());

@@ -22,12 +22,12 @@ struct Rgb {
 
 struct TextStyle {
     std::string family = "宋体";
-    int pointSize = 9;   // points at 96 dots per inch, as the skin was drawn
-    int pixelSize = 0;   // when above 0: the size in pixels instead of points
+    int pointSize = 9;  // points at 96 dots per inch, as the skin was drawn
+    int pixelSize = 0;  // when above 0: the size in pixels instead of points
     bool bold = false;
     bool underline = false;  // a line under the text, in its colour
     Rgb colour;
-    bool wrap = true;    // false: one line, cut at the box's edges
+    bool wrap = true;  // false: one line, cut at the box's edges
 };
 
 struct TextSize {

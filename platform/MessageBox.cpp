@@ -90,8 +90,7 @@ void RecordingMessageBox::Clear() {
 }
 
 ScopedMessageBoxRecorder::ScopedMessageBoxRecorder()
-    : recorder_(std::make_shared<RecordingMessageBox>()),
-      previous_(SetMessageBoxService(recorder_)) {}
+    : recorder_(std::make_shared<RecordingMessageBox>()), previous_(SetMessageBoxService(recorder_)) {}
 
 ScopedMessageBoxRecorder::~ScopedMessageBoxRecorder() {
     SetMessageBoxService(previous_);

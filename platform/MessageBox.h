@@ -52,8 +52,7 @@ public:
 };
 
 // Shows a message box through the installed service.
-int ShowMessageBox(const std::string& text, const std::string& caption = kDefaultCaption,
-                   unsigned flags = MB_OK);
+int ShowMessageBox(const std::string& text, const std::string& caption = kDefaultCaption, unsigned flags = MB_OK);
 
 // Installs a service and returns the previous one; nullptr restores the default.
 std::shared_ptr<MessageBoxService> SetMessageBoxService(std::shared_ptr<MessageBoxService> service);

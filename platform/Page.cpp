@@ -95,7 +95,8 @@ std::string OriginOf(const std::string& url) {
     if (scheme != "http" && scheme != "https") return {};
     const std::size_t hostStart = schemeEnd + 3;
     const std::size_t hostEnd = url.find_first_of("/?#\\", hostStart);
-    std::string authority = url.substr(hostStart, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
+    std::string authority = url.substr(hostStart,
+                                       hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart);
     // "user@host" names host; the part before "@" is not where the page comes from.
     const std::size_t at = authority.rfind('@');
     if (at != std::string::npos) authority = authority.substr(at + 1);

@@ -35,8 +35,7 @@ public:
     Param(std::nullptr_t) {}
 
     template <typename T>
-        requires std::is_integral_v<T> || std::is_enum_v<T>
-    Param(T value) : value_(static_cast<std::int64_t>(value)) {}
+    requires std::is_integral_v<T> || std::is_enum_v<T> Param(T value) : value_(static_cast<std::int64_t>(value)) {}
 
     Param(const char* text) : value_(std::string(text ? text : "")) {}
     Param(std::string text) : value_(std::move(text)) {}

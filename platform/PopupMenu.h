@@ -22,11 +22,11 @@ namespace platform {
 
 // How the menu stands at the point and what TrackPopupMenu does with the choice.
 enum TrackPopupFlags : unsigned {
-    TPM_LEFTALIGN = 0x0,     // the menu's left edge at the point
-    TPM_RIGHTBUTTON = 0x2,   // items can be chosen with the right button too
-    TPM_CENTERALIGN = 0x4,   // centred across the point
-    TPM_RIGHTALIGN = 0x8,    // the menu's right edge at the point
-    TPM_RETURNCMD = 0x100,   // return the chosen id and post nothing
+    TPM_LEFTALIGN = 0x0,    // the menu's left edge at the point
+    TPM_RIGHTBUTTON = 0x2,  // items can be chosen with the right button too
+    TPM_CENTERALIGN = 0x4,  // centred across the point
+    TPM_RIGHTALIGN = 0x8,   // the menu's right edge at the point
+    TPM_RETURNCMD = 0x100,  // return the chosen id and post nothing
 };
 
 // An "&" in an item's text marks the next character as its access key, as

@@ -33,7 +33,8 @@ void RoundCorners(Image& image, int radius) {
             const int dx = radius - x;
             const int dy = radius - y;
             if (dx * dx + dy * dy <= radius * radius) continue;
-            for (const Point corner : {Point{x, y}, Point{w - 1 - x, y}, Point{x, h - 1 - y}, Point{w - 1 - x, h - 1 - y}}) {
+            for (const Point corner :
+                 {Point{x, y}, Point{w - 1 - x, y}, Point{x, h - 1 - y}, Point{w - 1 - x, h - 1 - y}}) {
                 FillRect(image, {corner.x, corner.y, 1, 1}, 0x00000000);
             }
         }

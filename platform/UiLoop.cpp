@@ -105,9 +105,8 @@ bool UiLoop::PostMessage(HWND window, unsigned msg, Param wParam, Param lParam) 
 
 LRESULT UiLoop::SendMessage(HWND window, unsigned msg, Param wParam, Param lParam) {
     if (IsUiThread()) return Deliver(window, msg, wParam, lParam);
-    auto result = CallOnUiThread([window, msg, w = std::move(wParam), l = std::move(lParam)] {
-        return Deliver(window, msg, w, l);
-    });
+    auto result = CallOnUiThread(
+        [window, msg, w = std::move(wParam), l = std::move(lParam)] { return Deliver(window, msg, w, l); });
     return result.value_or(0);
 }
 
@@ -181,9 +180,8 @@ bool UiLoop::FireOneDueTimer() {
     TimerKey key;
     {
         std::lock_guard lock(mutex_);
-        auto due = std::min_element(timers_.begin(), timers_.end(), [](const auto& a, const auto& b) {
-            return a.second.dueMs < b.second.dueMs;
-        });
+        auto due = std::min_element(timers_.begin(), timers_.end(),
+                                    [](const auto& a, const auto& b) { return a.second.dueMs < b.second.dueMs; });
         if (due == timers_.end() || due->second.dueMs > now) return false;
         key = due->first;
         if (!IsWindow(key.first)) {
@@ -219,8 +217,7 @@ bool UiLoop::RunUntil(const std::function<bool()>& done, std::chrono::millisecon
 void UiLoop::RunPending() {
     RequireUiThread("RunPending");
     DepthScope running(depth_);
-    while (!IsShutDown() && DispatchOne()) {
-    }
+    while (!IsShutDown() && DispatchOne()) {}
 }
 
 bool UiLoop::Pump(const std::function<bool()>& done, Deadline deadline) {

@@ -91,7 +91,9 @@ ServiceReply Refusal(const std::string& why, int status) {
     return XmlReply(document, status);
 }
 
-ServiceReply ResultOk() { return {200, kResultOk, kXml}; }
+ServiceReply ResultOk() {
+    return {200, kResultOk, kXml};
+}
 
 ServiceHandler LoginHandler(std::shared_ptr<SampleData> data) {
     return [data = std::move(data)](const ServiceRequest& request) {

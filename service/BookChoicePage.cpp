@@ -68,8 +68,8 @@ std::string Card(const Textbook& book) {
     if (!press.empty()) about += (about.empty() ? "" : " · ") + press;
     return "<li class=\"book\"><span class=\"name\">" + EscapeHtml(book.name) + "</span><span class=\"about\">" +
            EscapeHtml(about) + "</span><span class=\"size\">" + std::to_string(book.units.size()) + " 个单元 · " +
-           std::to_string(words) + " 个单词</span><button type=\"button\" id=\"book-" + code + "\" data-code=\"" + code +
-           "\">学习这本教材</button></li>";
+           std::to_string(words) + " 个单词</span><button type=\"button\" id=\"book-" + code + "\" data-code=\"" +
+           code + "\">学习这本教材</button></li>";
 }
 
 std::string Page(const std::string& heading, const std::string& line, const std::string& body) {

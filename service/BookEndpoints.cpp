@@ -60,8 +60,8 @@ ServiceReply StateAndContent(SampleData& data, const ServiceRequest& request, co
     if (!IsRegistered(data, userId)) return Refusal(kUserUnknown);
     const std::string reset = request.Param("reset_type");
     if (!reset.empty() && reset != "2") return Refusal("Unknown reset type " + reset + ".");
-    const std::optional<BookState> state =
-        reset.empty() ? data.BookStateOf(userId, textbook.code) : data.ResetBookState(userId, textbook.code);
+    const std::optional<BookState> state = reset.empty() ? data.BookStateOf(userId, textbook.code)
+                                                         : data.ResetBookState(userId, textbook.code);
     if (!state) return Refusal(kUserUnknown);
     return BookReply(textbook, state);
 }

@@ -6,7 +6,9 @@ namespace service {
 
 ConnectionThreads::ConnectionThreads(std::size_t maxThreads) : maxThreads_(std::max<std::size_t>(1, maxThreads)) {}
 
-ConnectionThreads::~ConnectionThreads() { shutdown(); }
+ConnectionThreads::~ConnectionThreads() {
+    shutdown();
+}
 
 void ConnectionThreads::enqueue(std::function<void()> fn) {
     std::lock_guard lock(mutex_);

@@ -24,25 +24,20 @@ void SendTruncated(httplib::Response& response, const Fault& fault) {
 
 }  // namespace
 
-bool PlayFault(const Fault& fault, const httplib::Request& request, httplib::Response& response,
-               const char* answerType, const FaultWait& wait) {
+bool PlayFault(const Fault& fault, const httplib::Request& request, httplib::Response& response, const char* answerType,
+               const FaultWait& wait) {
     if (!wait(fault.delay)) {
         HangUp(request.local_port, request.remote_port);
         return true;
     }
     switch (fault.kind) {
-        case Fault::Kind::Delay:
-            return false;
-        case Fault::Kind::Answer:
-            response.status = fault.status;
-            response.set_content(fault.body, answerType);
-            return true;
-        case Fault::Kind::Drop:
-            HangUp(request.local_port, request.remote_port);
-            return true;
-        case Fault::Kind::Truncate:
-            SendTruncated(response, fault);
-            return true;
+    case Fault::Kind::Delay: return false;
+    case Fault::Kind::Answer:
+        response.status = fault.status;
+        response.set_content(fault.body, answerType);
+        return true;
+    case Fault::Kind::Drop: HangUp(request.local_port, request.remote_port); return true;
+    case Fault::Kind::Truncate: SendTruncated(response, fault); return true;
     }
     return false;
 }

@@ -21,7 +21,7 @@ using FaultWait = std::function<bool(std::chrono::milliseconds)>;
 // True when the fault has answered (or dropped) the request, false when the
 // handler answers as usual (a delay that ran out). An answer fault's body
 // goes out with `answerType`. A stop during the delay hangs up.
-bool PlayFault(const Fault& fault, const httplib::Request& request, httplib::Response& response,
-               const char* answerType, const FaultWait& wait);
+bool PlayFault(const Fault& fault, const httplib::Request& request, httplib::Response& response, const char* answerType,
+               const FaultWait& wait);
 
 }  // namespace service

@@ -38,13 +38,17 @@ ServiceHandler FileHandler(std::filesystem::path root, const std::string& prefix
 
 }  // namespace
 
-std::filesystem::path SampleFilesFolder() { return SampleData::DefaultFolder() / "files"; }
+std::filesystem::path SampleFilesFolder() {
+    return SampleData::DefaultFolder() / "files";
+}
 
 LocalService::LocalService() {
     for (const auto& path : kUploadPaths) Route(path, StoringHandler(uploads_));
 }
 
-LocalService::~LocalService() { Stop(); }
+LocalService::~LocalService() {
+    Stop();
+}
 
 bool LocalService::Start(const Options& options) {
     if (serverThread_.HasServer()) return false;
@@ -65,7 +69,8 @@ bool LocalService::Start(const Options& options) {
         filePrefix_ = options.filePrefix;
         maxBodyBytes_ = options.maxBodyBytes;
     }
-    if (!options.fileRoot.empty()) RoutePrefix(options.filePrefix + "/", FileHandler(options.fileRoot, options.filePrefix));
+    if (!options.fileRoot.empty())
+        RoutePrefix(options.filePrefix + "/", FileHandler(options.fileRoot, options.filePrefix));
     return serverThread_.Run(std::move(server));
 }
 
@@ -80,14 +85,18 @@ void LocalService::Stop() {
     port_ = 0;
 }
 
-bool LocalService::IsRunning() const { return serverThread_.IsRunning(); }
+bool LocalService::IsRunning() const {
+    return serverThread_.IsRunning();
+}
 
 int LocalService::Port() const {
     std::lock_guard lock(mutex_);
     return port_;
 }
 
-std::string LocalService::BaseUrl() const { return LoopbackUrl(Port()); }
+std::string LocalService::BaseUrl() const {
+    return LoopbackUrl(Port());
+}
 
 std::string LocalService::FileUrl() const {
     std::lock_guard lock(mutex_);

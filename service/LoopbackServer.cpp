@@ -47,7 +47,9 @@ int BindLoopback(httplib::Server& server, int port) {
     return bound;
 }
 
-std::string LoopbackUrl(int port) { return "http://" + std::string(kLoopbackHost) + ":" + std::to_string(port); }
+std::string LoopbackUrl(int port) {
+    return "http://" + std::string(kLoopbackHost) + ":" + std::to_string(port);
+}
 
 ServiceRequest RecordOf(const httplib::Request& request, std::string body) {
     ServiceRequest recorded;
@@ -66,7 +68,9 @@ ServiceRequest RecordOf(const httplib::Request& request, std::string body) {
 
 ServerThread::ServerThread() = default;
 
-ServerThread::~ServerThread() { Stop(); }
+ServerThread::~ServerThread() {
+    Stop();
+}
 
 bool ServerThread::Run(std::unique_ptr<httplib::Server> server) {
     server_ = std::move(server);
@@ -84,6 +88,8 @@ void ServerThread::Stop() {
     server_.reset();
 }
 
-bool ServerThread::IsRunning() const { return server_ && server_->is_running(); }
+bool ServerThread::IsRunning() const {
+    return server_ && server_->is_running();
+}
 
 }  // namespace service

@@ -41,7 +41,7 @@ ServiceRequest RecordOf(const httplib::Request& request, std::string body = {});
 class ServerThread {
 public:
     ServerThread();
-    ~ServerThread();  // stops the server
+    ~ServerThread();                             // stops the server
     ServerThread(const ServerThread&) = delete;  // owns the server and its thread
     ServerThread& operator=(const ServerThread&) = delete;
 

@@ -40,14 +40,16 @@ bool IsTime(const std::string& text) {
     }
 }
 
-bool IsDay(const std::string& text) { return text.empty() || plandays::ParseDay(text).has_value(); }
+bool IsDay(const std::string& text) {
+    return text.empty() || plandays::ParseDay(text).has_value();
+}
 
 bool HasForm(const std::string& text, Form form) {
     switch (form) {
-        case Form::Number: return IsNumber(text);
-        case Form::Time: return IsTime(text);
-        case Form::Day: return IsDay(text);
-        case Form::Text: return true;
+    case Form::Number: return IsNumber(text);
+    case Form::Time: return IsTime(text);
+    case Form::Day: return IsDay(text);
+    case Form::Text: return true;
     }
     return false;
 }
@@ -140,7 +142,8 @@ std::string TrimmedText(const TiXmlElement* element) {
 
 Attributes WordAttributes(const TiXmlElement& word, const std::string& unitCode) {
     Attributes attributes;
-    for (const TiXmlAttribute* a = word.FirstAttribute(); a; a = a->Next()) attributes.emplace_back(a->Name(), a->Value());
+    for (const TiXmlAttribute* a = word.FirstAttribute(); a; a = a->Next())
+        attributes.emplace_back(a->Name(), a->Value());
     attributes.emplace_back("unit_code", unitCode);
     return attributes;
 }
@@ -190,10 +193,10 @@ std::vector<std::filesystem::path> BookFiles(const std::filesystem::path& folder
 // soundurl come from the textbook; the rest are the account's, with these
 // defaults.
 const std::pair<const char*, const char*> kUnfamiliarFields[] = {
-    {"code", nullptr},        {"spell", nullptr},      {"pronunciation", nullptr},  {"phonetic", nullptr},
-    {"phoneme", nullptr},     {"chinese", nullptr},    {"profile", nullptr},        {"nstate", "1"},
-    {"nFlag", "0"},           {"tAddDateTime", ""},    {"tNextReviewDate", ""},     {"unit_code", nullptr},
-    {"soundurl", nullptr},    {"study_count", "0"},    {"hard_count", "1"},         {"nSign", "0"},
+    {"code", nullptr},     {"spell", nullptr},   {"pronunciation", nullptr}, {"phonetic", nullptr},
+    {"phoneme", nullptr},  {"chinese", nullptr}, {"profile", nullptr},       {"nstate", "1"},
+    {"nFlag", "0"},        {"tAddDateTime", ""}, {"tNextReviewDate", ""},    {"unit_code", nullptr},
+    {"soundurl", nullptr}, {"study_count", "0"}, {"hard_count", "1"},        {"nSign", "0"},
 };
 
 std::string ValueOf(const Attributes& attributes, const std::string& name) {
@@ -336,7 +339,9 @@ FieldResult UnitState::Set(const std::string& name, const std::string& value) {
     return SetField(*this, kUnitFields, name == "nhasstudyedcount" ? "nhasstudycount" : name, value);
 }
 
-Attributes UnitState::ToAttributes() const { return AttributesOf(*this, kUnitFields); }
+Attributes UnitState::ToAttributes() const {
+    return AttributesOf(*this, kUnitFields);
+}
 
 WordState* UnitState::FindWord(const std::string& wordCode) {
     const auto word = std::find_if(words.begin(), words.end(), [&](const WordState& w) { return w.code == wordCode; });
@@ -347,7 +352,9 @@ FieldResult BookState::Set(const std::string& name, const std::string& value) {
     return SetField(*this, kBookFields, name, value);
 }
 
-Attributes BookState::ToAttributes() const { return AttributesOf(*this, kBookFields); }
+Attributes BookState::ToAttributes() const {
+    return AttributesOf(*this, kBookFields);
+}
 
 UnitState* BookState::FindUnit(const std::string& unitCode) {
     const auto unit = std::find_if(units.begin(), units.end(), [&](const UnitState& u) { return u.code == unitCode; });
@@ -373,7 +380,9 @@ SampleData::SampleData(std::filesystem::path folder, std::optional<std::time_t> 
     LoadAccounts(today);
 }
 
-std::filesystem::path SampleData::BuiltInFolder() { return LEXMORA_SAMPLE_DIR; }
+std::filesystem::path SampleData::BuiltInFolder() {
+    return LEXMORA_SAMPLE_DIR;
+}
 
 std::filesystem::path SampleData::DefaultFolder() {
     const char* chosen = std::getenv("LEXMORA_SERVICE_DATA");
@@ -384,7 +393,8 @@ void SampleData::LoadTextbooks() {
     for (const auto& file : BookFiles(folder_ / "books")) {
         Textbook book = ReadTextbook(file);
         const std::string code = book.code;
-        if (!textbooks_.emplace(code, std::move(book)).second) Fail(file, nullptr, "textbook " + code + " appears twice");
+        if (!textbooks_.emplace(code, std::move(book)).second)
+            Fail(file, nullptr, "textbook " + code + " appears twice");
     }
 }
 
@@ -396,7 +406,8 @@ void SampleData::LoadAccounts(std::optional<std::time_t> today) {
     if (root.ValueStr() != "accounts") Fail(file, &root, "is no <accounts>");
     if (const plandays::DayNumber days = DaysToToday(file, root, today)) MoveDates(root, days);
     for (const TiXmlElement* e = root.FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (e->ValueStr() != "account" && e->ValueStr() != "guest") Fail(file, e, "unknown element <" + e->ValueStr() + ">");
+        if (e->ValueStr() != "account" && e->ValueStr() != "guest")
+            Fail(file, e, "unknown element <" + e->ValueStr() + ">");
         Account account = ReadAccount(file, *e, textbooks_);
         CheckUnique(file, *e, accounts_, account);
         if (account.isGuest) downCount_ = Optional(*e, "downcount", "0");
@@ -458,8 +469,7 @@ std::string SampleData::Register(const std::string& user, const std::string& pas
         if (account.user == user) return "这个用户名已经有人注册了，请换一个";
         try {
             highest = std::max(highest, std::stoll(account.id));
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     Account account;
     account.user = user;
@@ -545,7 +555,7 @@ UploadOutcome SampleData::MergeUpload(const std::string& userId, const std::vect
     Account* account = FindRegistered(userId);
     if (!account) return {UploadOutcome::Kind::UnknownUser, {}};
     Account merged = *account;  // stored only when every value is good
-    std::string current;  // the last textbook the upload made current
+    std::string current;        // the last textbook the upload made current
     for (const BookUpload& upload : books) {
         const Textbook* textbook = FindTextbook(upload.code);
         if (!textbook) continue;

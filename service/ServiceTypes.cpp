@@ -23,7 +23,8 @@ std::string ServiceRequest::Header(std::string_view name) const {
 }
 
 bool ServiceRequest::HasHeader(std::string_view name) const {
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& header) { return SameName(header.first, name); });
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& header) { return SameName(header.first, name); });
 }
 
 std::string ServiceRequest::Param(const std::string& name) const {

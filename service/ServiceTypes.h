@@ -14,8 +14,8 @@ namespace service {
 
 struct ServiceRequest {
     std::string method;
-    std::string path;   // decoded, without the query
-    std::string query;  // as sent, without the "?"
+    std::string path;                                // decoded, without the query
+    std::string query;                               // as sent, without the "?"
     std::multimap<std::string, std::string> params;  // the query's parameters, decoded
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;

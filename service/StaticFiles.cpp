@@ -9,7 +9,9 @@ namespace service {
 
 namespace {
 
-ServiceReply NotFound() { return {404, "<error>not found</error>", "text/xml; charset=utf-8"}; }
+ServiceReply NotFound() {
+    return {404, "<error>not found</error>", "text/xml; charset=utf-8"};
+}
 
 std::string ContentTypeOf(const std::filesystem::path& file) {
     const std::string extension = file.extension().string();
@@ -21,7 +23,8 @@ std::string ContentTypeOf(const std::filesystem::path& file) {
 }
 
 bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& candidate) {
-    const auto [folderEnd, candidateEnd] = std::mismatch(folder.begin(), folder.end(), candidate.begin(), candidate.end());
+    const auto [folderEnd, candidateEnd] = std::mismatch(folder.begin(), folder.end(), candidate.begin(),
+                                                         candidate.end());
     return folderEnd == folder.end();
 }
 

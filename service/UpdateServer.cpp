@@ -27,14 +27,15 @@ std::string ReadWhole(const std::filesystem::path& file) {
 
 UpdateServer::UpdateServer() = default;
 
-UpdateServer::~UpdateServer() { Stop(); }
+UpdateServer::~UpdateServer() {
+    Stop();
+}
 
 bool UpdateServer::Start(const Options& options) {
     if (serverThread_.HasServer()) return false;
     auto server = NewLoopbackServer(ConnectionLimits{});
-    server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        Serve(request, response);
-    });
+    server->Get(".*",
+                [this](const httplib::Request& request, httplib::Response& response) { Serve(request, response); });
     const int port = BindLoopback(*server, options.port);
     if (port <= 0) return false;
     folder_ = options.folder;
@@ -62,7 +63,9 @@ int UpdateServer::Port() const {
     return port_;
 }
 
-std::string UpdateServer::BaseUrl() const { return LoopbackUrl(Port()); }
+std::string UpdateServer::BaseUrl() const {
+    return LoopbackUrl(Port());
+}
 
 void UpdateServer::SetRedirect(const std::string& path, int status, const std::string& location) {
     std::lock_guard lock(mutex_);
@@ -159,8 +162,8 @@ void UpdateServer::ServeFile(const std::string& path, httplib::Response& respons
 
 // Up to one piece of the body from offset, stopping at a hold of the path
 // and waiting there until it is released.
-bool UpdateServer::SendPiece(const std::string& path, const std::string& body, std::size_t offset,
-                             std::size_t length, httplib::DataSink& sink) {
+bool UpdateServer::SendPiece(const std::string& path, const std::string& body, std::size_t offset, std::size_t length,
+                             httplib::DataSink& sink) {
     std::size_t end = std::min(offset + std::min(length, kPiece), body.size());
     {
         std::unique_lock lock(mutex_);

@@ -4,8 +4,8 @@
 
 #include <deque>
 #include <mutex>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "service/HistoryLimits.h"
@@ -16,8 +16,8 @@ namespace service {
 // Error records, the three cache uploads, textbook registration and
 // deletion, and feedback reports.
 inline const std::vector<std::string> kUploadPaths = {
-    "/guest_test_log",  "/update_userbook/", "/updateunfamiliarwords/", "/poststudylog/",
-    "/guest_study_log/", "/del_user_book/",  "/product/report/",
+    "/guest_test_log",   "/update_userbook/", "/updateunfamiliarwords/", "/poststudylog/",
+    "/guest_study_log/", "/del_user_book/",   "/product/report/",
 };
 
 // The newest bodies within its limits (HistoryLimits.h); the oldest go first.

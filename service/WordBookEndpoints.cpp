@@ -97,7 +97,8 @@ ServiceHandler UnfamiliarWordsUploadHandler(LocalService& service, std::shared_p
         const TiXmlElement* root = XmlRoot(document, request.body, why);
         const TiXmlElement* user = root ? root->FirstChildElement("user") : nullptr;
         const char* userId = user ? user->Attribute("id") : nullptr;
-        if (userId == nullptr) return Refusal(why.empty() ? "not an unfamiliar-word book" : "not an unfamiliar-word book: " + why);
+        if (userId == nullptr)
+            return Refusal(why.empty() ? "not an unfamiliar-word book" : "not an unfamiliar-word book: " + why);
         for (const std::string& code : WordCodes(*root, true)) counts->AddHardUser(code, userId);
         service.Uploads().Add(request.path, request.body);
         return Xml(200, kResultOk);

@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool IsAllowedControl(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
+bool IsAllowedControl(unsigned char c) {
+    return c == '\t' || c == '\n' || c == '\r';
+}
 
 // U+FFFE and U+FFFF are UTF-8 but no XML characters.
 bool IsNonCharacter(std::string_view sequence) {
@@ -54,12 +56,12 @@ std::string XmlEscapedText(std::string_view text) {
     std::string escaped;
     for (const char c : XmlSafeText(text)) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&apos;"; break;
-            default: escaped += c;
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&apos;"; break;
+        default: escaped += c;
         }
     }
     return escaped;

@@ -7,7 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 
-namespace shell {
+namespace ui {
 
 platform::PopupMenu WindowMenu(const std::string& aboutEntry) {
     return {platform::MenuItem::Command(platform::SC_CLOSE, "关闭(&C)"), platform::MenuItem::Separator(),
@@ -35,7 +35,7 @@ DialogTemplate AboutBoxTemplate(const std::string& caption, const std::vector<st
     return t;
 }
 
-}  // namespace shell
+}  // namespace ui
 
 namespace {
 
@@ -44,17 +44,17 @@ constexpr unsigned kComeToFront = platform::WM_USER + 0x7F0;
 
 }  // namespace
 
-CAboutBox::CAboutBox(platform::HWND parent, DialogTemplate dialogTemplate) : CDialog(parent) {
+AboutBox::AboutBox(platform::HWND parent, DialogTemplate dialogTemplate) : CDialog(parent) {
     SetTemplate(std::move(dialogTemplate));
 }
 
-bool CAboutBox::OnInitDialog() {
+bool AboutBox::OnInitDialog() {
     CDialog::OnInitDialog();
     platform::PostMessage(Handle(), kComeToFront);
     return true;
 }
 
-platform::LRESULT CAboutBox::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
+platform::LRESULT AboutBox::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
     if (msg == kComeToFront) {
         BringToFront();
         return 0;
@@ -62,7 +62,7 @@ platform::LRESULT CAboutBox::OnMessage(unsigned msg, const platform::Param& wPar
     return CDialog::OnMessage(msg, wParam, lParam);
 }
 
-CAboutDlg::CAboutDlg(platform::HWND parent) : CAboutBox(parent, shell::AboutBoxTemplate(kCaption, {VersionLine()})) {}
+CAboutDlg::CAboutDlg(platform::HWND parent) : AboutBox(parent, ui::AboutBoxTemplate(kCaption, {VersionLine()})) {}
 
 std::string CAboutDlg::VersionLine() {
     return "Lexmora " + GetAppVersion() + " 版";

@@ -14,7 +14,7 @@
 #include "ui/Dialog.h"
 #include "ui/DialogTemplate.h"
 
-namespace shell {
+namespace ui {
 
 // The about entry's command in a window menu (WM_SYSCOMMAND's wParam).
 inline constexpr unsigned kAboutCommand = 0x10;
@@ -28,18 +28,18 @@ platform::PopupMenu WindowMenu(const std::string& aboutEntry);
 // at the right (IDOK); a box of the same size whatever the lines.
 DialogTemplate AboutBoxTemplate(const std::string& caption, const std::vector<std::string>& lines);
 
-}  // namespace shell
+}  // namespace ui
 
-class CAboutBox : public CDialog {
+class AboutBox : public CDialog {
 public:
-    CAboutBox(platform::HWND parent, DialogTemplate dialogTemplate);
+    AboutBox(platform::HWND parent, DialogTemplate dialogTemplate);
 
     bool OnInitDialog() override;
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
 };
 
 // The main program's about box, opened from the frames' window menus.
-class CAboutDlg final : public CAboutBox {
+class CAboutDlg final : public AboutBox {
 public:
     static constexpr const char* kCaption = "关于 Lexmora";
     static constexpr const char* kMenuEntry = "关于 Lexmora(&A)...";

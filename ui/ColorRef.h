@@ -6,7 +6,7 @@
 
 #include "platform/ImagePainter.h"
 
-namespace shell {
+namespace ui {
 
 using COLORREF = std::uint32_t;
 
@@ -30,4 +30,4 @@ inline constexpr std::uint32_t ArgbOf(COLORREF colour) {
 // The light ground of the plan view's panel: RGB(241, 248, 254).
 inline constexpr COLORREF kPlanGround = 0xFEF8F1;
 
-}  // namespace shell
+}  // namespace ui

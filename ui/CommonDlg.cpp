@@ -11,7 +11,7 @@
 CCommonDlg::CCommonDlg(platform::HWND parent, std::string title) : CDialog(parent, std::move(title)) {}
 
 void CCommonDlg::SetBkImage(const std::string& name) {
-    backgroundImage_ = shell::SkinFolder() + "img/" + name;
+    backgroundImage_ = ui::SkinFolder() + "img/" + name;
 }
 
 void CCommonDlg::SetTitleOrigin(int top, int left) {
@@ -35,7 +35,7 @@ void CCommonDlg::DrawFrame(int x, int y, int cx, int cy) {
 
 bool CCommonDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    imageFolder_ = shell::SkinFolder() + "img/";
+    imageFolder_ = ui::SkinFolder() + "img/";
     CenterWindow();
     return true;
 }
@@ -74,24 +74,18 @@ void CCommonDlg::OnSysCommand(unsigned command, const platform::Param& lParam) {
         if (!IsWindowEnabled()) break;  // a modal window (the about box) runs over it
         const platform::Point* at = lParam.As<platform::Point>();
         const platform::Rect frame = GetWindowRect();
-        const unsigned chosen = platform::TrackPopupMenu(shell::WindowMenu(CAboutDlg::kMenuEntry),
-                                                         platform::TPM_RETURNCMD,
+        const unsigned chosen = platform::TrackPopupMenu(ui::WindowMenu(CAboutDlg::kMenuEntry), platform::TPM_RETURNCMD,
                                                          at ? *at : platform::Point{frame.x, frame.y}, Handle());
         if (chosen != 0) platform::PostMessage(Handle(), platform::WM_SYSCOMMAND, static_cast<std::int64_t>(chosen));
         break;
     }
-    case shell::kAboutCommand: {
+    case ui::kAboutCommand: {
         CAboutDlg about(Handle());
         about.DoModal();
         break;
     }
-    case platform::SC_CLOSE:
-        platform::SendMessage(Handle(), platform::WM_CLOSE);
-        break;
-    case platform::SC_RESTORE:
-        ShowWindow(true);
-        break;
-    default:
-        break;
+    case platform::SC_CLOSE: platform::SendMessage(Handle(), platform::WM_CLOSE); break;
+    case platform::SC_RESTORE: ShowWindow(true); break;
+    default: break;
     }
 }

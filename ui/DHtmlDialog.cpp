@@ -10,7 +10,7 @@
 namespace {
 
 platform::PageAccess DefaultAccess() {
-    return {shell::SkinFolder(), platform::OriginOf(Settings::ServiceUrl() + "/")};
+    return {ui::SkinFolder(), platform::OriginOf(Settings::ServiceUrl() + "/")};
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ void CDHtmlDialog::NavigateLocal(const std::string& pageName) {
 }
 
 std::string CDHtmlDialog::LocalPageUrl(const std::string& pageName) {
-    return platform::FileUrl(shell::SkinFolder() + "html/" + pageName);
+    return platform::FileUrl(ui::SkinFolder() + "html/" + pageName);
 }
 
 std::optional<std::string> CDHtmlDialog::CallScriptArgs(const std::string& name, std::vector<std::string> args) {

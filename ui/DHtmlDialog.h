@@ -139,7 +139,7 @@ private:
     template <typename D, typename... A, std::size_t... I>
     static bool CallExternal(D* self, void (D::*method)(A...), const std::vector<std::string>& args,
                              std::index_sequence<I...>) {
-        std::tuple<std::optional<std::decay_t<A>>...> values{shell::ExternalArgAs<std::decay_t<A>>(args[I])...};
+        std::tuple<std::optional<std::decay_t<A>>...> values{ui::ExternalArgAs<std::decay_t<A>>(args[I])...};
         if (!(std::get<I>(values).has_value() && ...)) return false;
         (self->*method)(*std::move(std::get<I>(values))...);
         return true;

@@ -11,7 +11,7 @@ namespace {
 // The program's icon, shown by the desktop for each of its toplevel windows;
 // an empty image (no skin) leaves the desktop's default.
 platform::Image ProgramIcon() {
-    return platform::Image::LoadPng(shell::SkinFolder() + "img/lexmora.png");
+    return platform::Image::LoadPng(ui::SkinFolder() + "img/lexmora.png");
 }
 
 CDialog* DialogFromHandle(platform::HWND handle) {

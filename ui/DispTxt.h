@@ -9,20 +9,20 @@
 #include "ui/ColorRef.h"
 #include "ui/DrawnControl.h"
 
-class CDispTxt : public shell::CDrawnControl {
+class CDispTxt : public ui::DrawnControl {
 public:
     static constexpr int kFontHeight = 12;  // pixels
 
     // Shown from the next painting on; the caller invalidates.
     void SetText(std::string text) { m_strText = std::move(text); }
     const std::string& GetText() const { return m_strText; }
-    // shell::kTransparentColour leaves the ground as it is.
-    void SetBkColor(shell::COLORREF colour) { m_bkColour = colour; }
-    shell::COLORREF GetBkColor() const { return m_bkColour; }
+    // ui::kTransparentColour leaves the ground as it is.
+    void SetBkColor(ui::COLORREF colour) { m_bkColour = colour; }
+    ui::COLORREF GetBkColor() const { return m_bkColour; }
 
     void DrawItem(platform::Image& target, const platform::Rect& rect) override;
 
 private:
     std::string m_strText;
-    shell::COLORREF m_bkColour = shell::kPlanGround;
+    ui::COLORREF m_bkColour = ui::kPlanGround;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Controls drawn inside the window that hosts them instead of being windows
 // of their own: the plan view's chart, caption and link. The host window
-// keeps one CDrawnControls, paints the controls into its own look and hands
+// keeps one DrawnControls, paints the controls into its own look and hands
 // them the mouse messages that fall on them; a control's tips, cursor and
 // notices go through the host. A control sits at a rectangle in the host's
 // coordinates, so it moves with its host wherever the host is placed.
@@ -19,16 +19,16 @@
 #include "platform/Param.h"
 #include "platform/Window.h"
 
-namespace shell {
+namespace ui {
 
-class CDrawnControls;
+class DrawnControls;
 
-class CDrawnControl {
+class DrawnControl {
 public:
-    CDrawnControl() = default;
-    virtual ~CDrawnControl();
-    CDrawnControl(const CDrawnControl&) = delete;  // its host keeps its address
-    CDrawnControl& operator=(const CDrawnControl&) = delete;
+    DrawnControl() = default;
+    virtual ~DrawnControl();
+    DrawnControl(const DrawnControl&) = delete;  // its host keeps its address
+    DrawnControl& operator=(const DrawnControl&) = delete;
 
     // The control id, which the control's WM_COMMAND carries.
     void SetDlgCtrlID(int id) { id_ = id; }
@@ -60,7 +60,7 @@ public:
     // The enabled state changed.
     virtual void OnEnable(bool) {}
 
-    CDrawnControls* Host() const { return host_; }
+    DrawnControls* Host() const { return host_; }
 
 protected:
     // A tip over the control (whole, or an area in the control's
@@ -73,9 +73,9 @@ protected:
     bool HasCapture() const;
 
 private:
-    friend class CDrawnControls;
+    friend class DrawnControls;
 
-    CDrawnControls* host_ = nullptr;
+    DrawnControls* host_ = nullptr;
     unsigned index_ = 0;  // among the host's controls, for the tips' ids
     int id_ = 0;
     platform::Rect rect_;
@@ -83,16 +83,16 @@ private:
     bool enabled_ = true;
 };
 
-class CDrawnControls {
+class DrawnControls {
 public:
     // repaint: draws the host's whole look again (its ground and Paint).
-    CDrawnControls(platform::MessageWindow& host, std::function<void()> repaint);
-    ~CDrawnControls();
-    CDrawnControls(const CDrawnControls&) = delete;
-    CDrawnControls& operator=(const CDrawnControls&) = delete;
+    DrawnControls(platform::MessageWindow& host, std::function<void()> repaint);
+    ~DrawnControls();
+    DrawnControls(const DrawnControls&) = delete;
+    DrawnControls& operator=(const DrawnControls&) = delete;
 
     // The control lives at least as long as this object; later ones lie on top.
-    void Add(CDrawnControl& control);
+    void Add(DrawnControl& control);
 
     // Draws the visible controls, in the order they were added.
     void Paint(platform::Image& target) const;
@@ -102,16 +102,16 @@ public:
     bool HandleMouse(unsigned msg, const platform::Param& lParam);
 
     // The topmost visible control at the host's point, or null.
-    CDrawnControl* ControlAt(platform::Point point) const;
+    DrawnControl* ControlAt(platform::Point point) const;
     // Where the control is on the screen, wherever its host sits.
-    platform::Rect ScreenRectOf(const CDrawnControl& control) const;
+    platform::Rect ScreenRectOf(const DrawnControl& control) const;
     platform::MessageWindow& Window() const { return host_; }
 
     // Holds the host's repaints back while it lives, then paints once if
     // anything asked meanwhile: for changes of several controls at a time.
     class Batch {
     public:
-        explicit Batch(CDrawnControls& controls) : controls_(controls) { ++controls_.batch_; }
+        explicit Batch(DrawnControls& controls) : controls_(controls) { ++controls_.batch_; }
         ~Batch() {
             if (--controls_.batch_ == 0 && controls_.dirty_) controls_.Repaint();
         }
@@ -119,33 +119,33 @@ public:
         Batch& operator=(const Batch&) = delete;
 
     private:
-        CDrawnControls& controls_;
+        DrawnControls& controls_;
     };
 
     // For the controls.
     void Repaint();
-    void SetToolTip(const CDrawnControl& control, unsigned id, std::string text, std::optional<platform::Rect> area);
-    void RemoveToolTip(const CDrawnControl& control, unsigned id);
-    bool HasCapture(const CDrawnControl& control) const { return captured_ == &control; }
-    void Forget(CDrawnControl& control);
+    void SetToolTip(const DrawnControl& control, unsigned id, std::string text, std::optional<platform::Rect> area);
+    void RemoveToolTip(const DrawnControl& control, unsigned id);
+    bool HasCapture(const DrawnControl& control) const { return captured_ == &control; }
+    void Forget(DrawnControl& control);
 
 private:
-    static unsigned TipId(const CDrawnControl& control, unsigned id);
+    static unsigned TipId(const DrawnControl& control, unsigned id);
     void MouseMove(platform::Point point);
     void Leave();
     void UpdateCursor(platform::Point point);
 
     platform::MessageWindow& host_;
     std::function<void()> repaint_;
-    std::vector<CDrawnControl*> controls_;
-    CDrawnControl* hovered_ = nullptr;
-    CDrawnControl* captured_ = nullptr;
+    std::vector<DrawnControl*> controls_;
+    DrawnControl* hovered_ = nullptr;
+    DrawnControl* captured_ = nullptr;
     int batch_ = 0;       // open Batch scopes
     bool dirty_ = false;  // a repaint was held back
 };
 
 // A point of the host in a control's coordinates.
-inline platform::Point ToControl(const CDrawnControl& control, platform::Point point) {
+inline platform::Point ToControl(const DrawnControl& control, platform::Point point) {
     const platform::Rect& rect = control.GetWindowRect();
     return {point.x - rect.x, point.y - rect.y};
 }
@@ -155,4 +155,4 @@ inline bool Contains(const platform::Rect& rect, platform::Point point) {
     return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y && point.y < rect.y + rect.height;
 }
 
-}  // namespace shell
+}  // namespace ui

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-namespace shell {
+namespace ui {
 
 template <>
 std::optional<short> ExternalArgAs<short>(const std::string& text) {
@@ -15,4 +15,4 @@ std::optional<short> ExternalArgAs<short>(const std::string& text) {
     return static_cast<short>(value);
 }
 
-}  // namespace shell
+}  // namespace ui

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace shell {
+namespace ui {
 
 template <typename T>
 std::optional<T> ExternalArgAs(const std::string& text) = delete;
@@ -21,4 +21,4 @@ inline std::optional<std::string> ExternalArgAs<std::string>(const std::string& 
 template <>
 std::optional<short> ExternalArgAs<short>(const std::string& text);
 
-}  // namespace shell
+}  // namespace ui

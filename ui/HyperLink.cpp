@@ -55,8 +55,7 @@ void CHyperLink::SetToolTipText(std::optional<std::string> text) {
     UpdateTip();
 }
 
-void CHyperLink::SetColors(shell::COLORREF normal, shell::COLORREF hover, shell::COLORREF pressed,
-                           shell::COLORREF background) {
+void CHyperLink::SetColors(ui::COLORREF normal, ui::COLORREF hover, ui::COLORREF pressed, ui::COLORREF background) {
     m_normalColour = normal;
     m_hoverColour = hover;
     m_pressedColour = pressed;
@@ -64,7 +63,7 @@ void CHyperLink::SetColors(shell::COLORREF normal, shell::COLORREF hover, shell:
     Invalidate();
 }
 
-void CHyperLink::SetBkColor(shell::COLORREF background) {
+void CHyperLink::SetBkColor(ui::COLORREF background) {
     m_bkColour = background;
     Invalidate();
 }
@@ -125,7 +124,7 @@ void CHyperLink::UpdateTip() {
     m_toolTip.SetText(m_toolTipText.value_or(""));
 }
 
-shell::COLORREF CHyperLink::TextColour() const {
+ui::COLORREF CHyperLink::TextColour() const {
     if (m_bDisabled) return kButtonShadow;
     if (m_bHover) return m_bPressed ? m_pressedColour : m_hoverColour;
     return m_normalColour;
@@ -133,16 +132,16 @@ shell::COLORREF CHyperLink::TextColour() const {
 
 // Without underline-always the line is drawn in the ground's colour: there
 // while the mouse is not over the link, but not seen.
-shell::COLORREF CHyperLink::UnderlineColour() const {
+ui::COLORREF CHyperLink::UnderlineColour() const {
     if (m_bDisabled || m_bHover) return TextColour();
     return m_bUnderlineAlways ? m_normalColour : m_bkColour;
 }
 
 void CHyperLink::DrawItem(platform::Image& target, const platform::Rect& rect) {
     platform::Image canvas(rect.width, rect.height);
-    platform::FillRect(canvas, {0, 0, rect.width, rect.height}, shell::ArgbOf(m_bkColour));
+    platform::FillRect(canvas, {0, 0, rect.width, rect.height}, ui::ArgbOf(m_bkColour));
     if (m_nBorderWidth > 0) {
-        const std::uint32_t border = shell::ArgbOf(m_bDisabled ? kButtonShadow : m_borderColour);
+        const std::uint32_t border = ui::ArgbOf(m_bDisabled ? kButtonShadow : m_borderColour);
         const int w = m_nBorderWidth;
         platform::FillRect(canvas, {0, 0, rect.width, w}, border);
         platform::FillRect(canvas, {0, rect.height - w, rect.width, w}, border);
@@ -150,8 +149,8 @@ void CHyperLink::DrawItem(platform::Image& target, const platform::Rect& rect) {
         platform::FillRect(canvas, {rect.width - w, 0, w, rect.height}, border);
     }
     platform::TextStyle style = Font();
-    style.colour = shell::RgbOf(TextColour());
-    const std::uint32_t underline = shell::ArgbOf(UnderlineColour());
+    style.colour = ui::RgbOf(TextColour());
+    const std::uint32_t underline = ui::ArgbOf(UnderlineColour());
     const std::vector<std::string> lines = Lines();
     const int height = TextHeight();
     const int pitch = height + 2;

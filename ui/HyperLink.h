@@ -25,7 +25,7 @@
 #include "ui/ColorRef.h"
 #include "ui/DrawnControl.h"
 
-class CHyperLink : public shell::CDrawnControl {
+class CHyperLink : public ui::DrawnControl {
 public:
     // The tip's wait before it shows and the time it stays.
     static constexpr unsigned kTipInitialMs = 1200;
@@ -34,8 +34,8 @@ public:
     static constexpr unsigned kLeaveTimer = 1001;
     static constexpr unsigned kLeaveTimerMs = 300;
     // The system's button face and shadow colours of the original desktop.
-    static constexpr shell::COLORREF kButtonFace = shell::RGB(240, 240, 240);
-    static constexpr shell::COLORREF kButtonShadow = shell::RGB(160, 160, 160);
+    static constexpr ui::COLORREF kButtonFace = ui::RGB(240, 240, 240);
+    static constexpr ui::COLORREF kButtonShadow = ui::RGB(160, 160, 160);
 
     CHyperLink();
 
@@ -48,8 +48,8 @@ public:
     void SetLinkText(std::optional<std::string> text);
     // The tip's text; the click notice is sent only while one is set.
     void SetToolTipText(std::optional<std::string> text);
-    void SetColors(shell::COLORREF normal, shell::COLORREF hover, shell::COLORREF pressed, shell::COLORREF background);
-    void SetBkColor(shell::COLORREF background);
+    void SetColors(ui::COLORREF normal, ui::COLORREF hover, ui::COLORREF pressed, ui::COLORREF background);
+    void SetBkColor(ui::COLORREF background);
     void SetMultiline(bool on);
     void SetAutoGrayIcon(bool on) { m_bAutoGrayIcon = on; }  // no icons are set: it changes no look
     void SetUnderlineAlways(bool on);
@@ -64,8 +64,8 @@ public:
     bool IsHovering() const { return m_bHover; }
     bool IsPressed() const { return m_bPressed; }
     // The colour of the text and of its underline now.
-    shell::COLORREF TextColour() const;
-    shell::COLORREF UnderlineColour() const;
+    ui::COLORREF TextColour() const;
+    ui::COLORREF UnderlineColour() const;
     // The link's font: Arial, 14 pixels high, regular.
     static platform::TextStyle Font();
     // The size the text gives the control.
@@ -84,7 +84,8 @@ private:
     class TimerWindow final : public platform::MessageWindow {
     public:
         explicit TimerWindow(CHyperLink& link) : link_(link) {}
-        platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override;
+        platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam,
+                                    const platform::Param& lParam) override;
 
     private:
         CHyperLink& link_;
@@ -105,11 +106,11 @@ private:
     bool m_bUnderlineAlways = false;
     bool m_bClickNotice = true;
     bool m_bMultiline = false;
-    shell::COLORREF m_normalColour = 0;
-    shell::COLORREF m_hoverColour = 0;
-    shell::COLORREF m_pressedColour = 0;
-    shell::COLORREF m_bkColour = 0;
-    shell::COLORREF m_borderColour = 0;
+    ui::COLORREF m_normalColour = 0;
+    ui::COLORREF m_hoverColour = 0;
+    ui::COLORREF m_pressedColour = 0;
+    ui::COLORREF m_bkColour = 0;
+    ui::COLORREF m_borderColour = 0;
     int m_nBorderWidth = 0;
     bool m_bAutoGrayIcon = false;
     bool m_bDisabled = false;

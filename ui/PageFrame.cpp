@@ -35,13 +35,13 @@ void CPageFrame::Layout() {
     PlacePage(client);
 }
 
-void CPageFrame::OnQuitPart() { platform::SendMessage(Handle(), platform::WM_CLOSE); }
+void CPageFrame::OnQuitPart() {
+    platform::SendMessage(Handle(), platform::WM_CLOSE);
+}
 
 platform::LRESULT CPageFrame::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
     switch (msg) {
-    case WM_INITFACE:
-        OnInitFace();
-        return 0;
+    case WM_INITFACE: OnInitFace(); return 0;
     case WM_PNGBTN_DOWN:
         m_btnQuit.Reset();
         if (wParam.Int() == kMinimizePart) {
@@ -50,7 +50,6 @@ platform::LRESULT CPageFrame::OnMessage(unsigned msg, const platform::Param& wPa
             OnQuitPart();
         }
         return 0;
-    default:
-        return CCommonDlg::OnMessage(msg, wParam, lParam);
+    default: return CCommonDlg::OnMessage(msg, wParam, lParam);
     }
 }

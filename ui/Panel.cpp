@@ -9,11 +9,11 @@ namespace {
 constexpr const char* kEmptyChart = "noColorLump.png";
 constexpr const char* kLeftEdge = "rightBg_top.png";
 constexpr const char* kBottomEdge = "rihtBg_botom.png";  // the skin spells it so
-constexpr int kPitch = 12;                                 // a lump and the gap after it
-constexpr int kBoundsInset = 5;                            // the lumps keep clear of the left edge
+constexpr int kPitch = 12;                               // a lump and the gap after it
+constexpr int kBoundsInset = 5;                          // the lumps keep clear of the left edge
 
 platform::Image SkinImage(const char* name) {
-    return platform::Image::LoadPng(shell::SkinFolder() + "img/" + name);
+    return platform::Image::LoadPng(ui::SkinFolder() + "img/" + name);
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ tagPanelItem::~tagPanelItem() {
     while (rest) rest = std::move(rest->next);
 }
 
-namespace shell {
+namespace ui {
 
 LumpLayout::LumpLayout(const platform::Rect& bounds, int lumpSize, int hOffset, int vOffset)
     : bounds_(bounds), lumpSize_(lumpSize), hOffset_(hOffset), vOffset_(vOffset) {}
@@ -43,7 +43,7 @@ platform::Rect LumpLayout::Next() {
     return {left, y_, CPanel::kLumpSize, lumpSize_};
 }
 
-}  // namespace shell
+}  // namespace ui
 
 tagPanelItem* CPanel::TVI_ROOT() {
     static tagPanelItem marker;
@@ -112,7 +112,7 @@ tagPanelItem* CPanel::FindItem(const std::string& name, tagPanelItem* start) con
 
 tagPanelItem* CPanel::HitTest(platform::Point point, tagPanelItem* start) const {
     for (tagPanelItem* it = start ? start : m_pHead.get(); it; it = it->next.get()) {
-        if (shell::Contains(it->rectangle, point)) return it;
+        if (ui::Contains(it->rectangle, point)) return it;
     }
     return nullptr;
 }
@@ -137,7 +137,7 @@ void CPanel::EnableToolTips() {
 void CPanel::DrawItem(platform::Image& target, const platform::Rect& rect) {
     m_clientRect = {0, 0, rect.width, rect.height};
     platform::Image canvas(rect.width, rect.height);
-    platform::FillRect(canvas, m_clientRect, shell::ArgbOf(shell::kPlanGround));
+    platform::FillRect(canvas, m_clientRect, ui::ArgbOf(ui::kPlanGround));
     if (m_nDrawMode != 0) {
         platform::DrawImageScaled(canvas, SkinImage(kEmptyChart), m_clientRect);
     } else if (m_pHead->next) {
@@ -151,8 +151,8 @@ void CPanel::DrawItem(platform::Image& target, const platform::Rect& rect) {
 void CPanel::DrawItems(platform::Image& target, const platform::Rect& at, tagPanelItem* first) {
     platform::Image lumps[4];
     for (int value = 0; value < 4; ++value) lumps[value] = SkinImage(LumpImage(value));
-    shell::LumpLayout layout({at.x + kBoundsInset, at.y, at.width - kBoundsInset, at.height}, m_nLumpSize,
-                             m_nHOffset, m_nVOffset);
+    ui::LumpLayout layout({at.x + kBoundsInset, at.y, at.width - kBoundsInset, at.height}, m_nLumpSize, m_nHOffset,
+                          m_nVOffset);
     for (tagPanelItem* item = first; item; item = item->next.get()) {
         item->rectangle = layout.Next();
         if (item->value >= 0 && item->value < 4) {

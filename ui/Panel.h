@@ -18,9 +18,9 @@
 #include "ui/DrawnControl.h"
 
 struct tagPanelItem {
-    std::string name;   // a plan day as "%Y-%m-%d", or a word code
-    std::string text;   // shown in the tip (empty for plan days, the spelling for words)
-    int value = 0;      // 0-3: the lump; any other value draws none
+    std::string name;          // a plan day as "%Y-%m-%d", or a word code
+    std::string text;          // shown in the tip (empty for plan days, the spelling for words)
+    int value = 0;             // 0-3: the lump; any other value draws none
     platform::Rect rectangle;  // where the lump was last drawn, control coordinates; empty until then
     std::unique_ptr<tagPanelItem> next;
 
@@ -33,7 +33,7 @@ struct tagPanelItem {
     tagPanelItem& operator=(const tagPanelItem&) = delete;
 };
 
-class CPanel : public shell::CDrawnControl {
+class CPanel : public ui::DrawnControl {
 public:
     static constexpr int kLumpSize = 11;
     static constexpr unsigned kToolId = 1;
@@ -90,7 +90,7 @@ private:
     int m_nDrawMode = 0;
 };
 
-namespace shell {
+namespace ui {
 
 // Where the items' lumps go, one after another: the running position of
 // the chart's layout within its bounds (left + 5, top, right, bottom).
@@ -109,4 +109,4 @@ private:
     int y_ = 1;
 };
 
-}  // namespace shell
+}  // namespace ui

@@ -42,9 +42,7 @@ platform::LRESULT CPngBtn::OnMessage(unsigned msg, const platform::Param& wParam
     case platform::WM_MOUSELEAVE:
         if (!pressed_) DrawImageText(normalImage_);
         return 0;
-    case platform::WM_LBUTTONDOWN:
-        DrawImageText(pressedImage_);
-        return 0;
+    case platform::WM_LBUTTONDOWN: DrawImageText(pressedImage_); return 0;
     case platform::WM_LBUTTONUP:
         pressed_ = true;
         DrawImageText(hoverImage_);
@@ -53,8 +51,7 @@ platform::LRESULT CPngBtn::OnMessage(unsigned msg, const platform::Param& wParam
     case platform::WM_SETCURSOR:
         if (index_ == handCursorIndex_) SetCursor(platform::Cursor::Hand);
         return 1;  // handled either way: the cursor is otherwise left as it is
-    default:
-        return CDialog::OnMessage(msg, wParam, lParam);
+    default: return CDialog::OnMessage(msg, wParam, lParam);
     }
 }
 

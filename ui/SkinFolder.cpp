@@ -6,7 +6,7 @@
 
 #include "data/app/PathConfig.h"
 
-namespace shell {
+namespace ui {
 namespace {
 
 std::mutex g_mutex;
@@ -45,4 +45,4 @@ ScopedSkinFolder::~ScopedSkinFolder() {
     g_override = std::move(previous_);
 }
 
-}  // namespace shell
+}  // namespace ui

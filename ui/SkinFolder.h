@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace shell {
+namespace ui {
 
 // Ends in "/"; its "img/" holds the images, its "html/" the pages.
 std::string SkinFolder();
@@ -27,4 +27,4 @@ private:
     std::string previous_;
 };
 
-}  // namespace shell
+}  // namespace ui

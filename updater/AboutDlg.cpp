@@ -3,9 +3,9 @@
 namespace updater {
 
 DialogTemplate AboutDialogTemplate() {
-    return shell::AboutBoxTemplate(kAboutCaption, {kAboutVersionText, kAboutSecondLine});
+    return ui::AboutBoxTemplate(kAboutCaption, {kAboutVersionText, kAboutSecondLine});
 }
 
-CAboutDlg::CAboutDlg(platform::HWND parent) : CAboutBox(parent, AboutDialogTemplate()) {}
+CAboutDlg::CAboutDlg(platform::HWND parent) : AboutBox(parent, AboutDialogTemplate()) {}
 
 }  // namespace updater

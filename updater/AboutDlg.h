@@ -14,7 +14,7 @@ inline constexpr const char* kAboutSecondLine = "Quorvel 的自动更新程序";
 
 DialogTemplate AboutDialogTemplate();
 
-class CAboutDlg final : public CAboutBox {
+class CAboutDlg final : public AboutBox {
 public:
     explicit CAboutDlg(platform::HWND parent);
 };

@@ -74,7 +74,7 @@ private:
     mutable std::mutex counterMutex_;
     std::uint64_t received_ = 0;
     std::uint64_t speed_ = 0;
-    std::int64_t windowStartMs_ = 0;       // the speed is measured over windows of about a second
+    std::int64_t windowStartMs_ = 0;  // the speed is measured over windows of about a second
     std::uint64_t windowStartBytes_ = 0;
     void UpdateSpeed(std::int64_t nowMs);  // under the counter lock
 

@@ -14,12 +14,12 @@ std::uint64_t KbOf(std::uint64_t bytes);
 // received × 100 / contentLength, truncated, never above 100; 0 without a length.
 int PercentOf(std::uint64_t received, std::uint64_t contentLength);
 
-std::string PercentText(int percent);                    // "48%"
-std::string ReceivedText(std::uint64_t bytes);           // "2Kb"
-std::string SpeedText(std::uint64_t bytesPerSecond);     // "3Kb/秒"
-std::string SecondsText(std::int64_t seconds);           // "2秒"
+std::string PercentText(int percent);                       // "48%"
+std::string ReceivedText(std::uint64_t bytes);              // "2Kb"
+std::string SpeedText(std::uint64_t bytesPerSecond);        // "3Kb/秒"
+std::string SecondsText(std::int64_t seconds);              // "2秒"
 std::string PromisedSizeText(std::uint64_t contentLength);  // "2Kb", or "未知" for 0
-std::string FileSizeText(std::uint64_t bytes);           // "2 Kb", or "未知" for 0
+std::string FileSizeText(std::uint64_t bytes);              // "2 Kb", or "未知" for 0
 
 // The seconds shown: whole seconds since the start, plus one, so the first
 // second shows 1.

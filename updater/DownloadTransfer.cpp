@@ -130,6 +130,8 @@ void RunTransfer(DownloadTask& task, const TransferEvents& events) {
     if (events.finished) events.finished();
 }
 
-bool IsValidDownloadUrl(const std::string& url) { return IsHttpUrl(url); }
+bool IsValidDownloadUrl(const std::string& url) {
+    return IsHttpUrl(url);
+}
 
 }  // namespace updater

@@ -34,7 +34,9 @@ std::vector<std::string> PartsOf(std::string_view path) {
     }
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // The folder part below the one at fd, made first when missing and allowed.
 int OpenPart(int fd, const std::string& part, bool create) {
@@ -59,8 +61,7 @@ std::optional<FileDescriptor> OpenRootFolder(const fs::path& folder, std::string
     return fd;
 }
 
-std::optional<FolderWalk> FolderWalk::Open(int root, std::string_view relativePath, bool create,
-                                           std::string& error) {
+std::optional<FolderWalk> FolderWalk::Open(int root, std::string_view relativePath, bool create, std::string& error) {
     FolderWalk walk;
     walk.root_ = root;
     std::vector<std::string> parts = PartsOf(relativePath);
@@ -82,7 +83,8 @@ std::optional<FolderWalk> FolderWalk::Open(int root, std::string_view relativePa
 bool FolderWalk::StillInPlace() const {
     int above = root_;
     for (std::size_t i = 0; i < folders_.size(); ++i) {
-        struct stat entry {}, opened {};
+        struct stat entry {
+        }, opened{};
         if (::fstatat(above, parts_[i].c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
             ::fstat(folders_[i].Get(), &opened) != 0 || !S_ISDIR(entry.st_mode) || !SameFile(entry, opened)) {
             return false;
@@ -122,7 +124,8 @@ bool PlaceFile(int from, int to, const std::string& relativePath, std::string& e
     const auto source = FolderWalk::Open(from, relativePath, false, error);
     if (!source) return false;
     struct stat staged {};
-    if (::fstatat(source->Fd(), source->Name().c_str(), &staged, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(staged.st_mode)) {
+    if (::fstatat(source->Fd(), source->Name().c_str(), &staged, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(staged.st_mode)) {
         error = "no file to install at " + relativePath;
         return false;
     }
@@ -168,7 +171,9 @@ bool ReceivingFolderIsReadOnly(const fs::path& to) {
 namespace {
 
 // r-- gives --x for each of user, group, others.
-mode_t WithRunBits(mode_t mode) { return (mode & 07777) | ((mode & 0444) >> 2); }
+mode_t WithRunBits(mode_t mode) {
+    return (mode & 07777) | ((mode & 0444) >> 2);
+}
 
 }  // namespace
 

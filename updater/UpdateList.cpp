@@ -3,7 +3,6 @@
 #include <charconv>
 #include <fstream>
 
-
 namespace updater {
 
 namespace {

@@ -18,8 +18,8 @@
 namespace updater {
 
 struct UpdateEntry {
-    std::string relativePath;  // as listed, every "\" read as "/"
-    std::string text;          // the part after the first "|"
+    std::string relativePath;         // as listed, every "\" read as "/"
+    std::string text;                 // the part after the first "|"
     std::optional<FileDigest> check;  // from the text; none when it carries none
 };
 

@@ -1,8 +1,9 @@
 #include "updater/UpdaterConfig.h"
 
+#include <cstdlib>
+
 #include "data/app/UpdateListSignature.h"
 #include "data/common/Settings.h"
-#include <cstdlib>
 #include "data/net/HttpRequest.h"
 
 namespace updater {

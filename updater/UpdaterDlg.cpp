@@ -45,26 +45,19 @@ std::int64_t CUpdaterDlg::DoModal() {
 
 platform::LRESULT CUpdaterDlg::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
     switch (msg) {
-        case WM_COMMAND:
-            if (wParam.Int() == kIdUpdateButton) OnButtonUpdate();
-            return 0;
-        case platform::WM_CLOSE:
-            OnClose(wParam.Int() == kCloseBySystem ? CloseBy::System : CloseBy::User);
-            return 0;
-        case WM_START_DOWNLOAD:
-            if (const auto* request = lParam.As<StartDownloadRequest>()) StartDownload(wParam.Text(), *request);
-            return 0;
-        case WM_RUN_MAIN_PROGRAM:
-            RunMainProgram();
-            return 0;
-        case WM_DOWNLOAD_PROGRESS:
-            OnDownloadProgress(static_cast<int>(wParam.Int()));
-            return 0;
-        case platform::WM_TIMER:
-            if (wParam.Int() == kRestartTimer) OnRestartTimer();
-            return 0;
-        default:
-            return 0;
+    case WM_COMMAND:
+        if (wParam.Int() == kIdUpdateButton) OnButtonUpdate();
+        return 0;
+    case platform::WM_CLOSE: OnClose(wParam.Int() == kCloseBySystem ? CloseBy::System : CloseBy::User); return 0;
+    case WM_START_DOWNLOAD:
+        if (const auto* request = lParam.As<StartDownloadRequest>()) StartDownload(wParam.Text(), *request);
+        return 0;
+    case WM_RUN_MAIN_PROGRAM: RunMainProgram(); return 0;
+    case WM_DOWNLOAD_PROGRESS: OnDownloadProgress(static_cast<int>(wParam.Int())); return 0;
+    case platform::WM_TIMER:
+        if (wParam.Int() == kRestartTimer) OnRestartTimer();
+        return 0;
+    default: return 0;
     }
 }
 
@@ -140,7 +133,9 @@ void CUpdaterDlg::SetButton(const std::string& text) {
     view_.SetControlText(kIdUpdateButton, text);
 }
 
-void CUpdaterDlg::SetStatus(const std::string& text) { view_.SetControlText(kIdStatus, text); }
+void CUpdaterDlg::SetStatus(const std::string& text) {
+    view_.SetControlText(kIdStatus, text);
+}
 
 void CUpdaterDlg::SetTitle(const std::string& text) {
     SetWindowText(text);

@@ -77,7 +77,8 @@ inline constexpr const char* kTextInstalled = "所有文件下载完毕，此次
 inline constexpr const char* kTextMoveFailed = "部分文件安装失败，此次自动更新失败！";
 inline constexpr const char* kTextSetupFailed = "安装程序启动失败，此次自动更新失败！";
 // The program folder of a system installation takes no files from us.
-inline constexpr const char* kTextProgramFolderReadOnly = "程序所在文件夹没有写入权限，请由管理员安装更新，此次自动更新失败！";
+inline constexpr const char* kTextProgramFolderReadOnly =
+    "程序所在文件夹没有写入权限，请由管理员安装更新，此次自动更新失败！";
 
 // How long the main program that asked for the update may take to end
 // after a good installation, and how often the dialog looks.
@@ -107,11 +108,11 @@ struct UpdatePlan {
 
 // How the installation ended.
 enum class InstallOutcome {
-    Installed,     // every file in place (or left staged by its rule)
-    SomeMissing,   // a staged file missing or not matching the list: nothing done
-    MoveFailed,    // a file could not be put in place
-    SetupStarted,  // the setup program runs; the dialog closes
-    SetupFailed,   // the setup program did not start
+    Installed,              // every file in place (or left staged by its rule)
+    SomeMissing,            // a staged file missing or not matching the list: nothing done
+    MoveFailed,             // a file could not be put in place
+    SetupStarted,           // the setup program runs; the dialog closes
+    SetupFailed,            // the setup program did not start
     ProgramFolderReadOnly,  // a file's place may not be written: nothing done
 };
 

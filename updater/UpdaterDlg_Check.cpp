@@ -1,14 +1,13 @@
 // The check and the pass: the list is fetched and read, then every listed
 // file is downloaded in turn, then the staged files are installed.
 
-
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
+#include "data/app/UpdateJournal.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "data/app/UpdateJournal.h"
 #include "updater/DownloadTexts.h"
 #include "updater/MainProgram.h"
 #include "updater/UpdaterDlg.h"
@@ -44,7 +43,8 @@ void CUpdaterDlg::CheckForUpdate() {
         return;
     }
     StartDownload(config_.ListUrl(mainVersion_), {kListName, std::nullopt, generation, true});
-    StartWorker("update list wait", [this, generation, version = mainVersion_] { WaitListThread(generation, version); });
+    StartWorker("update list wait",
+                [this, generation, version = mainVersion_] { WaitListThread(generation, version); });
 }
 
 void CUpdaterDlg::WaitListThread(std::uint64_t generation, const std::string& version) {
@@ -125,8 +125,8 @@ bool CUpdaterDlg::ResumeCutOffInstallation() {
     if (!fs::exists(journal, error)) return false;
     const std::optional<std::string> bytes = ReadListFile(journal.string());
     mainVersion_ = GetMainProgramVersion(config_.folders.program);
-    const VerifiedList list =
-        bytes ? VerifyUpdateList(*bytes, config_.publicKey, mainVersion_, VersionRule::NotOlder) : VerifiedList{};
+    const VerifiedList list = bytes ? VerifyUpdateList(*bytes, config_.publicKey, mainVersion_, VersionRule::NotOlder)
+                                    : VerifiedList{};
     if (list.verdict != ListVerdict::Valid) {
         fs::remove(journal, error);
         return false;
@@ -165,25 +165,15 @@ bool CUpdaterDlg::BeginInstallation(std::uint64_t generation) {
 void CUpdaterDlg::EndInstallation(InstallOutcome outcome) {
     installing_ = false;
     switch (outcome) {
-        case InstallOutcome::Installed:
-            SetStatus(kTextInstalled);
-            break;
-        case InstallOutcome::SomeMissing:
-            SetStatus(kTextSomeMissing);
-            break;
-        case InstallOutcome::MoveFailed:
-            SetStatus(kTextMoveFailed);
-            break;
-        case InstallOutcome::SetupFailed:
-            SetStatus(kTextSetupFailed);
-            break;
-        case InstallOutcome::ProgramFolderReadOnly:
-            SetStatus(kTextProgramFolderReadOnly);
-            break;
-        case InstallOutcome::SetupStarted:
-            SetStatus(kTextInstalled);
-            closeAfterInstallation_ = true;
-            break;
+    case InstallOutcome::Installed: SetStatus(kTextInstalled); break;
+    case InstallOutcome::SomeMissing: SetStatus(kTextSomeMissing); break;
+    case InstallOutcome::MoveFailed: SetStatus(kTextMoveFailed); break;
+    case InstallOutcome::SetupFailed: SetStatus(kTextSetupFailed); break;
+    case InstallOutcome::ProgramFolderReadOnly: SetStatus(kTextProgramFolderReadOnly); break;
+    case InstallOutcome::SetupStarted:
+        SetStatus(kTextInstalled);
+        closeAfterInstallation_ = true;
+        break;
     }
     view_.EnableControl(kIdUpdateButton, true);
     if (outcome == InstallOutcome::Installed && !closeRequested_) RestartMainProgramWhenItEnds();

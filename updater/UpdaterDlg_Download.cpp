@@ -212,8 +212,8 @@ void CUpdaterDlg::OnDownloadFinished(DownloadTask& task) {
 bool CUpdaterDlg::ShowDownloadResult(DownloadTask& task) {
     const std::uint64_t size = FileSize(tempFilePath_);
     view_.SetControlText(kIdSize, FileSizeText(size));
-    const DownloadJudgement judgement =
-        JudgeDownload({task.Status(), task.ContentLength(), size, task.ReadWithoutError(), task.StartPosition()});
+    const DownloadJudgement judgement = JudgeDownload(
+        {task.Status(), task.ContentLength(), size, task.ReadWithoutError(), task.StartPosition()});
     SetStatus(judgement.text);
     return judgement.success;
 }

@@ -15,7 +15,6 @@
 
 #include "data/app/UpdateJournal.h"
 #include "data/common/ReplacementFile.h"
-
 #include "updater/FileReplace.h"
 #include "updater/MainProgram.h"
 #include "updater/UpdatePaths.h"
@@ -129,16 +128,13 @@ InstallOutcome CUpdaterDlg::PutFilesInPlace(int staging, int program, const std:
     std::optional<bool> setupStarted;
     for (const UpdateEntry& entry : entries) {
         switch (RuleFor(entry.relativePath)) {
-            case Rule::StaysStaged:
-                break;
-            case Rule::RunSetup:
-                setupStarted = RunStagedSetup(staging, entry);
-                break;
-            case Rule::Move:
-                // Not staged any more: in place already, as the check found.
-                if (!OpenFileBelow(staging, entry.relativePath).IsOpen()) break;
-                if (!PlaceFile(staging, program, entry.relativePath, error)) moveFailed = true;
-                break;
+        case Rule::StaysStaged: break;
+        case Rule::RunSetup: setupStarted = RunStagedSetup(staging, entry); break;
+        case Rule::Move:
+            // Not staged any more: in place already, as the check found.
+            if (!OpenFileBelow(staging, entry.relativePath).IsOpen()) break;
+            if (!PlaceFile(staging, program, entry.relativePath, error)) moveFailed = true;
+            break;
         }
     }
     if (setupStarted == false) return InstallOutcome::SetupFailed;

@@ -53,35 +53,34 @@ DialogTemplate UpdaterDialogTemplate() {
 }
 
 platform::PopupMenu UpdaterWindowMenu() {
-    return shell::WindowMenu(kAboutEntry);
+    return ui::WindowMenu(kAboutEntry);
 }
 
-CUpdaterWindow::CUpdaterWindow() : CDialog(0, kDialogTitle) {
+UpdaterWindow::UpdaterWindow() : CDialog(0, kDialogTitle) {
     SetTemplate(UpdaterDialogTemplate());
 }
 
-void CUpdaterWindow::SetControlText(int id, const std::string& text) {
+void UpdaterWindow::SetControlText(int id, const std::string& text) {
     SetDlgItemText(id, text);
 }
 
-void CUpdaterWindow::EnableControl(int id, bool enabled) {
+void UpdaterWindow::EnableControl(int id, bool enabled) {
     if (platform::ControlWindow* control = GetDlgItem(id)) control->EnableWindow(enabled);
 }
 
-void CUpdaterWindow::SetProgressRange(int low, int high) {
+void UpdaterWindow::SetProgressRange(int low, int high) {
     if (platform::ControlWindow* bar = GetDlgItem(kIdProgressBar)) bar->SetRange(low, high);
 }
 
-void CUpdaterWindow::SetProgressPos(int position) {
+void UpdaterWindow::SetProgressPos(int position) {
     if (platform::ControlWindow* bar = GetDlgItem(kIdProgressBar)) bar->SetPos(position);
 }
 
-void CUpdaterWindow::SetTitle(const std::string& title) {
+void UpdaterWindow::SetTitle(const std::string& title) {
     SetWindowText(title);
 }
 
-platform::LRESULT CUpdaterWindow::OnMessage(unsigned msg, const platform::Param& wParam,
-                                            const platform::Param& lParam) {
+platform::LRESULT UpdaterWindow::OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) {
     if (msg == platform::WM_COMMAND && (wParam.Int() & 0xFFFF) == kIdUpdateButton) {
         platform::SendMessage(logic_, WM_COMMAND, static_cast<std::int64_t>(kIdUpdateButton));
         return 0;
@@ -93,30 +92,27 @@ platform::LRESULT CUpdaterWindow::OnMessage(unsigned msg, const platform::Param&
     return CDialog::OnMessage(msg, wParam, lParam);
 }
 
-void CUpdaterWindow::OnSysCommand(unsigned command, const platform::Param& lParam) {
+void UpdaterWindow::OnSysCommand(unsigned command, const platform::Param& lParam) {
     switch (command & 0xFFF0) {
-        case platform::SC_MOUSEMENU: {
-            const platform::Point* at = lParam.As<platform::Point>();
-            const unsigned chosen =
-                platform::TrackPopupMenu(UpdaterWindowMenu(), platform::TPM_RETURNCMD,
-                                         at ? *at : platform::Point{GetWindowRect().x, GetWindowRect().y}, Handle());
-            if (chosen != 0) OnSysCommand(chosen, {});
-            break;
-        }
-        case kAboutCommand: {
-            CAboutDlg about(Handle());
-            about.DoModal();
-            break;
-        }
-        case platform::SC_CLOSE:
-            OnCancel();
-            break;
-        default:
-            break;
+    case platform::SC_MOUSEMENU: {
+        const platform::Point* at = lParam.As<platform::Point>();
+        const unsigned chosen = platform::TrackPopupMenu(
+            UpdaterWindowMenu(), platform::TPM_RETURNCMD,
+            at ? *at : platform::Point{GetWindowRect().x, GetWindowRect().y}, Handle());
+        if (chosen != 0) OnSysCommand(chosen, {});
+        break;
+    }
+    case kAboutCommand: {
+        CAboutDlg about(Handle());
+        about.DoModal();
+        break;
+    }
+    case platform::SC_CLOSE: OnCancel(); break;
+    default: break;
     }
 }
 
-void CUpdaterWindow::OnCancel() {
+void UpdaterWindow::OnCancel() {
     platform::SendMessage(logic_, platform::WM_CLOSE);
 }
 

@@ -24,15 +24,15 @@ namespace updater {
 DialogTemplate UpdaterDialogTemplate();
 
 // The about entry of the window menu and its command.
-inline constexpr unsigned kAboutCommand = shell::kAboutCommand;
+inline constexpr unsigned kAboutCommand = ui::kAboutCommand;
 inline constexpr const char* kAboutEntry = "关于 Updater(&A)...";
 
 // The window menu: close, and after a separator the about entry.
 platform::PopupMenu UpdaterWindowMenu();
 
-class CUpdaterWindow final : public CDialog, public UpdaterView {
+class UpdaterWindow final : public CDialog, public UpdaterView {
 public:
-    CUpdaterWindow();
+    UpdaterWindow();
 
     // The logic's window, which gets the button's clicks and the close.
     void SetLogic(platform::HWND logic) { logic_ = logic; }

@@ -47,7 +47,7 @@ int main() {
     // Downloads used to wait beside the keys; they belong to the cache folder now.
     std::filesystem::remove_all(CPathConfig::GetInstance().GetAppDataDir() + "update", ignored);
 
-    updater::CUpdaterWindow window;
+    updater::UpdaterWindow window;
     window.Create();
     updater::CUpdaterDlg dialog(window, updater::UpdaterConfig::ForThisProgram(), NoteRunningMainProgram);
     window.SetLogic(dialog.Handle());

@@ -85,7 +85,8 @@ BrowserOpenResult CBrowserPath::Open(const std::string& url) const {
             result.launcher = launcher;
             return result;
         }
-        failures += (failures.empty() ? "" : "; ") + ("\"" + launcher + "\": " + std::generic_category().message(start.error));
+        failures += (failures.empty() ? "" : "; ") +
+                    ("\"" + launcher + "\": " + std::generic_category().message(start.error));
     }
     result.error = failures.empty() ? "No browser is set up to open web addresses."
                                     : "The browser could not be started (" + failures + ").";

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;  // real time: this talks to another process
 
-constexpr const char* kFunc = "CActivationListener::CActivationListener";
+constexpr const char* kFunc = "ActivationListener::ActivationListener";
 constexpr std::string_view kRequest = "activate\n";
 constexpr std::string_view kAnswer = "ok\n";
 // A peer must say its request at once; one that says nothing holds the listener this long at most.
@@ -28,7 +28,7 @@ constexpr auto kRequestWait = std::chrono::milliseconds(500);
 constexpr auto kConnectRetry = std::chrono::milliseconds(50);
 
 std::string SocketPath(const std::string& dataDir) {
-    return (fs::path(dataDir) / CActivationListener::kFileName).string();
+    return (fs::path(dataDir) / ActivationListener::kFileName).string();
 }
 
 // A socket's address by its path. A path too long for the address is
@@ -103,7 +103,7 @@ void RemoveStaleSocket(const std::string& path) {
 
 }  // namespace
 
-CActivationListener::CActivationListener(const std::string& dataDir, OnActivate onActivate)
+ActivationListener::ActivationListener(const std::string& dataDir, OnActivate onActivate)
     : path_(SocketPath(dataDir)), onActivate_(std::move(onActivate)) {
     if (::pipe2(stopFds_, O_CLOEXEC) != 0) {
         ReportError(kFunc, "no pipe: " + std::string(std::strerror(errno)));
@@ -131,7 +131,7 @@ CActivationListener::CActivationListener(const std::string& dataDir, OnActivate 
     worker_.Start([this] { Listen(); }, platform::ThreadPriority::Normal);
 }
 
-CActivationListener::~CActivationListener() {
+ActivationListener::~ActivationListener() {
     if (stopFds_[1] >= 0) {
         const char stop = 1;
         [[maybe_unused]] const ssize_t ignored = ::write(stopFds_[1], &stop, 1);
@@ -146,7 +146,7 @@ CActivationListener::~CActivationListener() {
     }
 }
 
-void CActivationListener::Listen() {
+void ActivationListener::Listen() {
     for (;;) {
         pollfd wait[2] = {{listenFd_, POLLIN, 0}, {stopFds_[0], POLLIN, 0}};
         if (::poll(wait, 2, -1) < 0) {
@@ -163,7 +163,7 @@ void CActivationListener::Listen() {
 }
 
 // The one request, whole and alone, from a process of the socket's owner.
-void CActivationListener::Answer(int client) {
+void ActivationListener::Answer(int client) {
     if (!IsOwnersPeer(client)) return;
     if (ReadUpTo(client, kRequest.size(), Clock::now() + kRequestWait) != kRequest) return;
     char more = 0;

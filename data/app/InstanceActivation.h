@@ -16,7 +16,7 @@
 
 #include "platform/Worker.h"
 
-class CActivationListener {
+class ActivationListener {
 public:
     static constexpr const char* kFileName = ".lexmora.sock";
 
@@ -26,11 +26,11 @@ public:
 
     // Listens at the data folder's socket until destroyed; IsListening() is
     // false when the socket cannot be made (reported).
-    CActivationListener(const std::string& dataDir, OnActivate onActivate);
+    ActivationListener(const std::string& dataDir, OnActivate onActivate);
     // Stops answering and removes the socket file.
-    ~CActivationListener();
-    CActivationListener(const CActivationListener&) = delete;
-    CActivationListener& operator=(const CActivationListener&) = delete;
+    ~ActivationListener();
+    ActivationListener(const ActivationListener&) = delete;
+    ActivationListener& operator=(const ActivationListener&) = delete;
 
     bool IsListening() const { return listenFd_ >= 0; }
 

@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr const char* kFunc = "CInstanceLock::Acquire";
+constexpr const char* kFunc = "InstanceLock::Acquire";
 constexpr auto kRetryStep = std::chrono::milliseconds(50);
 
 }  // namespace
 
-CInstanceLock::Result CInstanceLock::Acquire(const std::string& dataDir, std::chrono::milliseconds wait) {
+InstanceLock::Result InstanceLock::Acquire(const std::string& dataDir, std::chrono::milliseconds wait) {
     Release();
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
@@ -51,19 +51,19 @@ CInstanceLock::Result CInstanceLock::Acquire(const std::string& dataDir, std::ch
     return Result::HeldByOther;
 }
 
-CInstanceLock::~CInstanceLock() {
+InstanceLock::~InstanceLock() {
     Release();
 }
 
-bool CInstanceLock::AnswerActivation(CActivationListener::OnActivate onActivate) {
+bool InstanceLock::AnswerActivation(ActivationListener::OnActivate onActivate) {
     if (!IsHeld()) return false;
     activation_.reset();
-    activation_ = std::make_unique<CActivationListener>(dataDir_, std::move(onActivate));
+    activation_ = std::make_unique<ActivationListener>(dataDir_, std::move(onActivate));
     return activation_->IsListening();
 }
 
 // The socket goes while the lock is still held, so no later copy's socket is removed.
-void CInstanceLock::Release() {
+void InstanceLock::Release() {
     activation_.reset();
     if (fd_ < 0) return;
     ::close(fd_);  // closing the file drops the lock

@@ -13,7 +13,7 @@
 
 #include "data/app/InstanceActivation.h"
 
-class CInstanceLock {
+class InstanceLock {
 public:
     enum class Result {
         Acquired,
@@ -23,17 +23,17 @@ public:
 
     static constexpr const char* kFileName = ".lexmora.lock";
 
-    CInstanceLock() = default;
-    ~CInstanceLock();
-    CInstanceLock(const CInstanceLock&) = delete;
-    CInstanceLock& operator=(const CInstanceLock&) = delete;
+    InstanceLock() = default;
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Takes the lock of the data folder (made when missing). A copy that is
     // just ending (the restart after a switch of users) is waited for up to wait.
     Result Acquire(const std::string& dataDir, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
     // Answers later copies' requests to activate this one while the lock is
     // held; false when it cannot (not held, or the socket cannot be made).
-    bool AnswerActivation(CActivationListener::OnActivate onActivate);
+    bool AnswerActivation(ActivationListener::OnActivate onActivate);
     // Stops answering, then lets go of the lock.
     void Release();
     bool IsHeld() const { return fd_ >= 0; }
@@ -41,5 +41,5 @@ public:
 private:
     int fd_ = -1;
     std::string dataDir_;
-    std::unique_ptr<CActivationListener> activation_;
+    std::unique_ptr<ActivationListener> activation_;
 };

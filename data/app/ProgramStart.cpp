@@ -93,8 +93,7 @@ void CollectInBackground(pid_t pid) {
     try {
         std::thread([pid] {
             int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     } catch (...) {
         // No thread to spare: the child is collected when the program ends.
@@ -103,8 +102,7 @@ void CollectInBackground(pid_t pid) {
 
 }  // namespace
 
-ProgramStart StartProgram(const std::string& path, const std::vector<std::string>& arguments,
-                          const ChildSetup& child) {
+ProgramStart StartProgram(const std::string& path, const std::vector<std::string>& arguments, const ChildSetup& child) {
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = ChildEnvironment(child.environment);

@@ -102,7 +102,8 @@ namespace {
 int ReadyByte(int fd, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
         if (left.count() <= 0) return -1;
         pollfd ready{fd, POLLIN, 0};
         const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
@@ -132,8 +133,8 @@ UpdaterStart RunUpdater(const std::string& program, std::chrono::milliseconds wa
     writeEnd.Close();  // only the updater holds it now: its end closes the pipe
     if (!started) return UpdaterStart::Failed;
     switch (ReadyByte(readEnd.Get(), wait)) {
-        case 1: return UpdaterStart::Ready;
-        case 0: return UpdaterStart::Failed;
-        default: return UpdaterStart::StillComing;
+    case 1: return UpdaterStart::Ready;
+    case 0: return UpdaterStart::Failed;
+    default: return UpdaterStart::StillComing;
     }
 }

@@ -20,9 +20,9 @@ std::string OSEditionFrom(const std::map<std::string, std::string>& release);
 
 // How a start of the updater went.
 enum class UpdaterStart {
-    Ready,       // its window shows
-    StillComing, // started, but no word within the wait: it may yet show
-    Failed,      // it never came up (a missing file, no display, a crash)
+    Ready,        // its window shows
+    StillComing,  // started, but no word within the wait: it may yet show
+    Failed,       // it never came up (a missing file, no display, a crash)
 };
 
 // The environment entry that names the descriptor on which a started

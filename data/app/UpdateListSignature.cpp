@@ -55,8 +55,7 @@ VerifiedList VerifyUpdateList(std::string_view bytes, std::string_view publicKey
     if (!key || key->size() != kEd25519PublicKeyBytes) return {ListVerdict::BadKey, {}, {}};
     const std::size_t signatureStart = LastLineStart(bytes);
     if (!bytes.substr(signatureStart).starts_with(kSignatureLinePrefix)) return {ListVerdict::Unsigned, {}, {}};
-    const auto signature =
-        DecodeBase64(WithoutLineEnds(bytes.substr(signatureStart + kSignatureLinePrefix.size())));
+    const auto signature = DecodeBase64(WithoutLineEnds(bytes.substr(signatureStart + kSignatureLinePrefix.size())));
     const std::string_view signedBytes = bytes.substr(0, signatureStart);
     if (!signature || !VerifyEd25519(*key, signedBytes, *signature)) return {ListVerdict::BadSignature, {}, {}};
 

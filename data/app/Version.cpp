@@ -94,7 +94,9 @@ int CompareVersions(const std::string& a, const std::string& b) {
     return 0;
 }
 
-std::string GetAppVersion() { return NormaliseVersion(kVersionMarker + MarkerPrefix().size()); }
+std::string GetAppVersion() {
+    return NormaliseVersion(kVersionMarker + MarkerPrefix().size());
+}
 
 // Reads the file in blocks; each window keeps the end of the previous block so
 // a marker that straddles two blocks is still found.

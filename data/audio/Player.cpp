@@ -10,9 +10,13 @@
 #include "data/audio/WavFile.h"
 #include "platform/SoundOutput.h"
 
-std::filesystem::path CPlayer::Mp3Path() { return SoundFolder() / kMp3FileName; }
+std::filesystem::path CPlayer::Mp3Path() {
+    return SoundFolder() / kMp3FileName;
+}
 
-std::filesystem::path CPlayer::WavPath() { return SoundFolder() / kWavFileName; }
+std::filesystem::path CPlayer::WavPath() {
+    return SoundFolder() / kWavFileName;
+}
 
 void CPlayer::SaveMp3(const std::uint8_t* data, std::int64_t size) {
     if (size < 0 || (size > 0 && data == nullptr)) {

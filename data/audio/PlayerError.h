@@ -16,8 +16,7 @@ enum class PlayerFailure {
 
 class PlayerError : public std::runtime_error {
 public:
-    PlayerError(PlayerFailure failure, const std::string& message)
-        : std::runtime_error(message), failure_(failure) {}
+    PlayerError(PlayerFailure failure, const std::string& message) : std::runtime_error(message), failure_(failure) {}
     PlayerFailure Failure() const { return failure_; }
 
 private:

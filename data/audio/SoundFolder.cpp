@@ -50,9 +50,8 @@ fs::path BaseFolder() {
 std::unique_ptr<OwnedFolder> MakeFolder() {
     std::string pattern = (BaseFolder() / "lexmora-sound-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw PlayerError(PlayerFailure::File,
-                          "cannot make a folder for sounds in " + BaseFolder().string() + " (" +
-                              std::strerror(errno) + ")");
+        throw PlayerError(PlayerFailure::File, "cannot make a folder for sounds in " + BaseFolder().string() + " (" +
+                                                   std::strerror(errno) + ")");
     }
     // mkdtemp's mode passes through the umask; the folder is ours alone either way.
     ::chmod(pattern.c_str(), S_IRWXU);

@@ -28,9 +28,13 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Get16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 std::uint32_t Get32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -91,10 +95,12 @@ void WriteWavFile(const std::filesystem::path& path, const platform::SoundClip& 
 platform::SoundClip ReadWavFile(const std::filesystem::path& path) {
     const auto file = ReadSoundFile(path);
     if (!file) {
-        throw PlayerError(PlayerFailure::NoWav, "there is no decoded sound to play (" + path.filename().string() + " is missing)");
+        throw PlayerError(PlayerFailure::NoWav,
+                          "there is no decoded sound to play (" + path.filename().string() + " is missing)");
     }
     const std::vector<std::uint8_t>& bytes = *file;
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         NotWav(path, "no RIFF WAVE header");
     }
     std::optional<Format> format;

@@ -40,8 +40,8 @@ constexpr std::size_t wordcount = 80;
 }  // namespace unit
 
 namespace word {
-constexpr Field code{0, 20}, spell{20, 50}, pronunciation{70, 50}, phoneme{120, 200},
-    chinese{320, 256}, profile{576, 256};
+constexpr Field code{0, 20}, spell{20, 50}, pronunciation{70, 50}, phoneme{120, 200}, chinese{320, 256},
+    profile{576, 256};
 constexpr std::size_t soundlen = 832;
 constexpr Field soundurl{836, 260}, phonetic{1096, 52};
 }  // namespace word
@@ -158,9 +158,8 @@ std::vector<const typename Map::mapped_type::element_type*> InFileOrder(const Ma
     for (const auto& [code, record] : map) {
         keyed.emplace_back(BookTextBytes(code, codeField.width - 1), record.get());
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return BookCodeLess{}(a.first, b.first);
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return BookCodeLess{}(a.first, b.first); });
     std::vector<const Record*> ordered;
     ordered.reserve(keyed.size());
     for (const auto& entry : keyed) ordered.push_back(entry.second);
@@ -203,8 +202,7 @@ void WriteBook(FileWriter& out, const CBook& book) {
     std::array<char, kVersionSize> version{};
     PutText(version.data(), Field{0, kVersionSize}, book.m_version);
     out.Put(version.data(), kVersionSize);
-    out.Put(EncodeHeader(book.m_header, static_cast<std::int32_t>(book.m_units.size())).data(),
-            kHeaderSize);
+    out.Put(EncodeHeader(book.m_header, static_cast<std::int32_t>(book.m_units.size())).data(), kHeaderSize);
     for (const tagBookUnit* u : InFileOrder(book.m_units, unit::code)) {
         out.Put(EncodeUnit(*u).data(), kUnitSize);
     }
@@ -280,7 +278,9 @@ private:
     std::size_t end_ = 0;  // the bytes read so far
 };
 
-std::string Quoted(const std::string& code) { return "\"" + code + "\""; }
+std::string Quoted(const std::string& code) {
+    return "\"" + code + "\"";
+}
 
 void ReadHeader(FileReader& in, CBook& book) {
     if (in.Remaining() < kVersionSize + kHeaderSize) {
@@ -297,9 +297,8 @@ void CheckUnitCount(const FileReader& in, std::int32_t count) {
     if (count < 0) throw BookDamage("the header announces " + std::to_string(count) + " units");
     std::uint64_t needed = static_cast<std::uint64_t>(count) * kUnitSize;
     if (needed > in.Remaining()) {
-        throw BookDamage("the header announces " + std::to_string(count) + " units (" +
-                         std::to_string(needed) + " bytes) but " +
-                         std::to_string(in.Remaining()) + " bytes remain");
+        throw BookDamage("the header announces " + std::to_string(count) + " units (" + std::to_string(needed) +
+                         " bytes) but " + std::to_string(in.Remaining()) + " bytes remain");
     }
 }
 
@@ -311,8 +310,8 @@ std::int64_t ReadUnits(FileReader& in, CBook& book) {
     for (std::int32_t i = 0; i < count; ++i) {
         auto u = DecodeUnit(in.Take(kUnitSize));
         if (u->wordcount < 0) {
-            throw BookDamage("unit " + std::to_string(i + 1) + " " + Quoted(u->code) +
-                             " announces " + std::to_string(u->wordcount) + " words");
+            throw BookDamage("unit " + std::to_string(i + 1) + " " + Quoted(u->code) + " announces " +
+                             std::to_string(u->wordcount) + " words");
         }
         words += u->wordcount;
         std::string code = u->code;
@@ -327,8 +326,8 @@ void CheckSoundLength(const FileReader& in, std::int64_t index, const tagWord& w
         throw BookDamage(which + " announces " + std::to_string(w.soundlen) + " sound bytes");
     }
     if (static_cast<std::uint64_t>(w.soundlen) > in.Remaining()) {
-        throw BookDamage(which + " announces " + std::to_string(w.soundlen) +
-                         " sound bytes but " + std::to_string(in.Remaining()) + " remain");
+        throw BookDamage(which + " announces " + std::to_string(w.soundlen) + " sound bytes but " +
+                         std::to_string(in.Remaining()) + " remain");
     }
 }
 
@@ -337,9 +336,8 @@ void CheckSoundLength(const FileReader& in, std::int64_t index, const tagWord& w
 void ReadWords(FileReader& in, CBook& book, std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) {
         if (in.Remaining() < kWordSize) {
-            throw BookDamage("word " + std::to_string(i + 1) + " of " + std::to_string(count) +
-                             " needs " + std::to_string(kWordSize) + " bytes but " +
-                             std::to_string(in.Remaining()) + " remain");
+            throw BookDamage("word " + std::to_string(i + 1) + " of " + std::to_string(count) + " needs " +
+                             std::to_string(kWordSize) + " bytes but " + std::to_string(in.Remaining()) + " remain");
         }
         auto w = DecodeWord(in.Take(kWordSize));
         CheckSoundLength(in, i, *w);
@@ -373,7 +371,9 @@ private:
     int fd_;
 };
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 }  // namespace
 

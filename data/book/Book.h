@@ -20,11 +20,11 @@ class CDBAccess;
 struct tagBookHeader {
     std::string name;
     std::string code;
-    std::string typename_;      // textbook type text
-    std::string pressname;      // publisher name
-    std::int32_t unitcount = 0; // as read; the writer stores the real number of units
-    std::string grade;          // school grade text
-    std::string ver;            // content version of the textbook
+    std::string typename_;       // textbook type text
+    std::string pressname;       // publisher name
+    std::int32_t unitcount = 0;  // as read; the writer stores the real number of units
+    std::string grade;           // school grade text
+    std::string ver;             // content version of the textbook
 };
 
 // One unit of the textbook. Which words belong to it lives in userbook.db;
@@ -40,10 +40,9 @@ struct tagBookUnit {
 struct BookCodeLess {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const noexcept {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-            [](char x, char y) {
-                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-            });
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
     }
 };
 
@@ -63,7 +62,7 @@ public:
 
     CBook();
     ~CBook();
-    CBook(const CBook&) = delete;             // owns words, sounds and a database handle
+    CBook(const CBook&) = delete;  // owns words, sounds and a database handle
     CBook& operator=(const CBook&) = delete;
 
     // Frees every word with its sound and every unit.

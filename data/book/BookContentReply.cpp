@@ -27,7 +27,9 @@ std::string Trimmed(const char* text) {
 
 // Values are converted one by one rather than the whole reply at once, which
 // would hold a second copy of a large reply.
-std::string Text(const TiXmlElement& element, const char* name) { return Utf8ToAnsi(ReplyAttr(element, name)); }
+std::string Text(const TiXmlElement& element, const char* name) {
+    return Utf8ToAnsi(ReplyAttr(element, name));
+}
 
 void ReadHeader(const TiXmlElement& content, CBook& book) {
     book.m_header.ver = Text(content, "ver");
@@ -85,8 +87,7 @@ void ReadUnit(const TiXmlElement& element, CBook& book, SeenCodes& seen, BookCon
             continue;
         }
         if (!seen.words.insert(BookFileCode(word->code)).second) {
-            result.refused.push_back("word \"" + word->code + "\" met again in unit \"" + unit->code +
-                                     "\": left out");
+            result.refused.push_back("word \"" + word->code + "\" met again in unit \"" + unit->code + "\": left out");
             continue;
         }
         const std::string code = word->code;

@@ -13,8 +13,8 @@
 std::string PrepareBookReply(std::string reply);
 
 struct BookContent {
-    bool found = false;                 // the reply has a <book_content>
-    std::vector<std::string> refused;   // why a unit or word was left out or lost its sound path
+    bool found = false;                // the reply has a <book_content>
+    std::vector<std::string> refused;  // why a unit or word was left out or lost its sound path
 };
 
 // Reads the root's first <book_content> into book (which should be empty):

@@ -11,11 +11,17 @@
 // Here, where the database class is complete, as its handle needs it.
 CBook::CBook() : m_db(std::make_unique<CDBAccess>()) {}
 
-CBook::~CBook() { Clear(); }
+CBook::~CBook() {
+    Clear();
+}
 
-void CBook::OpenDb(const std::string& path) { m_db->OpenBookDb(path); }
+void CBook::OpenDb(const std::string& path) {
+    m_db->OpenBookDb(path);
+}
 
-void CBook::CloseDb() { m_db->Close(); }
+void CBook::CloseDb() {
+    m_db->Close();
+}
 
 void CBook::GetAllBook(std::vector<tagDownloadBookInfo>& books) {
     try {
@@ -36,8 +42,7 @@ void CBook::GetAllBook(std::map<std::string, std::string>& codeToName) {
 bool CBook::SaveToBookDb(const CBook& book, std::string* statementError) {
     try {
         const tagBookHeader& h = book.m_header;
-        tagDownloadBookInfo row{h.name, h.code, h.grade, h.pressname, h.typename_,
-                                std::to_string(h.unitcount), h.ver};
+        tagDownloadBookInfo row{h.name, h.code, h.grade, h.pressname, h.typename_, std::to_string(h.unitcount), h.ver};
         m_db->ReplaceCatalogueRow(row, statementError);  // a statement error is shown there or handed back
     } catch (...) {
         ReportCaught("BOOL CBook::SaveToBookDb", "保存文件至数据库出错");

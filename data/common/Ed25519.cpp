@@ -28,7 +28,9 @@ struct BioDeleter {
     void operator()(BIO* bio) const { BIO_free(bio); }
 };
 
-EVP_PKEY* Key(void* key) { return static_cast<EVP_PKEY*>(key); }
+EVP_PKEY* Key(void* key) {
+    return static_cast<EVP_PKEY*>(key);
+}
 
 }  // namespace
 
@@ -77,15 +79,17 @@ Ed25519PrivateKey& Ed25519PrivateKey::operator=(Ed25519PrivateKey&& other) noexc
     return *this;
 }
 
-Ed25519PrivateKey::~Ed25519PrivateKey() { EVP_PKEY_free(Key(key_)); }
+Ed25519PrivateKey::~Ed25519PrivateKey() {
+    EVP_PKEY_free(Key(key_));
+}
 
 std::vector<std::uint8_t> Ed25519PrivateKey::Sign(std::string_view message) const {
     ContextPtr context(EVP_MD_CTX_new());
     std::vector<std::uint8_t> signature(kEd25519SignatureBytes);
     std::size_t length = signature.size();
     if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, Key(key_)) != 1 ||
-        EVP_DigestSign(context.get(), signature.data(), &length,
-                       reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1) {
+        EVP_DigestSign(context.get(), signature.data(), &length, reinterpret_cast<const unsigned char*>(message.data()),
+                       message.size()) != 1) {
         throw std::runtime_error("signing failed");
     }
     signature.resize(length);

@@ -57,7 +57,7 @@ DayNumber DaysFromCivil(const CivilDate& date) noexcept {
 CivilDate CivilFromDays(DayNumber days) noexcept {
     days += 719468;
     const long era = (days >= 0 ? days : days - 146096) / 146097;
-    const long dayOfEra = days - era * 146097;  // [0, 146096]
+    const long dayOfEra = days - era * 146097;                                                         // [0, 146096]
     const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // [0, 399]
     const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);             // [0, 365]
     const long monthIndex = (5 * dayOfYear + 2) / 153;  // [0, 11], March first

@@ -12,12 +12,12 @@
 #include <string>
 
 struct PrivateInfo {
-    std::string user;            // as typed at an online login; "guest" for a guest; empty: no user
-    std::string password;        // secret: as typed
-    std::string nickname;        // display name
-    std::int32_t type = 0;       // user type given by the service
-    std::string id;              // decimal user id; "-1" for a guest
-    std::int32_t offline = 0;    // 1 after an offline login from a saved account
+    std::string user;          // as typed at an online login; "guest" for a guest; empty: no user
+    std::string password;      // secret: as typed
+    std::string nickname;      // display name
+    std::int32_t type = 0;     // user type given by the service
+    std::string id;            // decimal user id; "-1" for a guest
+    std::int32_t offline = 0;  // 1 after an offline login from a saved account
 
     bool IsGuest() const { return id == "-1"; }
     bool IsOffline() const { return offline != 0; }

@@ -17,7 +17,7 @@
 // file it was read from; it moves but never copies by accident, and Clone()
 // is the one way to duplicate it, with a sound buffer of its own.
 struct tagWord {
-    std::string code;           // unique within a textbook; key of the word map
+    std::string code;  // unique within a textbook; key of the word map
     std::string spell;
     std::string pronunciation;
     std::string phoneme;
@@ -47,18 +47,18 @@ struct tagMemoryUnfamiliarWordInfo {
     std::string phonetic;
     std::string Chinese;
     std::string Profile;
-    std::string UnitCode;        // the unit in which the word was met
-    std::int32_t State = 0;      // interval: days in the book, seconds for an instant word
-    std::int32_t Flag = 0;       // 0 = in the book, 2 = has left it
+    std::string UnitCode;    // the unit in which the word was met
+    std::int32_t State = 0;  // interval: days in the book, seconds for an instant word
+    std::int32_t Flag = 0;   // 0 = in the book, 2 = has left it
     std::string soundurl;
-    std::int32_t Size = 0;       // number of MP3 bytes
+    std::int32_t Size = 0;  // number of MP3 bytes
     std::vector<std::uint8_t> Sound;
     std::time_t AddDate = 0;         // start of the current interval
     std::time_t NextReviewDate = 0;  // AddDate plus the interval when last saved
     std::int32_t Study_Count = 0;
     std::int32_t Hard_Count = 0;
     std::int32_t Local_Study_Count = 0;
-    std::int32_t nSign = 0;      // 0 = needs second study, 1 = done, 2 = deleted
+    std::int32_t nSign = 0;  // 0 = needs second study, 1 = done, 2 = deleted
 
     // One step of the day ladder 1, 2, 4, 7, 15, 30, 90, 180; at 180 the word
     // leaves the book (Flag 2). Other values, such as 3 for a deleted word,
@@ -74,19 +74,19 @@ struct tagMemoryUnfamiliarWordInfo {
 // One textbook's per-user state: the BookInfo row of userbook.db.
 struct tagUserBookInfo {
     std::string code;
-    std::int32_t nState = 0;             // 2 once every unit reached state 2
-    std::time_t last_study_date = -1;    // -1 = never
-    std::int32_t iscurrent = 0;          // 1 for the current textbook
-    std::string startdate;               // plan start "%Y-%m-%d", empty = no plan
+    std::int32_t nState = 0;           // 2 once every unit reached state 2
+    std::time_t last_study_date = -1;  // -1 = never
+    std::int32_t iscurrent = 0;        // 1 for the current textbook
+    std::string startdate;             // plan start "%Y-%m-%d", empty = no plan
     std::string enddate;
 };
 
 // One word of a unit: the WordInfo row of userbook.db.
 struct tagUnitWord {
     std::string code;
-    std::int32_t nState = 0;        // below 1 = not yet studied, 1 = studied
-    std::string study_date;         // plan day "%Y-%m-%d", empty when not planned
-    std::int32_t task_status = 0;   // 0 = planned word open, 1 = done
+    std::int32_t nState = 0;       // below 1 = not yet studied, 1 = studied
+    std::string study_date;        // plan day "%Y-%m-%d", empty when not planned
+    std::int32_t task_status = 0;  // 0 = planned word open, 1 = done
 };
 
 // One unit's per-user state: the UnitInfo row with the unit's WordInfo rows.
@@ -94,14 +94,14 @@ class CUserUnit {
 public:
     std::string code;
     std::string bookcode;
-    std::int32_t nhasstudycount = 0;  // words handed out for first study so far
-    std::int32_t nState = 0;          // 0 not begun, 1 begun, 2 every word handed out
-    std::int32_t nScore = 0;          // mark of the latest unit test, 0-100
-    std::time_t test_date = -1;       // -1 = none
-    std::time_t last_study_date = -1; // -1 = none
+    std::int32_t nhasstudycount = 0;   // words handed out for first study so far
+    std::int32_t nState = 0;           // 0 not begun, 1 begun, 2 every word handed out
+    std::int32_t nScore = 0;           // mark of the latest unit test, 0-100
+    std::time_t test_date = -1;        // -1 = none
+    std::time_t last_study_date = -1;  // -1 = none
     std::string startdate;
     std::string enddate;
-    std::vector<tagUnitWord> words;   // in the order of their WordInfo rows
+    std::vector<tagUnitWord> words;  // in the order of their WordInfo rows
 };
 
 // A textbook's state with its units. Copies share the same units.

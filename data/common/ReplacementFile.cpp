@@ -17,7 +17,9 @@
 namespace {
 
 // errno of a failed call, or EIO when the call left none.
-int LastErrno() { return errno != 0 ? errno : EIO; }
+int LastErrno() {
+    return errno != 0 ? errno : EIO;
+}
 
 std::system_error Failure(const std::string& what) {
     return std::system_error(LastErrno(), std::generic_category(), what);
@@ -28,7 +30,9 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
-std::string NameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string NameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 int OpenFolder(const std::string& path) {
     errno = 0;
@@ -46,7 +50,9 @@ int CopyOfDescriptor(int fd) {
 
 }  // namespace
 
-void SyncFolder(int folder) { (void)SyncFile(folder); }
+void SyncFolder(int folder) {
+    (void)SyncFile(folder);
+}
 
 int RenameNoReplace(int from, const std::string& fromName, int to, const std::string& toName) noexcept {
     if (::renameat2(from, fromName.c_str(), to, toName.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -57,8 +63,7 @@ int RenameNoReplace(int from, const std::string& fromName, int to, const std::st
     return 0;
 }
 
-ReplacementFile::ReplacementFile(std::string target, mode_t mode)
-    : target_(std::move(target)), name_(NameOf(target_)) {
+ReplacementFile::ReplacementFile(std::string target, mode_t mode) : target_(std::move(target)), name_(NameOf(target_)) {
     errno = 0;
     folder_ = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) throw Failure("cannot create a file beside " + target_);

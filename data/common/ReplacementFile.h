@@ -58,8 +58,8 @@ private:
     void Finish();
 
     std::string target_;
-    int folder_ = -1;          // where the target and the temporary are
-    std::string name_;         // the target's name in it
+    int folder_ = -1;   // where the target and the temporary are
+    std::string name_;  // the target's name in it
     std::string temporaryName_;
     std::string temporaryPath_;
     int fd_ = -1;

@@ -37,9 +37,13 @@ constexpr std::array<Entry, kKeyCount> kEntries{{
     {"LEXMORA_UPDATE_PUBLIC_KEY", "MvEBpNVLww35V15AN/9LChmFuvJH7bSFM2LEjhSfsHQ="},
 }};
 
-std::size_t Index(Setting key) { return static_cast<std::size_t>(key); }
+std::size_t Index(Setting key) {
+    return static_cast<std::size_t>(key);
+}
 
-bool IsAddress(Setting key) { return Index(key) <= Index(Setting::MediaUrl); }
+bool IsAddress(Setting key) {
+    return Index(key) <= Index(Setting::MediaUrl);
+}
 
 std::string WithoutTrailingSlashes(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
@@ -103,9 +107,13 @@ std::string Settings::UpdatePublicKey() {
     return key.empty() ? kEntries[Index(Setting::UpdatePublicKey)].defaultValue : key;
 }
 
-std::chrono::milliseconds Settings::HttpConnectTimeout() { return Timeout(Setting::HttpConnectTimeout); }
+std::chrono::milliseconds Settings::HttpConnectTimeout() {
+    return Timeout(Setting::HttpConnectTimeout);
+}
 
-std::chrono::milliseconds Settings::HttpTimeout() { return Timeout(Setting::HttpTimeout); }
+std::chrono::milliseconds Settings::HttpTimeout() {
+    return Timeout(Setting::HttpTimeout);
+}
 
 std::size_t Settings::MaxReplyBytes() {
     const auto parse = [](const std::string& text) -> std::optional<std::size_t> {
@@ -137,10 +145,11 @@ std::optional<std::string> Settings::CurrentOverride(Setting key) {
     return overrides.values[Index(key)];
 }
 
-const char* Settings::EnvironmentName(Setting key) { return kEntries[Index(key)].environment; }
+const char* Settings::EnvironmentName(Setting key) {
+    return kEntries[Index(key)].environment;
+}
 
-ScopedSetting::ScopedSetting(Setting key, std::string value)
-    : key_(key), previous_(Settings::CurrentOverride(key)) {
+ScopedSetting::ScopedSetting(Setting key, std::string value) : key_(key), previous_(Settings::CurrentOverride(key)) {
     Settings::Override(key, std::move(value));
 }
 

@@ -38,10 +38,20 @@ char32_t DecodeOne(const unsigned char* p, std::size_t len, std::size_t& used) {
     std::size_t need;
     char32_t c;
     char32_t min;
-    if (b0 >= 0xC2 && b0 <= 0xDF) { need = 2; c = b0 & 0x1F; min = 0x80; }
-    else if (b0 >= 0xE0 && b0 <= 0xEF) { need = 3; c = b0 & 0x0F; min = 0x800; }
-    else if (b0 >= 0xF0 && b0 <= 0xF4) { need = 4; c = b0 & 0x07; min = 0x10000; }
-    else return kReplacement;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 2;
+        c = b0 & 0x1F;
+        min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 3;
+        c = b0 & 0x0F;
+        min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 4;
+        c = b0 & 0x07;
+        min = 0x10000;
+    } else
+        return kReplacement;
     std::size_t i = 1;
     for (; i < need; ++i) {
         if (i >= len || (p[i] & 0xC0) != 0x80) {

@@ -20,5 +20,9 @@ std::wstring Utf8ToWString(const std::string& text);
 std::size_t WideToUtf8(const wchar_t* src, char* dst, std::size_t dstSize);
 std::size_t Utf8ToWide(const char* data, std::size_t len, wchar_t* dst, std::size_t dstSize);
 
-inline std::string Utf8ToAnsi(std::string text) { return text; }
-inline std::string AnsiToUtf8(std::string text) { return text; }
+inline std::string Utf8ToAnsi(std::string text) {
+    return text;
+}
+inline std::string AnsiToUtf8(std::string text) {
+    return text;
+}

@@ -16,7 +16,9 @@ std::string FormatTimeOrEmpty(std::time_t t);
 // the time zone rules. A text without all six numbers, 40 characters or
 // longer, or with a number out of range raises BadTimeText.
 std::time_t ParseTime(const char* text);
-inline std::time_t ParseTime(const std::string& text) { return ParseTime(text.c_str()); }
+inline std::time_t ParseTime(const std::string& text) {
+    return ParseTime(text.c_str());
+}
 
 class BadTimeText : public std::invalid_argument {
 public:

@@ -11,7 +11,9 @@
 
 namespace {
 
-int LastErrno() { return errno != 0 ? errno : EIO; }
+int LastErrno() {
+    return errno != 0 ? errno : EIO;
+}
 
 // TinyXML prints to a stream; the stream gets a descriptor of its own, so
 // that closing it leaves the replacement's descriptor to the commit.

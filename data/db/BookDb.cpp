@@ -71,8 +71,8 @@ bool CDBAccess::ReplaceCatalogueRow(const tagDownloadBookInfo& book, std::string
     try {
         SqliteTransaction transaction(db_);
         db_.Exec(kDeleteCatalogueRow, {book.code});
-        db_.Exec(kInsertCatalogueRow, {book.name, book.code, book.grade, book.pressname, book.typename_,
-                                       book.unitcount, book.ver});
+        db_.Exec(kInsertCatalogueRow,
+                 {book.name, book.code, book.grade, book.pressname, book.typename_, book.unitcount, book.ver});
         transaction.Commit();
         return true;
     } catch (const SqliteError& error) {

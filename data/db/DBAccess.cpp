@@ -137,8 +137,7 @@ void CDBAccess::UpdateBlob(const std::string& sql, const void* bytes, std::size_
     statement.Execute();
 }
 
-void CDBAccess::UpdateBlob(const std::string& sql, const std::vector<std::uint8_t>& bytes,
-                           const std::string& code) {
+void CDBAccess::UpdateBlob(const std::string& sql, const std::vector<std::uint8_t>& bytes, const std::string& code) {
     UpdateBlob(sql, bytes.data(), bytes.size(), code);
 }
 

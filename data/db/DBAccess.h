@@ -80,8 +80,8 @@ struct tagAccountTable {
 class CDBAccess {
 public:
     CDBAccess() = default;
-    ~CDBAccess() = default;  // the connection closes itself
-    CDBAccess(const CDBAccess&) = delete;   // owns the connection
+    ~CDBAccess() = default;                // the connection closes itself
+    CDBAccess(const CDBAccess&) = delete;  // owns the connection
     CDBAccess& operator=(const CDBAccess&) = delete;
 
     // ---- Core: opening, statements, transactions (DBAccess.cpp) ----

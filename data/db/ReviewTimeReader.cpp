@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::size_t kHourLength = 13;  // "YYYY-MM-DD HH"
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int TwoDigits(std::string_view text, std::size_t at) {
     return (text[at] - '0') * 10 + (text[at + 1] - '0');

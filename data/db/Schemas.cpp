@@ -70,23 +70,35 @@ constexpr std::array kUnfamiliarWordsDbIndexes{
                 "CREATE INDEX IF NOT EXISTS [UnfamiliarWords_UnitCode] ON [UnfamiliarWords] ([UnitCode])"}};
 
 constexpr std::array kAccountDb{TableSchema{"AccountInfo", kCreateAccountInfo}};
-constexpr std::array kUserBookDb{TableSchema{"BookInfo", kCreateUserBookInfo},
-                                 TableSchema{"UnitInfo", kCreateUnitInfo},
+constexpr std::array kUserBookDb{TableSchema{"BookInfo", kCreateUserBookInfo}, TableSchema{"UnitInfo", kCreateUnitInfo},
                                  TableSchema{"WordInfo", kCreateWordInfo}};
 constexpr std::array kBookDb{TableSchema{"BookInfo", kCreateCatalogue}};
 constexpr std::array kUnfamiliarWordsDb{TableSchema{"UnfamiliarWords", kCreateUnfamiliarWords}};
-constexpr std::array kLogDb{TableSchema{"StudyLog", kCreateStudyLog},
-                            TableSchema{"TestLog", kCreateTestLog}};
+constexpr std::array kLogDb{TableSchema{"StudyLog", kCreateStudyLog}, TableSchema{"TestLog", kCreateTestLog}};
 
 }  // namespace
 
-std::span<const TableSchema> AccountDb() { return kAccountDb; }
-std::span<const TableSchema> UserBookDb() { return kUserBookDb; }
-std::span<const TableSchema> BookDb() { return kBookDb; }
-std::span<const TableSchema> UnfamiliarWordsDb() { return kUnfamiliarWordsDb; }
-std::span<const TableSchema> LogDb() { return kLogDb; }
+std::span<const TableSchema> AccountDb() {
+    return kAccountDb;
+}
+std::span<const TableSchema> UserBookDb() {
+    return kUserBookDb;
+}
+std::span<const TableSchema> BookDb() {
+    return kBookDb;
+}
+std::span<const TableSchema> UnfamiliarWordsDb() {
+    return kUnfamiliarWordsDb;
+}
+std::span<const TableSchema> LogDb() {
+    return kLogDb;
+}
 
-std::span<const IndexSchema> UserBookDbIndexes() { return kUserBookDbIndexes; }
-std::span<const IndexSchema> UnfamiliarWordsDbIndexes() { return kUnfamiliarWordsDbIndexes; }
+std::span<const IndexSchema> UserBookDbIndexes() {
+    return kUserBookDbIndexes;
+}
+std::span<const IndexSchema> UnfamiliarWordsDbIndexes() {
+    return kUnfamiliarWordsDbIndexes;
+}
 
 }  // namespace schemas

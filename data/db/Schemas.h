@@ -24,11 +24,11 @@ struct IndexSchema {
 
 namespace schemas {
 
-std::span<const TableSchema> AccountDb();           // "AccountInfo.db": saved accounts
-std::span<const TableSchema> UserBookDb();          // "userbook.db": textbook state and plans
-std::span<const TableSchema> BookDb();              // "book.db": the textbook catalogue
-std::span<const TableSchema> UnfamiliarWordsDb();   // "UnfamiliarWordsInfo.db"
-std::span<const TableSchema> LogDb();               // "log.db": study and test logs
+std::span<const TableSchema> AccountDb();          // "AccountInfo.db": saved accounts
+std::span<const TableSchema> UserBookDb();         // "userbook.db": textbook state and plans
+std::span<const TableSchema> BookDb();             // "book.db": the textbook catalogue
+std::span<const TableSchema> UnfamiliarWordsDb();  // "UnfamiliarWordsInfo.db"
+std::span<const TableSchema> LogDb();              // "log.db": study and test logs
 
 // The indexes of the files whose tables grow with the pupil's words.
 std::span<const IndexSchema> UserBookDbIndexes();

@@ -155,7 +155,9 @@ std::vector<tagMemoryUnfamiliarWordInfo> LoadWords(CDBAccess& db, const char* sq
 
 constexpr std::time_t kOneDay = 86400;
 
-std::int64_t Int(std::int32_t value) { return value; }
+std::int64_t Int(std::int32_t value) {
+    return value;
+}
 
 // ExecDML shows a statement error and goes on; a word that did not get in
 // must not count as stored.
@@ -163,27 +165,33 @@ void ExecShownOrThrow(CDBAccess& db, const char* sql, const SqlParams& params) {
     if (db.ExecDML(sql, params) < 0) throw std::runtime_error("the word could not be stored");
 }
 
-void UpdateInstantWord(CDBAccess& db, const tagMemoryUnfamiliarWordInfo& record, int count,
-                       const std::string& userId) {
+void UpdateInstantWord(CDBAccess& db, const tagMemoryUnfamiliarWordInfo& record, int count, const std::string& userId) {
     ExecShownOrThrow(db, kAddLocalStudyCount, {Int(count), record.Code});
-    ExecShownOrThrow(db, kUpdateStoredWord, {userId, record.Code, Int(record.Flag), Int(record.nSign),
-                                             FormatTime(record.AddDate), FormatTime(record.NextReviewDate),
-                                             record.Code});
+    ExecShownOrThrow(db, kUpdateStoredWord,
+                     {userId, record.Code, Int(record.Flag), Int(record.nSign), FormatTime(record.AddDate),
+                      FormatTime(record.NextReviewDate), record.Code});
 }
 
 void InsertInstantWord(CDBAccess& db, const tagMemoryUnfamiliarWordInfo& record, const std::string& userId) {
     ExecShownOrThrow(db, kDeleteWord, {record.Code});
     ExecShownOrThrow(db, kInsertInstantWord,
                      {userId, record.Code, Int(record.Flag), FormatTime(record.AddDate),
-                      FormatTime(record.NextReviewDate), record.Spell, Utf8ToAnsi(record.Pronunciation),
-                      record.Phoneme, record.Chinese, record.Profile, record.UnitCode, std::vector<std::uint8_t>(),
-                      Int(record.Size), Int(record.Hard_Count), Int(record.nSign), record.phonetic});
+                      FormatTime(record.NextReviewDate), record.Spell, Utf8ToAnsi(record.Pronunciation), record.Phoneme,
+                      record.Chinese, record.Profile, record.UnitCode, std::vector<std::uint8_t>(), Int(record.Size),
+                      Int(record.Hard_Count), Int(record.nSign), record.phonetic});
 }
 
 void StoreServiceWord(CDBAccess& db, const tagMemoryUnfamiliarWordInfo& w, const std::string& userId) {
-    const SqlParams common = {Int(w.State), Int(w.Flag), FormatTimeOrEmpty(w.AddDate),
-                              FormatTimeOrEmpty(w.NextReviewDate), w.Spell, w.Pronunciation, w.Phoneme,
-                              w.Chinese, w.Profile, w.UnitCode};
+    const SqlParams common = {Int(w.State),
+                              Int(w.Flag),
+                              FormatTimeOrEmpty(w.AddDate),
+                              FormatTimeOrEmpty(w.NextReviewDate),
+                              w.Spell,
+                              w.Pronunciation,
+                              w.Phoneme,
+                              w.Chinese,
+                              w.Profile,
+                              w.UnitCode};
     const SqlParams tail = {Int(w.Study_Count), Int(w.Hard_Count), Int(w.nSign), w.phonetic};
     SqlParams params;
     if (db.UnfamiliarWordExists(w.Code) > 0) {
@@ -263,8 +271,8 @@ int MarkDeleted(CDBAccess& db, const std::string& code) {
 }
 
 int SaveInterval(CDBAccess& db, const tagMemoryUnfamiliarWordInfo& record) {
-    return db.ExecDML(kSaveInterval, {Int(record.State), FormatTime(record.NextReviewDate),
-                                      FormatTime(record.AddDate), record.Code});
+    return db.ExecDML(kSaveInterval,
+                      {Int(record.State), FormatTime(record.NextReviewDate), FormatTime(record.AddDate), record.Code});
 }
 
 int DeleteWord(CDBAccess& db, const std::string& code) {

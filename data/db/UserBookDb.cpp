@@ -454,9 +454,9 @@ namespace {
 
 void InsertUnitRow(CDBAccess& db, const std::string& bookCode, const CUserUnit& unit, const std::string& start,
                    const std::string& end) {
-    db.Exec(kInsertUnitRow, {unit.code, unit.nhasstudycount, unit.nState, unit.nScore,
-                             FormatTimeOrEmpty(unit.test_date), FormatTimeOrEmpty(unit.last_study_date), bookCode,
-                             start, end});
+    db.Exec(kInsertUnitRow,
+            {unit.code, unit.nhasstudycount, unit.nState, unit.nScore, FormatTimeOrEmpty(unit.test_date),
+             FormatTimeOrEmpty(unit.last_study_date), bookCode, start, end});
 }
 
 // A word's day in the plan and whether its task is done, by unit and word code.

@@ -43,6 +43,10 @@ HttpConnections::Use::Use(HttpConnections& connections) : previous_(t_inForce) {
     if (!t_inForce) t_inForce = &connections;
 }
 
-HttpConnections::Use::~Use() { t_inForce = previous_; }
+HttpConnections::Use::~Use() {
+    t_inForce = previous_;
+}
 
-CURLSH* HttpConnections::OfThisThread() { return t_inForce ? t_inForce->state_->share : nullptr; }
+CURLSH* HttpConnections::OfThisThread() {
+    return t_inForce ? t_inForce->state_->share : nullptr;
+}

@@ -16,7 +16,7 @@ typedef void CURLSH;  // libcurl's own declaration of the share handle
 class HttpConnections {
 public:
     HttpConnections();
-    ~HttpConnections();  // closes the kept connections
+    ~HttpConnections();                                // closes the kept connections
     HttpConnections(const HttpConnections&) = delete;  // owns the share handle
     HttpConnections& operator=(const HttpConnections&) = delete;
 

@@ -43,9 +43,13 @@ const std::string& NoProxyList() {
     return list;
 }
 
-bool IsSuccess(long status) { return status >= 200 && status < 300; }
+bool IsSuccess(long status) {
+    return status >= 200 && status < 300;
+}
 
-HttpOutcome Failed(HttpFailure failure, long status = 0, int code = 0) { return {failure, status, code}; }
+HttpOutcome Failed(HttpFailure failure, long status = 0, int code = 0) {
+    return {failure, status, code};
+}
 
 // How a transfer ended, as an outcome: its status counts only when it is
 // complete; a status of 2xx is no failure.
@@ -90,7 +94,9 @@ void FollowRedirects(CURL* handle) {
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
 }
 
-size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+size_t Discard(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
 
 struct TextReply {
     HttpOutcome outcome = Failed(HttpFailure::Transport);
@@ -99,7 +105,7 @@ struct TextReply {
     long status = 0;
     std::string body;
     CURL* handle = nullptr;
-    std::size_t cap = 0;   // a longer body ends the transfer
+    std::size_t cap = 0;  // a longer body ends the transfer
     bool reserved = false;
 };
 
@@ -157,8 +163,7 @@ void Finish(CURL* handle, TextReply& reply) {
     reply.outcome = OutcomeOf(code, reply.status, reply.overCap);
 }
 
-TextReply FetchText(const std::string& url, const HttpTimeouts& timeouts,
-                    const std::atomic<bool>* cancel = nullptr) {
+TextReply FetchText(const std::string& url, const HttpTimeouts& timeouts, const std::atomic<bool>* cancel = nullptr) {
     TextReply reply;
     if (cancel && cancel->load()) {
         reply.outcome = Failed(HttpFailure::Cancelled);
@@ -308,8 +313,8 @@ HttpOutcome ReplaceFile(const std::string& path, const std::uint8_t* data, std::
 }
 
 bool IsUnreserved(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
 }
 
 }  // namespace
@@ -318,7 +323,9 @@ HttpTimeouts HttpTimeouts::FromSettings() {
     return {Settings::HttpConnectTimeout(), Settings::HttpTimeout()};
 }
 
-HttpTimeouts CHttpRequest::Timeouts() const { return timeouts_ ? *timeouts_ : HttpTimeouts::FromSettings(); }
+HttpTimeouts CHttpRequest::Timeouts() const {
+    return timeouts_ ? *timeouts_ : HttpTimeouts::FromSettings();
+}
 
 std::string HttpOutcome::Reason() const {
     switch (failure) {

@@ -11,8 +11,8 @@ namespace {
 bool IsDotDotSegment(std::string_view segment) {
     std::string decoded;
     for (std::size_t i = 0; i < segment.size(); ++i) {
-        if (segment[i] == '%' && segment.size() - i >= 3 &&
-            segment[i + 1] == '2' && std::tolower(static_cast<unsigned char>(segment[i + 2])) == 'e') {
+        if (segment[i] == '%' && segment.size() - i >= 3 && segment[i + 1] == '2' &&
+            std::tolower(static_cast<unsigned char>(segment[i + 2])) == 'e') {
             decoded += '.';
             i += 2;
         } else {

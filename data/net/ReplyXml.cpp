@@ -21,19 +21,15 @@ std::string ReaderError(const TiXmlDocument& document) {
 
 XmlLimits LimitsOf(ReplyKind kind) {
     switch (kind) {
-        case ReplyKind::HardCounts:
-        case ReplyKind::MemoList:
-            return {4 * kMegabyte, kShape};
-        case ReplyKind::DownCount:
-        case ReplyKind::Deletion:
-            return {kMegabyte, kShape};
-        case ReplyKind::Upload:
-        case ReplyKind::DataFile:
-            return {16 * kMegabyte, kShape};
-        case ReplyKind::Login:
-        case ReplyKind::Textbook:
-        case ReplyKind::CacheFile:
-            break;
+    case ReplyKind::HardCounts:
+    case ReplyKind::MemoList: return {4 * kMegabyte, kShape};
+    case ReplyKind::DownCount:
+    case ReplyKind::Deletion: return {kMegabyte, kShape};
+    case ReplyKind::Upload:
+    case ReplyKind::DataFile: return {16 * kMegabyte, kShape};
+    case ReplyKind::Login:
+    case ReplyKind::Textbook:
+    case ReplyKind::CacheFile: break;
     }
     return {Settings::MaxReplyBytes(), kShape};
 }

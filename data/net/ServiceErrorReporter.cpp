@@ -39,16 +39,18 @@ ErrorReportIdentity CurrentIdentity() {
 }
 
 // XML 1.0 allows tab, line feed and carriage return among the control characters.
-bool IsAllowedControl(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
+bool IsAllowedControl(unsigned char c) {
+    return c == '\t' || c == '\n' || c == '\r';
+}
 
 const char* Reference(char c) {
     switch (c) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        case '"': return "&quot;";
-        case '\'': return "&apos;";
-        default: return nullptr;
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&apos;";
+    default: return nullptr;
     }
 }
 
@@ -82,8 +84,8 @@ std::string EscapeXml(std::string_view text) {
 std::string BuildErrorRecord(const std::string& user, const std::string& func, const std::string& text,
                              const std::string& version, const std::string& system) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><xml><user>" + EscapeXml(user) + "</user><error func=\"" +
-           EscapeXml(func) + "\">" + EscapeXml(text) + "</error><ver>" + EscapeXml(version) +
-           "</ver><system_ver>" + EscapeXml(system) + "</system_ver></xml>";
+           EscapeXml(func) + "\">" + EscapeXml(text) + "</error><ver>" + EscapeXml(version) + "</ver><system_ver>" +
+           EscapeXml(system) + "</system_ver></xml>";
 }
 
 HttpTimeouts ErrorReportTimeouts() {
@@ -112,4 +114,6 @@ void ReportErrorToService(const std::string& func, const std::string& text) {
     }
 }
 
-ErrorReporter InstallServiceErrorReporter() { return SetErrorReporter(ReportErrorToService); }
+ErrorReporter InstallServiceErrorReporter() {
+    return SetErrorReporter(ReportErrorToService);
+}

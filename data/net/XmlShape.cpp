@@ -22,12 +22,20 @@ std::size_t BlankLength(std::string_view text, std::size_t at) {
     return 0;
 }
 
-bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(unsigned char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsAsciiLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(unsigned char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // The reader's name characters: every byte from 0x7F up counts as a letter.
-bool IsNameStart(unsigned char c) { return c >= 0x7F || IsAsciiLetter(c) || c == '_'; }
+bool IsNameStart(unsigned char c) {
+    return c >= 0x7F || IsAsciiLetter(c) || c == '_';
+}
 bool IsNameChar(unsigned char c) {
     return IsNameStart(c) || IsDigit(c) || c == '-' || c == '.' || c == ':';
 }
@@ -71,9 +79,7 @@ public:
 
 private:
     [[noreturn]] void Fail(std::string what, std::size_t at) const { throw Refusal{std::move(what), at}; }
-    [[noreturn]] void OverLimit(std::string what, std::size_t at) const {
-        throw Refusal{std::move(what), at, true};
-    }
+    [[noreturn]] void OverLimit(std::string what, std::size_t at) const { throw Refusal{std::move(what), at, true}; }
 
     bool AtEnd() const { return pos_ >= text_.size(); }
     unsigned char Peek(std::size_t ahead = 0) const {
@@ -166,7 +172,8 @@ private:
         ++pos_;
         // The reader skips such a mark after "<" and takes the name after it,
         // which the end tag then does not match.
-        if (BlankLength(text_, pos_) > 0) Fail("an element name that starts with a mark U+FEFF, U+FFFE or U+FFFF", pos_);
+        if (BlankLength(text_, pos_) > 0)
+            Fail("an element name that starts with a mark U+FEFF, U+FFFE or U+FFFF", pos_);
         const std::string_view name = Name("an element name");
         // An empty element is one more level for the reader as well.
         if (open_.size() >= limits_.maxDepth) {
@@ -299,8 +306,8 @@ private:
     std::string_view text_;
     XmlShapeLimits limits_;
     std::size_t pos_ = 0;
-    std::vector<std::string_view> open_;  // names of the open elements, at most maxDepth
-    std::vector<std::size_t> openSpans_;  // their spans' indexes, kNone below the span depth
+    std::vector<std::string_view> open_;        // names of the open elements, at most maxDepth
+    std::vector<std::size_t> openSpans_;        // their spans' indexes, kNone below the span depth
     std::vector<std::string_view> attributes_;  // of the start tag being read, at most maxAttributes
     std::vector<XmlElementSpan>* spans_;
     std::size_t spanDepth_;
@@ -328,7 +335,8 @@ bool SecondByteFits(unsigned char lead, unsigned char second) {
 
 // "at byte 69 (line 3)": the byte for a program, the line for a person.
 std::string Where(std::string_view text, std::size_t at) {
-    const std::size_t lines = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + std::min(at, text.size()), '\n'));
+    const std::size_t lines = 1 + static_cast<std::size_t>(
+                                      std::count(text.begin(), text.begin() + std::min(at, text.size()), '\n'));
     return " at byte " + std::to_string(at) + " (line " + std::to_string(lines) + ")";
 }
 
@@ -354,8 +362,8 @@ std::size_t FirstNonUtf8Byte(std::string_view text) {
     return std::string_view::npos;
 }
 
-XmlShapeFault CheckXmlShape(std::string_view text, const XmlShapeLimits& limits,
-                            std::vector<XmlElementSpan>* spans, std::size_t spanDepth) {
+XmlShapeFault CheckXmlShape(std::string_view text, const XmlShapeLimits& limits, std::vector<XmlElementSpan>* spans,
+                            std::size_t spanDepth) {
     using Kind = XmlShapeFault::Kind;
     if (spans) spans->clear();
     if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
@@ -371,8 +379,7 @@ XmlShapeFault CheckXmlShape(std::string_view text, const XmlShapeLimits& limits,
         ShapeScanner(text, limits, spans, spanDepth).Run();
     } catch (const Refusal& refusal) {
         if (spans) spans->clear();
-        return {refusal.overLimit ? Kind::OverLimit : Kind::Malformed,
-                refusal.what + Where(text, refusal.at)};
+        return {refusal.overLimit ? Kind::OverLimit : Kind::Malformed, refusal.what + Where(text, refusal.at)};
     }
     return {};
 }

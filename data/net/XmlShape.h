@@ -47,12 +47,12 @@ struct XmlElementSpan {
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     std::string_view name;
-    std::size_t depth = 0;        // 1 for an element at the top
-    std::size_t parent = kNone;   // index of the enclosing element's span; kNone at the top
-    std::size_t begin = 0;        // the "<" of its start tag
-    std::size_t tagEnd = 0;       // just past its start tag
-    std::size_t end = 0;          // just past its end tag (tagEnd for an empty-element tag)
-    bool empty = false;           // written as an empty-element tag "<name .../>"
+    std::size_t depth = 0;       // 1 for an element at the top
+    std::size_t parent = kNone;  // index of the enclosing element's span; kNone at the top
+    std::size_t begin = 0;       // the "<" of its start tag
+    std::size_t tagEnd = 0;      // just past its start tag
+    std::size_t end = 0;         // just past its end tag (tagEnd for an empty-element tag)
+    bool empty = false;          // written as an empty-element tag "<name .../>"
 };
 
 // Only the part before the first NUL byte is read: the part the reader sees.

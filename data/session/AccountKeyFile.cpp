@@ -76,7 +76,8 @@ std::optional<AccountKey> LoadOrMakeAccountKey(const std::string& path) {
         // Kept aside rather than overwritten: whatever it is, it is not ours to destroy.
         const std::string aside = path + ".damaged";
         if (::rename(path.c_str(), aside.c_str()) != 0) {
-            ReportError(kFunc, "the key file is damaged and cannot be moved aside: " + std::string(std::strerror(errno)));
+            ReportError(kFunc,
+                        "the key file is damaged and cannot be moved aside: " + std::string(std::strerror(errno)));
             return std::nullopt;
         }
         ReportError(kFunc, "the key file was damaged; it is kept beside as " +

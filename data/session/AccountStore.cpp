@@ -6,15 +6,15 @@
 #include "data/common/ErrorReport.h"
 #include "data/db/DatabaseDamage.h"
 
-CAccountStore::CAccountStore(std::string keyFile, int iterations) : passwords_(std::move(keyFile), iterations) {}
+AccountStore::AccountStore(std::string keyFile, int iterations) : passwords_(std::move(keyFile), iterations) {}
 
-void CAccountStore::Open(const std::string& path) {
+void AccountStore::Open(const std::string& path) {
     table_ = {};
     db_.Close();
     keptAside_.reset();
     // The login page is the file's only owner, and it has not opened it yet.
     if (const std::string damage = dbdamage::DamageOf(path); !damage.empty()) {
-        ReportError("void CAccountStore::Open", "AccountInfo.db is damaged", damage);
+        ReportError("void AccountStore::Open", "AccountInfo.db is damaged", damage);
         if (auto kept = damaged::SetAside(path)) {
             keptAside_ = damaged::KeptFile{damaged::DataKind::Accounts, path, std::move(*kept)};
         }
@@ -23,17 +23,17 @@ void CAccountStore::Open(const std::string& path) {
     db_.GetAccounts(table_);
 }
 
-void CAccountStore::Reload() {
+void AccountStore::Reload() {
     if (!db_.IsOpen()) return;
     try {
         db_.GetAccounts(table_);
     } catch (const std::exception& error) {
-        ReportError("void CAccountStore::Reload", error.what());
+        ReportError("void AccountStore::Reload", error.what());
     }
 }
 
-bool CAccountStore::SaveOnlineLogin(const PrivateInfo& info, const std::string& typedPassword, bool remember,
-                                    bool autoLogin, const std::string& loginTime) {
+bool AccountStore::SaveOnlineLogin(const PrivateInfo& info, const std::string& typedPassword, bool remember,
+                                   bool autoLogin, const std::string& loginTime) {
     if (!db_.IsOpen()) return false;
     const std::optional<std::string> stored = passwords_.Protect(info.user, typedPassword, remember);
     if (!stored) return false;  // never kept in clear instead
@@ -51,25 +51,25 @@ bool CAccountStore::SaveOnlineLogin(const PrivateInfo& info, const std::string& 
     return saved;
 }
 
-bool CAccountStore::Delete(const std::string& user) {
+bool AccountStore::Delete(const std::string& user) {
     if (!db_.IsOpen() || user.empty()) return false;
     const int removed = db_.DeleteAccount(user);
     Reload();
     return removed > 0;
 }
 
-int CAccountStore::Find(const std::string& user) const {
+int AccountStore::Find(const std::string& user) const {
     for (int i = 0; i < table_.count; ++i) {
         if (table_.accounts[static_cast<std::size_t>(i)].USER == user) return i;
     }
     return -1;
 }
 
-std::optional<std::string> CAccountStore::RememberedPassword(const tagAccountInfo& account) const {
+std::optional<std::string> AccountStore::RememberedPassword(const tagAccountInfo& account) const {
     if (account.RemeberPWD != 1) return std::nullopt;
     return passwords_.Remembered(account.USER, account.PWD);
 }
 
-bool CAccountStore::PasswordMatches(const tagAccountInfo& account, const std::string& typed) const {
+bool AccountStore::PasswordMatches(const tagAccountInfo& account, const std::string& typed) const {
     return passwords_.Matches(account.USER, account.PWD, typed);
 }

@@ -15,10 +15,10 @@
 #include "data/session/DamagedFiles.h"
 #include "data/session/SavedPassword.h"
 
-class CAccountStore {
+class AccountStore {
 public:
     // The key file of the remembered passwords, and the hash strength (tests use less).
-    explicit CAccountStore(std::string keyFile, int iterations = CSavedPassword::kIterations);
+    explicit AccountStore(std::string keyFile, int iterations = SavedPassword::kIterations);
 
     // Opens (or makes) the database and loads the table. A file that SQLite
     // finds damaged is kept aside (DamagedFiles.h) and a new, empty one takes
@@ -53,7 +53,7 @@ public:
     bool PasswordMatches(const tagAccountInfo& account, const std::string& typed) const;
 
 private:
-    CSavedPassword passwords_;
+    SavedPassword passwords_;
     CDBAccess db_;
     tagAccountTable table_;
     std::optional<damaged::KeptFile> keptAside_;

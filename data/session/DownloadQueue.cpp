@@ -43,7 +43,9 @@ std::string BookRequest(const tagUserStrings& s, bool withState) {
     return BuildUrl(Settings::ServiceUrl(), "/getbook/", query);
 }
 
-bool IsGuestId(const std::string& id) { return ReplyNumber(id.c_str()) == -1; }
+bool IsGuestId(const std::string& id) {
+    return ReplyNumber(id.c_str()) == -1;
+}
 
 // The word's unit: the longest unit code the word code begins with.
 const tagBookUnit* UnitOfWord(const CBook& book, const std::string& wordCode) {
@@ -73,7 +75,9 @@ void DownloadQueue::RemoveDownload(const std::string& code) {
     if (it != m_downloading.end()) m_downloading.erase(it);
 }
 
-int DownloadQueue::IsNotDownloading(const std::string& code) { return IsListed(code) ? 0 : 1; }
+int DownloadQueue::IsNotDownloading(const std::string& code) {
+    return IsListed(code) ? 0 : 1;
+}
 
 bool DownloadQueue::IsListed(const std::string& code) {
     std::lock_guard lock(m_downloadingMutex);
@@ -329,9 +333,8 @@ DownloadQueue::ContentResult DownloadQueue::StoreContent(const SessionDownloadJo
 
 // ---- A guest's fresh state ----
 
-void DownloadQueue::SaveDownloadedBook(const std::string& code, const std::string& exeDir,
-                                       const std::string& folder, const std::string& user,
-                                       const std::string& /*id*/) {
+void DownloadQueue::SaveDownloadedBook(const std::string& code, const std::string& exeDir, const std::string& folder,
+                                       const std::string& user, const std::string& /*id*/) {
     try {
         if (!IsPlainFileName(user) || (folder != "User" && folder != "temp")) return;
         CBook book;

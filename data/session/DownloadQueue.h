@@ -41,8 +41,8 @@ class UserDatabases;
 
 // Parameters of the textbook download that runs now.
 struct tagUserStrings {
-    std::string exeDir;    // the data folder
-    std::string folder;    // "temp" during the login work, "User" for a download from the choice page
+    std::string exeDir;  // the data folder
+    std::string folder;  // "temp" during the login work, "User" for a download from the choice page
     std::string user;
     std::string id;
     std::string reply;     // the latest textbook reply
@@ -59,7 +59,7 @@ struct SessionDownloadJob {
     bool needContent = true;
     bool keepLocalState = false;  // an unsent textbook-state cache: the local state stays
     std::shared_ptr<SessionRunToken> token;
-    platform::HWND notify = 0;    // receives the status texts
+    platform::HWND notify = 0;  // receives the status texts
     // A download of the choice page: its progress window hears
     // the download's failed message when the download brought no textbook.
     bool tellFailure = false;

@@ -2,14 +2,13 @@
 // reply: read, stored in place of the local rows, compared with the textbook
 // file, and reset on the service when it does not fit.
 
-#include "data/session/DownloadQueue.h"
-
 #include <string>
 
 #include "data/common/ErrorReport.h"
 #include "data/common/FileNames.h"
 #include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
+#include "data/session/DownloadQueue.h"
 #include "data/session/RunTokens.h"
 #include "data/session/SessionNotices.h"
 #include "data/session/UserDatabases.h"
@@ -31,8 +30,8 @@ DownloadQueue::StateResult DownloadQueue::ParseUserBookThread(const SessionDownl
         // A reply for one textbook changes that textbook's state only.
         std::erase_if(states.books, [&](const auto& entry) {
             if (entry.first == job.strings.bookCode) return false;
-            ReportError(kParseFunc, "state of \"" + entry.first + "\" in the reply for \"" +
-                                        job.strings.bookCode + "\": not stored");
+            ReportError(kParseFunc, "state of \"" + entry.first + "\" in the reply for \"" + job.strings.bookCode +
+                                        "\": not stored");
             return true;
         });
         if (states.stopped || ShouldLeave(job) || job.keepLocalState || states.books.empty()) {
@@ -65,9 +64,11 @@ int DownloadQueue::StateFitsContent(const std::string& code, const CBook& conten
 
 void DownloadQueue::ResetUserBookRound(SessionDownloadJob& job) {
     const tagUserStrings& s = job.strings;
-    job.strings.reply = m_http.Get(BuildUrl(Settings::ServiceUrl(), "/getbook/",
-                                            {{"userid", s.id}, {"bookcode", s.bookCode}, {"has_code", "1"},
-                                             {"reset_type", "2"}})).value;
+    job.strings.reply = m_http
+                            .Get(BuildUrl(
+                                Settings::ServiceUrl(), "/getbook/",
+                                {{"userid", s.id}, {"bookcode", s.bookCode}, {"has_code", "1"}, {"reset_type", "2"}}))
+                            .value;
     SessionEventOf(SessionEvent::DownloadUserBook).Reset();
     if (ShouldLeave(job)) return;
     ParseUserBookThread(job);

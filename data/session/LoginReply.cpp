@@ -53,7 +53,9 @@ Result Reading(Read read) {
     return result;
 }
 
-std::string Text(const TiXmlElement& element, const char* name) { return Utf8ToAnsi(ReplyAttr(element, name)); }
+std::string Text(const TiXmlElement& element, const char* name) {
+    return Utf8ToAnsi(ReplyAttr(element, name));
+}
 
 void ReadUserElement(const TiXmlElement& user, const std::string& typedUser, LoginUser& result) {
     result.info.id = ReplyAttr(user, "id");

@@ -38,8 +38,8 @@ struct LoginBook {
 };
 
 struct LoginBooks {
-    std::vector<LoginBook> books;       // in document order
-    std::vector<std::string> refused;   // why a <book> was left out
+    std::vector<LoginBook> books;      // in document order
+    std::vector<std::string> refused;  // why a <book> was left out
 };
 
 // Every <xml> > <books> > <book>. A book whose code is no plain file name is
@@ -47,8 +47,8 @@ struct LoginBooks {
 LoginBooks ReadLoginBooks(const std::string& reply);
 
 struct LoginWords {
-    WordRecordList words;               // in document order, without sounds
-    std::vector<std::string> refused;   // why a <word> was left out or lost its sound path
+    WordRecordList words;              // in document order, without sounds
+    std::vector<std::string> refused;  // why a <word> was left out or lost its sound path
 };
 
 // Every <word> of the root's <words>, with every value as the service sent

@@ -178,8 +178,8 @@ void LoginRun::UploadPendingCaches(Run& run) {
     if (fs::exists(wordCache)) {
         // Sent or not, the local book is the newest: the reply's words are older.
         run.keepLocalWords = true;
-        const wordbook::UploadResult sent =
-            wordbook::UploadCacheFile(wordCache, tempDir + wordbook::kDatabaseFile, m_http);
+        const wordbook::UploadResult sent = wordbook::UploadCacheFile(wordCache, tempDir + wordbook::kDatabaseFile,
+                                                                      m_http);
         // A failed purge is reported where it happened; the book is kept either way.
         if (sent == wordbook::UploadResult::NoFile || sent == wordbook::UploadResult::Refused) {
             ReportError(kAfterLoginFunc, "word book not sent: the local book is kept");
@@ -233,10 +233,10 @@ void LoginRun::FetchLoginBooks(Run& run) {
         std::error_code error;
         const bool onDisk = IsPlainFileName(book.code) &&
                             fs::exists(run.UserDir("temp") + "/books/" + BookFileName(book.code), error);
-        job.needContent = !onDisk || std::none_of(catalogue.begin(), catalogue.end(),
-                                                  [&](const tagDownloadBookInfo& entry) {
-                                                      return entry.code == book.code && entry.ver == book.ver;
-                                                  });
+        job.needContent = !onDisk ||
+                          std::none_of(catalogue.begin(), catalogue.end(), [&](const tagDownloadBookInfo& entry) {
+                              return entry.code == book.code && entry.ver == book.ver;
+                          });
         job.keepLocalState = run.keepLocalBookState;
         job.token = run.token;
         job.notify = run.notify;

@@ -35,7 +35,7 @@ enum class SessionEvent {
     DownloadFile,           // "downloadfile": set by a cancel only
 };
 inline constexpr SessionEvent kSessionEvents[] = {
-    SessionEvent::DownloadBook, SessionEvent::DownloadUserBook, SessionEvent::DownloadBookTerminate,
+    SessionEvent::DownloadBook,    SessionEvent::DownloadUserBook, SessionEvent::DownloadBookTerminate,
     SessionEvent::UnfamiliarWords, SessionEvent::DownloadFile,
 };
 

@@ -17,7 +17,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr const char* kProtectFunc = "std::string CSavedPassword::Protect";
+constexpr const char* kProtectFunc = "std::string SavedPassword::Protect";
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
 constexpr std::size_t kNonceBytes = 12;
@@ -57,7 +57,9 @@ std::optional<Bytes> FromBase64(const std::string& text) {
     return bytes;
 }
 
-bool SameBytes(const void* a, const void* b, std::size_t size) { return CRYPTO_memcmp(a, b, size) == 0; }
+bool SameBytes(const void* a, const void* b, std::size_t size) {
+    return CRYPTO_memcmp(a, b, size) == 0;
+}
 
 bool SameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
@@ -82,13 +84,13 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 std::optional<StoredForm> ParseStored(const std::string& stored) {
-    if (!CSavedPassword::IsProtected(stored)) return std::nullopt;
-    const std::vector<std::string> pieces = Split(stored.substr(std::strlen(CSavedPassword::kPrefix)), '$');
+    if (!SavedPassword::IsProtected(stored)) return std::nullopt;
+    const std::vector<std::string> pieces = Split(stored.substr(std::strlen(SavedPassword::kPrefix)), '$');
     if (pieces.size() != 4) return std::nullopt;
     StoredForm form;
     const auto [end, error] = std::from_chars(pieces[0].data(), pieces[0].data() + pieces[0].size(), form.iterations);
     if (error != std::errc() || end != pieces[0].data() + pieces[0].size()) return std::nullopt;
-    if (form.iterations < CSavedPassword::kMinIterations || form.iterations > CSavedPassword::kMaxIterations) {
+    if (form.iterations < SavedPassword::kMinIterations || form.iterations > SavedPassword::kMaxIterations) {
         return std::nullopt;
     }
     auto salt = FromBase64(pieces[1]);
@@ -112,7 +114,9 @@ std::optional<Bytes> Hash(const std::string& password, const Bytes& salt, int it
 }
 
 // The sealed password is bound to its account: a value copied into another row does not open.
-std::string AssociatedData(const std::string& user) { return "lexmora-account:" + user; }
+std::string AssociatedData(const std::string& user) {
+    return "lexmora-account:" + user;
+}
 
 struct CipherDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -162,13 +166,15 @@ std::optional<std::string> Unseal(const AccountKey& key, const std::string& user
 
 }  // namespace
 
-CSavedPassword::CSavedPassword(std::string keyFile, int iterations)
+SavedPassword::SavedPassword(std::string keyFile, int iterations)
     : keyFile_(std::move(keyFile)), iterations_(iterations) {}
 
-bool CSavedPassword::IsProtected(const std::string& stored) { return stored.rfind(kPrefix, 0) == 0; }
+bool SavedPassword::IsProtected(const std::string& stored) {
+    return stored.rfind(kPrefix, 0) == 0;
+}
 
-std::optional<std::string> CSavedPassword::Protect(const std::string& user, const std::string& password,
-                                                   bool remember) const {
+std::optional<std::string> SavedPassword::Protect(const std::string& user, const std::string& password,
+                                                  bool remember) const {
     Bytes salt(kSaltBytes);
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
         ReportError(kProtectFunc, "no random salt");
@@ -194,7 +200,7 @@ std::optional<std::string> CSavedPassword::Protect(const std::string& user, cons
            Base64(sealed);
 }
 
-bool CSavedPassword::Matches(const std::string&, const std::string& stored, const std::string& typed) const {
+bool SavedPassword::Matches(const std::string&, const std::string& stored, const std::string& typed) const {
     if (!IsProtected(stored)) return SameText(stored, typed);
     const std::optional<StoredForm> form = ParseStored(stored);
     if (!form) return false;
@@ -202,7 +208,7 @@ bool CSavedPassword::Matches(const std::string&, const std::string& stored, cons
     return hash && SameBytes(hash->data(), form->hash.data(), kHashBytes);
 }
 
-std::optional<std::string> CSavedPassword::Remembered(const std::string& user, const std::string& stored) const {
+std::optional<std::string> SavedPassword::Remembered(const std::string& user, const std::string& stored) const {
     if (!IsProtected(stored)) return stored;
     const std::optional<StoredForm> form = ParseStored(stored);
     if (!form || form->sealed.empty()) return std::nullopt;

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-class CSavedPassword {
+class SavedPassword {
 public:
     static constexpr const char* kPrefix = "$lexmora-pw$1$";
     // A login takes a few tenths of a second for it on a school computer.
@@ -24,7 +24,7 @@ public:
     static constexpr int kMaxIterations = 5000000;
 
     // The key file of the remembered passwords; iterations for new hashes (tests use fewer).
-    explicit CSavedPassword(std::string keyFile, int iterations = kIterations);
+    explicit SavedPassword(std::string keyFile, int iterations = kIterations);
 
     // The stored form after an online login. When remember is set but no
     // key can be had, the password is not kept (reported) and only the hash

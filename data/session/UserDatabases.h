@@ -90,7 +90,7 @@ private:
     std::recursive_mutex m_dbMutex;  // guards m_db, the textbook object's CBook and the open state
     CDBAccess m_db;
     std::unique_ptr<CUserBook> m_pUserBook;
-    CBookContentCache m_bookContent;
+    BookContentCache m_bookContent;
     // The user's folder whose databases were checked at its first opening.
     std::string m_checkedUserFolder;
 };

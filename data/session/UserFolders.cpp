@@ -39,8 +39,8 @@ bool SameFolder(const std::string& a, const std::string& b) {
 // Two separate folders of the data folder: a move into its own subfolder
 // would visit what it has just moved.
 bool SeparateDataFolders(const std::string& from, const std::string& to) {
-    return InDataFolder(from) && InDataFolder(to) && !SameFolder(from, to) &&
-           !sessionfolders::IsInside(from, to) && !sessionfolders::IsInside(to, from);
+    return InDataFolder(from) && InDataFolder(to) && !SameFolder(from, to) && !sessionfolders::IsInside(from, to) &&
+           !sessionfolders::IsInside(to, from);
 }
 
 bool HasFiles(const fs::path& folder) {
@@ -112,8 +112,9 @@ int MoveFolderFiles(const std::string& from, const std::string& to) {
         // Files kept apart are never silent.
         if (stayed > 0) {
             ReportError(kFolderFunc, kFolderText,
-                        std::to_string(stayed) + " files stayed: their names are taken at the target or they "
-                                                 "could not be moved");
+                        std::to_string(stayed) +
+                            " files stayed: their names are taken at the target or they "
+                            "could not be moved");
         }
         return stayed;
     } catch (...) {

@@ -28,7 +28,9 @@ constexpr const char* kDownCountFunc = "void CUser::GetDownloadPeopleCount()";
 constexpr const char* kDownCountText = "GetDownloadPeopleCount()";
 
 // Anyone who is not a guest by id or by name has an account to log out of.
-bool IsRegistered(const PrivateInfo& info) { return info.id != kGuestId && info.user != kGuestUser; }
+bool IsRegistered(const PrivateInfo& info) {
+    return info.id != kGuestId && info.user != kGuestUser;
+}
 
 // The text of the last <downcount> child of the reply's root, or nothing when
 // there is none. Throws std::runtime_error for a reply that is no document.
@@ -52,8 +54,8 @@ std::optional<std::string> ReadDownCount(const std::string& reply) {
 
 bool CUser::GuestEnter(const std::string& guestId, int type) {
     // The service learns of the guest only; the reply carries nothing we use.
-    const std::string url =
-        BuildUrl(Settings::ServiceUrl(), kGuestEnterPath, {{"id", guestId}, {"type", std::to_string(type)}});
+    const std::string url = BuildUrl(Settings::ServiceUrl(), kGuestEnterPath,
+                                     {{"id", guestId}, {"type", std::to_string(type)}});
     return !m_http.Get(url).value.empty();
 }
 
@@ -72,8 +74,8 @@ void CUser::GetDownloadPeopleCount() {
 
 bool CUser::Logout(const PrivateInfo& info) {
     if (info.IsOffline()) return false;
-    const std::string url =
-        BuildUrl(Settings::ServiceUrl(), kLogoutPath, {{"user", info.user}, {"pwd", info.password}});
+    const std::string url = BuildUrl(Settings::ServiceUrl(), kLogoutPath,
+                                     {{"user", info.user}, {"pwd", info.password}});
     return !m_http.Get(url).value.empty();
 }
 

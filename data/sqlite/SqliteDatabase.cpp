@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr const char* kTableExists =
-    "select count(*) from sqlite_master where type='table' and name=?1 collate nocase";
+constexpr const char* kTableExists = "select count(*) from sqlite_master where type='table' and name=?1 collate nocase";
 
 }  // namespace
 
@@ -38,8 +37,7 @@ void SqliteDatabase::Open(const std::string& utf8Path) {
     if (utf8Path.empty() || utf8Path.find('\0') != std::string::npos)
         throw SqliteError::Wrapper("Invalid database file name");
     sqlite3* handle = nullptr;
-    const int code =
-        sqlite3_open_v2(utf8Path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int code = sqlite3_open_v2(utf8Path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
         SqliteError error = SqliteError::FromConnection(handle, code);
         sqlite3_close_v2(handle);

@@ -23,7 +23,7 @@ public:
     explicit SqliteDatabase(int busyTimeoutMs = kDefaultBusyTimeoutMs) noexcept;
     SqliteDatabase(SqliteDatabase&& other) noexcept;
     SqliteDatabase& operator=(SqliteDatabase&& other) noexcept;
-    SqliteDatabase(const SqliteDatabase&) = delete;   // owns the handle
+    SqliteDatabase(const SqliteDatabase&) = delete;  // owns the handle
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
     ~SqliteDatabase();
 

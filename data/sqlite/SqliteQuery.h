@@ -18,7 +18,7 @@ public:
     explicit SqliteQuery(SqliteStatement statement);
     SqliteQuery(SqliteQuery&&) noexcept = default;
     SqliteQuery& operator=(SqliteQuery&&) noexcept = default;
-    SqliteQuery(const SqliteQuery&) = delete;   // owns the statement
+    SqliteQuery(const SqliteQuery&) = delete;  // owns the statement
     SqliteQuery& operator=(const SqliteQuery&) = delete;
 
     // True once the last row has been passed (at once for an empty result).
@@ -49,15 +49,11 @@ public:
     std::string GetStringField(std::string_view name, std::string_view nullValue = "") const {
         return GetStringField(FieldIndex(name), nullValue);
     }
-    int GetIntField(std::string_view name, int nullValue = 0) const {
-        return GetIntField(FieldIndex(name), nullValue);
-    }
+    int GetIntField(std::string_view name, int nullValue = 0) const { return GetIntField(FieldIndex(name), nullValue); }
     std::int64_t GetInt64Field(std::string_view name, std::int64_t nullValue = 0) const {
         return GetInt64Field(FieldIndex(name), nullValue);
     }
-    std::vector<std::uint8_t> GetBlobField(std::string_view name) const {
-        return GetBlobField(FieldIndex(name));
-    }
+    std::vector<std::uint8_t> GetBlobField(std::string_view name) const { return GetBlobField(FieldIndex(name)); }
 
 private:
     // The statement, after checking that the current row has that field.

@@ -6,8 +6,7 @@
 
 #include "data/sqlite/SqliteError.h"
 
-SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* statement) noexcept
-    : db_(db), statement_(statement) {}
+SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* statement) noexcept : db_(db), statement_(statement) {}
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), statement_(std::exchange(other.statement_, nullptr)) {}
@@ -102,8 +101,7 @@ bool SqliteStatement::Step() {
 
 int SqliteStatement::Execute() {
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(db_);
-    while (Step()) {
-    }
+    while (Step()) {}
     // sqlite3_changes keeps the count of the last data change, which a
     // "begin" or "create" would otherwise report as its own.
     const bool changedRows = sqlite3_total_changes64(db_) != totalBefore;

@@ -18,7 +18,7 @@ class SqliteStatement {
 public:
     SqliteStatement(SqliteStatement&& other) noexcept;
     SqliteStatement& operator=(SqliteStatement&& other) noexcept;
-    SqliteStatement(const SqliteStatement&) = delete;             // owns the handle
+    SqliteStatement(const SqliteStatement&) = delete;  // owns the handle
     SqliteStatement& operator=(const SqliteStatement&) = delete;
     ~SqliteStatement();
 

@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include <algorithm>
-
 #include <cctype>
 #include <filesystem>
 #include <memory>
@@ -38,11 +37,10 @@ void EraseAll(std::string& text, std::string_view what) {
     if (what.empty()) return;
     for (std::size_t at = 0;;) {
         // Tags in any letter case: a service may well write "UTF-8".
-        auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), what.begin(),
-                                 what.end(), [](char a, char b) {
-                                     return std::tolower(static_cast<unsigned char>(a)) ==
-                                            std::tolower(static_cast<unsigned char>(b));
-                                 });
+        auto found = std::search(
+            text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), what.begin(), what.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            });
         if (found == text.end()) return;
         at = static_cast<std::size_t>(found - text.begin());
         text.erase(at, what.size());

@@ -11,8 +11,8 @@
 #include <atomic>
 #include <string>
 
-#include "data/net/HttpRequest.h"
 #include "data/app/UpdateJournal.h"
+#include "data/net/HttpRequest.h"
 
 enum class UpdateList {
     Unreachable,  // no answer: nothing changes

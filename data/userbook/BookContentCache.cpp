@@ -4,13 +4,13 @@
 
 #include "data/userbook/UserBook.h"
 
-bool CBookContentCache::FileIdentity::operator==(const FileIdentity& other) const {
+bool BookContentCache::FileIdentity::operator==(const FileIdentity& other) const {
     return device == other.device && inode == other.inode && size == other.size &&
            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
            changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
 }
 
-std::optional<CBookContentCache::FileIdentity> CBookContentCache::IdentityOf(const std::string& path) {
+std::optional<BookContentCache::FileIdentity> BookContentCache::IdentityOf(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     FileIdentity identity;
@@ -22,7 +22,7 @@ std::optional<CBookContentCache::FileIdentity> CBookContentCache::IdentityOf(con
     return identity;
 }
 
-int CBookContentCache::Read(CUserBook& book, const std::string& path) {
+int BookContentCache::Read(CUserBook& book, const std::string& path) {
     std::lock_guard lock(mutex_);
     const std::optional<FileIdentity> before = IdentityOf(path);
     if (content_ && before && path == path_ && *before == identity_) {
@@ -42,12 +42,12 @@ int CBookContentCache::Read(CUserBook& book, const std::string& path) {
     return result;
 }
 
-void CBookContentCache::Clear() {
+void BookContentCache::Clear() {
     std::lock_guard lock(mutex_);
     content_.reset();
 }
 
-int CBookContentCache::Reads() const {
+int BookContentCache::Reads() const {
     std::lock_guard lock(mutex_);
     return reads_;
 }

@@ -8,18 +8,19 @@
 // file takes its place. Any thread; the short lock calls out to nothing but
 // the file system and the reader.
 
+#include <sys/types.h>
+
 #include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 #include "data/book/Book.h"
 
 class CUserBook;
 
-class CBookContentCache {
+class BookContentCache {
 public:
     // The snapshot's content of the file at path: the one kept when the file
     // is the same, else read by CUserBook::ReadContent (and kept when sound

@@ -20,8 +20,8 @@ std::string CountsProblem(const CBook& book) {
         book.m_units.begin(), book.m_units.end(), std::int64_t{0},
         [](std::int64_t sum, const auto& entry) { return sum + entry.second->wordcount; });
     if (static_cast<std::size_t>(announced) != book.m_words.size()) {
-        return "the units announce " + std::to_string(announced) + " words but " +
-               std::to_string(book.m_words.size()) + " distinct words were read";
+        return "the units announce " + std::to_string(announced) + " words but " + std::to_string(book.m_words.size()) +
+               " distinct words were read";
     }
     return {};
 }

@@ -35,7 +35,9 @@
 
 // A unit is passed at this mark or above.
 inline constexpr int kUnitPassMark = 90;
-inline bool IsUnitPassed(const CUserUnit& unit) { return unit.nScore >= kUnitPassMark; }
+inline bool IsUnitPassed(const CUserUnit& unit) {
+    return unit.nScore >= kUnitPassMark;
+}
 
 // A unit is chosen when its code is longer than this.
 inline constexpr std::size_t kMaxUnselectedCodeLength = 14;
@@ -174,8 +176,8 @@ private:
     std::shared_ptr<CUserUnit> UnitWithContent() const;
     const tagWord* ContentWord(const std::string& wordCode) const;
 
-    std::unique_ptr<CBook> m_book;              // the catalogue, and the content ReadContent reads
-    std::shared_ptr<const CBook> m_content;     // the content once shared
+    std::unique_ptr<CBook> m_book;           // the catalogue, and the content ReadContent reads
+    std::shared_ptr<const CBook> m_content;  // the content once shared
     tagUserBookInfo m_info;
     std::string m_unitCode;
     UserUnitMap m_units;

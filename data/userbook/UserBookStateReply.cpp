@@ -94,8 +94,7 @@ std::string CodeOf(const CheckedXml& xml, std::size_t index) {
 }
 
 // False when reading should end.
-bool ReadBooksOf(const CheckedXml& xml, std::size_t top, const std::function<bool()>& stop,
-                 UserBookStates& result) {
+bool ReadBooksOf(const CheckedXml& xml, std::size_t top, const std::function<bool()>& stop, UserBookStates& result) {
     for (const std::size_t b : xml.Children(top, "book")) {
         const std::string code = CodeOf(xml, b);
         if (!IsPlainFileName(code)) {

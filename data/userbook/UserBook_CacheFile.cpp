@@ -1,5 +1,3 @@
-#include "data/userbook/UserBookCache.h"
-
 #include <tinyxml.h>
 
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "data/common/XmlFile.h"
 #include "data/db/DBAccess.h"
 #include "data/userbook/UserBook.h"
+#include "data/userbook/UserBookCache.h"
 
 namespace {
 

@@ -17,7 +17,8 @@ namespace {
 
 constexpr const char* kInTransactionFunc = "bool CUserBook::InTransaction(std::function<void()> body)";
 constexpr const char* kInTransactionText = "InTransaction";
-constexpr const char* kUpdateToDbFunc = "int CUserBook::UpdateToDb(tagUserBookInfo strUserBookInfo,CUserUnit* strUserUnit)";
+constexpr const char* kUpdateToDbFunc =
+    "int CUserBook::UpdateToDb(tagUserBookInfo strUserBookInfo,CUserUnit* strUserUnit)";
 constexpr const char* kWordInfoText = "SaveUserBook_WordInfo";
 
 // Counts the transactions this object's lock holder has open.

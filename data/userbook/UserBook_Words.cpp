@@ -27,7 +27,9 @@ constexpr const char* kCompleteFunc =
     "void CUserBook::TestComplete(int UserId, time_t StartTime, int TimeLen, int nScore)";
 constexpr const char* kCompleteText = "TestComplete(int UserId, time_t StartTime, int TimeLen, int nScore)";
 
-bool IsUnstudied(const tagUnitWord& word) { return word.nState < 1; }
+bool IsUnstudied(const tagUnitWord& word) {
+    return word.nState < 1;
+}
 
 tagUnitWord* FirstUnstudied(CUserUnit& unit) {
     const auto it = std::find_if(unit.words.begin(), unit.words.end(), IsUnstudied);
@@ -72,28 +74,26 @@ const tagWord* CUserBook::ContentWord(const std::string& wordCode) const {
 }
 
 const tagWord* CUserBook::GetNextUnStudyWord() {
-    return Reported(kNextUnStudyFunc, kNextUnStudyText, static_cast<const tagWord*>(nullptr),
-                    [&]() -> const tagWord* {
-                        const auto unit = UnitWithContent();
-                        if (!unit) return nullptr;
-                        const tagUnitWord* entry = FirstUnstudied(*unit);
-                        if (!entry) return nullptr;
-                        // Counted even when the content lacks the word: the
-                        // window moves on to the next one all the same.
-                        ++unit->nhasstudycount;
-                        return ContentWord(entry->code);
-                    });
+    return Reported(kNextUnStudyFunc, kNextUnStudyText, static_cast<const tagWord*>(nullptr), [&]() -> const tagWord* {
+        const auto unit = UnitWithContent();
+        if (!unit) return nullptr;
+        const tagUnitWord* entry = FirstUnstudied(*unit);
+        if (!entry) return nullptr;
+        // Counted even when the content lacks the word: the
+        // window moves on to the next one all the same.
+        ++unit->nhasstudycount;
+        return ContentWord(entry->code);
+    });
 }
 
 const tagWord* CUserBook::GetNextWord(int index) {
-    return Reported(kNextWordFunc, kNextWordText, static_cast<const tagWord*>(nullptr),
-                    [&]() -> const tagWord* {
-                        const auto unit = UnitWithContent();
-                        if (!unit || index < 0 || static_cast<std::size_t>(index) >= unit->words.size()) {
-                            return nullptr;
-                        }
-                        return ContentWord(unit->words[static_cast<std::size_t>(index)].code);
-                    });
+    return Reported(kNextWordFunc, kNextWordText, static_cast<const tagWord*>(nullptr), [&]() -> const tagWord* {
+        const auto unit = UnitWithContent();
+        if (!unit || index < 0 || static_cast<std::size_t>(index) >= unit->words.size()) {
+            return nullptr;
+        }
+        return ContentWord(unit->words[static_cast<std::size_t>(index)].code);
+    });
 }
 
 void CUserBook::UpdateWordnState() {

@@ -122,8 +122,8 @@ int CMemoryWords::AddWords() {
 
 WordRecordList CMemoryWords::StoreAll(bool inTransaction) {
     std::lock_guard lock(dbMutex_);
-    const std::optional<WordRecordList> failed =
-        Guarded(kHardCountFunc, kHardCountFailed, [&]() -> std::optional<WordRecordList> {
+    const std::optional<WordRecordList> failed = Guarded(
+        kHardCountFunc, kHardCountFailed, [&]() -> std::optional<WordRecordList> {
             std::string cause;
             if (!inTransaction) {
                 WordRecordList notStored = StoreAllLocked(cause);

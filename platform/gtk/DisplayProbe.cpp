@@ -87,7 +87,8 @@ struct FrameWait {
 void OnFramesDone(GObject* view, GAsyncResult* result, gpointer data) {
     std::unique_ptr<std::shared_ptr<FrameWait>> wait(static_cast<std::shared_ptr<FrameWait>*>(data));
     GError* error = nullptr;
-    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result,
+                                                                                &error)) {
         g_object_unref(value);
     }
     if (error) g_error_free(error);
@@ -204,7 +205,8 @@ bool WaitUntilDrawn(const MessageWindow& toplevel, std::chrono::milliseconds lim
         return host && host->HasDrawn();
     };
     if (!UiLoop::Current().RunUntil(drawn, limit)) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                            std::chrono::steady_clock::now());
     return WaitUntilPainted(toplevel, std::max(left, std::chrono::milliseconds(1)));
 }
 
@@ -233,8 +235,10 @@ bool WaitUntilPainted(const MessageWindow& toplevel, std::chrono::milliseconds l
         webkit_web_view_call_async_javascript_function(view, kThreeFrames, -1, nullptr, nullptr, nullptr, nullptr,
                                                        OnFramesDone, new std::shared_ptr<FrameWait>(wait));
     }
-    const auto framesLeft = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (!UiLoop::Current().RunUntil([&] { return wait->pending == 0; }, std::max(framesLeft, std::chrono::milliseconds(1)))) {
+    const auto framesLeft = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                  std::chrono::steady_clock::now());
+    if (!UiLoop::Current().RunUntil([&] { return wait->pending == 0; },
+                                    std::max(framesLeft, std::chrono::milliseconds(1)))) {
         return false;
     }
     // The views' frames are in; the toplevel paints them at its next drawing.
@@ -242,7 +246,8 @@ bool WaitUntilPainted(const MessageWindow& toplevel, std::chrono::milliseconds l
     if (!host) return false;
     const unsigned before = host->DrawCount();
     gtk_widget_queue_draw(GTK_WIDGET(host->GtkToplevel()));
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                            std::chrono::steady_clock::now());
     const bool painted = UiLoop::Current().RunUntil(
         [&] {
             ToplevelHost* now = ToplevelHostOf(handle);
@@ -258,8 +263,8 @@ bool SaveScreenshot(const MessageWindow& toplevel, const std::string& path) {
     GdkWindow* window = host ? gtk_widget_get_window(GTK_WIDGET(host->GtkToplevel())) : nullptr;
     if (!window || !gdk_window_is_visible(window)) return false;
     gdk_display_sync(gdk_window_get_display(window));
-    ObjectRef<GdkPixbuf> shot(gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                                         gdk_window_get_height(window)));
+    ObjectRef<GdkPixbuf> shot(
+        gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window)));
     if (!shot) return false;
     return gdk_pixbuf_save(shot.get(), path.c_str(), "png", nullptr, nullptr) == TRUE;
 }

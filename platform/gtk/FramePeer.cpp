@@ -229,8 +229,7 @@ gboolean FramePeer::OnMenuKey(GtkWidget*, GdkEventKey* event, gpointer self) {
     const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
     const bool shiftF10 = event->keyval == GDK_KEY_F10 && modifiers == GDK_SHIFT_MASK;
     if (!shiftF10 && event->keyval != GDK_KEY_Menu) return FALSE;
-    platform::PostMessage(static_cast<FramePeer*>(self)->window_, WM_SYSCOMMAND,
-                          static_cast<std::int64_t>(SC_KEYMENU));
+    platform::PostMessage(static_cast<FramePeer*>(self)->window_, WM_SYSCOMMAND, static_cast<std::int64_t>(SC_KEYMENU));
     return TRUE;
 }
 

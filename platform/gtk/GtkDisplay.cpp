@@ -5,15 +5,15 @@
 #include "platform/MessageBox.h"
 #include "platform/PopupMenu.h"
 #include "platform/UiLoop.h"
+#include "platform/gtk/ChildPeer.h"
+#include "platform/gtk/DialogPeer.h"
 #include "platform/gtk/FramePeer.h"
 #include "platform/gtk/GtkLoopBackend.h"
 #include "platform/gtk/GtkMessageBox.h"
-#include "platform/gtk/PartPeer.h"
-#include "platform/gtk/ChildPeer.h"
-#include "platform/gtk/DialogPeer.h"
 #include "platform/gtk/GtkPopupMenu.h"
 #include "platform/gtk/NativeControlPeer.h"
 #include "platform/gtk/NativeStyle.h"
+#include "platform/gtk/PartPeer.h"
 #include "platform/gtk/StandalonePeer.h"
 #include "platform/gtk/ToolTipPeer.h"
 #include "platform/gtk/WebKitPage.h"
@@ -86,7 +86,9 @@ namespace {
 // and held some 60 MB more in the web process. A value the user set stays.
 // The web processes take it from the environment, so it is set here, before
 // any of them or any other thread of ours starts.
-void PaintPagesOnTheCpu() { g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE); }
+void PaintPagesOnTheCpu() {
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
 
 }  // namespace
 

@@ -14,7 +14,8 @@ void GtkLoopBackend::WaitForWork(std::int64_t timeoutMs) {
     GSource* limit = nullptr;
     if (timeoutMs > 0) {
         limit = g_timeout_source_new(static_cast<guint>(timeoutMs));
-        g_source_set_callback(limit, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_set_callback(
+            limit, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
         g_source_attach(limit, context);
     }
     g_main_context_iteration(context, TRUE);

@@ -59,9 +59,8 @@ void OnResponse(GtkDialog*, gint response, gpointer data) {
 }  // namespace
 
 int GtkMessageBox::Show(const MessageBoxRequest& request) {
-    auto dialog = ObjectRef<GtkWidget>::Share(
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, TypeOf(request.flags), GTK_BUTTONS_NONE, "%s",
-                               request.text.c_str()));
+    auto dialog = ObjectRef<GtkWidget>::Share(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, TypeOf(request.flags),
+                                                                     GTK_BUTTONS_NONE, "%s", request.text.c_str()));
     gtk_window_set_title(GTK_WINDOW(dialog.get()), request.caption.c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog.get()), TRUE);
     const int closed = AddButtons(GTK_DIALOG(dialog.get()), request.flags);

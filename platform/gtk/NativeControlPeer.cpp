@@ -17,7 +17,9 @@ GtkWidget* NewWidget(const ControlWindow& control) {
     case ControlKind::Label: break;
     }
     GtkWidget* label = gtk_label_new("");
-    const float xalign = control.Align() == TextAlign::Right ? 1.0f : control.Align() == TextAlign::Centre ? 0.5f : 0.0f;
+    const float xalign = control.Align() == TextAlign::Right    ? 1.0f
+                         : control.Align() == TextAlign::Centre ? 0.5f
+                                                                : 0.0f;
     gtk_label_set_xalign(GTK_LABEL(label), xalign);
     gtk_label_set_yalign(GTK_LABEL(label), 0.0f);  // from the top, as a static's text
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
@@ -33,8 +35,8 @@ GtkWidget* NewWidget(const ControlWindow& control) {
 // and a text takes the lines it needs at that width, not one per character.
 void FitNaturalWidth(GtkWidget* label, int width) {
     PangoContext* context = gtk_widget_get_pango_context(label);
-    PangoFontMetrics* metrics =
-        pango_context_get_metrics(context, pango_context_get_font_description(context), nullptr);
+    PangoFontMetrics* metrics = pango_context_get_metrics(context, pango_context_get_font_description(context),
+                                                          nullptr);
     const int charWidth = std::max(pango_font_metrics_get_approximate_char_width(metrics),
                                    pango_font_metrics_get_approximate_digit_width(metrics));
     pango_font_metrics_unref(metrics);

@@ -89,7 +89,8 @@ gboolean PartPeer::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self) {
     peer->RestartHoverTimer();
     const HWND window = peer->window_;
     peer->Send(WM_SETCURSOR, event->x, event->y);
-    platform::SendMessage(window, WM_MOUSEMOVE, 0, Param::Of(Point{static_cast<int>(event->x), static_cast<int>(event->y)}));
+    platform::SendMessage(window, WM_MOUSEMOVE, 0,
+                          Param::Of(Point{static_cast<int>(event->x), static_cast<int>(event->y)}));
     return TRUE;
 }
 

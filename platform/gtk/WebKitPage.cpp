@@ -262,7 +262,8 @@ std::optional<bool> WebKitPage::GetElementChecked(const std::string& id) {
 
 bool WebKitPage::SetElementChecked(const std::string& id, bool checked) {
     if (!FieldsReachable()) return false;
-    ObjectRef<JSCValue> done = RunOnElement(kSetChecked, id, "checked", g_variant_new_string(checked ? "true" : "false"));
+    ObjectRef<JSCValue> done = RunOnElement(kSetChecked, id, "checked",
+                                            g_variant_new_string(checked ? "true" : "false"));
     return done && jsc_value_is_boolean(done.get()) && jsc_value_to_boolean(done.get());
 }
 
@@ -324,7 +325,8 @@ void WebKitPage::InstallUserContent() {
         webkit_user_script_unref(script);
     }
     auto addStyle = [content](const char* css, WebKitUserContentInjectedFrames frames) {
-        WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css, frames, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+        WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css, frames, WEBKIT_USER_STYLE_LEVEL_USER, nullptr,
+                                                                  nullptr);
         webkit_user_content_manager_add_style_sheet(content, sheet);
         webkit_user_style_sheet_unref(sheet);
     };

@@ -29,7 +29,9 @@ private:
     pa_threaded_mainloop* loop_;
 };
 
-std::string ContextError(pa_context* context) { return pa_strerror(pa_context_errno(context)); }
+std::string ContextError(pa_context* context) {
+    return pa_strerror(pa_context_errno(context));
+}
 
 // How far ahead the server may play. Left to itself it buffers seconds: a
 // short word would then end (and let the next one start) that much later.
@@ -322,7 +324,7 @@ void PulseSoundOutput::Impl::OnDrained(pa_stream* s, int, void* self) {
 void PulseSoundOutput::Impl::OnStartDeadline(pa_mainloop_api*, pa_time_event* e, const struct timeval*, void* self) {
     auto* impl = static_cast<Impl*>(self);
     if (e != impl->startDeadline) return;
-    impl->StopSound();  // frees this timer too
+    impl->StopSound();    // frees this timer too
     impl->DropContext();  // a server this slow gets a fresh connection next time
     impl->Fail(SoundServerUnreachable(impl->NoAnswer()));
 }
@@ -333,12 +335,16 @@ PulseSoundOutput::PulseSoundOutput(Options options) : impl_(std::make_unique<Imp
 
 PulseSoundOutput::~PulseSoundOutput() = default;
 
-void PulseSoundOutput::Play(SoundClip clip) { impl_->Play(std::move(clip)); }
+void PulseSoundOutput::Play(SoundClip clip) {
+    impl_->Play(std::move(clip));
+}
 
 void PulseSoundOutput::SetFailureHandler(SoundFailureHandler handler) {
     impl_->SetFailureHandler(std::move(handler));
 }
 
-bool PulseSoundOutput::IsPlaying() const { return impl_->IsPlaying(); }
+bool PulseSoundOutput::IsPlaying() const {
+    return impl_->IsPlaying();
+}
 
 }  // namespace platform::pulse

@@ -30,7 +30,7 @@ std::string ChildText(const TiXmlElement& root, const char* name) {
 // Markup in the pupil's text stays text: the report reads back as written.
 TEST(FeedbackReportTest, ValuesAreEscaped) {
     const std::string description = "单词 <b>不会</b> & \"读\" 'x'";
-    const std::string body = shell::FeedbackReportBody("-1", "其他", "a@b.c <me>", description);
+    const std::string body = app::FeedbackReportBody("-1", "其他", "a@b.c <me>", description);
     EXPECT_EQ(body.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?><xml><id>-1</id><type>", 0), 0u);
     TiXmlDocument document;
     document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
@@ -60,7 +60,7 @@ protected:
         loop->RunPending();
     }
 
-    std::vector<std::string> Reports() { return service_->Uploads().Bodies(shell::kFeedbackPath); }
+    std::vector<std::string> Reports() { return service_->Uploads().Bodies(app::kFeedbackPath); }
 
     platform::ScopedUiLoop loop;
     lexmora_test::TempSkin skin;
@@ -80,9 +80,12 @@ TEST_F(FeedbackTest, EveryWayOutEnablesTheMainWindowAgain) {
     const Way ways[] = {
         {"close element", [](CQuestionDlg&, FakePage& page) { page.ClickElement("CLOSE"); }, 0},
         {"cancel element", [](CQuestionDlg&, FakePage& page) { page.ClickElement("CANCEL"); }, 0},
-        {"window manager's close", [](CQuestionDlg& q, FakePage&) { platform::SendMessage(q.Handle(), platform::WM_CLOSE); }, 0},
+        {"window manager's close",
+         [](CQuestionDlg& q, FakePage&) { platform::SendMessage(q.Handle(), platform::WM_CLOSE); }, 0},
         {"report sent",
-         [](CQuestionDlg&, FakePage& page) { page.CallExternal("ClickReterBtn", {"建议", "me@example.com", "多一些单词"}); },
+         [](CQuestionDlg&, FakePage& page) {
+             page.CallExternal("ClickReterBtn", {"建议", "me@example.com", "多一些单词"});
+         },
          1},
     };
     for (const Way& way : ways) {
@@ -117,10 +120,11 @@ TEST_F(FeedbackTest, TheReportCarriesTheUserAndTheAnswers) {
     CQuestionDlg question;
     question.SetUserId("-1");
     RunFeedback(question, [](CQuestionDlg& q) {
-        dynamic_cast<FakePage&>(*q.GetPage()).CallExternal("ClickReterBtn", {"教材问题", "", "第3单元 <没有> 声音 & 图片"});
+        dynamic_cast<FakePage&>(*q.GetPage())
+            .CallExternal("ClickReterBtn", {"教材问题", "", "第3单元 <没有> 声音 & 图片"});
     });
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0], shell::FeedbackReportBody("-1", "教材问题", "", "第3单元 <没有> 声音 & 图片"));
+    EXPECT_EQ(Reports()[0], app::FeedbackReportBody("-1", "教材问题", "", "第3单元 <没有> 声音 & 图片"));
     EXPECT_EQ(question.Description(), "第3单元 <没有> 声音 & 图片");
     ASSERT_EQ(boxes->Requests().size(), 1u) << "the pupil is thanked";
     EXPECT_EQ(boxes->Requests()[0].text, CQuestionDlg::kSent);
@@ -154,7 +158,7 @@ TEST_F(FeedbackTest, AFailedReportSaysSoAndKeepsTheWindowWithTheText) {
         boxes->Clear();
         mainWindow.entries.clear();
         service_->Uploads().Clear();
-        service_->SetFault(shell::kFeedbackPath, failure);
+        service_->SetFault(app::kFeedbackPath, failure);
         CQuestionDlg question;
         RunFeedback(question, [&](CQuestionDlg& q) {
             FakePage& page = PageOf(q);
@@ -168,7 +172,7 @@ TEST_F(FeedbackTest, AFailedReportSaysSoAndKeepsTheWindowWithTheText) {
             EXPECT_EQ(page.ElementValue("description"), "第2单元没有声音");
             EXPECT_EQ(mainWindow.Count(WM_ENABLE_MAIN_CONTROLS), 0);
 
-            service_->ClearFault(shell::kFeedbackPath);
+            service_->ClearFault(app::kFeedbackPath);
             page.CallExternal("ClickReterBtn", {"其他", "me", "第2单元没有声音"});
         });
         EXPECT_FALSE(question.IsCreated());
@@ -194,7 +198,7 @@ TEST_F(FeedbackTest, AReportWithoutTheSiteSaysSo) {
 }
 
 TEST_F(FeedbackTest, HelpPanelOpensItsPagesInTheBrowser) {
-    shell::ScopedUrlRecorder browser;
+    app::ScopedUrlRecorder browser;
     CRightDlg panel;
     ASSERT_TRUE(panel.Create());
     panel.NavigatePage(CRightDlg::kPage);
@@ -225,7 +229,7 @@ TEST_F(FeedbackTest, HelpPanelOpensItsPagesInTheBrowser) {
         boxes->Clear();
         EXPECT_TRUE(page.ClickElement(id)) << id;
         ASSERT_EQ(boxes->Requests().size(), 1u) << id;
-        EXPECT_EQ(boxes->Requests()[0].text, shell::kNoBrowser) << id;
+        EXPECT_EQ(boxes->Requests()[0].text, app::kNoBrowser) << id;
     }
 }
 

@@ -2,8 +2,6 @@
 // each kind of file, and the main window's one message after a sign-in
 // that kept files aside, against the local service.
 
-#include "app/KeptFilesMessage.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "data/app/PathConfig.h"
+#include "app/KeptFilesMessage.h"
 #include "app/LexmoraDlg.h"
-#include "ui/SkinFolder.h"
-#include "tests/data/session_service_fixture.h"
+#include "data/app/PathConfig.h"
 #include "tests/app/main_window_fixture.h"
+#include "tests/data/session_service_fixture.h"
+#include "ui/SkinFolder.h"
 
 namespace {
 
@@ -44,7 +43,7 @@ TEST_P(KeptFileText, NamesTheFileItsKeptNameAndWhatHappensNext) {
     damaged::KeptFile file{c.kind, std::string("/data/User/pupil/") + c.file,
                            std::string("/data/User/pupil/") + c.file + ".damaged-2027-01-03-101530",
                            c.way == Way::Restored};
-    const std::string text = shell::KeptFilesMessage({file}, c.way == Way::Guest);
+    const std::string text = app::KeptFilesMessage({file}, c.way == Way::Guest);
     EXPECT_NE(text.find(std::string("“") + c.file + "”已损坏"), std::string::npos) << text;
     EXPECT_NE(text.find(std::string("已改名为“") + c.file + ".damaged-2027-01-03-101530”"), std::string::npos) << text;
     EXPECT_NE(text.find(c.says), std::string::npos) << text;
@@ -76,12 +75,12 @@ TEST(KeptFilesMessage, OneParagraphPerFile) {
         {DataKind::StudyState, "u/userbook.db", "u/userbook.db.damaged-1", false},
         {DataKind::WordBook, "u/UnfamiliarWordsInfo.db", "u/UnfamiliarWordsInfo.db.damaged-1", true},
     };
-    const std::string text = shell::KeptFilesMessage(files, false);
+    const std::string text = app::KeptFilesMessage(files, false);
     const std::size_t gap = text.find("\n\n");
     ASSERT_NE(gap, std::string::npos) << text;
     EXPECT_NE(text.substr(0, gap).find("userbook.db"), std::string::npos);
     EXPECT_NE(text.substr(gap).find("已从服务器取回你的生词本"), std::string::npos);
-    EXPECT_TRUE(shell::KeptFilesMessage({}, false).empty());
+    EXPECT_TRUE(app::KeptFilesMessage({}, false).empty());
 }
 
 // ---- The main window ----
@@ -132,9 +131,9 @@ protected:
         return texts;
     }
 
-    shell::ScopedSkinFolder skin_{CPathConfig::GetInstance().GetSkinDir()};
+    ui::ScopedSkinFolder skin_{CPathConfig::GetInstance().GetSkinDir()};
     lexmora_test::TestPages pages_;
-    shell::ScopedMainWindowPages makers_{pages_.Makers()};
+    pages::ScopedMainWindowPages makers_{pages_.Makers()};
     std::unique_ptr<CLexmoraDlg> main_;
 };
 
@@ -143,7 +142,7 @@ TEST_F(MainWindowKeptFiles, TheWindowSaysOnceWhatWasKeptAndWhatHappensNext) {
 
     ASSERT_EQ(boxes_->Requests().size(), 1u);
     const auto box = boxes_->Requests()[0];
-    EXPECT_EQ(box.caption, shell::kKeptFilesCaption);
+    EXPECT_EQ(box.caption, app::kKeptFilesCaption);
     EXPECT_NE(box.text.find("学习进度文件“userbook.db”已损坏"), std::string::npos) << box.text;
     EXPECT_NE(box.text.find("下次联网登录时，程序会从服务器取回你的教材和学习进度"), std::string::npos) << box.text;
     // Its textbooks are still in the catalogue, but without their state none can show.

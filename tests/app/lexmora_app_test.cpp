@@ -8,8 +8,8 @@
 
 #include "app/LexmoraApp.h"
 #include "app/Login_Dlg.h"
-#include "platform/Window.h"
 #include "pages/WindowMessages.h"
+#include "platform/Window.h"
 #include "tests/app/login_fixture.h"
 #include "tests/common/MuteServer.h"
 #include "ui/FrameMessages.h"

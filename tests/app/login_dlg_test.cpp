@@ -80,7 +80,9 @@ TEST_F(LoginPageTest, TheFillPutsTheLatestAccountInTheFormAndEveryAccountInTheLi
     } cases[] = {
         {"remembered", true, false, {"setUserName(pupil)", "setUserPwd(lexmora)", "setRemeberPwd()"}},
         {"not remembered", false, false, {"setUserName(pupil)"}},
-        {"remembered, automatic", true, true,
+        {"remembered, automatic",
+         true,
+         true,
          {"setUserName(pupil)", "setUserPwd(lexmora)", "setRemeberPwd()", "setAutoLogin()"}},
     };
     for (const Case& c : cases) {
@@ -154,7 +156,8 @@ TEST_F(LoginPageTest, ChoosingAnAutomaticAccountFromTheListSignsInEvenAfterASwit
     ASSERT_TRUE(Page().CallExternal("setuserinfo", {"anna"}));
     const Trace trace = CallTrace(Page(), before);
     ASSERT_GE(trace.size(), 3u);
-    EXPECT_EQ(Trace(trace.begin(), trace.begin() + 3), (Trace{"setUserPwd(Tulip42)", "setRemeberPwd()", "setAutoLogin()"}));
+    EXPECT_EQ(Trace(trace.begin(), trace.begin() + 3),
+              (Trace{"setUserPwd(Tulip42)", "setRemeberPwd()", "setAutoLogin()"}));
     EXPECT_EQ(LoginRequests(), 1u);
     ASSERT_TRUE(WaitFor([&] { return SignedIn(); }));
     EXPECT_EQ(theApp.m_info.user, "anna");
@@ -231,7 +234,7 @@ TEST_F(LoginPageTest, AnOnlineLoginShowsItsProgressThenEndsTheFrame) {
     EXPECT_EQ(saved.accounts[0].USER, "pupil");
     EXPECT_EQ(saved.accounts[0].RemeberPWD, 1);
     EXPECT_EQ(saved.accounts[0].AutoLogin, 0) << "remember ticked, automatic login not";
-    EXPECT_TRUE(CSavedPassword::IsProtected(saved.accounts[0].PWD));
+    EXPECT_TRUE(SavedPassword::IsProtected(saved.accounts[0].PWD));
     EXPECT_EQ(page->Accounts().RememberedPassword(saved.accounts[0]), "lexmora");
 }
 
@@ -303,9 +306,9 @@ TEST_F(LoginPageTest, AFailedSignInSaysWhetherTheServiceRefusedOrDidNotAnswer) {
         if (c.savedAccount) SaveAccount("pupil", "lexmora", false, false, "2027-03-02 08:00:00");
         service->ClearFaults();
         if (c.fault) service->SetFault("/login/", *c.fault);
-        service.PointSettingsAt(c.serviceDown ? "http://127.0.0.1:" +
-                                                    std::to_string(lexmora_test::TestService::UnusedPort())
-                                              : service->BaseUrl(),
+        service.PointSettingsAt(c.serviceDown
+                                    ? "http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort())
+                                    : service->BaseUrl(),
                                 service->FileUrl());
         boxes->Clear();
         Open();
@@ -320,8 +323,8 @@ TEST_F(LoginPageTest, AFailedSignInSaysWhetherTheServiceRefusedOrDidNotAnswer) {
 
 TEST_F(LoginPageTest, AnEmptyNameOrPasswordIsAskedForAgainAndNothingIsSent) {
     Open();
-    for (const auto& [user, password] : std::vector<std::pair<std::string, std::string>>{
-             {"", "lexmora"}, {"pupil", ""}, {"", ""}}) {
+    for (const auto& [user, password] :
+         std::vector<std::pair<std::string, std::string>>{{"", "lexmora"}, {"pupil", ""}, {"", ""}}) {
         boxes->Clear();
         Type(user, password);
         ASSERT_TRUE(Page().ClickElement("LOGIN"));
@@ -421,7 +424,7 @@ TEST_F(LoginPageTest, DeletingASavedAccountRemovesItsRow) {
     Open();
     ASSERT_TRUE(Page().CallExternal("delaccount", {"anna"}));
     EXPECT_EQ(page->Accounts().Accounts().count, 1);
-    CAccountStore reread(KeyFile());
+    AccountStore reread(KeyFile());
     reread.Open(AccountDb());
     EXPECT_EQ(reread.Find("anna"), -1);
     EXPECT_EQ(reread.Find("pupil"), 0);

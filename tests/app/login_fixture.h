@@ -90,9 +90,7 @@ inline std::vector<std::string> CallTrace(const platform::FakePage& page, std::s
 class StepRunner : public platform::MessageWindow {
 public:
     using Step = std::function<bool()>;
-    explicit StepRunner(std::vector<Step> steps) : steps_(std::move(steps)) {
-        platform::SetTimer(Handle(), 1, 10);
-    }
+    explicit StepRunner(std::vector<Step> steps) : steps_(std::move(steps)) { platform::SetTimer(Handle(), 1, 10); }
     ~StepRunner() override { platform::KillTimer(Handle(), 1); }
     platform::LRESULT OnMessage(unsigned msg, const platform::Param&, const platform::Param&) override {
         if (msg != platform::WM_TIMER || running_) return 0;
@@ -116,9 +114,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(service.Started());
         theApp.Reset();
-        previousReporter = SetErrorReporter([this](const std::string& func, const std::string& text) {
-            reports.push_back(func + " | " + text);
-        });
+        previousReporter = SetErrorReporter(
+            [this](const std::string& func, const std::string& text) { reports.push_back(func + " | " + text); });
         service::RegisterGuestIdEndpoints(service.Service(), guestIds);
     }
     void TearDown() override {
@@ -131,7 +128,7 @@ protected:
     void SaveAccount(const std::string& user, const std::string& password, bool remember, bool autoLogin,
                      const std::string& time, const std::string& id = "1001", const std::string& nick = "小明") {
         std::filesystem::create_directories(DataDir() + "db");
-        CAccountStore store(KeyFile(), CSavedPassword::kMinIterations);
+        AccountStore store(KeyFile(), SavedPassword::kMinIterations);
         store.Open(AccountDb());
         PrivateInfo info;
         info.user = user;

@@ -8,10 +8,10 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,7 +148,8 @@ TEST_F(LoginFrameTest, AnUpdaterThatDoesNotComeUpIsSaidAndTheLoginGoesOn) {
     } cases[] = {
         {"missing", [] {}},
         {"ends before its window", [this] { PutUpdater("exit 1\n"); }},
-        {"not runnable", [this] {
+        {"not runnable",
+         [this] {
              PutUpdater(kShows);
              fs::permissions(programFolder / "updater", static_cast<fs::perms>(0644));
          }},
@@ -163,7 +164,8 @@ TEST_F(LoginFrameTest, AnUpdaterThatDoesNotComeUpIsSaidAndTheLoginGoesOn) {
         another.SetPageName("login.htm");
         another.SetProgramFolder(programFolder.string() + "/");
         EXPECT_TRUE(RunUntilTheLoginPageShows(another)) << c.name;
-        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Quorvel有最新版本，是否更新？", "自动更新程序无法启动，请稍后再试。"}))
+        EXPECT_EQ(BoxTexts(),
+                  (std::vector<std::string>{"Quorvel有最新版本，是否更新？", "自动更新程序无法启动，请稍后再试。"}))
             << c.name;
     }
 }
@@ -285,9 +287,7 @@ protected:
     }
 
     // The update server accepts and never answers.
-    void HangUpdateServer() {
-        hungUpdates = std::make_unique<ScopedSetting>(Setting::UpdateServerUrl, mute.BaseUrl());
-    }
+    void HangUpdateServer() { hungUpdates = std::make_unique<ScopedSetting>(Setting::UpdateServerUrl, mute.BaseUrl()); }
     // The guest-id request is taken and never answered; the rest of the service works.
     void HangGuestId() { service->SetFault(service::kGuestIdPath, service::Fault::Delay(1h)); }
     void GateUpdateList(const std::string& list) {

@@ -39,7 +39,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace mw = shell::mainwindow;
+namespace mw = app::mainwindow;
 
 constexpr const char* kGuestId = "guest-3f2a";
 
@@ -47,7 +47,7 @@ class MainWindowCloseTest : public lexmora_test::SessionServiceTest {
 protected:
     void TearDown() override {
         main_.reset();
-        shell::CancelRestartRequest();
+        app::CancelRestartRequest();
         SessionServiceTest::TearDown();
     }
 
@@ -120,10 +120,10 @@ protected:
         return exits;
     }
 
-    shell::ScopedSkinFolder skin_{CPathConfig::GetInstance().GetSkinDir()};
+    ui::ScopedSkinFolder skin_{CPathConfig::GetInstance().GetSkinDir()};
     lexmora_test::TestPages pages_;
-    shell::ScopedMainWindowPages makers_{pages_.Makers()};
-    shell::ScopedUrlRecorder browser_;
+    pages::ScopedMainWindowPages makers_{pages_.Makers()};
+    app::ScopedUrlRecorder browser_;
     lexmora_test::Actor actor_;
     std::unique_ptr<CLexmoraDlg> main_;
     bool previewShown_ = false;
@@ -180,7 +180,7 @@ TEST_F(MainWindowCloseTest, WhatClosingDoesForWhom) {
         if (c.logouts) {
             EXPECT_EQ(service_->RequestsTo("/logout/")[0].Param("user"), kUser);
         }
-        EXPECT_FALSE(shell::IsRestartRequested());
+        EXPECT_FALSE(app::IsRestartRequested());
 
         main_.reset();
         CUser::DestroyInstance();
@@ -202,7 +202,8 @@ TEST_F(MainWindowCloseTest, ControlsGivenBackKeepTheTextbookStateForTheNextSignI
     // A study or test window ending, and a textbook chosen that was already here.
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"controls given back", [&] { platform::SendMessage(main_->Handle(), WM_ENABLE_MAIN_CONTROLS); }},
-        {"textbook chosen", [&] { platform::SendMessage(main_->Handle(), WM_BOOKDOWNLOADED, std::string("pep3a"), 0); }},
+        {"textbook chosen",
+         [&] { platform::SendMessage(main_->Handle(), WM_BOOKDOWNLOADED, std::string("pep3a"), 0); }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
@@ -311,7 +312,7 @@ TEST_F(MainWindowCloseTest, ASwitchOfUsersRestartsTheProgram) {
     Close(WM_SWITCHUSER);
     EXPECT_TRUE(main_->IsClosing());
     EXPECT_TRUE(main_->IsRestartChosen());
-    EXPECT_TRUE(shell::IsRestartRequested());
+    EXPECT_TRUE(app::IsRestartRequested());
     EXPECT_EQ(service_->RequestsTo("/logout/").size(), 1u);
 }
 
@@ -406,7 +407,7 @@ TEST_F(MainWindowCloseTest, TheRegistrationFrameKeepsTheWindowOpenUntilItGoesBac
     loop_->RunPending();
     EXPECT_TRUE(main_->IsClosing());
     EXPECT_TRUE(main_->IsRestartChosen());
-    EXPECT_TRUE(shell::IsRestartRequested());
+    EXPECT_TRUE(app::IsRestartRequested());
     EXPECT_EQ(GuestExits().size(), 1u);
 }
 

@@ -19,10 +19,10 @@
 
 namespace lexmora_test {
 
-class TestTabPage : public CTabPage {
+class TestTabPage : public TabPage {
 public:
     bool OnInitDialog() override {
-        CTabPage::OnInitDialog();
+        TabPage::OnInitDialog();
         if (onInit) onInit(*this);
         return true;
     }
@@ -32,14 +32,14 @@ public:
     std::function<void(TestTabPage&)> onInit;
 };
 
-class TestBookPage : public CTabPage {
+class TestBookPage : public TabPage {
 public:
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
         if (msg == WM_SET_CURRENT_BOOK) {
             books.push_back(w.IsText() ? w.Text() : "(not a text)");
             return 0;
         }
-        return CTabPage::OnMessage(msg, w, l);
+        return TabPage::OnMessage(msg, w, l);
     }
     void LoadSelectBookDlg(const platform::Rect& rect) {
         selections.push_back(rect);
@@ -52,7 +52,7 @@ public:
     std::function<void()> onSelect;
 };
 
-class TestLogPage : public CTabPage {
+class TestLogPage : public TabPage {
 public:
     void WriteCacheFile(const std::string& cachePath, const std::string& dbPath, const std::string& userId,
                         const std::string& guestId) {
@@ -70,7 +70,9 @@ class TestPlanView : public CDialog {
 public:
     void SetMainWnd(platform::HWND main) { mainWindow = main; }
     platform::HWND GetMainWnd() const { return mainWindow; }
-    void MoveView(const platform::Rect& rect) { calls.push_back("move " + std::to_string(rect.width) + "x" + std::to_string(rect.height)); }
+    void MoveView(const platform::Rect& rect) {
+        calls.push_back("move " + std::to_string(rect.width) + "x" + std::to_string(rect.height));
+    }
     void SetItemValue(const std::string& code, std::int64_t state) {
         calls.push_back("item " + code + " " + std::to_string(state));
     }
@@ -113,38 +115,40 @@ struct TestPages {
     std::function<void(TestPlanEditor&)> planEditorWhileOpen;
     int planEditorRuns = 0;
 
-    shell::MainWindowPages Makers() {
-        shell::MainWindowPages makers;
+    pages::MainWindowPages Makers() {
+        pages::MainWindowPages makers;
         makers.bookPage = [this] {
-            shell::TabPageSlot slot = Slot(book, std::make_unique<TestBookPage>());
+            pages::TabPageSlot slot = Slot(book, std::make_unique<TestBookPage>());
             slot.openBookSelect = [page = book](const platform::Rect& rect) { page->LoadSelectBookDlg(rect); };
             return slot;
         };
         makers.unfamiliarWordsPage = [this] {
-            shell::TabPageSlot slot = Slot(unfamiliarWords, std::make_unique<TestTabPage>());
+            pages::TabPageSlot slot = Slot(unfamiliarWords, std::make_unique<TestTabPage>());
             slot.refresh = [page = unfamiliarWords] { ++page->refreshes; };
             return slot;
         };
         makers.todayWordsPage = [this] {
             auto made = std::make_unique<TestTabPage>();
             made->onInit = todayOnInit;
-            shell::TabPageSlot slot = Slot(todayWords, std::move(made));
+            pages::TabPageSlot slot = Slot(todayWords, std::move(made));
             slot.refresh = [page = todayWords] { ++page->refreshes; };
             return slot;
         };
         makers.logPage = [this] {
-            shell::TabPageSlot slot = Slot(log, std::make_unique<TestLogPage>());
+            pages::TabPageSlot slot = Slot(log, std::make_unique<TestLogPage>());
             slot.writeCacheFile = [page = log](const std::string& cache, const std::string& db, const std::string& id,
-                                               const std::string& guestId) { page->WriteCacheFile(cache, db, id, guestId); };
+                                               const std::string& guestId) {
+                page->WriteCacheFile(cache, db, id, guestId);
+            };
             slot.updateCacheOfServer = [page = log](const std::string& cache) { page->UpdateCacheOfServer(cache); };
             return slot;
         };
-        makers.planView = [this] { return shell::PlanViewSlotOf(Keep(planView, std::make_unique<TestPlanView>())); };
+        makers.planView = [this] { return pages::PlanViewSlotOf(Keep(planView, std::make_unique<TestPlanView>())); };
         makers.planEditor = [this](platform::HWND main) {
             auto editor = std::make_unique<TestPlanEditor>(main);
             editor->whileOpen = planEditorWhileOpen;
             ++planEditorRuns;
-            return shell::PlanEditorSlotOf(Keep(planEditor, std::move(editor)));
+            return pages::PlanEditorSlotOf(Keep(planEditor, std::move(editor)));
         };
         return makers;
     }
@@ -157,9 +161,9 @@ private:
     }
     // The page in a slot that names the main window to it.
     template <typename T>
-    static shell::TabPageSlot Slot(T*& kept, std::unique_ptr<T> made) {
+    static pages::TabPageSlot Slot(T*& kept, std::unique_ptr<T> made) {
         kept = made.get();
-        shell::TabPageSlot slot;
+        pages::TabPageSlot slot;
         slot.setMainWnd = [page = kept](platform::HWND main) { page->SetMainWnd(main); };
         slot.window = std::move(made);
         return slot;

@@ -1,8 +1,6 @@
 // The main window headless: its parts, pages and panels, what a click on
 // each part does, and what each message of the pages does.
 
-#include "app/LexmoraDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LexmoraDlg.h"
 #include "app/ProgramRestart.h"
 #include "app/UrlOpener.h"
 #include "data/app/PathConfig.h"
@@ -29,7 +28,7 @@
 
 namespace {
 
-namespace mw = shell::mainwindow;
+namespace mw = app::mainwindow;
 using mw::Part;
 using Tab = CLexmoraDlg::Tab;
 
@@ -83,10 +82,10 @@ protected:
     }
 
     platform::ScopedUiLoop loop;
-    shell::ScopedSkinFolder skin{CPathConfig::GetInstance().GetSkinDir()};
+    ui::ScopedSkinFolder skin{CPathConfig::GetInstance().GetSkinDir()};
     lexmora_test::TestPages pages;
-    shell::ScopedMainWindowPages makers{pages.Makers()};
-    shell::ScopedUrlRecorder browser;
+    pages::ScopedMainWindowPages makers{pages.Makers()};
+    app::ScopedUrlRecorder browser;
     platform::ScopedMessageBoxRecorder boxes;
     std::unique_ptr<CLexmoraDlg> main_;
 };
@@ -184,7 +183,7 @@ TEST_F(MainWindowTest, WithoutABrowserThePartsSaySo) {
         boxes->Clear();
         Click(index);
         ASSERT_EQ(boxes->Requests().size(), 1u) << index;
-        EXPECT_EQ(boxes->Requests()[0].text, shell::kNoBrowser) << index;
+        EXPECT_EQ(boxes->Requests()[0].text, app::kNoBrowser) << index;
         EXPECT_FALSE(Main().IsClosing()) << index;
         EXPECT_FALSE(Main().GetPart(Part::Help).IsPressed()) << index;
     }
@@ -238,20 +237,50 @@ TEST_F(MainWindowTest, PageMessages) {
         {"show the textbook page, the tabs stay", WM_SHOWBOOKPAGE, {}, {}, {Tab::Book}, {Part::TodayWords}},
         {"go to the textbook page", WM_GOTOBOOKPAGE, {}, {}, {Tab::Book}, {Part::Books}},
         {"go to today's page", WM_GOTOTODAYPAGE, {}, {}, {Tab::TodayWords}, {Part::TodayWords}},
-        {"a word's result", WM_WORD_RESULT, "pep3a_unit_00001_02", 3, {Tab::TodayWords}, {Part::TodayWords},
+        {"a word's result",
+         WM_WORD_RESULT,
+         "pep3a_unit_00001_02",
+         3,
+         {Tab::TodayWords},
+         {Part::TodayWords},
          {"item pep3a_unit_00001_02 3"}},
         {"a word's result without a code text", WM_WORD_RESULT, 12345, 2, {Tab::TodayWords}, {Part::TodayWords}},
-        {"a unit's plan", WM_SHOWUNITPLAN, "pep3a_unit_00002", {}, {Tab::TodayWords}, {Part::TodayWords},
+        {"a unit's plan",
+         WM_SHOWUNITPLAN,
+         "pep3a_unit_00002",
+         {},
+         {Tab::TodayWords},
+         {Part::TodayWords},
          {"unit 'pep3a_unit_00002'"}},
         {"redraw the plan", WM_REDRAWPLAN, {}, {}, {Tab::TodayWords}, {Part::TodayWords}, {"redraw"}},
-        {"a textbook downloaded", WM_BOOKDOWNLOADED, "pep4b", {}, {Tab::TodayWords}, {Part::TodayWords}, {},
-         {"pep4b"}},
-        {"a download without a code", WM_BOOKDOWNLOADED, "", {}, {Tab::TodayWords}, {Part::TodayWords}, {}, {},
+        {"a textbook downloaded", WM_BOOKDOWNLOADED, "pep4b", {}, {Tab::TodayWords}, {Part::TodayWords}, {}, {"pep4b"}},
+        {"a download without a code",
+         WM_BOOKDOWNLOADED,
+         "",
+         {},
+         {Tab::TodayWords},
+         {Part::TodayWords},
+         {},
+         {},
          {"下载教材编码为空!"}},
-        {"a download whose code is no text", WM_BOOKDOWNLOADED, 7, {}, {Tab::TodayWords}, {Part::TodayWords}, {},
-         {}, {"下载教材编码为空!"}},
-        {"a plan for a user without a textbook", WM_CREATEPLAN, "创建计划", {}, {Tab::TodayWords},
-         {Part::TodayWords}, {}, {}, {"没有教材，无法创建学习计划，请下载教材"}},
+        {"a download whose code is no text",
+         WM_BOOKDOWNLOADED,
+         7,
+         {},
+         {Tab::TodayWords},
+         {Part::TodayWords},
+         {},
+         {},
+         {"下载教材编码为空!"}},
+        {"a plan for a user without a textbook",
+         WM_CREATEPLAN,
+         "创建计划",
+         {},
+         {Tab::TodayWords},
+         {Part::TodayWords},
+         {},
+         {},
+         {"没有教材，无法创建学习计划，请下载教材"}},
     };
     for (const Case& c : cases) {
         Open();
@@ -362,7 +391,7 @@ TEST_F(MainWindowTest, TheMenuCommands) {
             EXPECT_TRUE(PressedTabs().empty()) << c.what;
         }
     }
-    shell::CancelRestartRequest();
+    app::CancelRestartRequest();
 }
 
 // The menu part opens the menu under itself; a chosen item comes back as

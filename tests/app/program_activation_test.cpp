@@ -51,7 +51,7 @@ void ExpectComesBack(CCommonDlg& frame, Left left, platform::UiLoop& loop) {
     EXPECT_EQ(frame.IsIconic(), left != Left::Shown);
     platform::MessageWindow elsewhere;  // the pupil was in another window
     elsewhere.BringToFront();
-    ASSERT_TRUE(shell::ActivateProgramWindow());
+    ASSERT_TRUE(app::ActivateProgramWindow());
     loop.RunPending();
     EXPECT_FALSE(frame.IsIconic()) << "restored";
     EXPECT_TRUE(frame.IsWindowVisible());
@@ -77,9 +77,9 @@ TEST_F(LoginFrameActivation, TheLoginFrameComesBack) {
 class MainWindowActivation : public ::testing::Test {
 protected:
     platform::ScopedUiLoop loop;
-    shell::ScopedSkinFolder skin{CPathConfig::GetInstance().GetSkinDir()};
+    ui::ScopedSkinFolder skin{CPathConfig::GetInstance().GetSkinDir()};
     lexmora_test::TestPages pages;
-    shell::ScopedMainWindowPages makers{pages.Makers()};
+    pages::ScopedMainWindowPages makers{pages.Makers()};
     platform::ScopedMessageBoxRecorder boxes;
 };
 
@@ -102,21 +102,21 @@ TEST_F(MainWindowActivation, AClosingMainWindowStaysHidden) {
     ASSERT_TRUE(main.Create());
     main.ShowWindow(true);
     loop->RunPending();
-    platform::SendMessage(main.Handle(), WM_PNGBTN_DOWN, shell::mainwindow::kMinIndex);  // minimised by its part
+    platform::SendMessage(main.Handle(), WM_PNGBTN_DOWN, app::mainwindow::kMinIndex);  // minimised by its part
     platform::SendMessage(main.Handle(), platform::WM_CLOSE);
     ASSERT_TRUE(main.IsClosing());
     ASSERT_FALSE(main.IsWindowVisible());
-    shell::ActivateProgramWindow();
+    app::ActivateProgramWindow();
     loop->RunPending();
     EXPECT_FALSE(main.IsWindowVisible());
 }
 
 TEST(ProgramActivation, WithoutAWindowTheRequestIsNotTaken) {
     platform::ScopedUiLoop loop;
-    EXPECT_FALSE(shell::ActivateProgramWindow()) << "between the login frame and the main window";
+    EXPECT_FALSE(app::ActivateProgramWindow()) << "between the login frame and the main window";
     platform::MessageWindow other("Quorvel");
     loop->Shutdown();
-    EXPECT_FALSE(shell::ActivateProgramWindow()) << "once the program's loop has ended";
+    EXPECT_FALSE(app::ActivateProgramWindow()) << "once the program's loop has ended";
 }
 
 }  // namespace

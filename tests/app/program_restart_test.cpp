@@ -1,5 +1,3 @@
-#include "app/ProgramRestart.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/ProgramRestart.h"
 #include "tests/common/Files.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/data/service_fixture.h"
@@ -22,17 +21,18 @@ protected:
         : folder_(lexmora_test::TestService::NewFolder()),
           record_(folder_ / "arguments.txt"),
           env_("LEXMORA_RESTART_RECORD", record_.string()) {
-        shell::SetRestartProgram(LEXMORA_RESTART_HELPER);
+        app::SetRestartProgram(LEXMORA_RESTART_HELPER);
     }
     ~ProgramRestartTest() override {
-        shell::SetRestartProgram({});
-        shell::CancelRestartRequest();
+        app::SetRestartProgram({});
+        app::CancelRestartRequest();
         fs::remove_all(folder_);
     }
 
     // What the started program wrote, once it has written it.
     std::string Recorded() {
-        for (int i = 0; i < 500 && !fs::exists(record_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && !fs::exists(record_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return fs::exists(record_) ? testsupport::ReadFile(record_) : "(nothing started)";
     }
@@ -43,19 +43,19 @@ protected:
 };
 
 TEST_F(ProgramRestartTest, NothingStartsWithoutASwitchOfUsers) {
-    EXPECT_FALSE(shell::LaunchRequestedRestart());
+    EXPECT_FALSE(app::LaunchRequestedRestart());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(fs::exists(record_));
 }
 
 // The new copy gets the one argument "false", and the request is used up.
 TEST_F(ProgramRestartTest, TheNewCopyStartsWithFalse) {
-    shell::RequestRestart();
-    EXPECT_TRUE(shell::IsRestartRequested());
-    EXPECT_TRUE(shell::LaunchRequestedRestart());
+    app::RequestRestart();
+    EXPECT_TRUE(app::IsRestartRequested());
+    EXPECT_TRUE(app::LaunchRequestedRestart());
     EXPECT_EQ(Recorded(), "false\n");
-    EXPECT_FALSE(shell::IsRestartRequested());
-    EXPECT_FALSE(shell::LaunchRequestedRestart());
+    EXPECT_FALSE(app::IsRestartRequested());
+    EXPECT_FALSE(app::LaunchRequestedRestart());
 }
 
 // The old copy's databases, sockets and locks stay its own: the new copy
@@ -68,8 +68,8 @@ TEST_F(ProgramRestartTest, TheNewCopyGetsNoneOfTheOldCopysDescriptors) {
     ASSERT_GE(null, 0);
     const int inherited = ::fcntl(null, F_DUPFD, 50);  // not close-on-exec
     ::close(null);
-    shell::RequestRestart();
-    ASSERT_TRUE(shell::LaunchRequestedRestart());
+    app::RequestRestart();
+    ASSERT_TRUE(app::LaunchRequestedRestart());
     EXPECT_EQ(Recorded(), "false\n");
     const std::string held = testsupport::ReadFile(descriptors);
     EXPECT_EQ(("\n" + held).find("\n" + std::to_string(inherited) + "\n"), std::string::npos) << held;
@@ -77,9 +77,9 @@ TEST_F(ProgramRestartTest, TheNewCopyGetsNoneOfTheOldCopysDescriptors) {
 }
 
 TEST_F(ProgramRestartTest, AProgramThatCannotStart) {
-    shell::SetRestartProgram((folder_ / "no-such-program").string());
-    shell::RequestRestart();
-    EXPECT_FALSE(shell::LaunchRequestedRestart());
+    app::SetRestartProgram((folder_ / "no-such-program").string());
+    app::RequestRestart();
+    EXPECT_FALSE(app::LaunchRequestedRestart());
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "app/ProgramSound.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -8,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ProgramSound.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "tests/common/ReportLog.h"
@@ -35,7 +34,8 @@ public:
     void Play(platform::SoundClip) override {
         const Outcome outcome = next.empty() ? Outcome::Plays : next.front();
         if (!next.empty()) next.pop_front();
-        if (outcome == Outcome::Unreachable) throw platform::SoundServerUnreachable("no sound server (Connection refused)");
+        if (outcome == Outcome::Unreachable)
+            throw platform::SoundServerUnreachable("no sound server (Connection refused)");
         if (outcome == Outcome::Refused) throw platform::SoundError("the sound server refused the sound");
         ++played;
     }
@@ -73,7 +73,7 @@ TEST(ProgramSound, NoSoundServerIsToldOnceAndEveryFailureStillReachesTheCaller) 
         platform::ScopedMessageBoxRecorder boxes;
         auto inner = std::make_shared<ScriptedOutput>();
         inner->next = c.outcomes;
-        const auto output = shell::WithNoServerNotice(inner);
+        const auto output = app::WithNoServerNotice(inner);
         int plays = 0;
         for (const Outcome outcome : c.outcomes) {
             const std::string heard = PlayOnce(*output);
@@ -84,7 +84,7 @@ TEST(ProgramSound, NoSoundServerIsToldOnceAndEveryFailureStillReachesTheCaller) 
         const auto requests = boxes->Requests();
         ASSERT_EQ(requests.size(), c.boxes);
         for (const auto& box : requests) {
-            EXPECT_EQ(box.text, shell::kNoSoundServerText);
+            EXPECT_EQ(box.text, app::kNoSoundServerText);
             EXPECT_EQ(box.caption, "Quorvel");
             EXPECT_EQ(box.flags, platform::MB_OK | platform::MB_ICONWARNING);
         }
@@ -95,7 +95,7 @@ TEST(ProgramSound, TheBoxComesBeforeTheCallerHearsOfTheFailure) {
     platform::ScopedMessageBoxRecorder boxes;
     auto inner = std::make_shared<ScriptedOutput>();
     inner->next = {Outcome::Unreachable};
-    const auto output = shell::WithNoServerNotice(inner);
+    const auto output = app::WithNoServerNotice(inner);
     bool boxShown = false;
     boxes->SetResponder([&](const platform::MessageBoxRequest&) {
         boxShown = true;
@@ -123,7 +123,7 @@ TEST(ProgramSound, FailuresThatComeLaterAreShownAndReportedOnTheUiThread) {
         return platform::IDOK;
     });
     auto inner = std::make_shared<ScriptedOutput>();
-    const auto output = shell::WithNoServerNotice(inner);
+    const auto output = app::WithNoServerNotice(inner);
     ASSERT_TRUE(inner->handler) << "the notice hears nothing of later failures";
 
     inner->FailLater(platform::SoundError("the sound server refused the sound (No such entity)"));
@@ -144,7 +144,7 @@ TEST(ProgramSound, FailuresThatComeLaterAreShownAndReportedOnTheUiThread) {
         EXPECT_EQ(reports[i].thread, std::this_thread::get_id());
     }
     ASSERT_EQ(boxes->Requests().size(), 1u);
-    EXPECT_EQ(boxes->Requests()[0].text, shell::kNoSoundServerText);
+    EXPECT_EQ(boxes->Requests()[0].text, app::kNoSoundServerText);
     EXPECT_EQ(reportsAtBox, std::vector<std::size_t>{1}) << "the box comes before the missing server's report";
 
     inner->next = {Outcome::Unreachable};
@@ -157,7 +157,7 @@ TEST(ProgramSound, ANoticeThatIsGoneHearsNoMoreYetWhatItHeardStillArrives) {
     platform::ScopedMessageBoxRecorder boxes;
     ReportLog log;
     auto inner = std::make_shared<ScriptedOutput>();
-    auto output = shell::WithNoServerNotice(inner);
+    auto output = app::WithNoServerNotice(inner);
     inner->FailLater(platform::SoundServerUnreachable("the sound server did not answer within 1000 ms"));
     output.reset();
     EXPECT_FALSE(inner->handler) << "the output still tells a notice that is gone";

@@ -21,9 +21,7 @@ using lexmora_test::StepRunner;
 
 class RegisterFrameTest : public lexmora_test::LoginTest {
 protected:
-    platform::FakePage& Page(CRegisterDlg& frame) {
-        return dynamic_cast<platform::FakePage&>(*frame.Page().GetPage());
-    }
+    platform::FakePage& Page(CRegisterDlg& frame) { return dynamic_cast<platform::FakePage&>(*frame.Page().GetPage()); }
     // Plays the service's page once it is there: loaded, then the pupil goes back.
     StepRunner::Step ReturnToLogin(CRegisterDlg& frame) {
         return [this, &frame] {
@@ -93,7 +91,7 @@ TEST_F(RegisterFrameTest, TheClosePartClosesWithoutASwitchOfUsers) {
 // it makes the main window's controls inactive while it is up.
 TEST_F(RegisterFrameTest, OverAPageItIsOffsetAndTellsTheMainWindow) {
     lexmora_test::MessageLog mainWindow("Quorvel");
-    CTabPage page;
+    TabPage page;
     ASSERT_TRUE(page.Create(mainWindow.Handle()));
     bool opened = false;
     StepRunner steps({[&] {
@@ -109,7 +107,7 @@ TEST_F(RegisterFrameTest, OverAPageItIsOffsetAndTellsTheMainWindow) {
         platform::PostMessage(frame->Handle(), platform::WM_CLOSE);
         return true;
     }});
-    shell::RunRegistrationOverPage(page.Handle(), mainWindow.Handle());
+    app::RunRegistrationOverPage(page.Handle(), mainWindow.Handle());
     EXPECT_TRUE(opened);
     EXPECT_EQ(platform::FindWindow("注册"), 0u);
     EXPECT_EQ(mainWindow.Count(WM_ENABLE_MAIN_CONTROLS), 1);

@@ -1,10 +1,9 @@
-#include "app/SiteJump.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "app/SiteJump.h"
 #include "app/UrlOpener.h"
 #include "data/common/Settings.h"
 #include "data/net/HttpRequest.h"
@@ -32,14 +31,14 @@ TEST(SiteJumpTokenTest, IsTheSha1OfSecretColonTimestampAndUserInCodePage936) {
         {"abcdefghij", "", "guest", "a5c6a97724e56f130c8ef058a2c5a7f617111ce0"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(shell::SiteJumpToken(c.secret, c.timestamp, c.user), c.token) << c.user;
+        EXPECT_EQ(app::SiteJumpToken(c.secret, c.timestamp, c.user), c.token) << c.user;
         EXPECT_EQ(service::ExpectedJumpToken(c.secret, c.timestamp, c.user), c.token) << c.user;
     }
 }
 
 // A user name with "&" or "=" stays one value of the address.
 TEST(SiteJumpTokenTest, AddressValuesArePercentEncoded) {
-    EXPECT_EQ(shell::SiteJumpAddress("http://127.0.0.1:1", "17", "a&b=c", "t0", "/class/"),
+    EXPECT_EQ(app::SiteJumpAddress("http://127.0.0.1:1", "17", "a&b=c", "t0", "/class/"),
               "http://127.0.0.1:1/jump/?timestamp=17&username=a%26b%3Dc&token=t0&url=%2Fclass%2F");
 }
 
@@ -52,9 +51,9 @@ TEST(SiteJumpTokenTest, FirstLineOfTheTimestampFile) {
     for (const auto& c : cases) {
         const std::string path = (folder / "TimeStamp.txt").string();
         testsupport::WriteFile(path, c.bytes);
-        EXPECT_EQ(shell::ReadFirstLine(path), std::optional<std::string>(c.line)) << c.bytes;
+        EXPECT_EQ(app::ReadFirstLine(path), std::optional<std::string>(c.line)) << c.bytes;
     }
-    EXPECT_EQ(shell::ReadFirstLine((folder / "none.txt").string()), std::nullopt);
+    EXPECT_EQ(app::ReadFirstLine((folder / "none.txt").string()), std::nullopt);
     fs::remove_all(folder);
 }
 
@@ -67,13 +66,13 @@ protected:
 
     fs::path home_;
     testsupport::ScopedEnv env_;
-    shell::ScopedUrlRecorder browser_;
+    app::ScopedUrlRecorder browser_;
 };
 
 // The address opened is one the maker site accepts: its own timestamp and
 // a token made with the shared secret.
 TEST_F(SiteJumpTest, OpensAPageTheSiteSignsTheUserInTo) {
-    ASSERT_EQ(shell::OpenSiteWithToken("/homepage/", "pupil"), shell::SiteJumpResult::Opened);
+    ASSERT_EQ(app::OpenSiteWithToken("/homepage/", "pupil"), app::SiteJumpResult::Opened);
     ASSERT_EQ(browser_.Urls().size(), 1u);
     const std::string url = browser_.Urls()[0];
     EXPECT_EQ(url.rfind(service_->BaseUrl() + "/jump/?timestamp=", 0), 0u) << url;
@@ -91,11 +90,11 @@ TEST_F(SiteJumpTest, OpensAPageTheSiteSignsTheUserInTo) {
 // earlier jump serves, and without one nothing opens.
 TEST_F(SiteJumpTest, AnErrorPageIsNoTimestamp) {
     service_->SetFault("/timestamp", service::Fault::Answer(500, "<html><body>Internal error</body></html>"));
-    EXPECT_EQ(shell::OpenSiteWithToken("/homepage/", "pupil"), shell::SiteJumpResult::NoTimestamp);
+    EXPECT_EQ(app::OpenSiteWithToken("/homepage/", "pupil"), app::SiteJumpResult::NoTimestamp);
     EXPECT_TRUE(browser_.Urls().empty());
 
     testsupport::WriteFile(home_ / "TimeStamp.txt", "1600000000\n");
-    EXPECT_EQ(shell::OpenSiteWithToken("/homepage/", "pupil"), shell::SiteJumpResult::Opened);
+    EXPECT_EQ(app::OpenSiteWithToken("/homepage/", "pupil"), app::SiteJumpResult::Opened);
     EXPECT_EQ(testsupport::ReadFile(home_ / "TimeStamp.txt"), "1600000000\n");
     ASSERT_EQ(browser_.Urls().size(), 1u);
     EXPECT_NE(browser_.Urls()[0].find("timestamp=1600000000&"), std::string::npos) << browser_.Urls()[0];
@@ -104,15 +103,16 @@ TEST_F(SiteJumpTest, AnErrorPageIsNoTimestamp) {
 // Without an answer the timestamp of an earlier jump serves; without any
 // timestamp at all nothing opens.
 TEST_F(SiteJumpTest, ASiteThatDoesNotAnswer) {
-    ScopedSetting deadSite(Setting::MakerSiteUrl, "http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()));
-    EXPECT_EQ(shell::OpenSiteWithToken("/homepage/", "pupil"), shell::SiteJumpResult::NoTimestamp);
+    ScopedSetting deadSite(Setting::MakerSiteUrl,
+                           "http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()));
+    EXPECT_EQ(app::OpenSiteWithToken("/homepage/", "pupil"), app::SiteJumpResult::NoTimestamp);
     EXPECT_TRUE(browser_.Urls().empty());
 
     testsupport::WriteFile(home_ / "TimeStamp.txt", "1600000000\n");
-    EXPECT_EQ(shell::OpenSiteWithToken("/homepage/", "pupil"), shell::SiteJumpResult::Opened);
+    EXPECT_EQ(app::OpenSiteWithToken("/homepage/", "pupil"), app::SiteJumpResult::Opened);
     ASSERT_EQ(browser_.Urls().size(), 1u);
     EXPECT_NE(browser_.Urls()[0].find("timestamp=1600000000&"), std::string::npos);
-    EXPECT_NE(browser_.Urls()[0].find("token=" + shell::SiteJumpToken(Settings::SiteJumpSecret(), "1600000000", "pupil")),
+    EXPECT_NE(browser_.Urls()[0].find("token=" + app::SiteJumpToken(Settings::SiteJumpSecret(), "1600000000", "pupil")),
               std::string::npos);
 }
 

@@ -56,7 +56,7 @@ protected:
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>(1'700'000'000);
     platform::ScopedClock scopedClock{clock};
     platform::ScopedUiLoop loop;
-    shell::ScopedSkinFolder skin{CPathConfig::GetInstance().GetSkinDir()};
+    ui::ScopedSkinFolder skin{CPathConfig::GetInstance().GetSkinDir()};
     lexmora_test::Actor actor;
     CTip_Dlg tip;
 };

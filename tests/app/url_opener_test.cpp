@@ -1,9 +1,8 @@
 // Opening a page the pupil asked for on a machine without a browser to start.
 
-#include "app/UrlOpener.h"
-
 #include <gtest/gtest.h>
 
+#include "app/UrlOpener.h"
 #include "platform/MessageBox.h"
 #include "tests/common/ScopedEnv.h"
 
@@ -15,12 +14,12 @@ TEST(UrlOpenerTest, WithoutABrowserToStartThePupilIsTold) {
     testsupport::ScopedEnv browser("BROWSER", "/nonexistent/lexmora-browser");
     testsupport::ScopedEnv path("PATH", "/nonexistent");
     platform::ScopedMessageBoxRecorder boxes;
-    EXPECT_FALSE(shell::OpenUrlOrSay("http://127.0.0.1:9/help/"));
+    EXPECT_FALSE(app::OpenUrlOrSay("http://127.0.0.1:9/help/"));
     ASSERT_EQ(boxes->Requests().size(), 1u);
-    EXPECT_EQ(boxes->Requests()[0].text, shell::kNoBrowser);
+    EXPECT_EQ(boxes->Requests()[0].text, app::kNoBrowser);
 
     boxes->Clear();
-    EXPECT_FALSE(shell::OpenUrlOrSay("ftp://127.0.0.1/page"));
+    EXPECT_FALSE(app::OpenUrlOrSay("ftp://127.0.0.1/page"));
     EXPECT_TRUE(boxes->Requests().empty());
 }
 

@@ -52,7 +52,8 @@ class WhenShown : public platform::MessageWindow {
 public:
     static constexpr unsigned kLook = platform::WM_USER + 978;
 
-    WhenShown(std::string title, std::function<void(CDialog&)> step) : title_(std::move(title)), step_(std::move(step)) {
+    WhenShown(std::string title, std::function<void(CDialog&)> step)
+        : title_(std::move(title)), step_(std::move(step)) {
         platform::PostMessage(Handle(), kLook);
     }
     platform::LRESULT OnMessage(unsigned msg, const platform::Param&, const platform::Param&) override {
@@ -143,7 +144,7 @@ TEST_F(WindowMenuTest, TheAboutEntryOpensTheAboutBoxOverTheFrame) {
         WhenShown pupil("关于 Lexmora", [&](CDialog& box) {
             texts = {box.GetWindowText(), box.GetDlgItemText(platform::IDOK)};
             versionShown = LabelOf(box, "Lexmora " + GetAppVersion() + " 版") != nullptr;
-            if (const platform::ControlWindow* icon = box.GetDlgItem(shell::kAboutIconId)) {
+            if (const platform::ControlWindow* icon = box.GetDlgItem(ui::kAboutIconId)) {
                 if (icon->Kind() == platform::ControlKind::Picture) picture = icon->GetLayeredContent().PixelAt(5, 5);
             }
             frameDisabled = !frame.IsWindowEnabled();
@@ -153,7 +154,7 @@ TEST_F(WindowMenuTest, TheAboutEntryOpensTheAboutBoxOverTheFrame) {
                 platform::PostMessage(box.Handle(), platform::WM_COMMAND, ending);
             }
         });
-        menus->QueueChoice(shell::kAboutCommand);
+        menus->QueueChoice(ui::kAboutCommand);
         Ask(platform::SC_MOUSEMENU, platform::Point{120, 45});
         ASSERT_TRUE(pupil.done) << "the box showed";
         EXPECT_EQ(texts, (std::vector<std::string>{"关于 Lexmora", "确定"}));
@@ -168,7 +169,7 @@ TEST_F(WindowMenuTest, TheAboutEntryOpensTheAboutBoxOverTheFrame) {
 
 // The updater's box is laid out the same way, with its own lines.
 TEST(AboutBoxTemplateTest, TheIconThenTheLinesOneUnderTheOtherThenOk) {
-    const DialogTemplate t = shell::AboutBoxTemplate("关于 X", {"X 1.0 版", "second"});
+    const DialogTemplate t = ui::AboutBoxTemplate("关于 X", {"X 1.0 版", "second"});
     EXPECT_EQ(t.caption, "关于 X");
     ASSERT_EQ(t.controls.size(), 4u);
     EXPECT_EQ(t.controls[0].kind, platform::ControlKind::Picture);
@@ -192,7 +193,7 @@ bool AboutOpensOver(CDialog& frame, platform::ScopedPopupMenuRecorder& menus, pl
         modal = !frame.IsWindowEnabled();
         box.GetDlgItem(platform::IDOK)->Click();
     });
-    menus->QueueChoice(shell::kAboutCommand);
+    menus->QueueChoice(ui::kAboutCommand);
     const platform::Rect at = frame.GetWindowRect();
     platform::PostMessage(frame.Handle(), platform::WM_SYSCOMMAND, static_cast<std::int64_t>(platform::SC_MOUSEMENU),
                           platform::Param::Of(platform::Point{at.x + 100, at.y + 10}));
@@ -215,9 +216,9 @@ TEST_F(LoginFrameMenuTest, TheAboutEntryOpensTheBoxOverTheLoginFrame) {
 
 TEST(MainWindowMenuTest, TheAboutEntryOpensTheBoxOverTheMainWindow) {
     platform::ScopedUiLoop loop;
-    shell::ScopedSkinFolder skin{CPathConfig::GetInstance().GetSkinDir()};
+    ui::ScopedSkinFolder skin{CPathConfig::GetInstance().GetSkinDir()};
     lexmora_test::TestPages pages;
-    shell::ScopedMainWindowPages makers{pages.Makers()};
+    pages::ScopedMainWindowPages makers{pages.Makers()};
     platform::ScopedMessageBoxRecorder boxes;
     platform::ScopedPopupMenuRecorder menus;
     CLexmoraDlg main(MainWindowSession{{}, "guest-7", nullptr});

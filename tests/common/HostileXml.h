@@ -22,6 +22,8 @@ inline std::string Attributes(std::size_t n) {
 }
 
 // Elements nested depth deep: <a><a>...</a></a>
-inline std::string Nested(std::size_t depth) { return Repeat("<a>", depth) + Repeat("</a>", depth); }
+inline std::string Nested(std::size_t depth) {
+    return Repeat("<a>", depth) + Repeat("</a>", depth);
+}
 
 }  // namespace lexmora_test

@@ -23,7 +23,7 @@ public:
         bool folder = false;
         std::string bytes;  // a file's
         ino_t inode = 0;
-        std::string seen;   // what the look gave
+        std::string seen;  // what the look gave
     };
 
     explicit SyncRecorder(std::function<std::string()> look = {}) : look_(std::move(look)) {

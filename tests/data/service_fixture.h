@@ -27,8 +27,8 @@ public:
         options.fileRoot = fileRoot_;
         started_ = service_.Start(options);
         if (!started_) return;
-        for (const Setting key : {Setting::ServiceUrl, Setting::MakerSiteUrl, Setting::ProductSiteUrl,
-                                  Setting::UpdateServerUrl}) {
+        for (const Setting key :
+             {Setting::ServiceUrl, Setting::MakerSiteUrl, Setting::ProductSiteUrl, Setting::UpdateServerUrl}) {
             settings_.emplace_back(key, service_.BaseUrl());
         }
         settings_.emplace_back(Setting::FileServerUrl, service_.FileUrl());

@@ -53,7 +53,7 @@ inline constexpr DownloadMessages kTestDownloadMessages{kDownloadProgress, kDown
 
 struct RecordedMessage {
     unsigned msg = 0;
-    std::string text;       // wParam as a text
+    std::string text;         // wParam as a text
     std::int64_t number = 0;  // lParam as a number
 };
 

@@ -15,6 +15,7 @@
 // folder's e2e/.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,8 +34,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/Image.h"
 #include "platform/gtk/DisplayProbe.h"
@@ -69,7 +68,7 @@ constexpr platform::Point kNameField{216, 84};
 constexpr platform::Point kPasswordField{216, 129};
 constexpr platform::Point kLoginButton{110, 204};
 constexpr platform::Point kGuestLink{147, 242};
-constexpr platform::Point kRestingPlace{200, 272};  // an empty part of the login page
+constexpr platform::Point kRestingPlace{200, 272};        // an empty part of the login page
 constexpr platform::Point kGuestLinkUnderline{100, 248};  // drawn while the pointer is over the link
 constexpr int kFieldFocusRingX = 73;                      // left of both fields, where their focus ring shows
 constexpr int kMainWidth = 802, kMainHeight = 502;
@@ -193,34 +192,46 @@ inline bool ShowsText(const platform::Rect& area) {
 // taken before the click or key that changes it).
 inline bool WaitForChange(const platform::Rect& area, const platform::Image& before,
                           std::chrono::milliseconds limit = 15s) {
-    return WaitUntil([&] {
-        const platform::Image now = Screen(area);
-        return !now.IsEmpty() && !(now == before);
-    }, limit);
+    return WaitUntil(
+        [&] {
+            const platform::Image now = Screen(area);
+            return !now.IsEmpty() && !(now == before);
+        },
+        limit);
 }
 // Waits until nothing is drawn in the area any more: two pictures of it in
 // a row are the same.
 inline bool WaitUntilStill(const platform::Rect& area, std::chrono::milliseconds limit = 10s) {
     platform::Image last = Screen(area);
-    return WaitUntil([&] {
-        platform::Image now = Screen(area);
-        const bool still = !now.IsEmpty() && now == last;
-        last = std::move(now);
-        return still;
-    }, limit);
+    return WaitUntil(
+        [&] {
+            platform::Image now = Screen(area);
+            const bool still = !now.IsEmpty() && now == last;
+            last = std::move(now);
+            return still;
+        },
+        limit);
 }
 
 inline std::optional<platform::Rect> Window(const std::string& title, int width, int height) {
     return lexmora_test::VisibleWindowOfSize(title, width, height);
 }
-inline std::optional<platform::Rect> MainFrame() { return Window("Quorvel", kMainWidth, kMainHeight); }
+inline std::optional<platform::Rect> MainFrame() {
+    return Window("Quorvel", kMainWidth, kMainHeight);
+}
 inline bool LoginPageShown() {
     return Window("Quorvel", kLoginFrame.width, kLoginFrame.height) && Near(ScreenColour(kLoginButton), kBrand);
 }
 // The login page's field shows its focus ring: it has the keyboard.
-inline bool FieldFocused(platform::Point field) { return NearAt({kFieldFocusRingX, field.y}, kBrand, 24); }
-inline std::optional<platform::Rect> StudyWindow() { return Window("StudyDlg", 477, 365); }
-inline std::optional<platform::Rect> TestWindow() { return Window("TestDlg", 477, 313); }
+inline bool FieldFocused(platform::Point field) {
+    return NearAt({kFieldFocusRingX, field.y}, kBrand, 24);
+}
+inline std::optional<platform::Rect> StudyWindow() {
+    return Window("StudyDlg", 477, 365);
+}
+inline std::optional<platform::Rect> TestWindow() {
+    return Window("TestDlg", 477, 313);
+}
 
 // The X window of a visible toplevel of that title and size, for xdotool.
 inline std::optional<std::string> WindowId(const std::string& title, int width, int height) {
@@ -237,13 +248,19 @@ inline std::optional<std::string> WindowId(const std::string& title, int width, 
 }
 // Gives the window the input focus as a window manager does, once the
 // display has it.
-inline bool FocusWindow(const std::string& id) { return lexmora_test::Xdotool({"windowfocus", "--sync", id}); }
+inline bool FocusWindow(const std::string& id) {
+    return lexmora_test::Xdotool({"windowfocus", "--sync", id});
+}
 
 inline bool ClickIn(const platform::Rect& window, platform::Point at) {
     return lexmora_test::ClickAt(window.x + at.x, window.y + at.y);
 }
-inline bool Key(const std::string& key) { return lexmora_test::Xdotool({"key", "--clearmodifiers", key}); }
-inline bool Type(const std::string& text) { return lexmora_test::Xdotool({"type", "--delay", "50", text}); }
+inline bool Key(const std::string& key) {
+    return lexmora_test::Xdotool({"key", "--clearmodifiers", key});
+}
+inline bool Type(const std::string& text) {
+    return lexmora_test::Xdotool({"type", "--delay", "50", text});
+}
 
 // A message box of the program (a native dialog at the screen's corner,
 // "确定" at the right of its button row).
@@ -256,7 +273,9 @@ inline std::optional<platform::Rect> MessageBox() {
     return std::nullopt;
 }
 // The box is drawn: its text on its light face.
-inline bool BoxDrawn(const platform::Rect& box) { return ShowsText(box); }
+inline bool BoxDrawn(const platform::Rect& box) {
+    return ShowsText(box);
+}
 // Clicks the box's button at that share of its width once the box is drawn;
 // true when the box went.
 inline bool ClickMessageBox(const platform::Rect& box, int quarters) {
@@ -549,9 +568,9 @@ protected:
         if (!main) return {};
         const platform::Point cross{main->x + main->width - 28, main->y + 10};
         EXPECT_TRUE(WaitUntil([&] { return Near(ScreenColour(cross), 0xFFFFFFFF, 40); }, 15s)) << "its parts";
-        EXPECT_TRUE(WaitUntil([&] {
-            return ShowsText(PartOf(*main, kPageColumn)) && ShowsText(PartOf(*main, kRightPanelTitle));
-        }, 30s)) << "its pages";
+        EXPECT_TRUE(WaitUntil(
+            [&] { return ShowsText(PartOf(*main, kPageColumn)) && ShowsText(PartOf(*main, kRightPanelTitle)); }, 30s))
+            << "its pages";
         return *main;
     }
 

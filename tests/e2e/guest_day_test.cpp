@@ -18,7 +18,8 @@ protected:
         return "books:\n" + Sql(user / "userbook.db", "select code,nState,iscurrent from BookInfo order by code") +
                "units:\n" +
                Sql(user / "userbook.db", "select code,nHasStduyedCount,nState,nScore from UnitInfo order by code") +
-               "word book:\n" + Sql(user / "UnfamiliarWordsInfo.db", "select Code,State from UnfamiliarWords order by Code");
+               "word book:\n" +
+               Sql(user / "UnfamiliarWordsInfo.db", "select Code,State from UnfamiliarWords order by Code");
     }
 };
 

@@ -22,7 +22,9 @@ protected:
         return Sql(db, "select nHasStduyedCount,nState from UnitInfo where code='" + std::string(kUnit1) + "'") +
                Sql(db, "select code,nState from WordInfo where unitcode='" + std::string(kUnit1) + "' order by code");
     }
-    std::string CurrentBook() { return Sql(UserFolder() / "userbook.db", "select code from BookInfo where iscurrent=1"); }
+    std::string CurrentBook() {
+        return Sql(UserFolder() / "userbook.db", "select code from BookInfo where iscurrent=1");
+    }
     // The data folder's temp/ holds no database of the pupil's.
     bool TempIsEmpty() {
         std::error_code error;

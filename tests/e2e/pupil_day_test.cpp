@@ -42,11 +42,11 @@ protected:
     // close's upload purges.
     std::string State() {
         const fs::path user = UserFolder();
-        return "books:\n" + Sql(user / "userbook.db", "select * from BookInfo order by code") +
-               "units:\n" + Sql(user / "userbook.db", "select * from UnitInfo where bookcode='wy7a' order by code") +
-               "words:\n" +
+        return "books:\n" + Sql(user / "userbook.db", "select * from BookInfo order by code") + "units:\n" +
+               Sql(user / "userbook.db", "select * from UnitInfo where bookcode='wy7a' order by code") + "words:\n" +
                Sql(user / "userbook.db",
-                   "select code,nState,study_date,task_status from WordInfo where unitcode like 'wy7a%' order by code") +
+                   "select code,nState,study_date,task_status from WordInfo where unitcode like 'wy7a%' order by "
+                   "code") +
                "word book:\n" +
                Sql(user / "UnfamiliarWordsInfo.db",
                    "select Code,State,NextReviewDate from UnfamiliarWords where Flag<>2 order by Code");
@@ -79,13 +79,16 @@ TEST_F(RegisteredPupilsDay, FromSignInToCloseAndBackOffline) {
         service->SetFault("/files/sounds/wy7a/wy7a_unit_000002_01.mp3", service::Fault::Delay(3s));
         ASSERT_TRUE(ClickIn(*choice, kThirdBookButton));
         std::optional<platform::Rect> progress;
-        ASSERT_TRUE(WaitUntil([&] {
-            const auto windows = lexmora_test::VisibleWindowsTitled("正在下载教材...");
-            if (!windows.empty()) progress = windows.front();
-            return progress && ShowsText(*progress);
-        }, 10s)) << "the progress window";
-        ASSERT_TRUE(WaitUntil([&] { return !service->RequestsTo("/files/sounds/wy7a/wy7a_unit_000002_01.mp3").empty(); },
-                              10s));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const auto windows = lexmora_test::VisibleWindowsTitled("正在下载教材...");
+                if (!windows.empty()) progress = windows.front();
+                return progress && ShowsText(*progress);
+            },
+            10s))
+            << "the progress window";
+        ASSERT_TRUE(
+            WaitUntil([&] { return !service->RequestsTo("/files/sounds/wy7a/wy7a_unit_000002_01.mp3").empty(); }, 10s));
         ShotNow("download_progress.png", {0, 0, 1280, 1024});
         ASSERT_TRUE(WaitUntil([] { return !Window("DownloagDlg", 802, 502); }, 30s)) << "the download ended";
         service->ClearFaults();
@@ -103,10 +106,10 @@ TEST_F(RegisteredPupilsDay, FromSignInToCloseAndBackOffline) {
         platform::Image counters = Screen(PartOf(main, kUnitCounters));
         ASSERT_TRUE(ClickIn(main, kFirstStudy));
         ASSERT_TRUE(Study({true, false, true, false, true, true, true}, "study_first.png"));
-        EXPECT_EQ(SqlOnceIs(userbook, "select nState,nHasStduyedCount from UnitInfo where code='" +
-                                          std::string(kUnit1) + "'",
-                            "2|5\n"),
-                  "2|5\n");
+        EXPECT_EQ(
+            SqlOnceIs(userbook, "select nState,nHasStduyedCount from UnitInfo where code='" + std::string(kUnit1) + "'",
+                      "2|5\n"),
+            "2|5\n");
         EXPECT_EQ(Sql(UserFolder() / "UnfamiliarWordsInfo.db",
                       "select count(*) from UnfamiliarWords where UnitCode='" + std::string(kUnit1) + "'"),
                   "2\n")
@@ -140,7 +143,8 @@ TEST_F(RegisteredPupilsDay, FromSignInToCloseAndBackOffline) {
         ASSERT_TRUE(WaitUntil([] { return !TestWindow(); }, 10s));
         ASSERT_TRUE(WaitForChange(PartOf(main, kUnitCounters), counters)) << "the page shows the new mark";
         Shot("unit_passed.png");
-        EXPECT_EQ(Sql(userbook, "select nState,nScore from UnitInfo where code='" + std::string(kUnit1) + "'"), "2|100\n");
+        EXPECT_EQ(Sql(userbook, "select nState,nScore from UnitInfo where code='" + std::string(kUnit1) + "'"),
+                  "2|100\n");
 
         // The unit's word list: a word's speaker says it on the speakers.
         ASSERT_TRUE(ClickIn(main, kFirstWordsList));
@@ -183,7 +187,8 @@ TEST_F(RegisteredPupilsDay, FromSignInToCloseAndBackOffline) {
         std::optional<platform::Rect> editor;
         ASSERT_TRUE(WaitUntil([&] { return (editor = Window(".*", 512, 290)).has_value(); }, 15s)) << "the plan editor";
         const platform::Rect endDate = PartOf(*editor, kPlanEndDate);
-        ASSERT_TRUE(WaitForColour(PointOf(*editor, kPlanOkFace), kBrand) && WaitUntil([&] { return ShowsText(endDate); }))
+        ASSERT_TRUE(WaitForColour(PointOf(*editor, kPlanOkFace), kBrand) &&
+                    WaitUntil([&] { return ShowsText(endDate); }))
             << "the plan editor's dates";
         for (int day = 0; day < 2; ++day) {
             WaitUntilStill(endDate);

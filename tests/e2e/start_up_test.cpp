@@ -32,7 +32,9 @@ std::chrono::milliseconds Since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
-bool LoginFrameOnScreen() { return Window("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); }
+bool LoginFrameOnScreen() {
+    return Window("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value();
+}
 
 class StartUp : public PupilsDay {
 protected:
@@ -40,14 +42,10 @@ protected:
     std::unique_ptr<Program> StartProgram(const std::string& service, const std::string& updates,
                                           std::vector<std::string> more = {}) {
         std::vector<std::string> env = {
-            "LEXMORA_HOME=" + DataFolder().string(),
-            "XDG_CONFIG_HOME=" + home.File("config"),
-            "XDG_DATA_HOME=" + home.File("share"),
-            "LEXMORA_SERVICE_URL=" + service,
-            "LEXMORA_FILE_URL=" + service + "/files",
-            "LEXMORA_MAKER_URL=" + service,
-            "LEXMORA_PRODUCT_URL=" + service,
-            "LEXMORA_MEDIA_URL=" + service + "/files/media",
+            "LEXMORA_HOME=" + DataFolder().string(),  "XDG_CONFIG_HOME=" + home.File("config"),
+            "XDG_DATA_HOME=" + home.File("share"),    "LEXMORA_SERVICE_URL=" + service,
+            "LEXMORA_FILE_URL=" + service + "/files", "LEXMORA_MAKER_URL=" + service,
+            "LEXMORA_PRODUCT_URL=" + service,         "LEXMORA_MEDIA_URL=" + service + "/files/media",
             "LEXMORA_UPDATE_URL=" + updates,
         };
         env.insert(env.end(), more.begin(), more.end());
@@ -118,8 +116,8 @@ TEST_F(StartUp, WithTheServiceSilentTooTheFrameShowsAndTheSignInEndsAfterTheTime
     std::optional<platform::Rect> box;
     ASSERT_TRUE(WaitUntil([&] { return (box = MessageBox()).has_value(); }, 30s)) << "the login's box";
     EXPECT_GE(Since(pressed), 2500ms) << "refused before the time-out";
-    Shot("start_up_silent_service_refused.png",
-         {0, 0, std::max(kLoginFrame.width, box->x + box->width + 10), std::max(kLoginFrame.height, box->y + box->height + 10)});
+    Shot("start_up_silent_service_refused.png", {0, 0, std::max(kLoginFrame.width, box->x + box->width + 10),
+                                                 std::max(kLoginFrame.height, box->y + box->height + 10)});
     ASSERT_TRUE(AnswerMessageBox());
     EXPECT_TRUE(WaitUntil(LoginPageShown, 5s)) << "the form is there for another try";
     EXPECT_FALSE(MainFrame());
@@ -139,8 +137,8 @@ TEST_F(StartUp, AnUpdateListThatComesLateIsOfferedOverTheLoginFrame) {
     ASSERT_TRUE(updates.Start({0, folder}));
     updates.SetFault(service::kUpdateListPath, service::Fault::Delay(3s));
 
-    auto program =
-        StartProgram(ServiceUrl(), updates.BaseUrl(), {"LEXMORA_UPDATE_PUBLIC_KEY=" + EncodeBase64(key.PublicKey())});
+    auto program = StartProgram(ServiceUrl(), updates.BaseUrl(),
+                                {"LEXMORA_UPDATE_PUBLIC_KEY=" + EncodeBase64(key.PublicKey())});
     TimeToLoginFrame();
     EXPECT_TRUE(lexmora_test::VisibleWindowsTitled(kQuestionCaption).empty()) << "asked before the list came";
 
@@ -151,8 +149,8 @@ TEST_F(StartUp, AnUpdateListThatComesLateIsOfferedOverTheLoginFrame) {
     RecordProperty("question_ms", static_cast<int>(toQuestion.count()));
     EXPECT_TRUE(LoginFrameOnScreen()) << "the question is over the login frame";
     const platform::Rect box = lexmora_test::VisibleWindowsTitled(kQuestionCaption).front();
-    Shot("start_up_late_update_question.png",
-         {0, 0, std::max(kLoginFrame.width, box.x + box.width + 10), std::max(kLoginFrame.height, box.y + box.height + 10)});
+    Shot("start_up_late_update_question.png", {0, 0, std::max(kLoginFrame.width, box.x + box.width + 10),
+                                               std::max(kLoginFrame.height, box.y + box.height + 10)});
 
     // No, with the keyboard: Esc closes the box as its cancel. A key that
     // came before the box had the focus is pressed again.
@@ -168,7 +166,8 @@ TEST_F(StartUp, AnUpdateListThatComesLateIsOfferedOverTheLoginFrame) {
     Shot("start_up_late_update_declined_signed_in.png", main);
     Close(main);
     EXPECT_TRUE(program->Ended(20s));
-    EXPECT_EQ(testsupport::ReadFile(DataFolder() / "update" / "update.txt"), testsupport::ReadFile(folder / "update.txt"))
+    EXPECT_EQ(testsupport::ReadFile(DataFolder() / "update" / "update.txt"),
+              testsupport::ReadFile(folder / "update.txt"))
         << "the list stays for the next start";
 }
 

@@ -69,16 +69,13 @@ public:
     }
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& wParam, const platform::Param& lParam) override {
         switch (msg) {
-            case WM_SHOWUNITPLAN:
-            case WM_REDRAWPLAN:
-            case WM_WORD_RESULT:
-            case WM_OPEN_BOOK_SELECT:
-            case WM_DISABLE_MAIN_CONTROLS:
-            case WM_ENABLE_MAIN_CONTROLS:
-                heard.push_back({msg, wParam.Text(), lParam.Int()});
-                return 0;
-            default:
-                return CCommonDlg::OnMessage(msg, wParam, lParam);
+        case WM_SHOWUNITPLAN:
+        case WM_REDRAWPLAN:
+        case WM_WORD_RESULT:
+        case WM_OPEN_BOOK_SELECT:
+        case WM_DISABLE_MAIN_CONTROLS:
+        case WM_ENABLE_MAIN_CONTROLS: heard.push_back({msg, wParam.Text(), lParam.Int()}); return 0;
+        default: return CCommonDlg::OnMessage(msg, wParam, lParam);
         }
     }
     int Count(unsigned msg) const {
@@ -212,9 +209,12 @@ protected:
     int QueryInt(const std::string& file, const std::string& sql, const SqlParams& params = {}) {
         CDBAccess db;
         const std::string path = (home_ / "User" / "pupil" / file).string();
-        if (file == "log.db") db.OpenLogDb(path);
-        else if (file == "userbook.db") db.OpenUserBookDb(path);
-        else db.OpenUnfamiliarWordsDb(path);
+        if (file == "log.db")
+            db.OpenLogDb(path);
+        else if (file == "userbook.db")
+            db.OpenUserBookDb(path);
+        else
+            db.OpenUnfamiliarWordsDb(path);
         SqliteQuery query = db.Query(sql, params);
         return query.Eof() ? -1 : query.GetIntField(0);
     }
@@ -250,7 +250,8 @@ TEST_F(PupilsRoad, SignInListenStudyTheFirstUnitAndFindItStored) {
 
     // The word list, and a pronunciation from it.
     ASSERT_TRUE(ClickInBook("#FIRSTWORDSLIST"));
-    ASSERT_TRUE(WaitFor([&] { return Eval(book_, "String(document.querySelectorAll('#wordsList li').length)") == "5"; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return Eval(book_, "String(document.querySelectorAll('#wordsList li').length)") == "5"; }));
     EXPECT_EQ(Eval(book_, "document.querySelector('#wordsList li .phonetic').textContent"), "[həˈləʊ]");
     {
         testsupport::SinkRecorder recorder(pulse_.Address());

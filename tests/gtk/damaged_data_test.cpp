@@ -14,13 +14,13 @@
 #include <string>
 #include <thread>
 
+#include "app/KeptFilesMessage.h"
+#include "app/LexmoraDlg.h"
 #include "data/session/User.h"
 #include "pages/BookDlg.h"
 #include "pages/LearningPages.h"
 #include "pages/WindowMessages.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "app/KeptFilesMessage.h"
-#include "app/LexmoraDlg.h"
 #include "tests/common/Files.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/data/session_service_fixture.h"
@@ -80,7 +80,7 @@ protected:
     testsupport::ScopedEnv env_;
     lexmora_test::SampleService service_;
     lexmora_test::RecordingWindow notify_;
-    shell::ScopedMainWindowPages pages_{pages::LearningPages()};
+    pages::ScopedMainWindowPages pages_{pages::LearningPages()};
     CUser* session_ = nullptr;
     PrivateInfo info_;
     std::unique_ptr<CLexmoraDlg> main_;
@@ -94,7 +94,7 @@ TEST_F(DamagedDataOnDisplay, TheMainWindowSaysOnceWhatWasKeptAsideAndWhatComesBa
         std::optional<platform::Rect> box;
         if (!lexmora_test::WaitOnClock(
                 [&] {
-                    const auto windows = lexmora_test::VisibleWindowsTitled(shell::kKeptFilesCaption);
+                    const auto windows = lexmora_test::VisibleWindowsTitled(app::kKeptFilesCaption);
                     if (!windows.empty()) box = windows.front();
                     return box.has_value();
                 },
@@ -107,9 +107,9 @@ TEST_F(DamagedDataOnDisplay, TheMainWindowSaysOnceWhatWasKeptAsideAndWhatComesBa
         answered = lexmora_test::WaitOnClock(
             [&] {
                 lexmora_test::Xdotool({"search", "--onlyvisible", "--name",
-                                       std::string("^") + shell::kKeptFilesCaption + "$", "windowfocus", "%1", "key",
+                                       std::string("^") + app::kKeptFilesCaption + "$", "windowfocus", "%1", "key",
                                        "--clearmodifiers", "Return"});
-                return lexmora_test::VisibleWindowsTitled(shell::kKeptFilesCaption).empty();
+                return lexmora_test::VisibleWindowsTitled(app::kKeptFilesCaption).empty();
             },
             20s);
     });

@@ -3,6 +3,7 @@
 // exactly the regions worked out pixel by pixel from its look and its shown
 // children, after the frame opens and after its look and its parts change.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,13 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <cairo.h>
-
 #include "platform/gtk/DisplayProbe.h"
-#include "ui/CommonDlg.h"
-#include "ui/PngBtn.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/skin/skin_catalogue.h"
+#include "ui/CommonDlg.h"
+#include "ui/PngBtn.h"
 
 namespace {
 
@@ -53,8 +52,7 @@ struct Shapes {
 // The frame's shapes worked out from scratch: the look's regions and the
 // rectangles of the children shown (a child shows only within the extents of
 // the look's half-opaque pixels).
-Shapes Expected(const platform::Image& look, const std::vector<platform::Rect>& shownChildren, int width,
-                int height) {
+Shapes Expected(const platform::Image& look, const std::vector<platform::Rect>& shownChildren, int width, int height) {
     Shapes shapes{PixelByPixel(look, 1), PixelByPixel(look, 128)};
     cairo_rectangle_int_t extents{0, 0, width, height};
     if (!cairo_region_is_empty(shapes.shown.get())) cairo_region_get_extents(shapes.shown.get(), &extents);

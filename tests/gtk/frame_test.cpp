@@ -95,7 +95,10 @@ protected:
         skin.WritePng("btn3.png", 60, 24, kButtonHover);
         for (int state = 1; state <= 3; ++state) {
             platform::Image image(60, 24);
-            platform::FillRect(image, {30, 0, 30, 24}, state == 1 ? kButton : state == 2 ? kButtonPressed : kButtonHover);
+            platform::FillRect(image, {30, 0, 30, 24},
+                               state == 1   ? kButton
+                               : state == 2 ? kButtonPressed
+                                            : kButtonHover);
             skin.WritePng("half" + std::to_string(state) + ".png", image);
         }
         ASSERT_TRUE(frame.Create());
@@ -215,7 +218,8 @@ TEST(FrameWithoutCompositor, TheTransparentMarginIsCutOutOfTheWindow) {
     std::string shape;
     ASSERT_TRUE(WaitFor(
         [&] {
-            std::string id = lexmora_test::ProgramOutputOf({"xdotool", "search", "--onlyvisible", "--name", "^形状测试$"}, true);
+            std::string id = lexmora_test::ProgramOutputOf(
+                {"xdotool", "search", "--onlyvisible", "--name", "^形状测试$"}, true);
             id = id.substr(0, id.find('\n'));
             if (id.empty()) return false;
             shape = lexmora_test::ProgramOutputOf({"xwininfo", "-id", id, "-shape"}, true);

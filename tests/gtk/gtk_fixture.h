@@ -9,12 +9,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,9 +69,8 @@ inline int RunProgram(const std::vector<std::string>& args,
 // window must read the key while the mapping lasts. Its exit status or -1.
 inline int RunProgramLooping(const std::vector<std::string>& args,
                              std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-    return RunProgramWhile(args, limit, [] {
-        platform::UiLoop::Current().RunUntil([] { return false; }, std::chrono::milliseconds(10));
-    });
+    return RunProgramWhile(
+        args, limit, [] { platform::UiLoop::Current().RunUntil([] { return false; }, std::chrono::milliseconds(10)); });
 }
 
 // Types the text into the window that has the keyboard focus.
@@ -111,7 +109,9 @@ inline std::string ProgramOutputOf(const std::vector<std::string>& args, bool ev
 
 // What a program writes to its standard output (for xprop and xdotool's
 // queries); empty when it failed.
-inline std::string ProgramOutput(const std::vector<std::string>& args) { return ProgramOutputOf(args, false); }
+inline std::string ProgramOutput(const std::vector<std::string>& args) {
+    return ProgramOutputOf(args, false);
+}
 
 // xdotool with these arguments; true when it succeeded.
 inline bool Xdotool(std::vector<std::string> args) {
@@ -123,7 +123,8 @@ inline bool Xdotool(std::vector<std::string> args) {
 // commands there. It first goes to the screen's corner, because a --sync
 // move to where the pointer already is would wait for a motion that never comes.
 inline bool PointerAt(int x, int y, std::vector<std::string> then = {}) {
-    std::vector<std::string> args = {"mousemove", "0", "0", "mousemove", "--sync", std::to_string(x), std::to_string(y)};
+    std::vector<std::string> args = {"mousemove",      "0", "0", "mousemove", "--sync", std::to_string(x),
+                                     std::to_string(y)};
     args.insert(args.end(), then.begin(), then.end());
     return Xdotool(args);
 }
@@ -166,7 +167,9 @@ inline bool GiveFocusTo(unsigned long xWindow) {
 }
 
 // The same for a window's toplevel; UI thread.
-inline bool GiveFocus(const platform::MessageWindow& toplevel) { return GiveFocusTo(platform::gtk::XWindowOf(toplevel)); }
+inline bool GiveFocus(const platform::MessageWindow& toplevel) {
+    return GiveFocusTo(platform::gtk::XWindowOf(toplevel));
+}
 
 // The pupil's hands on a thread of their own, for what happens while a
 // window runs a modal loop: the thread asks the UI thread what it needs to

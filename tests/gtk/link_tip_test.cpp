@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr platform::Rect kFrame{100, 100, 400, 240};
 constexpr platform::Rect kHost{40, 40, 202, 120};  // in the frame, as the plan view sits in the main window
-constexpr platform::Point kLinkAt{110, 3};          // in the host
+constexpr platform::Point kLinkAt{110, 3};         // in the host
 
 // A child window that hosts the link as the plan view does.
 class LinkHost : public CDialog {
@@ -40,13 +40,13 @@ public:
     void Paint() {
         const platform::Rect rect = GetWindowRect();
         platform::Image look(std::max(rect.width, 1), std::max(rect.height, 1));
-        platform::FillRect(look, {0, 0, look.Width(), look.Height()}, shell::ArgbOf(shell::kPlanGround));
+        platform::FillRect(look, {0, 0, look.Width(), look.Height()}, ui::ArgbOf(ui::kPlanGround));
         controls.Paint(look);
         UpdateLayeredWindow(std::move(look));
     }
 
     CHyperLink link;
-    shell::CDrawnControls controls;
+    ui::DrawnControls controls;
 
 protected:
     bool IsChildWindow() const override { return true; }
@@ -76,7 +76,7 @@ protected:
         host.link.MoveWindow({kLinkAt.x, kLinkAt.y, 10, 10});
         host.link.SetLinkText("修改计划");
         host.link.SetToolTipText("http://127.0.0.1:8765");
-        host.link.SetColors(0x975A28, 0xCC6600, 0xCC6600, shell::kPlanGround);
+        host.link.SetColors(0x975A28, 0xCC6600, 0xCC6600, ui::kPlanGround);
         host.Paint();
         host.ShowWindow(true);
         ASSERT_TRUE(platform::gtk::WaitUntilDrawn(frame, 5s));

@@ -7,11 +7,11 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "data/sqlite/SqliteDatabase.h"
 #include "platform/Image.h"
 #include "platform/InputMessages.h"
-#include "data/sqlite/SqliteDatabase.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "service/AccountEndpoints.h"
 #include "service/BookEndpoints.h"
@@ -82,7 +82,9 @@ bool Near(const Rgb& c, std::uint32_t argb, int tolerance = 24) {
            std::abs(c.b - static_cast<int>(argb & 0xFF)) <= tolerance;
 }
 
-Rgb ScreenColour(platform::Point at) { return ColourAt(lexmora_test::ScreenImage({at.x, at.y, 1, 1}), 0, 0); }
+Rgb ScreenColour(platform::Point at) {
+    return ColourAt(lexmora_test::ScreenImage({at.x, at.y, 1, 1}), 0, 0);
+}
 
 using lexmora_test::ShowsInk;  // typed text, not a field's pale placeholder
 
@@ -171,7 +173,8 @@ int OtherPort(int taken) {
 class ProgramOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(WaitUntil([] { return VisibleWindowsTitled("Quorvel").empty(); }, 5s)) << "a window left by another test";
+        ASSERT_TRUE(WaitUntil([] { return VisibleWindowsTitled("Quorvel").empty(); }, 5s))
+            << "a window left by another test";
     }
 
     // The local service of this test, on the port the program will use.
@@ -200,7 +203,8 @@ protected:
 
     // The login frame is up and its page has loaded.
     static bool LoginPageShown() {
-        return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height) && Near(ScreenColour(kLoginButton), kBrand);
+        return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height) &&
+               Near(ScreenColour(kLoginButton), kBrand);
     }
 
     static void TypeInto(platform::Point field, const std::string& text) {
@@ -272,7 +276,8 @@ TEST_F(ProgramOnDisplay, ANewUserSignsInOnTheBundledServiceAndTheNextFrameOpens)
     TypeInto(kPasswordField, "lexmora");
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     std::optional<platform::Rect> found;
-    ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s)) << "signed in, the next frame opened";
+    ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s))
+        << "signed in, the next frame opened";
     EXPECT_FALSE(VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the login frame closed";
     const platform::Rect main = *found;
     // The bundled service's sample is dated from the day it starts: words are due today.
@@ -301,7 +306,8 @@ TEST_F(ProgramOnDisplay, OnceTheFrameHasTheFocusTypingAloneSignsIn) {
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", "lexmora"}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     std::optional<platform::Rect> found;
-    ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s)) << "signed in from the keyboard alone";
+    ASSERT_TRUE(WaitUntil([&] { return (found = MainFrame()).has_value(); }, 30s))
+        << "signed in from the keyboard alone";
     EXPECT_EQ(local.RequestsTo(service::kLoginPath).size(), 1u);
     ASSERT_TRUE(WaitUntil([&] { return Painted(*found); }, 10s)) << "the main window and its pages drawn";
     Shot("main-after-keyboard-login.png", *found);
@@ -314,7 +320,9 @@ struct TickedBox {
     platform::Point at;
     const char* column;  // of the saved account's row
 };
-void PrintTo(const TickedBox& box, std::ostream* out) { *out << box.name; }
+void PrintTo(const TickedBox& box, std::ostream* out) {
+    *out << box.name;
+}
 
 class AfterTickingABox : public ProgramOnDisplay, public ::testing::WithParamInterface<TickedBox> {};
 
@@ -329,7 +337,8 @@ TEST_P(AfterTickingABox, EnterSignsIn) {
     ASSERT_TRUE(WaitUntil([] { return MainFrame().has_value(); }, 30s)) << "Enter signed in";
     SqliteDatabase accounts;
     accounts.Open(home.File("data") + "/db/AccountInfo.db");
-    SqliteQuery row = accounts.Query(std::string("SELECT ") + GetParam().column + " FROM AccountInfo WHERE USER = 'pupil'");
+    SqliteQuery row = accounts.Query(std::string("SELECT ") + GetParam().column +
+                                     " FROM AccountInfo WHERE USER = 'pupil'");
     ASSERT_FALSE(row.Eof());
     EXPECT_EQ(row.GetIntField(0), 1) << "the box was ticked";
 }
@@ -380,7 +389,8 @@ TEST_F(ProgramOnDisplay, AWrongPasswordIsRefusedAndTheFormStays) {
     // The pupil reads it and presses Enter; the form is there for another try.
     ASSERT_TRUE(WaitUntil(
         [] {
-            Xdotool({"search", "--onlyvisible", "--name", "^登录$", "windowfocus", "%1", "key", "--clearmodifiers", "Return"});
+            Xdotool({"search", "--onlyvisible", "--name", "^登录$", "windowfocus", "%1", "key", "--clearmodifiers",
+                     "Return"});
             return VisibleWindowsTitled("登录").empty();
         },
         10s));
@@ -436,7 +446,8 @@ TEST_F(ProgramOnDisplay, TheRegistrationLinkOpensTheServicesPageInItsFrame) {
     auto run = Run();
     ASSERT_TRUE(WaitUntil(LoginPageShown, 60s));
     ASSERT_TRUE(lexmora_test::ClickAt(kRegisterLink.x, kRegisterLink.y));
-    ASSERT_TRUE(WaitUntil([] { return VisibleWindowOfSize("注册", 667, 581).has_value(); }, 15s)) << "the registration frame";
+    ASSERT_TRUE(WaitUntil([] { return VisibleWindowOfSize("注册", 667, 581).has_value(); }, 15s))
+        << "the registration frame";
     const platform::Rect frame = *VisibleWindowOfSize("注册", 667, 581);
     // The service's page has loaded: its register button shows in the brand colour.
     const platform::Point submit{frame.x + kRegisterSubmit.x, frame.y + kRegisterSubmit.y};

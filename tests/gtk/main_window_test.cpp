@@ -21,7 +21,6 @@
 #include "app/QuestionDlg.h"
 #include "app/RegisterDlg.h"
 #include "app/UrlOpener.h"
-#include "ui/FrameMessages.h"
 #include "data/session/User.h"
 #include "pages/LearningPages.h"
 #include "pages/WindowMessages.h"
@@ -35,12 +34,13 @@
 #include "tests/data/session_service_fixture.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/gtk/x_windows.h"
+#include "ui/FrameMessages.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-namespace mw = shell::mainwindow;
+namespace mw = app::mainwindow;
 using Tab = CLexmoraDlg::Tab;
 using lexmora_test::ClickAt;
 using lexmora_test::WaitFor;
@@ -50,8 +50,7 @@ enum class Answer { OkPart, Enter, Escape };
 
 class MainWindowOnDisplay : public ::testing::Test {
 protected:
-    MainWindowOnDisplay()
-        : home_(lexmora_test::TestService::NewFolder()), env_("LEXMORA_HOME", home_.string() + "/") {}
+    MainWindowOnDisplay() : home_(lexmora_test::TestService::NewFolder()), env_("LEXMORA_HOME", home_.string() + "/") {}
 
     void SetUp() override {
         ASSERT_TRUE(service_.Started());
@@ -80,7 +79,7 @@ protected:
     void TearDown() override {
         main_.reset();
         CUser::DestroyInstance();
-        shell::CancelRestartRequest();
+        app::CancelRestartRequest();
         std::error_code ignored;
         fs::remove_all(home_, ignored);
     }
@@ -103,7 +102,8 @@ protected:
         int bestDistance = 1 << 30;
         for (int y = 0; y < look.Height(); ++y) {
             for (int x = 0; x < look.Width(); ++x) {
-                const int distance = (x - rect.width / 2) * (x - rect.width / 2) + (y - rect.height / 2) * (y - rect.height / 2);
+                const int distance = (x - rect.width / 2) * (x - rect.width / 2) +
+                                     (y - rect.height / 2) * (y - rect.height / 2);
                 if (look.AlphaAt(x, y) == 255 && distance < bestDistance) {
                     best = {x, y};
                     bestDistance = distance;
@@ -167,7 +167,8 @@ protected:
     // its picture taken; then Enter on it until it is gone.
     static bool AnswerTheBox(const std::string& caption, const std::string& shot) {
         std::optional<platform::Rect> box;
-        if (!lexmora_test::WaitOnClock([&] { return (box = FirstWindowTitled(caption)).has_value(); }, 20s)) return false;
+        if (!lexmora_test::WaitOnClock([&] { return (box = FirstWindowTitled(caption)).has_value(); }, 20s))
+            return false;
         if (!lexmora_test::WaitOnClock([&] { return lexmora_test::ShowsInk(*box); }, 10s)) return false;
         platform::gtk::SaveScreenArea(*box, (lexmora_test::ArtifactFolder() / shot).string());
         return lexmora_test::WaitOnClock(
@@ -201,8 +202,8 @@ protected:
     lexmora_test::SampleService service_;
     std::deque<ScopedSetting> sites_;
     lexmora_test::RecordingWindow notify_;
-    shell::ScopedUrlRecorder browser_;
-    shell::ScopedMainWindowPages pages_{pages::LearningPages(shell::RunRegistrationOverPage)};
+    app::ScopedUrlRecorder browser_;
+    pages::ScopedMainWindowPages pages_{pages::LearningPages(app::RunRegistrationOverPage)};
     CUser* session_ = nullptr;
     std::unique_ptr<CLexmoraDlg> main_;
     std::atomic<bool> previewShown_{false};
@@ -233,7 +234,8 @@ TEST_F(MainWindowOnDisplay, EachTabShowsItsPage) {
         EXPECT_EQ(platform::gtk::ScreenRectOf(*main_), (platform::Rect{0, 0, mw::kWidth, mw::kHeight})) << t.shot;
     }
     // What the screen shows is the window, its panels white.
-    const platform::Image shot = platform::Image::LoadPng((lexmora_test::ArtifactFolder() / "main_window.png").string());
+    const platform::Image shot = platform::Image::LoadPng(
+        (lexmora_test::ArtifactFolder() / "main_window.png").string());
     ASSERT_EQ(shot.Width(), mw::kWidth);
     EXPECT_EQ(shot.PixelAt(780, 320) & 0xFFFFFF, 0xFFFFFFu) << "the help panel's white";
 }
@@ -257,9 +259,7 @@ TEST_P(MainWindowClosing, ClosingShowsThePreviewAndEndsWithTheUploads) {
     EXPECT_FALSE(fs::exists(home_ / "User" / "pupil" / "unfamiliarWords_cache.xml"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, MainWindowClosing,
-                         ::testing::Values(Answer::OkPart, Answer::Enter,
-                                           Answer::Escape),
+INSTANTIATE_TEST_SUITE_P(Answers, MainWindowClosing, ::testing::Values(Answer::OkPart, Answer::Enter, Answer::Escape),
                          [](const auto& p) {
                              switch (p.param) {
                              case Answer::OkPart: return "OkPart";
@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, MainWindowClosing,
 TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
     const fs::path record = home_ / "restart.txt";
     testsupport::ScopedEnv recordEnv("LEXMORA_RESTART_RECORD", record.string());
-    shell::SetRestartProgram(LEXMORA_RESTART_HELPER);
+    app::SetRestartProgram(LEXMORA_RESTART_HELPER);
     lexmora_test::PupilThread menuHand([] {
         if (!lexmora_test::UiWaitFor([] { return platform::gtk::MenuShown(); })) return;
         lexmora_test::Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Return"});
@@ -291,9 +291,9 @@ TEST_F(MainWindowOnDisplay, TheMenusSwitchOfUsersRestartsTheProgram) {
     // The start-up starts the new copy once this one has let go of its files.
     main_.reset();
     CUser::DestroyInstance();
-    ASSERT_TRUE(shell::LaunchRequestedRestart());
+    ASSERT_TRUE(app::LaunchRequestedRestart());
     EXPECT_TRUE(WaitFor([&] { return fs::exists(record) && testsupport::ReadFile(record) == "false\n"; }, 5s));
-    shell::SetRestartProgram({});
+    app::SetRestartProgram({});
 }
 
 // The feedback window, once it is up with its page loaded and drawn; null
@@ -375,7 +375,8 @@ TEST_F(MainWindowOnDisplay, AFeedbackThatCannotBeSentStaysWithTheText) {
         ClickSend(*window);
         told = AnswerTheBox("意见反馈", "feedback_not_sent_message.png");
         platform::Invoke([&] {
-            auto* question = dynamic_cast<CQuestionDlg*>(platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
+            auto* question = dynamic_cast<CQuestionDlg*>(
+                platform::WindowFromHandle(platform::FindWindow("QuestionDlg")));
             if (!question) return;
             kept = question->GetPage()->GetElementValue("description").value_or("");
             Screenshot(*question, "feedback_window_not_sent.png");
@@ -452,8 +453,9 @@ TEST_F(MainWindowOnDisplay, TheRegistrationFrameRunsOverTheMainWindow) {
         ClickAt(quit.x, quit.y);  // the main window's close part, beside the frame
         platform::Invoke([&] {
             lexmora_test::HandleInputSoFar();  // the click on the close part, and what it posted
-            platform::gtk::SaveScreenArea({0, 0, frame->x + frame->width, frame->y + frame->height},
-                                          (lexmora_test::ArtifactFolder() / "registration_over_main_window.png").string());
+            platform::gtk::SaveScreenArea(
+                {0, 0, frame->x + frame->width, frame->y + frame->height},
+                (lexmora_test::ArtifactFolder() / "registration_over_main_window.png").string());
             refused = !main_->IsClosing() && main_->IsWindowVisible() && platform::FindWindow("注册") != 0;
         });
         ClickAt(frame->x + kBack.x, frame->y + kBack.y);

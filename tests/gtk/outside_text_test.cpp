@@ -51,7 +51,9 @@ const std::string kScript = "<script>window.hacked=1</script>";
 const std::string kReference = "a&lt;b";
 
 // An outside text as hostile as it comes, named so that the page's copy of it can be found.
-std::string Hostile(const std::string& name) { return name + kImage + kBold + kScript + kReference; }
+std::string Hostile(const std::string& name) {
+    return name + kImage + kBold + kScript + kReference;
+}
 
 struct ScriptCall {
     std::string function;
@@ -142,7 +144,8 @@ TEST_P(OutsideText, StaysTextOnThePage) {
     // planted one would have: once its error has come, a planted handler
     // would have run.
     page.Eval("(function(){var i=new Image();i.onerror=function(){window.afterPlanted=1;};i.src='x';return '';})()");
-    ASSERT_TRUE(WaitFor([&] { return page.Eval("String(window.afterPlanted)") == "1"; }, 10s)) << "no error for the picture";
+    ASSERT_TRUE(WaitFor([&] { return page.Eval("String(window.afterPlanted)") == "1"; }, 10s))
+        << "no error for the picture";
     EXPECT_EQ(page.Eval("String(window.hacked)"), "undefined") << "outside script ran";
     EXPECT_EQ(page.Eval("String(document.querySelectorAll('img[src=\"x\"], #planted').length)"), "0")
         << "outside markup became an element";
@@ -151,8 +154,7 @@ TEST_P(OutsideText, StaysTextOnThePage) {
               "0")
         << "outside script became a script element";
     for (const std::string& text : c.shown) {
-        EXPECT_EQ(page.Eval("String(document.body.textContent.indexOf(" + Quoted(text) + ") >= 0)"),
-                  "true")
+        EXPECT_EQ(page.Eval("String(document.body.textContent.indexOf(" + Quoted(text) + ") >= 0)"), "true")
             << "not shown as written: " << text;
     }
 }

@@ -14,10 +14,10 @@
 #include "data/app/PathConfig.h"
 #include "pages/PageCall.h"
 #include "platform/gtk/DisplayProbe.h"
-#include "ui/CommonDlg.h"
-#include "ui/DHtmlDialog.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/ui/skin_fixture.h"
+#include "ui/CommonDlg.h"
+#include "ui/DHtmlDialog.h"
 
 namespace {
 
@@ -148,7 +148,8 @@ protected:
                 if (c) text += "|";
                 std::string cell = rows[r][static_cast<std::size_t>(columns[c])];
                 // What a script call's text becomes in the page.
-                for (std::size_t at; (at = cell.find('\xff')) != std::string::npos;) cell.replace(at, 1, "\xEF\xBF\xBD");
+                for (std::size_t at; (at = cell.find('\xff')) != std::string::npos;)
+                    cell.replace(at, 1, "\xEF\xBF\xBD");
                 text += cell + (c < suffixes.size() ? suffixes[c] : "");
             }
         }
@@ -169,8 +170,8 @@ protected:
 
 TEST_F(PageListsOnScreen, TodaysWordsInOneCallAreTheWordsOneByOne) {
     const Rows rows = RowsOf(40, 4);
-    const Filled filled = FillBothWays("TodayUnfamiliarWords.html", "addRow", "addRows", rows,
-                                       {{"wordcount", {"40"}}}, "document.getElementById('rows').innerHTML");
+    const Filled filled = FillBothWays("TodayUnfamiliarWords.html", "addRow", "addRows", rows, {{"wordcount", {"40"}}},
+                                       "document.getElementById('rows').innerHTML");
     EXPECT_EQ(filled.inOneCall, filled.rowByRow);
     EXPECT_EQ(page_.Eval("document.querySelectorAll('#rows tr.word').length"), "40");
     EXPECT_EQ(page_.Eval(RowTexts("#rows tr.word", "td")), ExpectedTexts(rows, {0, 1, 2, 3}));
@@ -186,8 +187,8 @@ TEST_F(PageListsOnScreen, UnfamiliarWordsInOneCallAreTheWordsOneByOneAndKeepTheS
         rows[i][4] = i % 3 == 0 ? "1" : "0";                   // the memo flag
     }
     const std::vector<pages::PageCall> count = {{"setUnfamiliarWordsCount", {"300", "2013年05月01日"}}};
-    const Filled filled =
-        FillBothWays("MyUnfamiliarWords.html", "addRow", "addRows", rows, count, "document.getElementById('rows').innerHTML");
+    const Filled filled = FillBothWays("MyUnfamiliarWords.html", "addRow", "addRows", rows, count,
+                                       "document.getElementById('rows').innerHTML");
     EXPECT_EQ(filled.inOneCall, filled.rowByRow);
     EXPECT_EQ(page_.Eval(RowTexts("#rows tr.word", "td.spell, td.count, td.hard")),
               ExpectedTexts(rows, {1, 2, 3}, {"", " 次", " 人"}));
@@ -213,7 +214,7 @@ TEST_F(PageListsOnScreen, UnfamiliarWordsInOneCallAreTheWordsOneByOneAndKeepTheS
 // is): the list's height and the position, then each row in view with its
 // place in the box and its spelling.
 std::string InView(ListPage& page, const std::string& box, int scrollTop, bool byScrolling) {
-    const std::string scroll = scrollTop < 0  ? ""
+    const std::string scroll = scrollTop < 0 ? ""
                                : byScrolling ? "box.scrollTop=" + std::to_string(scrollTop) + ";"
                                              : "scrollRowsTo(box," + std::to_string(scrollTop) + ");";
     return page.Eval("(function(){var box=document.querySelector('" + box + "');" + scroll +
@@ -277,7 +278,8 @@ TEST_F(PageListsOnScreen, ALongListShowsWhatTheWholeListShowsWhereverItIsScrolle
         rows[i][1] = "word" + std::to_string(i) + " " + rows[i][1];
     }
     std::string before;
-    ASSERT_TRUE(WaitFor([&] { return (before = InView(page_, "#wordsBox", 12000, true)).find(":word4") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return (before = InView(page_, "#wordsBox", 12000, true)).find(":word4") != std::string::npos; }));
     ASSERT_TRUE(page_.Call("setUnfamiliarWordsCount", {"700", "2013年05月01日"}));
     ASSERT_TRUE(page_.Call("addRows", {pages::JsonRows(rows)}));
     EXPECT_EQ(InView(page_, "#wordsBox", -1, true), before);
@@ -291,7 +293,8 @@ TEST_F(PageListsOnScreen, MemosInOneCallAreTheMemosOneByOne) {
         memos[i][6] = "m" + std::to_string(i) + "_bad";
     }
     const Filled filled = FillBothWays("MyUnfamiliarWords.html", "loadinfo", "loadinfos", memos,
-                                       {{"InitUnfamiliarWords", {""}}}, "document.getElementById('memoList').innerHTML");
+                                       {{"InitUnfamiliarWords", {""}}},
+                                       "document.getElementById('memoList').innerHTML");
     EXPECT_EQ(filled.inOneCall, filled.rowByRow);
     EXPECT_EQ(page_.Eval(RowTexts("#memoList .memo-card", ".memo-text")), ExpectedTexts(memos, {2}));
     ASSERT_TRUE(page_.Call("loadcaption", {"巧计单词:<font color='0066cc'>w1</font>"}));

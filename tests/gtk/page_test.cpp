@@ -1,6 +1,8 @@
 // Page windows in WebKit on a real display: local pages of the skin, the
 // service's pages, and a page of another origin.
 
+#include "platform/Page.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -12,7 +14,6 @@
 
 #include "data/common/ErrorReport.h"
 #include "platform/InputMessages.h"
-#include "platform/Page.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/ui/skin_fixture.h"
@@ -91,7 +92,8 @@ std::string PageHtml(const std::string& title) {
            "</title><style>body{margin:0;background:#fff}"
            "#PLAY{position:absolute;left:10px;top:10px;width:120px;height:60px;background:#c03020}"
            "#PLAY span{display:block;height:60px}</style><script>" +
-           kScript + "</script></head><body><div id=\"PLAY\"><b id=\"\"><span>Play</span></b></div>"
+           kScript +
+           "</script></head><body><div id=\"PLAY\"><b id=\"\"><span>Play</span></b></div>"
            "<p style=\"position:absolute;top:80px\">学习 Lexmora</p>"
            "<input id=\"t_loginname\" style=\"position:absolute;left:10px;top:150px;width:200px;height:24px\">"
            "<input id=\"t_remember\" type=\"checkbox\" value=\"on\" "
@@ -217,9 +219,8 @@ TEST_F(PageOnDisplay, ScriptCallsReturnTheFunctionsValue) {
 class ReportLog {
 public:
     ReportLog() {
-        previous_ = SetErrorReporter([this](const std::string& func, const std::string& text) {
-            reports.push_back(func + " | " + text);
-        });
+        previous_ = SetErrorReporter(
+            [this](const std::string& func, const std::string& text) { reports.push_back(func + " | " + text); });
     }
     ~ReportLog() { SetErrorReporter(previous_); }
     ReportLog(const ReportLog&) = delete;
@@ -282,8 +283,15 @@ TEST_F(PageOnDisplay, PostedCallsOutliveTheirDocumentAndTheirPage) {
 
 TEST_F(PageOnDisplay, ScriptArgumentsArriveAsData) {
     ASSERT_TRUE(LoadLocal());
-    const Args tricky = {"plain", "it's \"quoted\"", "back\\slash", "</script><script>alert(1)</script>",
-                         "'); window.hacked = 1; ('", "${x} `tick`", "line\nbreak\ttab", "学习 ü", ""};
+    const Args tricky = {"plain",
+                         "it's \"quoted\"",
+                         "back\\slash",
+                         "</script><script>alert(1)</script>",
+                         "'); window.hacked = 1; ('",
+                         "${x} `tick`",
+                         "line\nbreak\ttab",
+                         "学习 ü",
+                         ""};
     std::string joined;
     for (std::size_t i = 0; i < tricky.size(); ++i) joined += (i ? "|" : "") + tricky[i];
     EXPECT_EQ(page.CallScriptArgs("echo", tricky), joined);
@@ -440,7 +448,8 @@ TEST_F(PageOnDisplay, AFailedServicePageIsReplacedByTheErrorPageOnce) {
     // once the browser's own error page is on the screen.
     ASSERT_TRUE(platform::gtk::WaitUntilPainted(frame, 5s));
     ASSERT_TRUE(page.Load(CDHtmlDialog::LocalPageUrl("page.htm")));
-    EXPECT_EQ(page.completed, (Args{CDHtmlDialog::LocalPageUrl("NetError.htm"), CDHtmlDialog::LocalPageUrl("page.htm")}))
+    EXPECT_EQ(page.completed,
+              (Args{CDHtmlDialog::LocalPageUrl("NetError.htm"), CDHtmlDialog::LocalPageUrl("page.htm")}))
         << "no second error page";
 }
 

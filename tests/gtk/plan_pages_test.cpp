@@ -125,11 +125,8 @@ public:
             CUser::GetInstance()->SetCurrentBook(downloaded);
             view.ShowUnitPlan(downloaded + "_unit_000001");
             return 0;
-        case WM_WORD_RESULT:
-            view.SetItemValue(w.Text(), l.Int());
-            return 0;
-        default:
-            return CCommonDlg::OnMessage(msg, w, l);
+        case WM_WORD_RESULT: view.SetItemValue(w.Text(), l.Int()); return 0;
+        default: return CCommonDlg::OnMessage(msg, w, l);
         }
     }
 
@@ -231,8 +228,9 @@ protected:
     // Where an element of a page is on the screen (its centre).
     static std::optional<platform::Point> ElementOnScreen(CDHtmlDialog& page, const std::string& id) {
         const auto box = page.CallScript(
-            "eval", "(function(){var r=document.getElementById('" + id +
-                        "').getBoundingClientRect();return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
+            "eval",
+            "(function(){var r=document.getElementById('" + id +
+                "').getBoundingClientRect();return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()");
         // A page inside a frame is a child of it; a modal page a toplevel of its own.
         auto at = platform::gtk::ScreenRectOfChild(page);
         if (!at) at = platform::gtk::ScreenRectOf(page);
@@ -277,8 +275,8 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
     ASSERT_TRUE(platform::gtk::WaitUntilPainted(*main, 5s));
     ASSERT_TRUE(LumpOnScreen(view, "pep3a_unit_00001_02"));
     EXPECT_EQ(TipAt(view, "pep3a_unit_00001_02"), "ruler 没记住");  // studied, and in the unfamiliar-word book
-    ASSERT_TRUE(SaveTipWith({kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height},
-                            "plan_chart.png"));
+    ASSERT_TRUE(
+        SaveTipWith({kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height}, "plan_chart.png"));
     EXPECT_EQ(TipAt(view, "pep3a_unit_00001_01"), "hello 记住了");
 
     // ---- The textbook choice and a download with its progress window ----
@@ -403,8 +401,8 @@ TEST_F(PlanPagesOnDisplay, APupilChoosesATextbookPlansItAndFollowsThePlan) {
     ASSERT_TRUE(LumpOnScreen(again, today));
     EXPECT_EQ(TipAt(again, today), " 没记住");  // today's five words are due
     EXPECT_EQ(TipAt(again, plandays::PlanDayText(platform::CurrentClock().Now(), 1)), " 没学");
-    ASSERT_TRUE(SaveTipWith({kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height},
-                            "plan_days.png"));
+    ASSERT_TRUE(
+        SaveTipWith({kPlanViewRect.x, kPlanViewRect.y, kPlanViewRect.width, kPlanViewRect.height}, "plan_days.png"));
 }
 
 // The keyboard alone, each window given the focus as a window manager gives
@@ -418,7 +416,8 @@ TEST_F(PlanPagesOnDisplay, TheKeyboardLeavesTheChoiceAndDrivesThePlanEditor) {
         lexmora_test::PupilThread pupil([] {
             unsigned long window = 0;
             if (!lexmora_test::UiWaitFor([&] {
-                    auto* frame = dynamic_cast<CDownLoadBook_Dlg*>(platform::WindowFromHandle(platform::FindWindow("DownloagDlg")));
+                    auto* frame = dynamic_cast<CDownLoadBook_Dlg*>(
+                        platform::WindowFromHandle(platform::FindWindow("DownloagDlg")));
                     if (!frame || !frame->Page().GetPage() || !frame->Page().GetPage()->IsDocumentReady()) return false;
                     if (!platform::gtk::WaitUntilDrawn(*frame, 5s)) return false;
                     window = platform::gtk::XWindowOf(*frame);
@@ -451,8 +450,8 @@ TEST_F(PlanPagesOnDisplay, TheKeyboardLeavesTheChoiceAndDrivesThePlanEditor) {
     auto focusEditor = [&](int runsBefore) {
         unsigned long window = 0;
         const bool up = lexmora_test::UiWaitFor([&] {
-            if (!editor || main->editorRuns != runsBefore || !page().GetPage() || !page().GetPage()->IsDocumentReady() ||
-                eval("document.getElementById('endDay').textContent") == "") {
+            if (!editor || main->editorRuns != runsBefore || !page().GetPage() ||
+                !page().GetPage()->IsDocumentReady() || eval("document.getElementById('endDay').textContent") == "") {
                 return false;
             }
             if (!platform::gtk::WaitUntilDrawn(*editor, 5s)) return false;

@@ -82,8 +82,9 @@ TEST_F(PopupMenuOnDisplay, AClickedItemPostsItsCommand) {
 }
 
 TEST_F(PopupMenuOnDisplay, TheKeyboardChoosesPastTheSeparator) {
-    const unsigned chosen = TrackWhile([] { lexmora_test::Xdotool({"key", "--delay", "80", "Down", "Down", "Down",
-                                                                   "Down", "Return"}); });
+    const unsigned chosen = TrackWhile([] {
+        lexmora_test::Xdotool({"key", "--delay", "80", "Down", "Down", "Down", "Down", "Return"});
+    });
     EXPECT_EQ(chosen, 1006u) << "the fourth item is the one after the separator";
     EXPECT_EQ(frame.commands, std::vector<std::int64_t>{1006});
 }

@@ -16,10 +16,10 @@
 
 #include "platform/gtk/DisplayProbe.h"
 #include "platform/gtk/WebKitPage.h"
-#include "ui/CommonDlg.h"
-#include "ui/DHtmlDialog.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/ui/skin_fixture.h"
+#include "ui/CommonDlg.h"
+#include "ui/DHtmlDialog.h"
 
 namespace {
 

@@ -181,7 +181,9 @@ protected:
                               "a.top>=o.top-0.5&&a.bottom<=o.bottom+0.5;}"
                               "var r=e.getBoundingClientRect();"
                               "return String(inside(r,e.closest('td').getBoundingClientRect())&&"
-                              "inside(r,document.querySelector(" + Quoted(box) + ").getBoundingClientRect())&&"
+                              "inside(r,document.querySelector(" +
+                              Quoted(box) +
+                              ").getBoundingClientRect())&&"
                               "e.scrollWidth<=e.clientWidth);})()");
     }
 
@@ -346,8 +348,9 @@ TEST_F(ReviewPagesOnScreen, TheUnfamiliarWordBookShowsMemosFromTheServiceAVoteCo
     EXPECT_EQ(Eval(book, "document.querySelector('#memoList .memo-who .nick').textContent"), "<b>Bob</b>");
     EXPECT_EQ(Count(book, "#memoList script, #memoList b, #memoList img:not(.avatar)"), "0");
     // An image that cannot load fails after any made before it would have.
-    Eval(book, "(function () { window.probed = false; const i = new Image(); i.onerror = () => { window.probed = true; }; "
-               "i.src = 'x'; return ''; })()");
+    Eval(book,
+         "(function () { window.probed = false; const i = new Image(); i.onerror = () => { window.probed = true; }; "
+         "i.src = 'x'; return ''; })()");
     ASSERT_TRUE(WaitFor([&] { return Eval(book, "String(window.probed)") == "true"; }));
     EXPECT_EQ(Eval(book, "String(window.hacked)"), "undefined");
     Screenshot("unfamiliar_words_markup_memo.png");

@@ -56,8 +56,8 @@ public:
         for (char** e = environ; *e; ++e) {
             if (std::string(*e).rfind("LEXMORA_", 0) != 0) env.push_back(*e);
         }
-        for (const char* name : {"LEXMORA_SERVICE_URL", "LEXMORA_MAKER_URL", "LEXMORA_PRODUCT_URL",
-                                 "LEXMORA_UPDATE_URL"}) {
+        for (const char* name :
+             {"LEXMORA_SERVICE_URL", "LEXMORA_MAKER_URL", "LEXMORA_PRODUCT_URL", "LEXMORA_UPDATE_URL"}) {
             env.push_back(std::string(name) + "=" + dead);
         }
         env.push_back("LEXMORA_FILE_URL=" + dead + "/files");
@@ -109,7 +109,8 @@ std::optional<platform::Rect> LoginFrame() {
 bool LoginPageShown() {
     if (!LoginFrame()) return false;
     const std::string path = (std::filesystem::temp_directory_path() /
-                              ("lexmora-second-start-" + std::to_string(::getpid()) + ".png")).string();
+                              ("lexmora-second-start-" + std::to_string(::getpid()) + ".png"))
+                                 .string();
     if (!platform::gtk::SaveScreenArea({kLoginButton.x, kLoginButton.y, 1, 1}, path)) return false;
     const std::uint32_t pixel = platform::Image::LoadPng(path).PixelAt(0, 0);
     std::filesystem::remove(path);
@@ -137,8 +138,8 @@ TEST(SecondStart, ShowsTheMinimisedLoginFrameOfTheCopyThatRunsAndEnds) {
     EXPECT_EQ(second.ExitStatus(), 0);
     ASSERT_TRUE(WaitUntil(LoginPageShown, 10s)) << "the first copy's frame is back with its page";
     EXPECT_EQ(VisibleWindowsTitled("Quorvel").size(), 1u) << "no message box beside it";
-    ASSERT_TRUE(platform::gtk::SaveScreenArea(kLoginFrame,
-                                              (lexmora_test::ArtifactFolder() / "second-start.png").string()));
+    ASSERT_TRUE(
+        platform::gtk::SaveScreenArea(kLoginFrame, (lexmora_test::ArtifactFolder() / "second-start.png").string()));
 
     ASSERT_TRUE(lexmora_test::ClickAt(kClosePart.x, kClosePart.y));
     EXPECT_TRUE(first.Ended(15s)) << "the first copy goes on as before and closes";

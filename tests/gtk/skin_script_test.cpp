@@ -129,7 +129,8 @@ protected:
     // Types into the focused field and waits until the field holds what it
     // should then: every key before it has been handled.
     bool TypeAndWait(const std::string& text, const std::string& field, const std::string& value) {
-        return Xdotool({"type", "--delay", "20", text}) && WaitFor([&] { return page.Call("valueOf", {field}) == value; });
+        return Xdotool({"type", "--delay", "20", text}) &&
+               WaitFor([&] { return page.Call("valueOf", {field}) == value; });
     }
 
     void Screenshot(const std::string& name) {
@@ -202,13 +203,13 @@ TEST_F(SharedScript, PhoneticReferencesBecomeCharacters) {
         {"[&#712;&#230;pl]", "[ˈæpl]"},
         {"&#240;&#601;", "ðə"},
         {"&#x259;&#X283;", "əʃ"},
-        {"&#128512;", "\xF0\x9F\x98\x80"},       // beyond the 16-bit plane
-        {"&#0;", "&#0;"},                        // names no character
-        {"&#55296;", "&#55296;"},                // a surrogate
-        {"&#1114112;", "&#1114112;"},            // beyond U+10FFFF
-        {"&#601", "&#601"},                      // no semicolon: no reference
-        {"&amp;", "&amp;"},                      // only numeric references are decoded
-        {"&#60;b&#62;", "<b>"},                  // a decoded "<" is still text
+        {"&#128512;", "\xF0\x9F\x98\x80"},  // beyond the 16-bit plane
+        {"&#0;", "&#0;"},                   // names no character
+        {"&#55296;", "&#55296;"},           // a surrogate
+        {"&#1114112;", "&#1114112;"},       // beyond U+10FFFF
+        {"&#601", "&#601"},                 // no semicolon: no reference
+        {"&amp;", "&amp;"},                 // only numeric references are decoded
+        {"&#60;b&#62;", "<b>"},             // a decoded "<" is still text
     };
     for (const Case& c : cases) {
         EXPECT_EQ(page.Call("decoded", {c.phonetic}), c.shown) << c.phonetic;

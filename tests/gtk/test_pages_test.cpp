@@ -56,12 +56,12 @@ struct PageFace {
 };
 
 const std::vector<PageFace>& Faces() {
-    static const std::vector<std::string> testFunctions = {"setWordsNum", "setNowPos", "setWrongCount", "setInfo",
-                                                           "add_textbox_btn", "setCaretPosition", "initT", "test",
-                                                           "goToNext", "next"};
-    static const std::vector<std::string> resultFunctions = {"show_result", "setWordsNum", "setWrongNum",
-                                                             "setTimeMin", "setTimeSec", "setTestMark", "isPass",
-                                                             "hideSecondBtn", "showFullMarks"};
+    static const std::vector<std::string> testFunctions = {
+        "setWordsNum",      "setNowPos", "setWrongCount", "setInfo",  "add_textbox_btn",
+        "setCaretPosition", "initT",     "test",          "goToNext", "next"};
+    static const std::vector<std::string> resultFunctions = {"show_result", "setWordsNum",   "setWrongNum",
+                                                             "setTimeMin",  "setTimeSec",    "setTestMark",
+                                                             "isPass",      "hideSecondBtn", "showFullMarks"};
     static const std::vector<std::string> resultIds = {"CLOSE", "GOTIT", "SECONDSTUDY", "GOTOWORDPAGE", "TULVEXWANG"};
     static const std::vector<PageFace> faces = {
         {"TestSound.htm", testFunctions, {"CLOSE", "COMMIT", "NEXT", "TESTSOUND", "PLAY", "TEXTBOX"}},
@@ -98,8 +98,8 @@ struct Judgement {
 
 TEST_P(TestPageInWebKit, JudgesTheTypedAnswerTrimmedAndInAnyCaseAndSaysSo) {
     const std::vector<Judgement> cases = {
-        {"apple", "apple", true},         {"apple", "  Apple ", true},    {"apple", "APPLE", true},
-        {"apple", "aple", false},         {"apple", "", false},           {"apple", "apples", false},
+        {"apple", "apple", true},          {"apple", "  Apple ", true},   {"apple", "APPLE", true},
+        {"apple", "aple", false},          {"apple", "", false},          {"apple", "apples", false},
         {"ice cream", "ice  cream", true}, {"don't", "don\u2019t", true}, {"T-shirt", "t-shirt", true},
     };
     for (const Judgement& c : cases) {
@@ -139,8 +139,9 @@ TEST_P(TestPageInWebKit, KeepsTheSpellingFromThePupilUntilTheAnswerIsJudged) {
     page.Call("test");
     EXPECT_NE(page.TextOf("verdict").find("zebra"), std::string::npos);
     // An image that cannot load fails after any made before it would have.
-    page.Eval("(function () { window.probed = false; const i = new Image(); i.onerror = () => { window.probed = true; }; "
-              "i.src = 'x'; return ''; })()");
+    page.Eval(
+        "(function () { window.probed = false; const i = new Image(); i.onerror = () => { window.probed = true; }; "
+        "i.src = 'x'; return ''; })()");
     ASSERT_TRUE(lexmora_test::WaitFor([&] { return page.Eval("String(window.probed)") == "true"; }));
     EXPECT_EQ(page.Eval("String(window.hacked === 1)"), "false");
 }
@@ -181,9 +182,12 @@ TEST_P(ResultPageInWebKit, FiveWrongWordsShowWholeWithoutScrolling) {
         {"crayon", "crayon", "n. 蜡笔", "creyon"},
     };
     for (const auto& row : wrong) page.Call("show_result", row);
-    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-             {"setWordsNum", "5"}, {"setWrongNum", "5"}, {"setTimeMin", "1"}, {"setTimeSec", "40"},
-             {"setTestMark", "0"}, {"isPass", "0"}}) {
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{{"setWordsNum", "5"},
+                                                                                      {"setWrongNum", "5"},
+                                                                                      {"setTimeMin", "1"},
+                                                                                      {"setTimeSec", "40"},
+                                                                                      {"setTestMark", "0"},
+                                                                                      {"isPass", "0"}}) {
         page.Call(name, {value});
     }
     const std::string geometry = page.Eval(
@@ -204,9 +208,12 @@ TEST_P(ResultPageInWebKit, FiveWrongWordsShowWholeWithoutScrolling) {
 }
 
 TEST_P(ResultPageInWebKit, FullMarksShowNoListButASentence) {
-    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-             {"setWordsNum", "5"}, {"setWrongNum", "0"}, {"setTimeMin", "1"}, {"setTimeSec", "7"},
-             {"setTestMark", "100"}, {"isPass", "100"}}) {
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{{"setWordsNum", "5"},
+                                                                                      {"setWrongNum", "0"},
+                                                                                      {"setTimeMin", "1"},
+                                                                                      {"setTimeSec", "7"},
+                                                                                      {"setTestMark", "100"},
+                                                                                      {"isPass", "100"}}) {
         page.Call(name, {value});
     }
     page.Call("hideSecondBtn");
@@ -219,8 +226,7 @@ TEST_P(ResultPageInWebKit, FullMarksShowNoListButASentence) {
     EXPECT_TRUE(platform::gtk::SaveScreenshot(page, (folder / (name + "_full_marks.png")).string()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ResultPageInWebKit,
-                         ::testing::Values("TestSoundResult.html", "TestChineseResult.html"),
+INSTANTIATE_TEST_SUITE_P(Pages, ResultPageInWebKit, ::testing::Values("TestSoundResult.html", "TestChineseResult.html"),
                          [](const auto& p) { return std::string(p.param).substr(0, std::string(p.param).find('.')); });
 
 }  // namespace

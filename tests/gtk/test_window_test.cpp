@@ -47,7 +47,7 @@ constexpr platform::Rect kMain{40, 30, 802, 502};
 constexpr platform::Rect kPage{6, 85, 584, 388};  // the textbook page in the main window
 constexpr const char* kUser = "pupil";
 constexpr const char* kPassword = "lexmora";
-constexpr const char* kFruitUnit = "fruit_unit_00001";  // ten words
+constexpr const char* kFruitUnit = "fruit_unit_00001";   // ten words
 constexpr const char* kColourUnit = "fruit_unit_00002";  // five words
 
 struct SampleWord {
@@ -55,12 +55,14 @@ struct SampleWord {
     const char* chinese;
 };
 
-const std::vector<SampleWord> kFruits = {{"apple", "n. 苹果"},  {"banana", "n. 香蕉"}, {"orange", "n. 橙子"},
-                                         {"pear", "n. 梨"},     {"grape", "n. 葡萄"},  {"lemon", "n. 柠檬"},
-                                         {"peach", "n. 桃子"},  {"melon", "n. 甜瓜"},  {"cherry", "n. 樱桃"},
-                                         {"mango", "n. 芒果"}};
-const std::vector<SampleWord> kColours = {{"red", "adj. 红色的"},   {"green", "adj. 绿色的"}, {"blue", "adj. 蓝色的"},
-                                          {"yellow", "adj. 黄色的"}, {"white", "adj. 白色的"}};
+const std::vector<SampleWord> kFruits = {
+    {"apple", "n. 苹果"}, {"banana", "n. 香蕉"}, {"orange", "n. 橙子"}, {"pear", "n. 梨"},     {"grape", "n. 葡萄"},
+    {"lemon", "n. 柠檬"}, {"peach", "n. 桃子"},  {"melon", "n. 甜瓜"},  {"cherry", "n. 樱桃"}, {"mango", "n. 芒果"}};
+const std::vector<SampleWord> kColours = {{"red", "adj. 红色的"},
+                                          {"green", "adj. 绿色的"},
+                                          {"blue", "adj. 蓝色的"},
+                                          {"yellow", "adj. 黄色的"},
+                                          {"white", "adj. 白色的"}};
 
 std::string WordCode(const std::string& unit, std::size_t i) {
     return unit + "_" + (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
@@ -81,10 +83,10 @@ void WriteDataSet(const fs::path& folder) {
               << "\" nstate=\"2\" nscore=\"0\" test_date=\"\" last_study_date=\"2027-03-04 18:30:00\" "
                  "start_date=\"\" end_date=\"\">\n";
         for (std::size_t i = 0; i < words.size(); ++i) {
-            book << "    <word code=\"" << WordCode(code, i) << "\" spell=\"" << words[i].spell
-                 << "\" pronunciation=\"" << words[i].spell << "\" phonetic=\"\" phoneme=\"\" chinese=\""
-                 << words[i].chinese << "\" profile=\"\" soundurl=\"/sounds/pep3a/pep3a_unit_0000" << (i % 3 + 1)
-                 << "_0" << (i % 5 + 1) << ".mp3\"/>\n";
+            book << "    <word code=\"" << WordCode(code, i) << "\" spell=\"" << words[i].spell << "\" pronunciation=\""
+                 << words[i].spell << "\" phonetic=\"\" phoneme=\"\" chinese=\"" << words[i].chinese
+                 << "\" profile=\"\" soundurl=\"/sounds/pep3a/pep3a_unit_0000" << (i % 3 + 1) << "_0" << (i % 5 + 1)
+                 << ".mp3\"/>\n";
             units << "        <word nstate=\"1\">" << WordCode(code, i) << "</word>\n";
         }
         book << "  </unit>\n";
@@ -209,14 +211,18 @@ protected:
     }
 
     // What the textbook page shows of the chosen unit: its mark and due step.
-    std::string BookText(const std::string& id) { return Eval(book_, "document.getElementById('" + id + "').textContent"); }
+    std::string BookText(const std::string& id) {
+        return Eval(book_, "document.getElementById('" + id + "').textContent");
+    }
     std::string DueStep() {
-        return Eval(book_, "(function () { const s = document.querySelector('.step.current'); return s ? s.id : ''; })()");
+        return Eval(book_,
+                    "(function () { const s = document.querySelector('.step.current'); return s ? s.id : ''; })()");
     }
     bool ClickInBook(const std::string& selector) {
-        std::istringstream at(Eval(book_, "(function () { const r = document.querySelector('" + selector +
-                                             "').getBoundingClientRect(); return Math.round(r.left + r.width / 2) + ' ' "
-                                             "+ Math.round(r.top + r.height / 2); })()"));
+        std::istringstream at(
+            Eval(book_, "(function () { const r = document.querySelector('" + selector +
+                            "').getBoundingClientRect(); return Math.round(r.left + r.width / 2) + ' ' "
+                            "+ Math.round(r.top + r.height / 2); })()"));
         int x = 0;
         int y = 0;
         if (!(at >> x >> y)) return false;
@@ -252,7 +258,9 @@ protected:
         return WaitFor([&] { return Eval(dlg, "document.getElementById('TEXTBOX').value") == text; });
     }
     // Types the answer and presses Enter, as a pupil does.
-    static bool AnswerWith(CTestDlg& dlg, const std::string& text) { return Type(dlg, text) && Xdotool({"key", "Return"}); }
+    static bool AnswerWith(CTestDlg& dlg, const std::string& text) {
+        return Type(dlg, text) && Xdotool({"key", "Return"});
+    }
     static void Screenshot(const platform::MessageWindow& dlg, const std::string& name) {
         const fs::path folder = lexmora_test::ArtifactFolder() / "tests";
         fs::create_directories(folder);
@@ -309,11 +317,11 @@ TEST_F(TestWindowOnDisplay, ADictationOfTenWordsWithOneWrongGivesNinetyAndTheWro
                     Screenshot(dlg, "dictation.png");
                 }
             }
-            ASSERT_TRUE(WaitFor([&] { return dlg.Position() == static_cast<int>(i) + 2 ||
-                                             dlg.GetPhase() == CTestDlg::kResult; }));
+            ASSERT_TRUE(WaitFor(
+                [&] { return dlg.Position() == static_cast<int>(i) + 2 || dlg.GetPhase() == CTestDlg::kResult; }));
         }
-        ASSERT_TRUE(WaitFor([&] { return PageShows(dlg, "TestSoundResult.html") && TextOf(dlg, "testMark") == "90"; },
-                            10s));
+        ASSERT_TRUE(
+            WaitFor([&] { return PageShows(dlg, "TestSoundResult.html") && TextOf(dlg, "testMark") == "90"; }, 10s));
         EXPECT_EQ(TextOf(dlg, "wordsNum"), "10");
         EXPECT_EQ(TextOf(dlg, "wrongNum"), "1");
         EXPECT_EQ(TextOf(dlg, "verdict"), "恭喜过关！");
@@ -359,8 +367,8 @@ TEST_F(TestWindowOnDisplay, AWrittenTestOfTheSecondUnitAllRightPassesItAndThePat
             } else {
                 ASSERT_TRUE(AnswerWith(dlg, kColours[i].spell));
             }
-            ASSERT_TRUE(WaitFor([&] { return dlg.Position() == static_cast<int>(i) + 2 ||
-                                             dlg.GetPhase() == CTestDlg::kResult; }));
+            ASSERT_TRUE(WaitFor(
+                [&] { return dlg.Position() == static_cast<int>(i) + 2 || dlg.GetPhase() == CTestDlg::kResult; }));
         }
         ASSERT_TRUE(
             WaitFor([&] { return PageShows(dlg, "TestChineseResult.html") && TextOf(dlg, "testMark") == "100"; }, 10s));

@@ -145,9 +145,11 @@ public:
         pid_t pid = 0;
         while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
             if (WIFSIGNALED(status)) {
-                badEnds_ += "process " + std::to_string(pid) + " ended by signal " + std::to_string(WTERMSIG(status)) + "; ";
+                badEnds_ += "process " + std::to_string(pid) + " ended by signal " + std::to_string(WTERMSIG(status)) +
+                            "; ";
             } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-                badEnds_ += "process " + std::to_string(pid) + " ended with " + std::to_string(WEXITSTATUS(status)) + "; ";
+                badEnds_ += "process " + std::to_string(pid) + " ended with " + std::to_string(WEXITSTATUS(status)) +
+                            "; ";
             }
         }
         return true;
@@ -253,7 +255,8 @@ protected:
 
     std::vector<std::string> ListVersionsAsked() const {
         std::vector<std::string> versions;
-        for (const auto& request : updates_.RequestsTo(service::kUpdateListPath)) versions.push_back(request.Param("ver"));
+        for (const auto& request : updates_.RequestsTo(service::kUpdateListPath))
+            versions.push_back(request.Param("ver"));
         return versions;
     }
 
@@ -328,17 +331,20 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
 
     // The main program makes way for the updater, whose dialog shows the download.
     ASSERT_TRUE(WaitOnClock([] { return !VisibleWindowsTitled(kUpdaterTitle).empty(); }, 20s)) << "the updater";
-    ASSERT_TRUE(WaitOnClock([&] { return !updates_.RequestsTo(filePath).empty(); }, 20s)) << "the new program asked for";
+    ASSERT_TRUE(WaitOnClock([&] { return !updates_.RequestsTo(filePath).empty(); }, 20s))
+        << "the new program asked for";
     // The next start of the program finds nothing newer.
     testsupport::WriteFile(serverFolder_ / "update.txt", "");
     EXPECT_FALSE(VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height)) << "the main program ended";
     // The progress display comes every half second: the bar stands at about
     // half the file once the first half has reached it.
     int filled = 0;
-    const bool halfShown = WaitOnClock([&] {
-        filled = FilledPartOfBar("updater-downloading.png");
-        return filled > kBar.width * 30 / 100;
-    }, 30s);
+    const bool halfShown = WaitOnClock(
+        [&] {
+            filled = FilledPartOfBar("updater-downloading.png");
+            return filled > kBar.width * 30 / 100;
+        },
+        30s);
     EXPECT_TRUE(halfShown) << "the bar shows about half the file: " << filled << " of " << kBar.width;
     EXPECT_LT(filled, kBar.width * 70 / 100) << "the bar shows about half the file";
 
@@ -354,10 +360,14 @@ TEST_F(UpdateRoad, TheOfferedUpdateDownloadsInstallsAndTheNewProgramStarts) {
     ASSERT_TRUE(WaitOnClock([&] { return ListVersionsAsked().size() >= 3; }, 30s)) << "the program started again";
     EXPECT_EQ(ListVersionsAsked(), (std::vector<std::string>{GetAppVersion(), GetAppVersion(), newVersion_}))
         << "the new program runs";
-    ASSERT_TRUE(WaitOnClock([] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); },
-                            30s))
+    ASSERT_TRUE(WaitOnClock(
+        [] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); }, 30s))
         << "its login frame";
-    ASSERT_TRUE(WaitOnClock([] { return IsBrand(lexmora_test::ScreenImage({110, 204, 1, 1}).PixelAt(0, 0)); }, 20s))
+    ASSERT_TRUE(WaitOnClock(
+        [] {
+            return IsBrand(lexmora_test::ScreenImage({110, 204, 1, 1}).PixelAt(0, 0));
+        },
+        20s))
         << "its page, with the login button";
     Shot("update-restarted.png", kLoginFrame);
 
@@ -387,27 +397,34 @@ TEST_F(UpdateRoad, AnUpdaterThatDoesNotComeUpIsSaidAndTheLoginFollows) {
     // start. Enter goes to the question for as long as it stands (a key that
     // came before the box took the focus is lost on a busy display).
     std::optional<platform::Rect> told;
-    ASSERT_TRUE(WaitOnClock([&] {
-        bool asking = false;
-        for (const platform::Rect& box : VisibleWindowsTitled(kQuestionCaption)) {
-            const bool isQuestion = box.width == question.width && box.height == question.height;
-            if (!isQuestion) told = box;
-            asking = asking || isQuestion;
-        }
-        if (told) return true;
-        if (asking) {
-            lexmora_test::Xdotool({"search", "--onlyvisible", "--name", std::string("^") + kQuestionCaption + "$",
-                                   "windowfocus", "%1", "key", "--clearmodifiers", "Return"});
-        }
-        return false;
-    }, 20s)) << "a message box says the updater did not start";
+    ASSERT_TRUE(WaitOnClock(
+        [&] {
+            bool asking = false;
+            for (const platform::Rect& box : VisibleWindowsTitled(kQuestionCaption)) {
+                const bool isQuestion = box.width == question.width && box.height == question.height;
+                if (!isQuestion) told = box;
+                asking = asking || isQuestion;
+            }
+            if (told) return true;
+            if (asking) {
+                lexmora_test::Xdotool({"search", "--onlyvisible", "--name", std::string("^") + kQuestionCaption + "$",
+                                       "windowfocus", "%1", "key", "--clearmodifiers", "Return"});
+            }
+            return false;
+        },
+        20s))
+        << "a message box says the updater did not start";
     ASSERT_TRUE(WaitOnClock([&] { return lexmora_test::ShowsInk(*told); }, 10s)) << "the message drawn";
     Shot("update-updater-not-started.png", {told->x - 10, told->y - 10, told->width + 20, told->height + 20});
     ASSERT_TRUE(AnswerWithEnter(kQuestionCaption));
-    ASSERT_TRUE(WaitOnClock([] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); },
-                            30s))
+    ASSERT_TRUE(WaitOnClock(
+        [] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); }, 30s))
         << "the login goes on";
-    ASSERT_TRUE(WaitOnClock([] { return IsBrand(lexmora_test::ScreenImage({110, 204, 1, 1}).PixelAt(0, 0)); }, 20s))
+    ASSERT_TRUE(WaitOnClock(
+        [] {
+            return IsBrand(lexmora_test::ScreenImage({110, 204, 1, 1}).PixelAt(0, 0));
+        },
+        20s))
         << "its page, with the login button";
     Shot("update-login-after-failed-updater.png", kLoginFrame);
     EXPECT_TRUE(programs.AnyRunning());
@@ -428,9 +445,10 @@ TEST_F(UpdateRoad, AnInstallationCutOffByAKillIsFinishedAtTheNextStart) {
 
     ProgramGroup programs;
     ASSERT_TRUE(programs.Start((program_ / "Lexmora").string(), Environment()));
-    ASSERT_TRUE(WaitOnClock([&] { return ListVersionsAsked().size() >= 1; }, 60s)) << "the new program asks for its list";
-    ASSERT_TRUE(WaitOnClock([] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); },
-                            30s))
+    ASSERT_TRUE(WaitOnClock([&] { return ListVersionsAsked().size() >= 1; }, 60s))
+        << "the new program asks for its list";
+    ASSERT_TRUE(WaitOnClock(
+        [] { return VisibleWindowOfSize("Quorvel", kLoginFrame.width, kLoginFrame.height).has_value(); }, 30s))
         << "its login frame";
     EXPECT_EQ(ListVersionsAsked(), std::vector<std::string>{newVersion_}) << "no check before the finish";
     EXPECT_TRUE(VisibleWindowsTitled(kQuestionCaption).empty()) << "no question";
@@ -439,7 +457,11 @@ TEST_F(UpdateRoad, AnInstallationCutOffByAKillIsFinishedAtTheNextStart) {
     EXPECT_EQ(testsupport::ReadFile(program_ / "updater"), newUpdater_) << "the staged updater went in place first";
     EXPECT_FALSE(fs::exists(home_ / "update" / "installing.txt"));
     EXPECT_EQ(testsupport::ReadFile(home_ / "update" / "update.txt"), "") << "the new program's own, empty list";
-    ASSERT_TRUE(WaitOnClock([] { return IsBrand(lexmora_test::ScreenImage({110, 204, 1, 1}).PixelAt(0, 0)); }, 20s))
+    ASSERT_TRUE(WaitOnClock(
+        [] {
+            return IsBrand(lexmora_test::ScreenImage({110, 204, 1, 1}).PixelAt(0, 0));
+        },
+        20s))
         << "its page, with the login button";
     Shot("update-finished-after-kill.png", kLoginFrame);
     EXPECT_EQ(programs.BadEnds(), "");

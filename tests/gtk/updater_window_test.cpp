@@ -55,7 +55,7 @@ protected:
     static void OnUi(const std::function<void()>& fn) { platform::Invoke(fn); }
 
     LogicRecorder logic;
-    updater::CUpdaterWindow window;
+    updater::UpdaterWindow window;
 };
 
 TEST_F(UpdaterWindowOnDisplay, TheTitleBarsMenuOpensTheAboutBox) {
@@ -104,8 +104,7 @@ TEST_F(UpdaterWindowOnDisplay, TheTitleBarsMenuOpensTheAboutBox) {
         if (ok) lexmora_test::ClickAt(ok->x + ok->width / 2, ok->y + ok->height / 2);
         done = true;
     });
-    const bool closed = lexmora_test::WaitFor(
-        [&] { return done && platform::FindWindow("关于 Updater") == 0; }, 20s);
+    const bool closed = lexmora_test::WaitFor([&] { return done && platform::FindWindow("关于 Updater") == 0; }, 20s);
     EXPECT_TRUE(pupil.Join());
     ASSERT_TRUE(closed) << "the about box opened and closed again";
     EXPECT_TRUE(aboutShown);
@@ -146,7 +145,8 @@ TEST_F(UpdaterWindowOnDisplay, TheLongestTextsFitWithoutMovingTheWindow) {
     const auto status = platform::gtk::ScreenRectOfChild(*window.GetDlgItem(updater::kIdStatus));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->height, 17) << "one line in the status control";
-    ASSERT_TRUE(platform::gtk::SaveScreenshot(window, (lexmora_test::ArtifactFolder() / "updater-failed.png").string()));
+    ASSERT_TRUE(
+        platform::gtk::SaveScreenshot(window, (lexmora_test::ArtifactFolder() / "updater-failed.png").string()));
 }
 
 TEST_F(UpdaterWindowOnDisplay, TheCloseBoxAsksTheLogic) {
@@ -224,7 +224,7 @@ protected:
     updater::UpdateFolders folders_;
     Ed25519PrivateKey key_ = Ed25519PrivateKey::Generate();
     service::UpdateServer server_;
-    updater::CUpdaterWindow window_;
+    updater::UpdaterWindow window_;
     std::unique_ptr<updater::CUpdaterDlg> dialog_;
 };
 

@@ -73,7 +73,8 @@ TEST_F(MannersOnDisplay, AnOwnedToolWindowStaysAboveItsOwnerOutOfTheTaskbar) {
     EXPECT_NE(transient.find(Hex(platform::gtk::XWindowOf(main))), std::string::npos) << transient;
     const std::string state = Property(editor, "_NET_WM_STATE");
     EXPECT_NE(state.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state;
-    EXPECT_EQ(Property(main, "_NET_WM_STATE").find("SKIP_TASKBAR"), std::string::npos) << "the main window keeps its button";
+    EXPECT_EQ(Property(main, "_NET_WM_STATE").find("SKIP_TASKBAR"), std::string::npos)
+        << "the main window keeps its button";
 }
 
 // A skinned window carries its alpha in its pixels, so its opacity is

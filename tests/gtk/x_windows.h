@@ -5,14 +5,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <filesystem>
 
 #include "platform/Image.h"
 #include "platform/Window.h"

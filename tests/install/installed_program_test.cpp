@@ -11,13 +11,12 @@
 // ever written into the prefix. Screenshots go to the artifacts' install/.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -31,6 +30,9 @@
 #include <vector>
 
 #include "data/app/InstanceLock.h"
+#include "data/app/UpdateListSignature.h"
+#include "data/common/Base64.h"
+#include "data/common/Ed25519.h"
 #include "platform/Image.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "service/AccountEndpoints.h"
@@ -45,9 +47,6 @@
 #include "tests/common/TempDir.h"
 #include "tests/gtk/gtk_fixture.h"
 #include "tests/gtk/x_windows.h"
-#include "data/app/UpdateListSignature.h"
-#include "data/common/Base64.h"
-#include "data/common/Ed25519.h"
 #include "updater/FileDigest.h"
 #include "updater/MainProgram.h"
 #include "updater/UpdateList.h"
@@ -72,7 +71,8 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 bool ScreenShowsBrandAt(platform::Point at) {
-    const std::string path = (fs::temp_directory_path() / ("lexmora-install-" + std::to_string(::getpid()) + ".png")).string();
+    const std::string path =
+        (fs::temp_directory_path() / ("lexmora-install-" + std::to_string(::getpid()) + ".png")).string();
     if (!platform::gtk::SaveScreenArea({at.x, at.y, 1, 1}, path)) return false;
     const std::uint32_t p = platform::Image::LoadPng(path).PixelAt(0, 0);
     fs::remove(path);
@@ -84,7 +84,8 @@ bool ScreenShowsBrandAt(platform::Point at) {
 
 bool LoginPageShown() {
     for (const platform::Rect& rect : lexmora_test::VisibleWindowsTitled("Quorvel")) {
-        if (rect.width == kLoginFrame.width && rect.height == kLoginFrame.height) return ScreenShowsBrandAt(kLoginButton);
+        if (rect.width == kLoginFrame.width && rect.height == kLoginFrame.height)
+            return ScreenShowsBrandAt(kLoginButton);
     }
     return false;
 }
@@ -141,8 +142,14 @@ int RunQuietly(const std::vector<std::string>& args) {
 // namespace of its own in which the prefix is a read-only mount.
 std::vector<std::string> ReadOnlyRunner(const fs::path& prefix) {
     if (::geteuid() != 0) return {};
-    return {"unshare", "--mount", "--propagation", "private", "sh", "-c",
-            "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && exec \"$@\"", "sh",
+    return {"unshare",
+            "--mount",
+            "--propagation",
+            "private",
+            "sh",
+            "-c",
+            "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && exec \"$@\"",
+            "sh",
             prefix.string()};
 }
 
@@ -211,7 +218,8 @@ protected:
     static void SetUpTestSuite() {
         installation_ = std::make_unique<testsupport::TempDir>("lexmora-installed");
         prefix_ = installation_->Path() / "prefix";
-        installed_ = RunQuietly({LEXMORA_CMAKE_COMMAND, "--install", LEXMORA_BINARY_DIR, "--prefix", prefix_.string()}) == 0;
+        installed_ = RunQuietly(
+                         {LEXMORA_CMAKE_COMMAND, "--install", LEXMORA_BINARY_DIR, "--prefix", prefix_.string()}) == 0;
         if (!installed_) return;
         SetWriteBits(prefix_, false);
         // The namespace's mount must take, and hold against root.
@@ -234,7 +242,8 @@ protected:
         if (!readOnlyForUs_) {
             GTEST_SKIP() << "the prefix cannot be made read-only for this user here";
         }
-        ASSERT_TRUE(WaitUntil([] { return lexmora_test::VisibleWindowsTitled("Quorvel").empty(); }, 5s)) << "a window left by another test";
+        ASSERT_TRUE(WaitUntil([] { return lexmora_test::VisibleWindowsTitled("Quorvel").empty(); }, 5s))
+            << "a window left by another test";
         before_ = Snapshot(prefix_);
     }
 
@@ -249,9 +258,9 @@ protected:
 
     // An installed program, started as a desktop starts it, with these settings.
     std::unique_ptr<InstalledRun> Start(const std::string& program, std::vector<std::string> settings) {
-        settings.insert(settings.end(), {"HOME=" + home_.File("home"), "XDG_DATA_HOME=" + home_.File("data"),
-                                         "XDG_CONFIG_HOME=" + home_.File("config"),
-                                         "XDG_CACHE_HOME=" + home_.File("cache")});
+        settings.insert(settings.end(),
+                        {"HOME=" + home_.File("home"), "XDG_DATA_HOME=" + home_.File("data"),
+                         "XDG_CONFIG_HOME=" + home_.File("config"), "XDG_CACHE_HOME=" + home_.File("cache")});
         fs::create_directories(home_.Path() / "home");
         std::vector<std::string> command = ReadOnlyRunner(prefix_);
         command.push_back((prefix_ / "bin" / program).string());
@@ -287,7 +296,7 @@ TEST_F(InstalledProgramTest, TheMainProgramFindsItsSkinAndKeepsItsDataUnderTheXd
     ASSERT_TRUE(run->Started());
     ASSERT_TRUE(WaitUntil(LoginPageShown, 60s)) << "the login frame with the installed skin's page";
     Shot("installed-login.png", kLoginFrame);
-    EXPECT_TRUE(fs::is_regular_file(DataFolder() / CInstanceLock::kFileName)) << "the data folder under XDG_DATA_HOME";
+    EXPECT_TRUE(fs::is_regular_file(DataFolder() / InstanceLock::kFileName)) << "the data folder under XDG_DATA_HOME";
     EXPECT_TRUE(WaitUntil([&] { return fs::is_regular_file(AppDataFolder() / "userid.ini"); }, 10s))
         << "the guest id under XDG_CONFIG_HOME";
     EXPECT_EQ(updates.RequestsTo(service::kUpdateListPath).size(), 1u) << "the update check asked";
@@ -320,8 +329,10 @@ TEST_F(InstalledProgramTest, TheUpdaterBesideItUpdatesTheInstalledVersionAndLeav
     testsupport::TempDir served{"lexmora-installed-updates"};
     testsupport::WriteFile(served.Path() / "kestrana" / "extra.txt", "a file the update brings");
     const auto key = Ed25519PrivateKey::Generate();
-    const std::string body =
-        "extra.txt|" + updater::FormatFileCheck(*updater::DigestOfFile(served.Path() / "kestrana" / "extra.txt")) + "\n";
+    const std::string body = "extra.txt|" +
+                             updater::FormatFileCheck(
+                                 *updater::DigestOfFile(served.Path() / "kestrana" / "extra.txt")) +
+                             "\n";
     testsupport::WriteFile(served.Path() / "update.txt", SignUpdateList(body, "65535.0.0.0", key));
     service::UpdateServer updates;
     ASSERT_TRUE(updates.Start({0, served.Path()}));
@@ -378,7 +389,7 @@ TEST_F(InstalledProgramTest, AProgramWithoutItsSkinSaysSoAndEnds) {
         },
         10s));
     EXPECT_EQ(run.ExitCode(), 1);
-    EXPECT_FALSE(fs::exists(home_.Path() / "data" / "Lexmora" / CInstanceLock::kFileName)) << "nothing started";
+    EXPECT_FALSE(fs::exists(home_.Path() / "data" / "Lexmora" / InstanceLock::kFileName)) << "nothing started";
 }
 
 }  // namespace

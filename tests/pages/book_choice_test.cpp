@@ -34,8 +34,8 @@ constexpr auto kLimit = 30s;
 // What the pupil does while the progress window is up.
 enum class During {
     Nothing,
-    PressQuit,       // the frame's quit part: the stop question
-    PressStop,       // the progress window's "取消"
+    PressQuit,  // the frame's quit part: the stop question
+    PressStop,  // the progress window's "取消"
 };
 
 enum class Who { Pupil, Guest, UnknownGuest };
@@ -44,23 +44,25 @@ struct ChoiceCase {
     const char* name;
     Who who = Who::Pupil;
     const char* code = "wy7a";
-    bool onComputer = false;       // the textbook file and catalogue row are there
-    bool fileMissing = false;      // the catalogue row is, the file not
+    bool onComputer = false;   // the textbook file and catalogue row are there
+    bool fileMissing = false;  // the catalogue row is, the file not
     bool serviceDown = false;
-    bool slowService = false;      // the textbook reply waits a moment
+    bool slowService = false;  // the textbook reply waits a moment
     During during = During::Nothing;
-    int answer = 0;                // to the stop question
+    int answer = 0;                   // to the stop question
     bool endsDuringQuestion = false;  // the download finishes while the question is up
     // Expected:
     std::int64_t result = platform::IDCANCEL;
-    const char* selected = "";     // the code the main window hears of
+    const char* selected = "";  // the code the main window hears of
     std::vector<std::string> boxes = {};
-    bool registered = false;       // "/update_userbook/" told
-    bool deleted = false;          // "/del_user_book/" told
-    bool fileAfter = false;        // the textbook file is on the computer afterwards
+    bool registered = false;  // "/update_userbook/" told
+    bool deleted = false;     // "/del_user_book/" told
+    bool fileAfter = false;   // the textbook file is on the computer afterwards
 };
 
-std::ostream& operator<<(std::ostream& out, const ChoiceCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const ChoiceCase& c) {
+    return out << c.name;
+}
 
 const std::string kQuestion = "有1个教材正在下载，是否终止下载？";
 
@@ -89,7 +91,9 @@ protected:
     bool WaitForPost(const std::string& path) {
         return loop_->RunUntil([&] { return !Posts(path).empty(); }, kLimit);
     }
-    bool BookFileThere(const std::string& code) { return std::filesystem::exists(UserDir() / "books" / (code + ".bok")); }
+    bool BookFileThere(const std::string& code) {
+        return std::filesystem::exists(UserDir() / "books" / (code + ".bok"));
+    }
     int BookRows(const std::string& code) {
         return session_->WithDb([&](CDBAccess& db) {
             return db.Query("select count(*) from BookInfo where code=?", {code}).GetIntField(0);
@@ -107,7 +111,8 @@ TEST_P(ChoiceSequenceTest, WhatTheChoiceDoes) {
     const ChoiceCase& c = GetParam();
     if (c.who != Who::Pupil) SignIn("guest", "-1");
     if (c.who == Who::UnknownGuest) {
-        service_->SetFault("/getbook/", service::Fault::Answer(200, "<xml><error>User matching query does not exist.</error></xml>"));
+        service_->SetFault(
+            "/getbook/", service::Fault::Answer(200, "<xml><error>User matching query does not exist.</error></xml>"));
     }
     if (c.onComputer || c.fileMissing) AddTextbook({.code = c.code, .unitWords = {5}, .current = false});
     if (c.fileMissing) std::filesystem::remove(UserDir() / "books" / (std::string(c.code) + ".bok"));
@@ -162,7 +167,8 @@ TEST_P(ChoiceSequenceTest, WhatTheChoiceDoes) {
     const auto registrations = Posts(pages::kRegisterBookPath);
     ASSERT_EQ(registrations.size(), c.registered ? 1u : 0u);
     if (c.registered) {
-        EXPECT_NE(registrations[0].body.find("<user id=\"" + id + "\"></user><book code=\"wy7a\" state=\"0\" "
+        EXPECT_NE(registrations[0].body.find("<user id=\"" + id +
+                                             "\"></user><book code=\"wy7a\" state=\"0\" "
                                              "last_study_date=\"\" iscurrent=\"1\"></book>"),
                   std::string::npos)
             << registrations[0].body;
@@ -180,38 +186,79 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, ChoiceSequenceTest,
     ::testing::Values(
         // On the computer: selected at once, the frame ends with Cancel, nothing downloads.
-        ChoiceCase{.name = "ATextbookOnTheComputer", .code = "pep3a", .onComputer = true,
-                   .result = platform::IDCANCEL, .selected = "pep3a", .fileAfter = true},
-        // Downloaded to 101: registered, selected, the frame ends with OK.
-        ChoiceCase{.name = "ADownloadToTheEnd", .result = platform::IDOK, .selected = "wy7a", .registered = true,
+        ChoiceCase{.name = "ATextbookOnTheComputer",
+                   .code = "pep3a",
+                   .onComputer = true,
+                   .result = platform::IDCANCEL,
+                   .selected = "pep3a",
                    .fileAfter = true},
-        ChoiceCase{.name = "AGuestsDownload", .who = Who::Guest, .result = platform::IDOK, .selected = "wy7a",
-                   .registered = true, .fileAfter = true},
+        // Downloaded to 101: registered, selected, the frame ends with OK.
+        ChoiceCase{.name = "ADownloadToTheEnd",
+                   .result = platform::IDOK,
+                   .selected = "wy7a",
+                   .registered = true,
+                   .fileAfter = true},
+        ChoiceCase{.name = "AGuestsDownload",
+                   .who = Who::Guest,
+                   .result = platform::IDOK,
+                   .selected = "wy7a",
+                   .registered = true,
+                   .fileAfter = true},
         // In the catalogue but its file gone: downloaded again.
-        ChoiceCase{.name = "AFileThatWentIsDownloadedAgain", .fileMissing = true, .result = platform::IDOK,
-                   .selected = "wy7a", .registered = true, .fileAfter = true},
+        ChoiceCase{.name = "AFileThatWentIsDownloadedAgain",
+                   .fileMissing = true,
+                   .result = platform::IDOK,
+                   .selected = "wy7a",
+                   .registered = true,
+                   .fileAfter = true},
         // The stop question, OK: the download stops, the service is told, the frame ends.
-        ChoiceCase{.name = "StopQuestionOk", .slowService = true, .during = During::PressQuit,
-                   .answer = platform::IDOK, .result = platform::IDCANCEL, .boxes = {kQuestion}, .deleted = true},
+        ChoiceCase{.name = "StopQuestionOk",
+                   .slowService = true,
+                   .during = During::PressQuit,
+                   .answer = platform::IDOK,
+                   .result = platform::IDCANCEL,
+                   .boxes = {kQuestion},
+                   .deleted = true},
         // Cancel: the download goes on and its textbook is selected.
-        ChoiceCase{.name = "StopQuestionCancel", .slowService = true, .during = During::PressQuit,
-                   .answer = platform::IDCANCEL, .result = platform::IDOK, .selected = "wy7a", .boxes = {kQuestion},
-                   .registered = true, .fileAfter = true},
+        ChoiceCase{.name = "StopQuestionCancel",
+                   .slowService = true,
+                   .during = During::PressQuit,
+                   .answer = platform::IDCANCEL,
+                   .result = platform::IDOK,
+                   .selected = "wy7a",
+                   .boxes = {kQuestion},
+                   .registered = true,
+                   .fileAfter = true},
         // The 101 that came while the question was up is not lost.
-        ChoiceCase{.name = "StopQuestionCancelAfterTheEndCame", .slowService = true, .during = During::PressQuit,
-                   .answer = platform::IDCANCEL, .endsDuringQuestion = true, .result = platform::IDOK,
-                   .selected = "wy7a", .boxes = {kQuestion}, .registered = true, .fileAfter = true},
+        ChoiceCase{.name = "StopQuestionCancelAfterTheEndCame",
+                   .slowService = true,
+                   .during = During::PressQuit,
+                   .answer = platform::IDCANCEL,
+                   .endsDuringQuestion = true,
+                   .result = platform::IDOK,
+                   .selected = "wy7a",
+                   .boxes = {kQuestion},
+                   .registered = true,
+                   .fileAfter = true},
         // The progress window's button: nothing selected, the choice stays open.
-        ChoiceCase{.name = "TheProgressWindowsButton", .slowService = true, .during = During::PressStop,
+        ChoiceCase{.name = "TheProgressWindowsButton",
+                   .slowService = true,
+                   .during = During::PressStop,
                    .result = plan_test::kStillOpen},
         // A service the guest is unknown to: the worker says so, nothing more.
-        ChoiceCase{.name = "AnUnknownGuest", .who = Who::UnknownGuest, .result = plan_test::kStillOpen,
+        ChoiceCase{.name = "AnUnknownGuest",
+                   .who = Who::UnknownGuest,
+                   .result = plan_test::kStillOpen,
                    .boxes = {"教材下载出现异常 User matching query does not exist", CBookSelectDlg::kDownloadFailed}},
         // No service: the download ends without a textbook and the page says so.
-        ChoiceCase{.name = "NoService", .serviceDown = true, .result = plan_test::kStillOpen,
+        ChoiceCase{.name = "NoService",
+                   .serviceDown = true,
+                   .result = plan_test::kStillOpen,
                    .boxes = {CBookSelectDlg::kDownloadFailed}},
         // A code that is no plain name is refused before it goes anywhere.
-        ChoiceCase{.name = "ACodeThatIsNoPlainName", .code = "../wy7a", .result = plan_test::kStillOpen,
+        ChoiceCase{.name = "ACodeThatIsNoPlainName",
+                   .code = "../wy7a",
+                   .result = plan_test::kStillOpen,
                    .boxes = {CBookSelectDlg::kBadCode}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& param) { return std::string(param.param.name); });
 
@@ -375,7 +422,8 @@ TEST_F(BookChoiceTest, RunBookChoiceOpensTheFrameOverTheOwner) {
     AddTextbook({.code = "pep3a", .unitWords = {5}});
     script_.Post([&] {
         script_.Post([&] {
-            auto* frame = dynamic_cast<CDownLoadBook_Dlg*>(platform::WindowFromHandle(platform::FindWindow("DownloagDlg")));
+            auto* frame = dynamic_cast<CDownLoadBook_Dlg*>(
+                platform::WindowFromHandle(platform::FindWindow("DownloagDlg")));
             ASSERT_NE(frame, nullptr);
             EXPECT_EQ(frame->GetWindowRect(), (platform::Rect{30, 40, 802, 502}));
             PageOf(frame->Page()).FinishLoad();

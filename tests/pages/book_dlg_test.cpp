@@ -3,8 +3,6 @@
 // unit tabs and tips of guests and pupils, the unit plan, the word lists
 // with their pronunciations, and the windows the page opens.
 
-#include "pages/BookDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "pages/BookDlg.h"
 #include "pages/StudyDlg.h"
 #include "pages/WindowMessages.h"
 #include "platform/Display.h"
@@ -112,10 +111,9 @@ TEST_F(BookDlgTest, TheFillShowsTheTextbookItsUnitsAndTheFirstUnit) {
     loop_->RunPending();
 
     EXPECT_EQ(NamesSince(mark),
-              (Names{"hideGuestTip", "setBookName", "setUnitName", "showUnitInfo", "showUnitChujiInfo",
-                     "showShuJiInfo", "showTestResult", "ShowNoPlan", "UpdatePlanTip2", "InitDays2", "setUnitList",
-                     "setUnitList", "setUnitList", "bindSlider", "setFirstUnit", "SetWordsNum", "SetUnitNum",
-                     "firstStudy"}));
+              (Names{"hideGuestTip", "setBookName", "setUnitName", "showUnitInfo", "showUnitChujiInfo", "showShuJiInfo",
+                     "showTestResult", "ShowNoPlan", "UpdatePlanTip2", "InitDays2", "setUnitList", "setUnitList",
+                     "setUnitList", "bindSlider", "setFirstUnit", "SetWordsNum", "SetUnitNum", "firstStudy"}));
     // The tabs went in one call, not one waited call each.
     const Names raw = RawNamesSince(mark);
     EXPECT_EQ(std::count(raw.begin(), raw.end(), "setUnitLists"), 1);
@@ -126,10 +124,9 @@ TEST_F(BookDlgTest, TheFillShowsTheTextbookItsUnitsAndTheFirstUnit) {
     EXPECT_EQ(Since(mark, "showUnitChujiInfo")[0], (Args{"2"}));
     EXPECT_EQ(Since(mark, "showShuJiInfo")[0], (Args{"1"}));
     EXPECT_EQ(Since(mark, "showTestResult")[0], (Args{"0"}));
-    EXPECT_EQ(Since(mark, "setUnitList"),
-              (std::vector<Args>{{"1", kUnit1, "100", "Unit 1 Hello!", "102", "0"},
-                                 {"2", kUnit2, "200", "Unit 2 Colours", "204", "95"},
-                                 {"3", kUnit3, "300", "Unit 3 Look at me", "306", "0"}}));
+    EXPECT_EQ(Since(mark, "setUnitList"), (std::vector<Args>{{"1", kUnit1, "100", "Unit 1 Hello!", "102", "0"},
+                                                             {"2", kUnit2, "200", "Unit 2 Colours", "204", "95"},
+                                                             {"3", kUnit3, "300", "Unit 3 Look at me", "306", "0"}}));
     EXPECT_EQ(Since(mark, "SetWordsNum")[0], (Args{"12"}));
     EXPECT_EQ(Since(mark, "SetUnitNum")[0], (Args{"3"}));
     EXPECT_EQ(page_.CurrentUnitCode(), kUnit1);
@@ -169,7 +166,9 @@ struct CurrentBookCase {
     int otherBook;  // iscurrent of another textbook's row
     bool written;
 };
-void PrintTo(const CurrentBookCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CurrentBookCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BookCurrentWrite : public BookDlgTest, public ::testing::WithParamInterface<CurrentBookCase> {};
 
@@ -242,7 +241,9 @@ struct StepCase {
     const char* step;
     const char* secondShown;
 };
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BookUnitStep : public BookDlgTest, public ::testing::WithParamInterface<StepCase> {};
 
@@ -286,8 +287,8 @@ TEST_F(BookDlgTest, AStudyWindowsReportRecomputesTheUnit) {
     const std::size_t mark = Mark();
     platform::PostMessage(page_.Handle(), WM_UPDATE_UNIT_INFO);
     loop_->RunPending();
-    EXPECT_EQ(NamesSince(mark), (Names{"showUnitInfo", "showUnitChujiInfo", "showShuJiInfo", "showTestResult",
-                                       "thirdTest"}));
+    EXPECT_EQ(NamesSince(mark),
+              (Names{"showUnitInfo", "showUnitChujiInfo", "showShuJiInfo", "showTestResult", "thirdTest"}));
     EXPECT_EQ(Since(mark, "showUnitChujiInfo")[0], (Args{"5"}));
 }
 
@@ -440,7 +441,9 @@ struct ListCase {
     bool withSounds;
     std::size_t plays;
 };
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BookWordList : public BookDlgTest, public ::testing::WithParamInterface<ListCase> {};
 
@@ -459,7 +462,7 @@ TEST_P(BookWordList, ListsTheUnitsWordsAndPlaysThem) {
     // The words went in one call, not one waited call each.
     EXPECT_EQ(RawNamesSince(mark), (Names{"clearList", "setWordCount", "showWrodsLists"}));
     Page().CallExternal("ClickSpeaker", {"0"});
-    Page().CallExternal("ClickSpeaker", {"5"});   // outside the list
+    Page().CallExternal("ClickSpeaker", {"5"});  // outside the list
     Page().CallExternal("ClickSpeaker", {"-1"});
     EXPECT_EQ(sound_->PlayCount(), GetParam().plays);
     EXPECT_TRUE(Reports().empty());
@@ -589,8 +592,8 @@ TEST_F(BookDlgTest, SecondStudyStudiesACopyOfTheUnitsSecondStudyWords) {
     }
     // The page's records are still its own.
     EXPECT_EQ(page_.SecondStudyWords()[0]->Code, WordCode(kUnit1, 1));
-    EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db", "select nSign from UnfamiliarWords where Code=?",
-                       {WordCode(kUnit1, 1)}), 1);
+    EXPECT_EQ(
+        QueryInt("UnfamiliarWordsInfo.db", "select nSign from UnfamiliarWords where Code=?", {WordCode(kUnit1, 1)}), 1);
 }
 
 // Nothing to study a second time: the page says so and opens no study
@@ -601,7 +604,9 @@ struct NoSecondStudyCase {
     bool deletedWord;  // the unit's only unfamiliar word has left the book
     bool byMessage;    // WM_START_SECOND_STUDY, as the test window sends it
 };
-void PrintTo(const NoSecondStudyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NoSecondStudyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BookDlgNoSecondStudy : public BookDlgTest, public ::testing::WithParamInterface<NoSecondStudyCase> {};
 
@@ -634,12 +639,11 @@ TEST_P(BookDlgNoSecondStudy, SaysSoWithoutOpeningTheStudyWindow) {
     EXPECT_TRUE(page_.IsWindowEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, BookDlgNoSecondStudy,
-    ::testing::Values(NoSecondStudyCase{"NeverStudied", false, false},
-                      NoSecondStudyCase{"NeverStudiedAfterATest", false, true},
-                      NoSecondStudyCase{"OnlyAWordThatLeftTheBook", true, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, BookDlgNoSecondStudy,
+                         ::testing::Values(NoSecondStudyCase{"NeverStudied", false, false},
+                                           NoSecondStudyCase{"NeverStudiedAfterATest", false, true},
+                                           NoSecondStudyCase{"OnlyAWordThatLeftTheBook", true, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BookDlgTest, TheUnitTestsGetASnapshotOfTheCurrentUnit) {
     AddUsualTextbook();
@@ -675,11 +679,11 @@ TEST_F(BookDlgTest, TheStudiesGoThroughThePagesRunners) {
         bool operator==(const Run&) const = default;
     };
     std::vector<Run> runs;
-    page_.SetFirstStudyRunner([&](CBookDlg::UnitStudyKind kind, CUserBook& book, platform::HWND bookWindow,
-                                  platform::HWND mainWindow) {
-        const char* what = kind == CBookDlg::UnitStudyKind::Review ? "review" : "first";
-        runs.push_back({what, {book.GetCurrentUnitCode()}, bookWindow, mainWindow});
-    });
+    page_.SetFirstStudyRunner(
+        [&](CBookDlg::UnitStudyKind kind, CUserBook& book, platform::HWND bookWindow, platform::HWND mainWindow) {
+            const char* what = kind == CBookDlg::UnitStudyKind::Review ? "review" : "first";
+            runs.push_back({what, {book.GetCurrentUnitCode()}, bookWindow, mainWindow});
+        });
     page_.SetSecondStudyRunner([&](CUnfamiliarWords& words, platform::HWND bookWindow, platform::HWND mainWindow) {
         std::vector<std::string> codes;
         for (const WordRecordPtr& word : words.Words()) codes.push_back(word->Code);
@@ -747,8 +751,8 @@ TEST_F(BookDlgTest, TextbookChoiceAndRegistrationGoThroughTheMainWindow) {
         [&](platform::HWND page, platform::HWND notify) { registrations.emplace_back(page, notify); });
     Page().ClickElement("REGISTER");
     Page().ClickElement("REGISTERBTN");
-    EXPECT_EQ(registrations, (std::vector<Registration>{{page_.Handle(), main_.Handle()},
-                                                        {page_.Handle(), main_.Handle()}}));
+    EXPECT_EQ(registrations,
+              (std::vector<Registration>{{page_.Handle(), main_.Handle()}, {page_.Handle(), main_.Handle()}}));
 }
 
 // The registration is the program's: without its runner the links open nothing.

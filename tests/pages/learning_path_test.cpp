@@ -1,12 +1,12 @@
 // The learning path's step of a unit and the small text rules of the
 // learning pages.
 
-#include "pages/LearningPath.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+
+#include "pages/LearningPath.h"
 
 namespace {
 
@@ -18,7 +18,9 @@ struct StepCase {
     UnitCounters counters;
     UnitStep step;
 };
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UnitStepTest : public ::testing::TestWithParam<StepCase> {};
 
@@ -66,10 +68,17 @@ struct NumberCase {
 
 TEST(UnitNumbers, TabsReadTheLastTwoCharactersTitlesDropALeadingZero) {
     const NumberCase cases[] = {
-        {"pep3a_unit_00001", 1, "1"}, {"pep3a_unit_00002", 2, "2"},  {"pep3a_unit_00007", 7, "7"},
-        {"pep3a_unit_00010", 10, "10"}, {"pep3a_unit_00012", 12, "12"}, {"pep3a_unit_00020", 20, "20"},
-        {"pep3a_unit_0000a", 0, "a"}, {"pep3a_unit_000a1", 0, "a1"}, {"pep3a_unit_0001a", 1, "1a"},
-        {"7", 7, "7"}, {"", 0, ""},
+        {"pep3a_unit_00001", 1, "1"},
+        {"pep3a_unit_00002", 2, "2"},
+        {"pep3a_unit_00007", 7, "7"},
+        {"pep3a_unit_00010", 10, "10"},
+        {"pep3a_unit_00012", 12, "12"},
+        {"pep3a_unit_00020", 20, "20"},
+        {"pep3a_unit_0000a", 0, "a"},
+        {"pep3a_unit_000a1", 0, "a1"},
+        {"pep3a_unit_0001a", 1, "1a"},
+        {"7", 7, "7"},
+        {"", 0, ""},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.code);

@@ -96,10 +96,10 @@ TEST_F(LogDlgTest, TheServicesLogPageShowsTheRowsItWasSent) {
 // The main window's slots of the review pages: each tab's refresh and the
 // study-log page's cache at the close.
 TEST_F(LogDlgTest, TheMainWindowsSlotsOfTheReviewPages) {
-    const shell::MainWindowPages makers = pages::LearningPages();
-    shell::TabPageSlot today = makers.todayWordsPage();
-    shell::TabPageSlot book = makers.unfamiliarWordsPage();
-    shell::TabPageSlot log = makers.logPage();
+    const pages::MainWindowPages makers = pages::LearningPages();
+    pages::TabPageSlot today = makers.todayWordsPage();
+    pages::TabPageSlot book = makers.unfamiliarWordsPage();
+    pages::TabPageSlot log = makers.logPage();
     ASSERT_NE(dynamic_cast<CTodayWordsDlg*>(today.get()), nullptr);
     ASSERT_NE(dynamic_cast<CUnfamiliarWordsDlg*>(book.get()), nullptr);
     ASSERT_NE(dynamic_cast<CLogDlg*>(log.get()), nullptr);
@@ -130,7 +130,7 @@ TEST_F(LogDlgTest, TheMainWindowsSlotsOfTheReviewPages) {
 // A guest's cache names the installation by the guest id the main window
 // hands the slot; the page reads it from nowhere else.
 TEST_F(LogDlgTest, AGuestsCacheCarriesTheGuestIdHandedToTheSlot) {
-    shell::TabPageSlot log = pages::LearningPages().logPage();
+    pages::TabPageSlot log = pages::LearningPages().logPage();
     {
         CDBAccess db;
         db.OpenLogDb(UserFile("log.db"));
@@ -184,8 +184,8 @@ TEST(ReviewEndpoints, AnUploadNestedTooDeepIsLeftOutOfTheLogPage) {
 TEST(ReviewEndpoints, AMemoFileNestedTooDeepIsRefusedWithItsName) {
     testsupport::TempDir folder;
     const fs::path file = folder.Path() / "memos.xml";
-    std::ofstream(file, std::ios::binary) << "<memos><word code=\"w\">" + lexmora_test::Nested(200000) +
-                                                 "</word></memos>";
+    std::ofstream(file, std::ios::binary)
+        << "<memos><word code=\"w\">" + lexmora_test::Nested(200000) + "</word></memos>";
     service::WordMemoStore memos;
     try {
         memos.Load(file);

@@ -39,8 +39,8 @@ TEST_F(MemoWorkerTest, APassStoresTheSitesMemosOfWordsThatHadNone) {
     endpoints_.memos->Add("w1", {"m2", "8", "Tom", "", "", 0, 0});
     endpoints_.memos->Add("w&3", {"m3", "9", "Ann", "", "和号", 1, 0});
     book_->SetCodes({"w1", "w2", "w&3"});
-    CMemoWorker worker(book_, page_.Handle(), PassLog::kPass);
-    CMemoWorker::Options options;
+    MemoWorker worker(book_, page_.Handle(), PassLog::kPass);
+    MemoWorker::Options options;
     options.interval = 20ms;
     worker.Start(options);
     ASSERT_TRUE(loop_->RunUntil([&] { return page_.arrived.size() >= 2; }, 10s));
@@ -61,7 +61,7 @@ TEST_F(MemoWorkerTest, APassStoresTheSitesMemosOfWordsThatHadNone) {
 TEST_F(MemoWorkerTest, AStopEndsARequestThatHangs) {
     book_->SetCodes({"w1", "w2"});
     service_->SetFault(pages::kMemoListPath, service::Fault::Delay(30s));
-    CMemoWorker worker(book_, page_.Handle(), PassLog::kPass);
+    MemoWorker worker(book_, page_.Handle(), PassLog::kPass);
     worker.Start();
     ASSERT_TRUE(loop_->RunUntil([&] { return !service_->RequestsTo(pages::kMemoListPath).empty(); }, 10s));
     const auto start = std::chrono::steady_clock::now();
@@ -75,8 +75,8 @@ TEST_F(MemoWorkerTest, AStopEndsARequestThatHangs) {
 TEST_F(MemoWorkerTest, ASiteThatIsDownGivesNoMemosAndTheNextPassAsksAgain) {
     book_->SetCodes({"w1"});
     service_->SetFault(pages::kMemoListPath, service::Fault::Answer(503, "busy"));
-    CMemoWorker worker(book_, page_.Handle(), PassLog::kPass);
-    CMemoWorker::Options options;
+    MemoWorker worker(book_, page_.Handle(), PassLog::kPass);
+    MemoWorker::Options options;
     options.interval = 20ms;
     worker.Start(options);
     ASSERT_TRUE(loop_->RunUntil([&] { return page_.arrived.size() >= 1; }, 10s));

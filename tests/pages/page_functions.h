@@ -11,13 +11,13 @@
 namespace testsupport {
 
 inline constexpr std::initializer_list<const char*> kStudyPageFunctions = {
-    "setDlgTitle", "setDlgTitle2", "setDlgTitle3", "setWordsNum", "setNowPos", "studyTime",
-    "stopTime",    "setInfo",      "add_textbox_btn", "setCaretPosition", "removeCursor", "ShowWord",
-    "HideWord",    "SetChineseRed", "SetChineseBlack", "commit2", "commit"};
+    "setDlgTitle", "setDlgTitle2",  "setDlgTitle3",    "setWordsNum",      "setNowPos",    "studyTime",
+    "stopTime",    "setInfo",       "add_textbox_btn", "setCaretPosition", "removeCursor", "ShowWord",
+    "HideWord",    "SetChineseRed", "SetChineseBlack", "commit2",          "commit"};
 
 inline constexpr std::initializer_list<const char*> kTestPageFunctions = {
-    "initT", "setWordsNum", "setNowPos", "setInfo", "add_textbox_btn", "setCaretPosition", "setWrongCount",
-    "goToNext", "next"};
+    "initT",         "setWordsNum", "setNowPos", "setInfo", "add_textbox_btn", "setCaretPosition",
+    "setWrongCount", "goToNext",    "next"};
 
 inline void FinishLoadWith(platform::FakePage& page, std::initializer_list<const char*> functions) {
     for (const char* name : functions) {

@@ -76,8 +76,8 @@ inline std::vector<std::string> CallNames(const platform::FakePage& page, std::s
 
 // A real, short MP3 of the local service's sample textbook.
 inline std::vector<std::uint8_t> SampleSound() {
-    const fs::path file =
-        lexmora_test::SourceFolder() / "service" / "sample" / "files" / "sounds" / "pep3a" / "pep3a_unit_00001_01.mp3";
+    const fs::path file = lexmora_test::SourceFolder() / "service" / "sample" / "files" / "sounds" / "pep3a" /
+                          "pep3a_unit_00001_01.mp3";
     const std::string bytes = testsupport::ReadFile(file);
     return {bytes.begin(), bytes.end()};
 }
@@ -102,7 +102,7 @@ struct UnfamiliarSpec {
     std::string unitCode;
     int nSign = 0;
     int flag = 0;
-    int state = 1;           // days
+    int state = 1;  // days
     std::string addDate = "2013-05-06 08:00:00";
     bool sound = true;
 };
@@ -212,17 +212,23 @@ protected:
     // One integer column of the first row of a query on a user database.
     int QueryInt(const std::string& file, const std::string& sql, const SqlParams& params = {}) {
         CDBAccess db;
-        if (file == "log.db") db.OpenLogDb(UserFile(file));
-        else if (file == "userbook.db") db.OpenUserBookDb(UserFile(file));
-        else db.OpenUnfamiliarWordsDb(UserFile(file));
+        if (file == "log.db")
+            db.OpenLogDb(UserFile(file));
+        else if (file == "userbook.db")
+            db.OpenUserBookDb(UserFile(file));
+        else
+            db.OpenUnfamiliarWordsDb(UserFile(file));
         SqliteQuery query = db.Query(sql, params);
         return query.Eof() ? -1 : query.GetIntField(0);
     }
     std::string QueryText(const std::string& file, const std::string& sql, const SqlParams& params = {}) {
         CDBAccess db;
-        if (file == "log.db") db.OpenLogDb(UserFile(file));
-        else if (file == "userbook.db") db.OpenUserBookDb(UserFile(file));
-        else db.OpenUnfamiliarWordsDb(UserFile(file));
+        if (file == "log.db")
+            db.OpenLogDb(UserFile(file));
+        else if (file == "userbook.db")
+            db.OpenUserBookDb(UserFile(file));
+        else
+            db.OpenUnfamiliarWordsDb(UserFile(file));
         SqliteQuery query = db.Query(sql, params);
         return query.Eof() ? "<none>" : query.GetStringField(0);
     }

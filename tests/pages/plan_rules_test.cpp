@@ -16,7 +16,9 @@ namespace {
 using pages::PlanVerdict;
 using plandays::DayNumber;
 
-DayNumber Day(const char* text) { return *plandays::ParseDay(text); }
+DayNumber Day(const char* text) {
+    return *plandays::ParseDay(text);
+}
 
 struct DayColourCase {
     int done;
@@ -45,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Days, PlanDayColourTest,
                                            DayColourCase{0, 10, "2013-05-09", pages::kChartNotYet},
                                            DayColourCase{0, 10, "2013-05-08", pages::kChartDue},  // today
                                            DayColourCase{0, 10, "2013-05-07", pages::kChartDue},
-                                           DayColourCase{0, 0, "2013-05-07", pages::kChartDue},   // a missed day moved on
+                                           DayColourCase{0, 0, "2013-05-07",
+                                                         pages::kChartDue},  // a missed day moved on
                                            DayColourCase{0, 0, "2013-05-09", pages::kChartNotYet}));
 
 TEST(UnitWordColourTest, NotYetStudiedIsBlueWhateverTheWordBookSays) {
@@ -66,7 +69,9 @@ struct PlanCase {
     int perDay;
 };
 
-std::ostream& operator<<(std::ostream& out, const PlanCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const PlanCase& c) {
+    return out << c.name;
+}
 
 class PlanCheckTest : public ::testing::TestWithParam<PlanCase> {};
 
@@ -83,23 +88,20 @@ TEST_P(PlanCheckTest, TheFirstFailingCheckDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Plans, PlanCheckTest,
-    ::testing::Values(PlanCase{"FiftyThreeOverTen", "2013-05-06", "2013-05-15", 53, PlanVerdict::Accepted, 10, 5},
-                      PlanCase{"SixtyOverNine", "2013-05-06", "2013-05-14", 60, PlanVerdict::Accepted, 9, 6},
-                      PlanCase{"HundredOverTwenty", "2013-05-06", "2013-05-25", 100, PlanVerdict::Accepted, 20, 5},
-                      PlanCase{"HundredOverTwentyOne", "2013-05-06", "2013-05-26", 100, PlanVerdict::TooFewWordsPerDay,
-                               21, 4},
-                      PlanCase{"TodayToTodayWithFive", "2013-05-06", "2013-05-06", 5, PlanVerdict::Accepted, 1, 5},
-                      PlanCase{"TodayToTodayWithFour", "2013-05-06", "2013-05-06", 4, PlanVerdict::TooFewWordsPerDay,
-                               1, 4},
-                      PlanCase{"StartsYesterday", "2013-05-05", "2013-05-30", 500, PlanVerdict::StartsBeforeToday, 0,
-                               0},
-                      // The start check comes first, even when the end is before the start too.
-                      PlanCase{"StartsYesterdayEndsEarlier", "2013-05-05", "2013-05-01", 500,
-                               PlanVerdict::StartsBeforeToday, 0, 0},
-                      PlanCase{"EndsBeforeStart", "2013-05-10", "2013-05-09", 500, PlanVerdict::EndsBeforeStart, 0, 0},
-                      PlanCase{"NoWordsAtAll", "2013-05-06", "2013-05-06", 0, PlanVerdict::TooFewWordsPerDay, 1, 0},
-                      PlanCase{"AcrossTheNewYear", "2013-12-30", "2014-01-02", 20, PlanVerdict::Accepted, 4, 5},
-                      PlanCase{"AcrossALeapDay", "2016-02-28", "2016-03-01", 15, PlanVerdict::Accepted, 3, 5}),
+    ::testing::Values(
+        PlanCase{"FiftyThreeOverTen", "2013-05-06", "2013-05-15", 53, PlanVerdict::Accepted, 10, 5},
+        PlanCase{"SixtyOverNine", "2013-05-06", "2013-05-14", 60, PlanVerdict::Accepted, 9, 6},
+        PlanCase{"HundredOverTwenty", "2013-05-06", "2013-05-25", 100, PlanVerdict::Accepted, 20, 5},
+        PlanCase{"HundredOverTwentyOne", "2013-05-06", "2013-05-26", 100, PlanVerdict::TooFewWordsPerDay, 21, 4},
+        PlanCase{"TodayToTodayWithFive", "2013-05-06", "2013-05-06", 5, PlanVerdict::Accepted, 1, 5},
+        PlanCase{"TodayToTodayWithFour", "2013-05-06", "2013-05-06", 4, PlanVerdict::TooFewWordsPerDay, 1, 4},
+        PlanCase{"StartsYesterday", "2013-05-05", "2013-05-30", 500, PlanVerdict::StartsBeforeToday, 0, 0},
+        // The start check comes first, even when the end is before the start too.
+        PlanCase{"StartsYesterdayEndsEarlier", "2013-05-05", "2013-05-01", 500, PlanVerdict::StartsBeforeToday, 0, 0},
+        PlanCase{"EndsBeforeStart", "2013-05-10", "2013-05-09", 500, PlanVerdict::EndsBeforeStart, 0, 0},
+        PlanCase{"NoWordsAtAll", "2013-05-06", "2013-05-06", 0, PlanVerdict::TooFewWordsPerDay, 1, 0},
+        PlanCase{"AcrossTheNewYear", "2013-12-30", "2014-01-02", 20, PlanVerdict::Accepted, 4, 5},
+        PlanCase{"AcrossALeapDay", "2016-02-28", "2016-03-01", 15, PlanVerdict::Accepted, 3, 5}),
     [](const ::testing::TestParamInfo<PlanCase>& param) { return std::string(param.param.name); });
 
 TEST(PlanCheckTextTest, EachRefusalHasItsMessage) {

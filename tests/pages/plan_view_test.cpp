@@ -58,9 +58,10 @@ protected:
 
     // Marks done the first n words planned for the day.
     void MarkDone(const std::string& day, int n) {
-        Exec("update WordInfo set task_status=1 where rowid in (select rowid from WordInfo where study_date=? "
-             "order by rowid limit ?)",
-             {day, std::int64_t{n}});
+        Exec(
+            "update WordInfo set task_status=1 where rowid in (select rowid from WordInfo where study_date=? "
+            "order by rowid limit ?)",
+            {day, std::int64_t{n}});
     }
 
     std::optional<std::string> TipOver(CDispScheme_View& view, const std::string& item) {
@@ -111,9 +112,9 @@ TEST_F(PlanViewTest, MissedWordsMoveOnToTheDaysLeftOncePerStart) {
     const std::map<std::string, int> moved = {{"2013-05-03", 5}, {"2013-05-04", 3}, {"2013-05-06", 6},
                                               {"2013-05-07", 6}, {"2013-05-08", 6}, {"2013-05-09", 9}};
     EXPECT_EQ(WordsPerDay(), moved);
-    const std::vector<std::pair<std::string, int>> lumps = {
-        {"2013-05-03", 3}, {"2013-05-04", 3}, {"2013-05-05", 2}, {"2013-05-06", 2},
-        {"2013-05-07", 0}, {"2013-05-08", 0}, {"2013-05-09", 0}};
+    const std::vector<std::pair<std::string, int>> lumps = {{"2013-05-03", 3}, {"2013-05-04", 3}, {"2013-05-05", 2},
+                                                            {"2013-05-06", 2}, {"2013-05-07", 0}, {"2013-05-08", 0},
+                                                            {"2013-05-09", 0}};
     EXPECT_EQ(Lumps(*view), lumps);
     view.reset();
     auto again = OpenView();
@@ -127,8 +128,8 @@ TEST_F(PlanViewTest, TheLinkSaysWhetherTheCurrentTextbookHasAPlan) {
         const char* link;
     };
     AddTextbook({.unitWords = {20}});
-    for (const Case& c : {Case{"", "", "创建计划"}, Case{"2013-05-06", "", "修改计划"}, Case{"", "2013-05-09", "修改计划"},
-                          Case{"2013-05-06", "2013-05-09", "修改计划"}}) {
+    for (const Case& c : {Case{"", "", "创建计划"}, Case{"2013-05-06", "", "修改计划"},
+                          Case{"", "2013-05-09", "修改计划"}, Case{"2013-05-06", "2013-05-09", "修改计划"}}) {
         StorePlan("pep3a", c.start, c.end);
         auto view = OpenView();
         EXPECT_EQ(view->GetLinkText(), c.link) << c.start << "/" << c.end;
@@ -191,7 +192,7 @@ TEST_F(PlanViewTest, TheLinkStandsOnTheCaptionsLineWithRoomAroundIt) {
     const platform::Image& look = view->GetLayeredContent();
     const platform::Rect caption = view->Caption().GetWindowRect();
     const platform::Rect link = view->PlanLink().GetWindowRect();
-    const std::uint32_t ground = shell::ArgbOf(shell::kPlanGround);
+    const std::uint32_t ground = ui::ArgbOf(ui::kPlanGround);
     // Left of the link, past the caption's edge strip.
     const Ink captionInk = InkIn(look, {caption.x + 3, caption.y, link.x - caption.x - 3, caption.height}, ground);
     const Ink linkInk = InkIn(look, link, ground);
@@ -282,7 +283,7 @@ TEST_F(PlanViewTest, TheGroundTurnsLightOnRedraw) {
     const auto ground = [&] { return view->GetLayeredContent().PixelAt(CDispScheme_View::kWidth - 1, 2); };
     EXPECT_EQ(ground(), 0xFFFFFFFFu);
     view->SetBackgroundBrush();
-    EXPECT_EQ(ground(), shell::ArgbOf(shell::kPlanGround));
+    EXPECT_EQ(ground(), ui::ArgbOf(ui::kPlanGround));
     EXPECT_EQ(view->GetLayeredContent().Width(), CDispScheme_View::kWidth);
     EXPECT_EQ(view->GetLayeredContent().Height(), CDispScheme_View::kHeight);
 }

@@ -1,8 +1,6 @@
 // The download progress window: the bar and the percent follow the
 // download, 101 ends it with IDOK, a failure and its button with IDCANCEL.
 
-#include "pages/ProgressDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "data/session/User.h"
+#include "pages/ProgressDlg.h"
 #include "pages/WindowMessages.h"
 #include "platform/Control.h"
 #include "platform/MessageBox.h"
@@ -49,8 +48,8 @@ TEST_F(ProgressDlgTest, ThePercentFollowsTheDownloadAndOneHundredAndOneEndsItWit
         Progress(kDownloadDone);
     });
     EXPECT_EQ(result, platform::IDOK);
-    const std::vector<std::pair<int, std::string>> expected = {
-        {0, "0%"}, {0, "0%"}, {1, "1%"}, {33, "33%"}, {66, "66%"}, {100, "100%"}};
+    const std::vector<std::pair<int, std::string>> expected = {{0, "0%"},   {0, "0%"},   {1, "1%"},
+                                                               {33, "33%"}, {66, "66%"}, {100, "100%"}};
     EXPECT_EQ(seen, expected);
 }
 

@@ -290,7 +290,10 @@ struct RowsInOneCallCase {
 TEST_F(ReviewTables, EachRunOfRowsBecomesOneCallOfItsListFunction) {
     const RowsInOneCallCase cases[] = {
         {"a fill of today's page",
-         {{"wordcount", {"2"}}, {"addRow", {"a", "p", "m", "d"}}, {"addRow", {"b", "q", "n", "e"}}, {"addSpaceRow", {"6"}}},
+         {{"wordcount", {"2"}},
+          {"addRow", {"a", "p", "m", "d"}},
+          {"addRow", {"b", "q", "n", "e"}},
+          {"addSpaceRow", {"6"}}},
          {{"wordcount", {"2"}}, {"addRows", {R"([["a","p","m","d"],["b","q","n","e"]])"}}, {"addSpaceRow", {"6"}}}},
         {"no rows", {{"addSpaceRow", {"8"}}, {"dispBlank", {"0"}}}, {{"addSpaceRow", {"8"}}, {"dispBlank", {"0"}}}},
         {"one row is a list of one", {{"loadinfo", {"n", "p"}}}, {{"loadinfos", {R"([["n","p"]])"}}}},
@@ -310,8 +313,8 @@ TEST_F(ReviewTables, EachRunOfRowsBecomesOneCallOfItsListFunction) {
 
 TEST_F(ReviewTables, RowTextsTravelAsJsonStrings) {
     const std::string nul("a\0b", 3);
-    EXPECT_EQ(pages::JsonRows({{"<b>\"x\"</b>", "C:\\dir", "一\n二\r\t", std::string("\x01\x1f", 2)},
-                               {nul, "😀", "&#601;<br>"}}),
+    EXPECT_EQ(pages::JsonRows(
+                  {{"<b>\"x\"</b>", "C:\\dir", "一\n二\r\t", std::string("\x01\x1f", 2)}, {nul, "😀", "&#601;<br>"}}),
               R"([["<b>\"x\"</b>","C:\\dir","一\n二\r\t","\u0001\u001f"],["a","😀","&#601;<br>"]])");
     EXPECT_EQ(pages::JsonRows({}), "[]");
     // The tests read the rows back the way the page does.

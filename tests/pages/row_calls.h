@@ -130,7 +130,7 @@ inline std::optional<std::vector<std::vector<std::string>>> ParseJsonRows(const 
 // The page's script calls from `from` on, each list call read as its rows.
 // A list call whose argument is no list of rows stays as it was.
 inline std::vector<platform::FakePage::ScriptCall> RowByRow(const std::vector<platform::FakePage::ScriptCall>& calls,
-                                                           std::size_t from = 0) {
+                                                            std::size_t from = 0) {
     std::vector<platform::FakePage::ScriptCall> result;
     for (std::size_t i = from; i < calls.size(); ++i) {
         const platform::FakePage::ScriptCall& call = calls[i];

@@ -2,9 +2,6 @@
 // databases: the first word of each mode, the next words and the instant
 // words' seconds ladder, the ends of a session, and the answer buttons.
 
-#include "pages/StudyDlg.h"
-#include "tests/pages/page_functions.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +12,10 @@
 #include <vector>
 
 #include "data/userbook/UserBook.h"
+#include "pages/StudyDlg.h"
 #include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
+#include "tests/pages/page_functions.h"
 #include "tests/pages/pages_fixture.h"
 
 namespace pages_test {
@@ -36,25 +35,27 @@ class StudyDlgTest : public PagesTest {
 protected:
     void Prepare(CStudyDlg& study, StudyMode mode, const std::string& unit = kUnit1) {
         switch (mode) {
-            case StudyMode::FirstStudy:
-            case StudyMode::Review:
-                sources_.book = session_->GetCurrentBook();
-                sources_.book->SetCurrentUnitCode(unit);
-                if (mode == StudyMode::FirstStudy) study.Study(sources_.book.get());
-                else study.review(sources_.book.get());
-                break;
-            case StudyMode::TodayWords:
-                sources_.today = session_->Unfamiliar().getTodayWords();
-                study.studyTodayWords(sources_.today.get());
-                break;
-            case StudyMode::UnfamiliarWords:
-                sources_.list.SetWords(session_->Unfamiliar().GetUnfamiliarWordsInfo());
-                EXPECT_EQ(study.studyUnfamiliarWords(&sources_.list), -1);
-                break;
-            case StudyMode::SecondStudy:
-                sources_.list.SetWords(session_->Unfamiliar().GetUnitSecondWords(unit));
-                study.studySecondWords(&sources_.list);
-                break;
+        case StudyMode::FirstStudy:
+        case StudyMode::Review:
+            sources_.book = session_->GetCurrentBook();
+            sources_.book->SetCurrentUnitCode(unit);
+            if (mode == StudyMode::FirstStudy)
+                study.Study(sources_.book.get());
+            else
+                study.review(sources_.book.get());
+            break;
+        case StudyMode::TodayWords:
+            sources_.today = session_->Unfamiliar().getTodayWords();
+            study.studyTodayWords(sources_.today.get());
+            break;
+        case StudyMode::UnfamiliarWords:
+            sources_.list.SetWords(session_->Unfamiliar().GetUnfamiliarWordsInfo());
+            EXPECT_EQ(study.studyUnfamiliarWords(&sources_.list), -1);
+            break;
+        case StudyMode::SecondStudy:
+            sources_.list.SetWords(session_->Unfamiliar().GetUnitSecondWords(unit));
+            study.studySecondWords(&sources_.list);
+            break;
         }
         study.SetParentWnd(opener_.Handle());
         study.SetNotifyWnd(main_.Handle());
@@ -90,10 +91,12 @@ struct FirstWordCase {
     Names calls;  // after the load, up to the word
     Args wordsNum;
     Args nowPos;
-    Args title;   // setDlgTitle or setDlgTitle3
+    Args title;  // setDlgTitle or setDlgTitle3
     std::string spell;
 };
-void PrintTo(const FirstWordCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FirstWordCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StudyFirstWord : public StudyDlgTest, public ::testing::WithParamInterface<FirstWordCase> {};
 
@@ -117,12 +120,14 @@ TEST_P(StudyFirstWord, ShowsTitlesCountersAndTheWord) {
         loadedAt = PageOf(study).ScriptCalls().size();
         Load(study);
         Names expected = c.calls;
-        for (const char* name : {"studyTime", "setInfo", "add_textbox_btn", "setCaretPosition"}) expected.push_back(name);
+        for (const char* name : {"studyTime", "setInfo", "add_textbox_btn", "setCaretPosition"})
+            expected.push_back(name);
         EXPECT_EQ(CallNames(PageOf(study), loadedAt), expected);
         EXPECT_EQ(CallsOf(study, "setWordsNum").front(), c.wordsNum);
         EXPECT_EQ(CallsOf(study, "setNowPos").front(), c.nowPos);
         const auto titles = CallsOf(study, c.mode == StudyMode::TodayWords || c.mode == StudyMode::UnfamiliarWords
-                                                       ? "setDlgTitle3" : "setDlgTitle");
+                                               ? "setDlgTitle3"
+                                               : "setDlgTitle");
         EXPECT_EQ(titles.front(), c.title);
         EXPECT_EQ(Shown(study), c.spell);
         Click(study, "CLOSE");
@@ -134,16 +139,45 @@ TEST_P(StudyFirstWord, ShowsTitlesCountersAndTheWord) {
 }
 
 const FirstWordCase kFirstWordCases[] = {
-    {"FirstStudyStartsAfterTheStudiedWords", StudyMode::FirstStudy, "pep3a_unit_00001",
-     {"setWordsNum", "setNowPos", "setDlgTitle", "setDlgTitle2"}, {"20"}, {"6"}, {"单词初记"}, "word61"},
-    {"ReviewStartsAtTheFirstWord", StudyMode::Review, "pep3a_unit_00002",
-     {"setWordsNum", "setNowPos", "setDlgTitle", "setDlgTitle2"}, {"3"}, {"1"}, {"单词初记"}, "word12"},
-    {"TodayWordsCountTheDueWords", StudyMode::TodayWords, "",
-     {"setWordsNum", "setNowPos", "setDlgTitle3"}, {"2"}, {"1"}, {"今日任务学习"}, "spell-pep3a_unit_00002_01"},
-    {"UnfamiliarWordsCountOnlyTheWordsInTheBook", StudyMode::UnfamiliarWords, "",
-     {"setDlgTitle3", "setWordsNum", "setNowPos"}, {"3"}, {"1"}, {"生词学习"}, "spell-pep3a_unit_00002_01"},
-    {"SecondStudyCountsOnlyTheWordsInTheBook", StudyMode::SecondStudy, "pep3a_unit_00002",
-     {"setDlgTitle", "setDlgTitle2", "setWordsNum", "setNowPos"}, {"2"}, {"1"}, {"生词熟记"},
+    {"FirstStudyStartsAfterTheStudiedWords",
+     StudyMode::FirstStudy,
+     "pep3a_unit_00001",
+     {"setWordsNum", "setNowPos", "setDlgTitle", "setDlgTitle2"},
+     {"20"},
+     {"6"},
+     {"单词初记"},
+     "word61"},
+    {"ReviewStartsAtTheFirstWord",
+     StudyMode::Review,
+     "pep3a_unit_00002",
+     {"setWordsNum", "setNowPos", "setDlgTitle", "setDlgTitle2"},
+     {"3"},
+     {"1"},
+     {"单词初记"},
+     "word12"},
+    {"TodayWordsCountTheDueWords",
+     StudyMode::TodayWords,
+     "",
+     {"setWordsNum", "setNowPos", "setDlgTitle3"},
+     {"2"},
+     {"1"},
+     {"今日任务学习"},
+     "spell-pep3a_unit_00002_01"},
+    {"UnfamiliarWordsCountOnlyTheWordsInTheBook",
+     StudyMode::UnfamiliarWords,
+     "",
+     {"setDlgTitle3", "setWordsNum", "setNowPos"},
+     {"3"},
+     {"1"},
+     {"生词学习"},
+     "spell-pep3a_unit_00002_01"},
+    {"SecondStudyCountsOnlyTheWordsInTheBook",
+     StudyMode::SecondStudy,
+     "pep3a_unit_00002",
+     {"setDlgTitle", "setDlgTitle2", "setWordsNum", "setNowPos"},
+     {"2"},
+     {"1"},
+     {"生词熟记"},
      "spell-pep3a_unit_00002_01"},
 };
 
@@ -180,7 +214,8 @@ TEST_F(StudyDlgTest, SecondStudyTitleAndMarks) {
     for (int position : {1, 2}) {
         const std::string code = WordCode(kUnit2, position);
         EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db", "select nSign from UnfamiliarWords where Code=?", {code}), 1);
-        EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db", "select Study_Count from UnfamiliarWords where Code=?", {code}), 1);
+        EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db", "select Study_Count from UnfamiliarWords where Code=?", {code}),
+                  1);
     }
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"生词熟记完成，请进行单元过关！"}));
     EXPECT_EQ(opener_.Count(WM_UPDATE_UNIT_INFO), 1);
@@ -249,7 +284,9 @@ struct EmptyCase {
     StudyMode mode;
     const char* message;
 };
-void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EmptyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StudyEmptyList : public StudyDlgTest, public ::testing::WithParamInterface<EmptyCase> {};
 
@@ -283,25 +320,25 @@ INSTANTIATE_TEST_SUITE_P(Modes, StudyEmptyList, ::testing::ValuesIn(kEmptyCases)
 // ---- The seconds ladder of the instant words ----
 
 struct LadderStep {
-    int atSecond;            // since the first word
+    int atSecond;  // since the first word
     const char* button;
-    std::string shown;       // the spelling on the page afterwards
+    std::string shown;  // the spelling on the page afterwards
     bool repeat;
-    const char* position;    // the last position the page was given
+    const char* position;  // the last position the page was given
 };
 
 TEST_F(StudyDlgTest, AForgottenWordComesBackRedAfter10And30And120Seconds) {
     AddTextbook({{kUnit1, "Unit 1", std::vector<int>(12, 0)}});
     const std::vector<LadderStep> steps = {
-        {0, "UNREMEMBER", "word21", false, "2"},   // word 1 becomes an instant word
-        {9, "REMEMBER", "word31", false, "3"},     // not due yet
-        {10, "REMEMBER", "word11", true, "3"},     // due: repeated, the position stays
-        {10, "REMEMBER", "word41", false, "4"},    // a repeat's answer changes nothing
+        {0, "UNREMEMBER", "word21", false, "2"},  // word 1 becomes an instant word
+        {9, "REMEMBER", "word31", false, "3"},    // not due yet
+        {10, "REMEMBER", "word11", true, "3"},    // due: repeated, the position stays
+        {10, "REMEMBER", "word41", false, "4"},   // a repeat's answer changes nothing
         {39, "REMEMBER", "word51", false, "5"},
-        {40, "REMEMBER", "word11", true, "5"},     // 30 seconds after it was shown
+        {40, "REMEMBER", "word11", true, "5"},  // 30 seconds after it was shown
         {40, "UNREMEMBER", "word61", false, "6"},
         {159, "REMEMBER", "word71", false, "7"},
-        {160, "REMEMBER", "word11", true, "7"},    // 120 seconds after it was shown
+        {160, "REMEMBER", "word11", true, "7"},  // 120 seconds after it was shown
         {160, "REMEMBER", "word81", false, "8"},
     };
     CStudyDlg study;
@@ -333,8 +370,11 @@ TEST_F(StudyDlgTest, AForgottenWordComesBackRedAfter10And30And120Seconds) {
     std::vector<std::int64_t> states;
     for (const auto& result : main_.Of(WM_WORD_RESULT)) states.push_back(result.number);
     EXPECT_EQ(states, (std::vector<std::int64_t>{2, 3, 3, 3, 3, 3, 3}));
-    EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db", "select count(*) from UnfamiliarWords where Code=? and nSign=0 "
-                                                 "and UnitCode=?", {WordCode(kUnit1, 1), kUnit1}), 1);
+    EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db",
+                       "select count(*) from UnfamiliarWords where Code=? and nSign=0 "
+                       "and UnitCode=?",
+                       {WordCode(kUnit1, 1), kUnit1}),
+              1);
     EXPECT_EQ(session_->MemoryWords().GetCount(), 0);
 }
 
@@ -344,12 +384,12 @@ TEST_F(StudyDlgTest, AForgottenWordComesBackRedAfter10And30And120Seconds) {
 TEST_F(StudyDlgTest, ADueWordWithTheSpellingJustShownIsSkippedYetMovesUpItsLadder) {
     AddTextbook({{kUnit1, "Unit 1", std::vector<int>(8, 0)}});
     const std::vector<LadderStep> steps = {
-        {0, "UNREMEMBER", "word21", false, "2"},   // word 1 becomes an instant word
-        {10, "REMEMBER", "word11", true, "2"},     // due after 10 seconds: repeated
-        {40, "REMEMBER", "word31", false, "3"},    // due after 30 more, but on the page: skipped
-        {41, "REMEMBER", "word41", false, "4"},    // not due again: it was moved to 120 seconds
+        {0, "UNREMEMBER", "word21", false, "2"},  // word 1 becomes an instant word
+        {10, "REMEMBER", "word11", true, "2"},    // due after 10 seconds: repeated
+        {40, "REMEMBER", "word31", false, "3"},   // due after 30 more, but on the page: skipped
+        {41, "REMEMBER", "word41", false, "4"},   // not due again: it was moved to 120 seconds
         {159, "REMEMBER", "word51", false, "5"},
-        {160, "REMEMBER", "word11", true, "5"},    // 120 seconds after it was skipped
+        {160, "REMEMBER", "word11", true, "5"},  // 120 seconds after it was skipped
     };
     CStudyDlg study;
     Prepare(study, StudyMode::FirstStudy);
@@ -377,12 +417,12 @@ TEST_F(StudyDlgTest, InReviewARepeatedWordIsNotRedAndItsAnswersCount) {
     const std::time_t start = clock_->Now();
     RunModal(study, [&] {
         Load(study);
-        Click(study, "UNREMEMBER");   // word 1
+        Click(study, "UNREMEMBER");  // word 1
         clock_->Set(start + 10);
-        Click(study, "REMEMBER");     // word 2; word 1 comes back
+        Click(study, "REMEMBER");  // word 2; word 1 comes back
         EXPECT_EQ(Shown(study), "word11");
         EXPECT_FALSE(study.IsRepeat());
-        Click(study, "REMEMBER");     // the repeated word, answered
+        Click(study, "REMEMBER");  // the repeated word, answered
         EXPECT_EQ(Shown(study), "word31");
         Click(study, "CLOSE");
     });
@@ -420,8 +460,8 @@ TEST_F(StudyDlgTest, TheLastUnitWordEndsTheSessionWhileInstantWordsWait) {
     EXPECT_EQ(boxes_->Requests()[0].flags & 0xF, platform::MB_OKCANCEL);
     EXPECT_EQ(CallsOf(study, "stopTime").size(), 1u);
     EXPECT_EQ(CallsOf(study, "setInfo").size(), 3u);  // the waiting word was not shown
-    EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db", "select State from UnfamiliarWords where Code=?",
-                       {WordCode(kUnit1, 1)}), 1);
+    EXPECT_EQ(
+        QueryInt("UnfamiliarWordsInfo.db", "select State from UnfamiliarWords where Code=?", {WordCode(kUnit1, 1)}), 1);
     EXPECT_EQ(session_->MemoryWords().GetCount(), 0);
     EXPECT_EQ(opener_.Count(WM_UPDATE_UNIT_INFO), 1);
     EXPECT_EQ(main_.Messages().back(), WM_ENABLE_MAIN_CONTROLS);
@@ -486,10 +526,12 @@ TEST_F(StudyDlgTest, ThreeSecondStudyWordsLeadIntoTheNestedSecondStudy) {
     EXPECT_EQ(result, platform::IDOK);
     EXPECT_NE(nested, nullptr);
     EXPECT_EQ(study.SecondStudyWindow(), nullptr);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"你有3个生词需要熟记，是否开始生词熟记？", "生词熟记完成，请进行单元过关！"}));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"你有3个生词需要熟记，是否开始生词熟记？", "生词熟记完成，请进行单元过关！"}));
     for (int position : {1, 2, 3}) {
         EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db", "select nSign from UnfamiliarWords where Code=?",
-                           {WordCode(kUnit1, position)}), 1);
+                           {WordCode(kUnit1, position)}),
+                  1);
     }
     // The nested window tells no page; the first one tells its opener once.
     EXPECT_EQ(opener_.Messages(), (std::vector<unsigned>{WM_UPDATE_UNIT_INFO}));
@@ -527,7 +569,9 @@ struct StudyWayOut {
     const char* name;
     std::function<void(CStudyDlg&)> close;
 };
-void PrintTo(const StudyWayOut& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StudyWayOut& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StudyClosedEarly : public StudyDlgTest, public ::testing::WithParamInterface<StudyWayOut> {};
 
@@ -552,7 +596,8 @@ TEST_P(StudyClosedEarly, StoresWhatWasStudied) {
     EXPECT_EQ(QueryInt("userbook.db", "select nState from UnitInfo where code=?", {kUnit1}), 1);
     // The forgotten word is in the book, its difficulty count set (offline: 1).
     EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db", "select Hard_Count from UnfamiliarWords where Code=?",
-                       {WordCode(kUnit1, 2)}), 1);
+                       {WordCode(kUnit1, 2)}),
+              1);
     EXPECT_EQ(session_->MemoryWords().GetCount(), 0);
     EXPECT_EQ(opener_.Messages(), (std::vector<unsigned>{WM_UPDATE_UNIT_INFO}));
     EXPECT_EQ(main_.Messages().back(), WM_ENABLE_MAIN_CONTROLS);
@@ -572,7 +617,9 @@ struct CloseCase {
     std::vector<unsigned> toOpener;
     int logRows;
 };
-void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StudyClose : public StudyDlgTest, public ::testing::WithParamInterface<CloseCase> {};
 
@@ -658,8 +705,9 @@ TEST_F(StudyDlgTest, AWordMissingFromTheTextbookFileIsSkippedInItsPlace) {
     // Each answer marked its own word; the missing one counts as passed.
     EXPECT_EQ(QueryInt("log.db", "select WordCount from StudyLog"), 3);
     for (int position = 1; position <= 4; ++position) EXPECT_EQ(WordState(WordCode(kUnit1, position)), 1);
-    EXPECT_EQ(QueryInt("UnfamiliarWordsInfo.db", "select count(*) from UnfamiliarWords where Code=?",
-                       {WordCode(kUnit1, 3)}), 1);
+    EXPECT_EQ(
+        QueryInt("UnfamiliarWordsInfo.db", "select count(*) from UnfamiliarWords where Code=?", {WordCode(kUnit1, 3)}),
+        1);
     EXPECT_EQ(QueryInt("userbook.db", "select nState from UnitInfo where code=?", {kUnit1}), 2);
 }
 
@@ -748,7 +796,9 @@ struct CommitCase {
     bool withSound;
     std::size_t plays;
 };
-void PrintTo(const CommitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CommitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StudyCommit : public StudyDlgTest, public ::testing::WithParamInterface<CommitCase> {};
 
@@ -809,7 +859,8 @@ TEST_F(StudyDlgTest, APlayerFailureIsReportedAndTheSessionGoesOn) {
         Click(study, "CLOSE");
     });
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0], "HRESULT CStudyDlg::OnButtonPlay | 学习播放按钮出错: cannot play the sound: no sound server");
+    EXPECT_EQ(Reports()[0],
+              "HRESULT CStudyDlg::OnButtonPlay | 学习播放按钮出错: cannot play the sound: no sound server");
 }
 
 }  // namespace

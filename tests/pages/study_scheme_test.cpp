@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "data/db/StatementError.h"
-#include "pages/StudyScheme_Dlg.h"
 #include "pages/StudySchemeDlg.h"
+#include "pages/StudyScheme_Dlg.h"
 #include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
 #include "tests/common/ReportLog.h"
@@ -57,9 +57,8 @@ protected:
 
     // START with the dates; true when the editor closed.
     bool Start(const std::string& start, const std::string& end) {
-        return RunEditor(start, end, [](CStudyScheme_Dlg&, platform::FakePage& page) {
-                   page.ClickElement("START");
-               }) == platform::IDOK;
+        return RunEditor(start, end, [](CStudyScheme_Dlg&, platform::FakePage& page) { page.ClickElement("START"); }) ==
+               platform::IDOK;
     }
 
     std::vector<std::string> ArgsOf(const std::string& name) const {
@@ -89,11 +88,13 @@ struct PlanRow {
     const char* today;  // 08:00 local time
     const char* start;
     const char* end;
-    const char* refusal;  // "" when stored
+    const char* refusal;                // "" when stored
     std::map<std::string, int> perDay;  // when stored
 };
 
-std::ostream& operator<<(std::ostream& out, const PlanRow& row) { return out << row.name; }
+std::ostream& operator<<(std::ostream& out, const PlanRow& row) {
+    return out << row.name;
+}
 
 std::map<std::string, int> Spread(const std::string& first, int days, int perDay, int last) {
     std::map<std::string, int> spread;
@@ -170,8 +171,9 @@ TEST_F(StudySchemeTest, AFailedStoreRollsEverythingBack) {
     testsupport::ReportLog reports;
     AddBookOf(20);
     StorePlan("pep3a", "2013-05-01", "2013-05-04");
-    Exec("create trigger full_disk before update of study_date on WordInfo when new.study_date='2013-05-08' "
-         "begin select raise(abort, 'database or disk is full'); end");
+    Exec(
+        "create trigger full_disk before update of study_date on WordInfo when new.study_date='2013-05-08' "
+        "begin select raise(abort, 'database or disk is full'); end");
     EXPECT_FALSE(Start("2013-05-06", "2013-05-09"));
     EXPECT_EQ(PlanDates(), (std::pair<std::string, std::string>{"2013-05-01", "2013-05-04"}));
     EXPECT_EQ(WordsPerDay(), (std::map<std::string, int>{{"", 20}}));
@@ -243,7 +245,7 @@ TEST_F(StudySchemeTest, ThePageShowsTheTextbookAndItsPassedUnits) {
     EXPECT_EQ(ArgsOf("setwordcount"), std::vector<std::string>{"26"});
     EXPECT_EQ(ArgsOf("setstudyunit"), std::vector<std::string>{"2"});  // 90 passes, 89 does not
     EXPECT_EQ(ArgsOf("setstudyword"), std::vector<std::string>{"12"});
-    EXPECT_EQ(ArgsOf("getdate"), std::vector<std::string>{});           // no plan: the page proposes one
+    EXPECT_EQ(ArgsOf("getdate"), std::vector<std::string>{});  // no plan: the page proposes one
     EXPECT_EQ(ArgsOf("setStartDate"), std::vector<std::string>{"<not called>"});
 }
 

@@ -9,9 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/app/PathConfig.h"
@@ -65,11 +65,16 @@ struct FruitWord {
 // The unit of the tests, in its order. The seventh meaning has two senses.
 inline const std::vector<FruitWord>& FruitWords() {
     static const std::vector<FruitWord> words = {
-        {"fruit_w01", "apple", "n. 苹果"},     {"fruit_w02", "banana", "n. 香蕉"},
-        {"fruit_w03", "orange", "n. 橙子"},    {"fruit_w04", "pear", "n. 梨"},
-        {"fruit_w05", "grape", "n. 葡萄"},     {"fruit_w06", "lemon", "n. 柠檬"},
-        {"fruit_w07", "peach", "n. 桃子<br>adj. 桃色的"}, {"fruit_w08", "melon", "n. 甜瓜"},
-        {"fruit_w09", "cherry", "n. 樱桃"},    {"fruit_w10", "mango", "n. 芒果"},
+        {"fruit_w01", "apple", "n. 苹果"},
+        {"fruit_w02", "banana", "n. 香蕉"},
+        {"fruit_w03", "orange", "n. 橙子"},
+        {"fruit_w04", "pear", "n. 梨"},
+        {"fruit_w05", "grape", "n. 葡萄"},
+        {"fruit_w06", "lemon", "n. 柠檬"},
+        {"fruit_w07", "peach", "n. 桃子<br>adj. 桃色的"},
+        {"fruit_w08", "melon", "n. 甜瓜"},
+        {"fruit_w09", "cherry", "n. 樱桃"},
+        {"fruit_w10", "mango", "n. 芒果"},
     };
     return words;
 }
@@ -129,10 +134,10 @@ public:
 // word's spelling, trimmed and without regard to case.
 class PageScript {
 public:
-    static constexpr const char* kFunctions[] = {
-        "setWordsNum", "setNowPos", "setWrongCount", "setInfo", "setCaretPosition", "initT", "goToNext", "next",
-        "show_result", "setWrongNum", "setTimeMin", "setTimeSec", "setTestMark", "isPass", "hideSecondBtn",
-        "showFullMarks"};
+    static constexpr const char* kFunctions[] = {"setWordsNum",      "setNowPos",   "setWrongCount", "setInfo",
+                                                 "setCaretPosition", "initT",       "goToNext",      "next",
+                                                 "show_result",      "setWrongNum", "setTimeMin",    "setTimeSec",
+                                                 "setTestMark",      "isPass",      "hideSecondBtn", "showFullMarks"};
 
     void Install(platform::FakePage& page) {
         for (const char* name : kFunctions) page.DefineFunction(name, "");
@@ -217,9 +222,8 @@ public:
         CUserUnit unit;
         unit.code = code;
         session->UserBook().SaveUserBook_UnitInfo(kBook, unit);
-        book.m_units.emplace(code, std::make_unique<tagBookUnit>(
-                                       tagBookUnit{"Unit " + code.substr(code.size() - 1), code,
-                                                   static_cast<int>(words.size())}));
+        book.m_units.emplace(code, std::make_unique<tagBookUnit>(tagBookUnit{"Unit " + code.substr(code.size() - 1),
+                                                                             code, static_cast<int>(words.size())}));
         for (std::size_t i = 0; i < words.size(); ++i) {
             session->UserBook().SaveUserBook_WordInfo(code, words[i].code, 1);
             auto word = std::make_unique<tagWord>();
@@ -311,8 +315,8 @@ public:
     testsupport::TempDir home_{"lexmora-testdlg"};
     testsupport::ScopedEnv env_;
     platform::ScopedTimeZone tz_{"CST-8"};
-    std::shared_ptr<platform::FakeClock> clock =
-        std::make_shared<platform::FakeClock>(ParseTime("2013-05-06 08:30:00"));
+    std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>(
+        ParseTime("2013-05-06 08:30:00"));
     platform::ScopedClock scopedClock_{clock};
     platform::ScopedUiLoop loop;
     platform::ScopedMessageBoxRecorder boxes;

@@ -2,8 +2,6 @@
 // to word, what a unit test stores and in which order, the result page, the
 // ways out, the list tests and the failures.
 
-#include "pages/TestDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "data/common/PlanDays.h"
+#include "pages/TestDlg.h"
 #include "pages/WindowMessages.h"
 #include "platform/InputMessages.h"
 #include "tests/pages/test_dlg_fixture.h"
@@ -38,7 +37,9 @@ struct KindCase {
     const char* resultPage;
     std::vector<std::string> firstWordCalls;
 };
-void PrintTo(const KindCase& c, std::ostream* out) { *out << (c.kind == TestKind::Dictation ? "dictation" : "writing"); }
+void PrintTo(const KindCase& c, std::ostream* out) {
+    *out << (c.kind == TestKind::Dictation ? "dictation" : "writing");
+}
 
 class TestDlgKinds : public TestDlgTest, public ::testing::WithParamInterface<KindCase> {};
 
@@ -86,15 +87,18 @@ TEST_P(TestDlgKinds, EveryNextWordIsShownAndTheResultPageOfTheKindFollowsTheLast
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, TestDlgKinds,
-    ::testing::Values(KindCase{TestKind::Dictation, "TestSound.htm", "TestSoundResult.html",
-                               {"setWordsNum", "setNowPos", "setWrongCount", "setInfo", "add_textbox_btn",
-                                "setCaretPosition", "initT"}},
-                      KindCase{TestKind::Writing, "TestChinese.htm", "TestChineseResult.html",
-                               {"setWordsNum", "setNowPos", "setWrongCount", "setInfo", "setCaretPosition",
-                                "add_textbox_btn", "initT"}}),
-    [](const auto& p) { return p.param.kind == TestKind::Dictation ? "Dictation" : "Writing"; });
+INSTANTIATE_TEST_SUITE_P(Kinds, TestDlgKinds,
+                         ::testing::Values(KindCase{TestKind::Dictation,
+                                                    "TestSound.htm",
+                                                    "TestSoundResult.html",
+                                                    {"setWordsNum", "setNowPos", "setWrongCount", "setInfo",
+                                                     "add_textbox_btn", "setCaretPosition", "initT"}},
+                                           KindCase{TestKind::Writing,
+                                                    "TestChinese.htm",
+                                                    "TestChineseResult.html",
+                                                    {"setWordsNum", "setNowPos", "setWrongCount", "setInfo",
+                                                     "setCaretPosition", "add_textbox_btn", "initT"}}),
+                         [](const auto& p) { return p.param.kind == TestKind::Dictation ? "Dictation" : "Writing"; });
 
 // ---- The answers: state and events ----
 
@@ -114,7 +118,12 @@ TEST_F(TestDlgTest, EachEventMovesTheTestAsThePupilExpects) {
         {"a wrong one stays", [](TestDlgTest& t) { t.Answer("bananna"); }, 1, 2, 2, 1},
         {"wrong again counts once", [](TestDlgTest& t) { t.Answer("banan"); }, 1, 2, 2, 1},
         {"Enter after a wrong answer moves on", [](TestDlgTest& t) { t.Enter(); }, 0, 3, 3, 1},
-        {"Enter commits, trimmed and in any case", [](TestDlgTest& t) { t.Type("  ORANGE "); t.Enter(); }, 0, 4, 4, 1},
+        {"Enter commits, trimmed and in any case",
+         [](TestDlgTest& t) {
+             t.Type("  ORANGE ");
+             t.Enter();
+         },
+         0, 4, 4, 1},
         {"NEXT passes a word over", [](TestDlgTest& t) { t.Click("NEXT"); }, 0, 5, 5, 1},
         {"TESTCHINESE shows it again", [](TestDlgTest& t) { t.Click("TESTCHINESE"); }, 0, 5, 5, 1},
         {"a wrong answer on it", [](TestDlgTest& t) { t.Answer("grap"); }, 1, 5, 5, 2},
@@ -179,7 +188,9 @@ struct WhileJudging {
     int positionAfter;
     bool ended;
 };
-void PrintTo(const WhileJudging& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const WhileJudging& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TestDlgWhileJudging : public TestDlgTest, public ::testing::WithParamInterface<WhileJudging> {};
 
@@ -248,8 +259,9 @@ TEST_F(TestDlgTest, ASoundThatCannotPlayIsReportedAndTheTestGoesOn) {
     loop->RunPending();
     sound->FailNextPlay("no sound server");
     Click("PLAY");
-    EXPECT_EQ(reports, (Args{"void CTestDlg::ButtonPlay | 听写播放出错: cannot play the sound: no sound server",
-                             "HRESULT CTestDlg::OnButtonPlay | 测验播放按钮出错: cannot play the sound: no sound server"}));
+    EXPECT_EQ(reports,
+              (Args{"void CTestDlg::ButtonPlay | 听写播放出错: cannot play the sound: no sound server",
+                    "HRESULT CTestDlg::OnButtonPlay | 测验播放按钮出错: cannot play the sound: no sound server"}));
     Answer("apple");
     EXPECT_EQ(dlg.Position(), 2);
 }
@@ -287,7 +299,9 @@ struct MarkRun {
     std::vector<int> wrongAt;  // positions answered wrong
     int mark;
 };
-void PrintTo(const MarkRun& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MarkRun& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TestDlgMarks : public TestDlgTest, public ::testing::WithParamInterface<MarkRun> {};
 
@@ -335,9 +349,8 @@ TEST_F(TestDlgTest, AWordStoredAtTheEndIsStoredOnceAndADeletedOneStaysDeleted) {
     Click("CLOSE");  // stores the instant words again: none are left
 
     EXPECT_EQ(Int("UnfamiliarWordsInfo.db", "select Flag from UnfamiliarWords where Code=?", {"fruit_w02"}), 2);
-    EXPECT_EQ(Int("UnfamiliarWordsInfo.db", "select Local_Study_Count from UnfamiliarWords where Code=?",
-                  {"fruit_w02"}),
-              0);
+    EXPECT_EQ(
+        Int("UnfamiliarWordsInfo.db", "select Local_Study_Count from UnfamiliarWords where Code=?", {"fruit_w02"}), 0);
 }
 
 TEST_F(TestDlgTest, TheTextbookIsReadOnceForTheWholeTest) {
@@ -373,8 +386,8 @@ TEST_F(TestDlgTest, TheResultPageListsEachWrongWordOnceWithWhatWasTypedAndTheCou
     clock->AdvanceSeconds(125);
     Page().FinishLoad();
 
-    EXPECT_EQ(Page().CallsOf("show_result"),
-              (std::vector<Args>{{"peach", "peach", "n. 桃子adj. 桃色的", "peech"}, {"cherry", "cherry", "n. 樱桃", "chery"}}));
+    EXPECT_EQ(Page().CallsOf("show_result"), (std::vector<Args>{{"peach", "peach", "n. 桃子adj. 桃色的", "peech"},
+                                                                {"cherry", "cherry", "n. 樱桃", "chery"}}));
     EXPECT_EQ(Page().CallsOf("setWordsNum").back(), Args{"10"});
     EXPECT_EQ(Page().CallsOf("setWrongNum"), std::vector<Args>{{"2"}});
     EXPECT_EQ(Page().CallsOf("setTimeMin"), std::vector<Args>{{"2"}});
@@ -401,7 +414,9 @@ struct WayOut {
     std::vector<unsigned> mainMessages;  // after the end of the test
     std::vector<unsigned> bookMessages;  // after the end of the test
 };
-void PrintTo(const WayOut& c, std::ostream* out) { *out << c.id; }
+void PrintTo(const WayOut& c, std::ostream* out) {
+    *out << c.id;
+}
 
 class TestDlgWaysOut : public TestDlgTest, public ::testing::WithParamInterface<WayOut> {};
 
@@ -457,7 +472,9 @@ struct CloseWay {
     const char* name;
     std::function<void(TestDlgTest&)> close;
 };
-void PrintTo(const CloseWay& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CloseWay& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TestDlgClosedEarly : public TestDlgTest, public ::testing::WithParamInterface<CloseWay> {};
 
@@ -480,12 +497,14 @@ TEST_P(TestDlgClosedEarly, KeepsTheWrongWordsButNoMarkAndNoLogRow) {
     EXPECT_EQ(sound->PlayCount(), 0u) << "the pending pronunciation goes with the window";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, TestDlgClosedEarly,
-    ::testing::Values(CloseWay{"CloseButton", [](TestDlgTest& test) { test.Click("CLOSE"); }},
-                      CloseWay{"WindowManager",
-                               [](TestDlgTest& test) { platform::SendMessage(test.dialog->Handle(), platform::WM_CLOSE); }}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, TestDlgClosedEarly,
+                         ::testing::Values(CloseWay{"CloseButton", [](TestDlgTest& test) { test.Click("CLOSE"); }},
+                                           CloseWay{"WindowManager",
+                                                    [](TestDlgTest& test) {
+                                                        platform::SendMessage(test.dialog->Handle(),
+                                                                              platform::WM_CLOSE);
+                                                    }}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TestDlgTest, ClosePageEndsTheWindowWithCancelAndStoresNothing) {
     CTestDlg& dlg = OpenUnitTest(TestKind::Writing);
@@ -529,7 +548,9 @@ struct KeyCase {
     bool swallowed;
     int positionAfter;
 };
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TestDlgKeys : public TestDlgTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -547,14 +568,13 @@ TEST_P(TestDlgKeys, RightClicksEscAndEnterNeverReachThePage) {
     EXPECT_EQ(dlg.EndResult(), std::nullopt) << "no key ends the test";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TestDlgKeys,
-    ::testing::Values(KeyCase{"RightButton", platform::WM_RBUTTONDOWN, 0, true, 1},
-                      KeyCase{"RightDoubleClick", platform::WM_RBUTTONDBLCLK, 0, true, 1},
-                      KeyCase{"Escape", platform::WM_KEYDOWN, platform::VK_ESCAPE, true, 1},
-                      KeyCase{"EnterCommits", platform::WM_KEYDOWN, platform::VK_RETURN, true, 2},
-                      KeyCase{"Letter", platform::WM_KEYDOWN, 'A', false, 1}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, TestDlgKeys,
+                         ::testing::Values(KeyCase{"RightButton", platform::WM_RBUTTONDOWN, 0, true, 1},
+                                           KeyCase{"RightDoubleClick", platform::WM_RBUTTONDBLCLK, 0, true, 1},
+                                           KeyCase{"Escape", platform::WM_KEYDOWN, platform::VK_ESCAPE, true, 1},
+                                           KeyCase{"EnterCommits", platform::WM_KEYDOWN, platform::VK_RETURN, true, 2},
+                                           KeyCase{"Letter", platform::WM_KEYDOWN, 'A', false, 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The result page's main button is "我知道了": Enter and Esc are it, once
 // the page shows the result, so an Enter pressed twice on the last word
@@ -590,13 +610,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, TestDlgResultKeys, ::testing::Values(platform::VK
 // reported, and not asked; the mark is over the words asked.
 struct MissingWordCase {
     const char* name;
-    const char* missing;                // the code the file lacks
-    std::vector<std::string> wrong;     // spellings answered wrong
-    std::vector<std::string> asked;     // the spellings the page showed, in order
-    std::vector<std::string> positions; // what setNowPos said, in order
+    const char* missing;                 // the code the file lacks
+    std::vector<std::string> wrong;      // spellings answered wrong
+    std::vector<std::string> asked;      // the spellings the page showed, in order
+    std::vector<std::string> positions;  // what setNowPos said, in order
     int mark;
 };
-void PrintTo(const MissingWordCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const MissingWordCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TestDlgMissingWord : public TestDlgTest, public ::testing::WithParamInterface<MissingWordCase> {
 protected:
@@ -639,15 +661,24 @@ TEST_P(TestDlgMissingWord, IsSkippedInItsPlaceAndTheMarkIsOverTheWordsAsked) {
 INSTANTIATE_TEST_SUITE_P(
     Places, TestDlgMissingWord,
     ::testing::Values(
-        MissingWordCase{"TheFirst", "fruit_w01", {},
+        MissingWordCase{"TheFirst",
+                        "fruit_w01",
+                        {},
                         {"banana", "orange", "pear", "grape", "lemon", "peach", "melon", "cherry", "mango"},
-                        {"2", "3", "4", "5", "6", "7", "8", "9", "10"}, 100},
-        MissingWordCase{"OneInTheMiddle", "fruit_w04", {"grape"},
+                        {"2", "3", "4", "5", "6", "7", "8", "9", "10"},
+                        100},
+        MissingWordCase{"OneInTheMiddle",
+                        "fruit_w04",
+                        {"grape"},
                         {"apple", "banana", "orange", "grape", "lemon", "peach", "melon", "cherry", "mango"},
-                        {"1", "2", "3", "5", "6", "7", "8", "9", "10"}, 88},
-        MissingWordCase{"TheLast", "fruit_w10", {},
+                        {"1", "2", "3", "5", "6", "7", "8", "9", "10"},
+                        88},
+        MissingWordCase{"TheLast",
+                        "fruit_w10",
+                        {},
                         {"apple", "banana", "orange", "pear", "grape", "lemon", "peach", "melon", "cherry"},
-                        {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, 100}),
+                        {"1", "2", "3", "4", "5", "6", "7", "8", "9"},
+                        100}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Empty lists and failures ----
@@ -678,7 +709,8 @@ TEST_F(TestDlgTest, ANextThatCannotBeStoredIsReportedAndStaysOnTheWord) {
     session->CloseDb();
     Click("NEXT");
     // The report names the database's failure, its code with it.
-    EXPECT_EQ(reports, Args{"HRESULT CTestDlg::OnButtonNext | 测验下一个出错: CPPSQLITE_ERROR[1000]: Database not open"});
+    EXPECT_EQ(reports,
+              Args{"HRESULT CTestDlg::OnButtonNext | 测验下一个出错: CPPSQLITE_ERROR[1000]: Database not open"});
     EXPECT_EQ(dlg.Position(), 1);
     EXPECT_EQ(dlg.GetAnswerState(), CTestDlg::kAnswering);
     EXPECT_EQ(Spell(), "apple");

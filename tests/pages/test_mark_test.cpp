@@ -14,7 +14,9 @@ struct MarkCase {
     int wrong;
     int mark;
 };
-void PrintTo(const MarkCase& c, std::ostream* out) { *out << c.asked << " asked, " << c.wrong << " wrong"; }
+void PrintTo(const MarkCase& c, std::ostream* out) {
+    *out << c.asked << " asked, " << c.wrong << " wrong";
+}
 
 class TestMarkTable : public ::testing::TestWithParam<MarkCase> {};
 
@@ -50,7 +52,7 @@ TEST(TestTally, EachWordCountsOnceHoweverOftenItIsShownOrCommitted) {
     tally.Asked(0);  // shown again
     tally.Wrong(0, apple, "aple");
     tally.Wrong(0, apple, "appel");  // committed wrong again
-    tally.Asked(1);                   // passed over: asked, not wrong
+    tally.Asked(1);                  // passed over: asked, not wrong
     tally.Asked(2);
     tally.Wrong(2, pear, " peer ");
 

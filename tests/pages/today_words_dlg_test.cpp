@@ -204,8 +204,9 @@ TEST_F(TodayWordsDlgTest, AFailingWindowIsReportedWithTheMethodsTexts) {
     onOpen_ = [] { throw std::runtime_error("the window failed"); };
     ASSERT_TRUE(PageOf(page_).CallExternal("ClickStudy", {}));
     ASSERT_TRUE(PageOf(page_).CallExternal("ClickListenWrite", {}));
-    EXPECT_EQ(Reports(), (std::vector<std::string>{"void CTodayWordsDlg::ClickStudy | 今日任务出错: the window failed",
-                                                   "void CTodayWordsDlg::ClickListenWrite | 学习今日出错: the window failed"}));
+    EXPECT_EQ(Reports(),
+              (std::vector<std::string>{"void CTodayWordsDlg::ClickStudy | 今日任务出错: the window failed",
+                                        "void CTodayWordsDlg::ClickListenWrite | 学习今日出错: the window failed"}));
 }
 
 // With the program's openers: the study window, in today's mode, over the
@@ -251,7 +252,7 @@ TEST_F(ReviewTest, TheTestsAreTheTestWindowOverThePagesWords) {
     CTodayWordsDlg today;
     ASSERT_TRUE(today.Create(main_.Handle()));
     CUnfamiliarWordsDlg book;
-    CMemoWorker::Options quiet;
+    MemoWorker::Options quiet;
     quiet.fetch = [](const std::string&, const std::atomic<bool>&) { return std::vector<tagWordMemo>{}; };
     book.SetMemoWorkerOptions(quiet);
     ASSERT_TRUE(book.Create(main_.Handle()));

@@ -73,7 +73,7 @@ protected:
     // Created and loaded as the main window does it; the worker's passes
     // come every `interval` and ask FetchMemos.
     void Open(std::chrono::milliseconds interval = 1h) {
-        CMemoWorker::Options options;
+        MemoWorker::Options options;
         options.interval = interval;
         options.fetch = [this](const std::string& code, const std::atomic<bool>&) { return FetchMemos(code); };
         page_->SetMemoWorkerOptions(options);
@@ -386,7 +386,7 @@ TEST_F(UnfamiliarWordsDlgTest, TheWorkerStopsAndJoinsBeforeThePageGoesEvenInTheM
     std::mutex mutex;
     std::condition_variable changed;
     bool fetching = false;
-    CMemoWorker::Options options;
+    MemoWorker::Options options;
     options.fetch = [&](const std::string&, const std::atomic<bool>& stop) {
         {
             std::lock_guard lock(mutex);
@@ -411,7 +411,7 @@ TEST_F(UnfamiliarWordsDlgTest, TheWorkerStopsAndJoinsBeforeThePageGoesEvenInTheM
 
 TEST_F(UnfamiliarWordsDlgTest, TheWorkersWaitBetweenPassesEndsAtOnce) {
     AddWord({.code = "w1"});
-    Open(CMemoWorker::kPassInterval);
+    Open(MemoWorker::kPassInterval);
     ASSERT_TRUE(loop_->RunUntil([&] { return Fetches("w1") >= 1; }, 10s));
     const auto start = std::chrono::steady_clock::now();
     page_->DestroyWindow();
@@ -425,7 +425,7 @@ TEST_F(ReviewTest, TheStudyOfTheBookIsTheStudyWindowInTheUnfamiliarWordMode) {
     AddWord({.code = "gone", .flag = 2});
     AddWord({.code = "w1"});
     CUnfamiliarWordsDlg page;
-    CMemoWorker::Options quiet;
+    MemoWorker::Options quiet;
     quiet.fetch = [](const std::string&, const std::atomic<bool>&) { return std::vector<tagWordMemo>{}; };
     page.SetMemoWorkerOptions(quiet);
     ASSERT_TRUE(page.Create(main_.Handle()));

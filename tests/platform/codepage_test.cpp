@@ -21,12 +21,10 @@ TEST_P(CodepageRoundTrip, ConvertsBothWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CodepageRoundTrip,
-    ::testing::Values(
-        CodepageCase{"", ""},
-        CodepageCase{"apple", "apple"},
-        CodepageCase{"\xE4\xB8\xAD", "\xD6\xD0"},                       // 中
-        CodepageCase{"n. \xE8\x8B\xB9\xE6\x9E\x9C", "n. \xC6\xBB\xB9\xFB"},  // 苹果
-        CodepageCase{"\xEF\xBC\x8C", "\xA3\xAC"}));                     // full-width comma
+                         ::testing::Values(CodepageCase{"", ""}, CodepageCase{"apple", "apple"},
+                                           CodepageCase{"\xE4\xB8\xAD", "\xD6\xD0"},                            // 中
+                                           CodepageCase{"n. \xE8\x8B\xB9\xE6\x9E\x9C", "n. \xC6\xBB\xB9\xFB"},  // 苹果
+                                           CodepageCase{"\xEF\xBC\x8C", "\xA3\xAC"}));  // full-width comma
 
 TEST(Codepage, CutsAtCharacterBoundary) {
     // "a中文" is 1 + 2 + 2 bytes in CP936.
@@ -40,8 +38,12 @@ TEST(Codepage, CutsAtCharacterBoundary) {
 
 TEST(Codepage, UnrepresentableAndMalformedInputBecomeReplacements) {
     // An emoji has no CP936 form; a lone continuation byte is not UTF-8.
-    EXPECT_EQ(Utf8ToCp936("a\xF0\x9F\x98\x80" "b"), "a?b");
-    EXPECT_EQ(Utf8ToCp936("a\x80" "b"), "a?b");
+    EXPECT_EQ(Utf8ToCp936("a\xF0\x9F\x98\x80"
+                          "b"),
+              "a?b");
+    EXPECT_EQ(Utf8ToCp936("a\x80"
+                          "b"),
+              "a?b");
     // A lead byte with no trail byte at the end of a field.
     EXPECT_EQ(Cp936ToUtf8("a\xD6"), "a\xEF\xBF\xBD");
 }

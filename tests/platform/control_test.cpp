@@ -124,9 +124,9 @@ TEST(DialogUnits, BecomePixelsOfTheDialogFont) {
         Rect pixels;
     };
     const std::vector<Case> cases = {
-        {{0, 0, 266, 144}, {0, 0, 399, 216}},    // the updater dialog
+        {{0, 0, 266, 144}, {0, 0, 399, 216}},      // the updater dialog
         {{101, 117, 44, 13}, {152, 176, 66, 20}},  // its button (rounded)
-        {{27, 34, 206, 15}, {41, 51, 309, 23}},  // its progress bar
+        {{27, 34, 206, 15}, {41, 51, 309, 23}},    // its progress bar
         {{-2, -3, 1, 1}, {-3, -5, 2, 2}},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,3 @@
-#include "platform/MessageBox.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/Event.h"
+#include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "tests/common/Watchdog.h"
 

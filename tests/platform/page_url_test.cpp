@@ -1,8 +1,8 @@
-#include "platform/Page.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/Page.h"
 
 namespace {
 
@@ -11,16 +11,14 @@ TEST(PageUrl, OriginIsSchemeHostAndPort) {
         const char* url;
         const char* origin;
     };
-    for (const Case& c : {Case{"http://127.0.0.1:8765/register?a=b", "http://127.0.0.1:8765"},
-                          Case{"HTTP://Example.ORG", "http://example.org"},
-                          Case{"https://127.0.0.1:8765#x", "https://127.0.0.1:8765"},
-                          Case{"http://127.0.0.1:8765@evil.example/", "http://evil.example"},
-                          Case{"http://a@b@127.0.0.1:1/", "http://127.0.0.1:1"},
-                          Case{"http://127.0.0.1:80/x", "http://127.0.0.1"},
-                          Case{"https://host:443", "https://host"}, Case{"https://host:80", "https://host:80"},
-                          Case{"http://:8765/", ""},
-                          Case{"file:///skin/default/html/a.htm", ""}, Case{"javascript:alert(1)", ""},
-                          Case{"http:///nohost", ""}, Case{"", ""}}) {
+    for (const Case& c :
+         {Case{"http://127.0.0.1:8765/register?a=b", "http://127.0.0.1:8765"},
+          Case{"HTTP://Example.ORG", "http://example.org"}, Case{"https://127.0.0.1:8765#x", "https://127.0.0.1:8765"},
+          Case{"http://127.0.0.1:8765@evil.example/", "http://evil.example"},
+          Case{"http://a@b@127.0.0.1:1/", "http://127.0.0.1:1"}, Case{"http://127.0.0.1:80/x", "http://127.0.0.1"},
+          Case{"https://host:443", "https://host"}, Case{"https://host:80", "https://host:80"},
+          Case{"http://:8765/", ""}, Case{"file:///skin/default/html/a.htm", ""}, Case{"javascript:alert(1)", ""},
+          Case{"http:///nohost", ""}, Case{"", ""}}) {
         EXPECT_EQ(platform::OriginOf(c.url), c.origin) << c.url;
     }
 }

@@ -1,5 +1,3 @@
-#include "platform/PopupMenu.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/Control.h"
+#include "platform/PopupMenu.h"
 #include "platform/UiLoop.h"
 
 namespace {

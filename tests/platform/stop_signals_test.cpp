@@ -2,13 +2,13 @@
 // system hands them to, also one that a library started before main with
 // nothing blocked.
 
-#include "platform/StopSignals.h"
-
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <thread>
+
+#include "platform/StopSignals.h"
 
 namespace {
 

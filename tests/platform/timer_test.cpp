@@ -1,5 +1,3 @@
-#include "platform/UiLoop.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/UiLoop.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // A tip with timings of its own, on a fake clock: when it shows and goes as
 // the mouse rests, moves, presses and leaves; where it stands; its look.
 
-#include "platform/ToolTipWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -10,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Display.h"
+#include "platform/ToolTipWindow.h"
 #include "platform/UiLoop.h"
 
 namespace {
@@ -29,7 +28,9 @@ struct TimingCase {
     std::vector<Step> steps;
 };
 
-std::ostream& operator<<(std::ostream& out, const TimingCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const TimingCase& c) {
+    return out << c.name;
+}
 
 class ToolTipWindowTest : public ::testing::Test {
 protected:
@@ -69,21 +70,37 @@ INSTANTIATE_TEST_SUITE_P(
     Mouse, TipTiming,
     ::testing::Values(
         TimingCase{"RestingShowsItAfterTheDelayForTheTimeShown",
-                   {{0, Do::Move, false}, {1199, Do::Look, false}, {1200, Do::Look, true}, {2799, Do::Look, true},
-                    {2800, Do::Look, false}, {3000, Do::Move, false}, {6000, Do::Look, false}}},
+                   {{0, Do::Move, false},
+                    {1199, Do::Look, false},
+                    {1200, Do::Look, true},
+                    {2799, Do::Look, true},
+                    {2800, Do::Look, false},
+                    {3000, Do::Move, false},
+                    {6000, Do::Look, false}}},
         TimingCase{"MovesWhileItShowsKeepItUp",
-                   {{0, Do::Move, false}, {1200, Do::Look, true}, {2000, Do::Move, true}, {3599, Do::Look, true},
+                   {{0, Do::Move, false},
+                    {1200, Do::Look, true},
+                    {2000, Do::Move, true},
+                    {3599, Do::Look, true},
                     {3600, Do::Look, false}}},
         TimingCase{"MovesBeforeItShowsDoNotPutItOff",
                    {{0, Do::Move, false}, {600, Do::Move, false}, {1100, Do::Move, false}, {1200, Do::Look, true}}},
         TimingCase{"ALeaveTakesItAwayAndAReturnWaitsAgain",
-                   {{0, Do::Move, false}, {1200, Do::Look, true}, {1300, Do::Leave, false}, {1400, Do::Move, false},
-                    {2599, Do::Look, false}, {2600, Do::Look, true}}},
+                   {{0, Do::Move, false},
+                    {1200, Do::Look, true},
+                    {1300, Do::Leave, false},
+                    {1400, Do::Move, false},
+                    {2599, Do::Look, false},
+                    {2600, Do::Look, true}}},
         TimingCase{"ALeaveBeforeTheDelayShowsNothing",
                    {{0, Do::Move, false}, {500, Do::Leave, false}, {1300, Do::Look, false}}},
         TimingCase{"AButtonTakesItAwayAndTheNextMoveWaitsAgain",
-                   {{0, Do::Move, false}, {1200, Do::Look, true}, {1300, Do::Button, false}, {2600, Do::Look, false},
-                    {2700, Do::Move, false}, {3900, Do::Look, true}}}),
+                   {{0, Do::Move, false},
+                    {1200, Do::Look, true},
+                    {1300, Do::Button, false},
+                    {2600, Do::Look, false},
+                    {2700, Do::Move, false},
+                    {3900, Do::Look, true}}}),
     [](const ::testing::TestParamInfo<TimingCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ToolTipWindowTest, WithoutATextNothingShows) {

@@ -1,5 +1,3 @@
-#include "platform/UiLoop.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "platform/Event.h"
+#include "platform/UiLoop.h"
 #include "tests/common/Watchdog.h"
 
 namespace {
@@ -215,9 +214,12 @@ TEST_F(UiLoopTest, APostedCallRunsLaterOnTheUiThreadAndNobodyWaitsForIt) {
     std::atomic<bool> accepted{false};
     // The poster is done before the UI thread looks at its queue at all.
     Spawn([&] {
-        accepted = loop_->Post([&] { ran.push_back({1, std::this_thread::get_id()}); }) &&
-                   loop_->Post([] { throw std::runtime_error("nobody hears this"); }) &&
-                   loop_->Post([&] { ran.push_back({2, std::this_thread::get_id()}); });
+        accepted = loop_->Post([&] {
+            ran.push_back({1, std::this_thread::get_id()});
+        }) && loop_->Post([] { throw std::runtime_error("nobody hears this"); }) &&
+                   loop_->Post([&] {
+                       ran.push_back({2, std::this_thread::get_id()});
+                   });
         posted.Set();
     });
     ASSERT_TRUE(posted.WaitFor(kLimit));

@@ -56,8 +56,8 @@ public:
     void EnableChanged(bool enabled) override { log_.push_back(enabled ? "enable" : "disable"); }
     void TextChanged(const std::string& text) override { log_.push_back("text " + text); }
     void GeometryChanged(const Rect& r) override {
-        log_.push_back("move " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) +
-                       "x" + std::to_string(r.height));
+        log_.push_back("move " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+                       std::to_string(r.height));
     }
     void ToolTipsChanged(const std::vector<platform::ToolTip>& tips) override {
         log_.push_back("tips " + std::to_string(tips.size()));
@@ -147,9 +147,8 @@ TEST(Window, TheTipAtAPointIsTheLastSetWhoseAreaHoldsIt) {
         std::optional<std::string> tip;
     };
     const std::vector<Case> cases = {
-        {{1, 1}, "apple 记住了"}, {{11, 11}, "pear 没学"}, {{9, 5}, "apple 记住了"},
-        {{20, 11}, "pear 没学"},  {{21, 1}, "整个窗口"},  {{45, 5}, std::nullopt},
-        {{0, 0}, "整个窗口"},     {{100, 100}, "整个窗口"},
+        {{1, 1}, "apple 记住了"}, {{11, 11}, "pear 没学"}, {{9, 5}, "apple 记住了"}, {{20, 11}, "pear 没学"},
+        {{21, 1}, "整个窗口"},    {{45, 5}, std::nullopt}, {{0, 0}, "整个窗口"},     {{100, 100}, "整个窗口"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(panel.ToolTipAt(c.at), c.tip) << c.at.x << "," << c.at.y;

@@ -1,7 +1,6 @@
 #include "platform/Worker.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -85,9 +84,8 @@ TEST(Worker, AnEscapingExceptionIsReportedAndTheWorkerStillSignals) {
 }
 
 TEST(Worker, AFailingReporterDoesNotStopTheSignal) {
-    auto previous = platform::SetWorkerErrorReporter([](const std::string&, const std::string&) {
-        throw std::runtime_error("reporter down");
-    });
+    auto previous = platform::SetWorkerErrorReporter(
+        [](const std::string&, const std::string&) { throw std::runtime_error("reporter down"); });
     Worker worker;
     worker.Start([] { throw std::runtime_error("x"); });
     EXPECT_TRUE(worker.Finished().WaitFor(5s));

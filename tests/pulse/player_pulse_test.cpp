@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/ProgramSound.h"
 #include "data/audio/Player.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "platform/pulse/PulseSoundOutput.h"
-#include "app/ProgramSound.h"
 #include "tests/common/ReportLog.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/Watchdog.h"
@@ -82,7 +82,7 @@ TEST(PlayerOnPulse, AServerThatNeverAnswersHoldsUpNoWindowAndIsToldLater) {
         boxThreads.push_back(std::this_thread::get_id());
         return platform::IDOK;
     });
-    platform::ScopedSoundOutput installed(shell::WithNoServerNotice(std::make_shared<platform::pulse::PulseSoundOutput>(
+    platform::ScopedSoundOutput installed(app::WithNoServerNotice(std::make_shared<platform::pulse::PulseSoundOutput>(
         platform::pulse::PulseSoundOutput::Options{"Lexmora", kStartTimeout})));
 
     const std::vector<std::uint8_t> word = SampleWord();
@@ -99,7 +99,7 @@ TEST(PlayerOnPulse, AServerThatNeverAnswersHoldsUpNoWindowAndIsToldLater) {
 
     const auto requests = boxes->Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text, shell::kNoSoundServerText);
+    EXPECT_EQ(requests[0].text, app::kNoSoundServerText);
     EXPECT_EQ(requests[0].flags, platform::MB_OK | platform::MB_ICONWARNING);
     EXPECT_EQ(reportsAtBox, std::vector<std::size_t>{0}) << "the box comes before its report";
     EXPECT_EQ(boxThreads, std::vector<std::thread::id>{std::this_thread::get_id()});

@@ -19,8 +19,8 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -75,8 +75,15 @@ private:
                                         "PULSE_RUNTIME_PATH=" + runtime, "XDG_CONFIG_HOME=" + folder_.File("config"),
                                         "PATH=/usr/bin:/bin"};
         std::vector<std::string> args = {
-            "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no", "--realtime=no",
-            "--high-priority=no", "--log-level=error", "--log-target=stderr",
+            "pulseaudio",
+            "--daemonize=no",
+            "--exit-idle-time=-1",
+            "-n",
+            "--use-pid-file=no",
+            "--realtime=no",
+            "--high-priority=no",
+            "--log-level=error",
+            "--log-target=stderr",
             std::string("--load=module-null-sink sink_name=") + kNullSink + " rate=44100",
             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + folder_.File("native")};
         std::vector<char*> argv, envp;

@@ -1,5 +1,3 @@
-#include "platform/pulse/PulseSoundOutput.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pulse/PulseSoundOutput.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/Watchdog.h"
 #include "tests/pulse/pulse_fixture.h"
@@ -76,7 +75,9 @@ protected:
     std::unique_ptr<PulseSoundOutput> output = std::make_unique<PulseSoundOutput>();
 };
 
-std::size_t Count(const std::string& text, char c) { return std::count(text.begin(), text.end(), c); }
+std::size_t Count(const std::string& text, char c) {
+    return std::count(text.begin(), text.end(), c);
+}
 
 TEST_F(PulseOutputTest, AClipPlaysIntoTheSinkToItsEndAndThenLeavesIt) {
     SinkRecorder recorder(server.Address());
@@ -167,10 +168,8 @@ TEST_F(PulseOutputTest, ClipsItCannotPlayAreRefusedAndStopTheSoundPlaying) {
         const char* name;
         platform::SoundClip clip;
     } cases[] = {
-        {"no samples", {22050, 1, {}}},
-        {"no channels", {22050, 0, {1, 2, 3}}},
-        {"a rate of zero", {0, 1, {1, 2, 3}}},
-        {"too many channels", {22050, 300, std::vector<std::int16_t>(600)}},
+        {"no samples", {22050, 1, {}}},        {"no channels", {22050, 0, {1, 2, 3}}},
+        {"a rate of zero", {0, 1, {1, 2, 3}}}, {"too many channels", {22050, 300, std::vector<std::int16_t>(600)}},
         {"half a frame at the end", ragged},
     };
     for (const auto& c : cases) {
@@ -181,8 +180,7 @@ TEST_F(PulseOutputTest, ClipsItCannotPlayAreRefusedAndStopTheSoundPlaying) {
             ADD_FAILURE() << "played";
         } catch (const platform::SoundServerUnreachable& error) {
             ADD_FAILURE() << "a refused clip is not a missing server: " << error.what();
-        } catch (const platform::SoundError&) {
-        }
+        } catch (const platform::SoundError&) {}
         EXPECT_FALSE(output->IsPlaying());
     }
     output->Play(Tone(440, 0.2));  // and the output still plays

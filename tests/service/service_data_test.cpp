@@ -90,7 +90,8 @@ const TiXmlElement* UnitOf(const TiXmlElement* book, const std::string& code) {
 
 std::vector<std::string> WordStates(const TiXmlElement* unit) {
     std::vector<std::string> states;
-    for (const TiXmlElement* word : Children(unit, "word")) states.push_back(TextOf(word) + "=" + AttributeOf(word, "nstate"));
+    for (const TiXmlElement* word : Children(unit, "word"))
+        states.push_back(TextOf(word) + "=" + AttributeOf(word, "nstate"));
     return states;
 }
 
@@ -157,9 +158,9 @@ TEST_F(ServiceDataTest, LoginWordsCarryEveryAttributeTheClientReads) {
     const auto words = Children(reply.Child("words"), "word");
     ASSERT_EQ(words.size(), 4u) << reply.Text();
     for (const TiXmlElement* word : words) {
-        for (const char* name : {"code", "spell", "pronunciation", "phonetic", "phoneme", "chinese", "profile", "nstate",
-                                 "nFlag", "tAddDateTime", "tNextReviewDate", "unit_code", "soundurl", "study_count",
-                                 "hard_count", "nSign"}) {
+        for (const char* name :
+             {"code", "spell", "pronunciation", "phonetic", "phoneme", "chinese", "profile", "nstate", "nFlag",
+              "tAddDateTime", "tNextReviewDate", "unit_code", "soundurl", "study_count", "hard_count", "nSign"}) {
             EXPECT_NE(word->Attribute(name), nullptr) << AttributeOf(word, "code") << " lacks " << name;
         }
     }
@@ -290,7 +291,8 @@ TEST_F(ServiceDataTest, GuestGetsTheTextbookContentAlone) {
         const auto committedWords = Children(committedUnits[u], "word");
         ASSERT_EQ(words.size(), committedWords.size());
         for (std::size_t w = 0; w < words.size(); ++w) {
-            for (const char* name : {"code", "spell", "pronunciation", "phonetic", "phoneme", "chinese", "profile", "soundurl"}) {
+            for (const char* name :
+                 {"code", "spell", "pronunciation", "phonetic", "phoneme", "chinese", "profile", "soundurl"}) {
                 EXPECT_EQ(AttributeOf(words[w], name), AttributeOf(committedWords[w], name)) << name;
             }
         }
@@ -350,10 +352,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnknownCase{"UnknownGuest", {{"userid", "4242"}, {"bookcode", "pep3a"}}, kUserUnknownReply},
         UnknownCase{"NoUserId", {{"bookcode", "pep3a"}}, kUserUnknownReply},
-        UnknownCase{"UnknownRegisteredUser", {{"userid", "4242"}, {"bookcode", "pep3a"}, {"has_code", "1"}},
-                    kUserUnknownReply},
+        UnknownCase{
+            "UnknownRegisteredUser", {{"userid", "4242"}, {"bookcode", "pep3a"}, {"has_code", "1"}}, kUserUnknownReply},
         UnknownCase{"GuestHasNoState", {{"userid", "-1"}, {"bookcode", "pep3a"}, {"has_code", "1"}}, kUserUnknownReply},
-        UnknownCase{"UnknownTextbook", {{"userid", "-1"}, {"bookcode", "pep9z"}},
+        UnknownCase{"UnknownTextbook",
+                    {{"userid", "-1"}, {"bookcode", "pep9z"}},
                     "<error>Book matching query does not exist.</error>"},
         UnknownCase{"OtherResetType",
                     {{"userid", kPupilId}, {"bookcode", "pep3a"}, {"has_code", "1"}, {"reset_type", "1"}},
@@ -380,9 +383,9 @@ TEST_F(ServiceDataTest, RegisteredUserGetsTheStateBeforeTheContent) {
     EXPECT_EQ(AttributeOf(studied, "nscore"), "95");
     EXPECT_EQ(AttributeOf(studied, "test_date"), "2027-03-02 19:05:00");
     const TiXmlElement* begun = UnitOf(book, "pep3a_unit_00002");
-    EXPECT_EQ(WordStates(begun), (std::vector<std::string>{"pep3a_unit_00002_01=1", "pep3a_unit_00002_02=1",
-                                                            "pep3a_unit_00002_03=1", "pep3a_unit_00002_04=0",
-                                                            "pep3a_unit_00002_05=0", "pep3a_unit_00002_06=0"}));
+    EXPECT_EQ(WordStates(begun),
+              (std::vector<std::string>{"pep3a_unit_00002_01=1", "pep3a_unit_00002_02=1", "pep3a_unit_00002_03=1",
+                                        "pep3a_unit_00002_04=0", "pep3a_unit_00002_05=0", "pep3a_unit_00002_06=0"}));
     const TiXmlElement* fresh = UnitOf(book, "pep3a_unit_00003");
     EXPECT_EQ(AttributeOf(fresh, "nstate"), "0");
     EXPECT_EQ(AttributeOf(fresh, "nscore"), "-1");
@@ -486,9 +489,9 @@ TEST_F(StateUploadTest, UploadedStateComesBackUnchanged) {
     const TiXmlElement* studied = UnitOf(book, "pep3a_unit_00002");
     EXPECT_EQ(AttributeOf(studied, "nhasstudycount"), "6");
     EXPECT_EQ(AttributeOf(studied, "nscore"), "80");
-    EXPECT_EQ(WordStates(studied), (std::vector<std::string>{"pep3a_unit_00002_01=1", "pep3a_unit_00002_02=1",
-                                                              "pep3a_unit_00002_03=1", "pep3a_unit_00002_04=1",
-                                                              "pep3a_unit_00002_05=1", "pep3a_unit_00002_06=0"}));
+    EXPECT_EQ(WordStates(studied),
+              (std::vector<std::string>{"pep3a_unit_00002_01=1", "pep3a_unit_00002_02=1", "pep3a_unit_00002_03=1",
+                                        "pep3a_unit_00002_04=1", "pep3a_unit_00002_05=1", "pep3a_unit_00002_06=0"}));
     // The cache leaves out the unit not begun; it stays whole, so the state
     // still fits the textbook.
     EXPECT_EQ(AttributeOf(UnitOf(book, "pep3a_unit_00003"), "nscore"), "-1");
@@ -554,7 +557,8 @@ class StateUploadRefusal : public ServiceDataTest, public ::testing::WithParamIn
 
 TEST_P(StateUploadRefusal, StoresNothingAndIsNoSuccess) {
     std::string reply;
-    const bool answered = CHttpRequest().Post(Settings::ServiceUrl() + "/update_userbook/", GetParam().body, reply).Ok();
+    const bool answered =
+        CHttpRequest().Post(Settings::ServiceUrl() + "/update_userbook/", GetParam().body, reply).Ok();
     EXPECT_EQ(answered, GetParam().userUnknown);  // a malformed body is answered 400
     if (answered) {
         EXPECT_NE(reply.find(kUserUnknownReply), std::string::npos) << reply;
@@ -567,15 +571,15 @@ TEST_P(StateUploadRefusal, StoresNothingAndIsNoSuccess) {
     EXPECT_EQ(AttributeOf(UnitOf(state.Child("book"), "pep3a_unit_00001"), "nscore"), "95");
 }
 
-const std::string kGoodBook = "<book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit_00001\" nscore=\"10\"></unit></book>";
+const std::string kGoodBook =
+    "<book code=\"pep3a\" state=\"2\"><unit code=\"pep3a_unit_00001\" nscore=\"10\"></unit></book>";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateUploadRefusal,
     ::testing::Values(
         BadUploadCase{"UnknownUser", "<xml><user id=\"4242\"></user>" + kGoodBook + "</xml>", true},
         BadUploadCase{"GuestHasNoState", "<xml><user id=\"-1\"></user>" + kGoodBook + "</xml>", true},
-        BadUploadCase{"NoUser", "<xml>" + kGoodBook + "</xml>", false},
-        BadUploadCase{"NotXml", "state=2", false},
+        BadUploadCase{"NoUser", "<xml>" + kGoodBook + "</xml>", false}, BadUploadCase{"NotXml", "state=2", false},
         BadUploadCase{"CutOff", "<xml><user id=\"1001\"></user><book code=\"pep3a\" state=\"2\">", false},
         BadUploadCase{"BookWithoutCode", "<xml><user id=\"1001\"></user><book state=\"2\"></book></xml>", false},
         // One bad value keeps the good ones before it out as well.
@@ -630,20 +634,24 @@ protected:
     }
 
     void WriteAccounts(const std::string& body) {
-        WriteFile(folder_ / "accounts.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<accounts>\n" + body + "\n</accounts>\n");
+        WriteFile(folder_ / "accounts.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<accounts>\n" + body + "\n</accounts>\n");
     }
 
     fs::path folder_;
 };
 
 TEST_F(DataSetTest, ValuesAreEscapedInReplies) {
-    WriteAccounts("<account user=\"a&amp;b\" password=\"p&lt;w\" id=\"7\" nickname=\"&lt;b&gt; &amp; &quot;q&quot;\" type=\"1\"/>");
+    WriteAccounts(
+        "<account user=\"a&amp;b\" password=\"p&lt;w\" id=\"7\" nickname=\"&lt;b&gt; &amp; &quot;q&quot;\" "
+        "type=\"1\"/>");
     auto data = std::make_shared<SampleData>(folder_);
     service::LocalService local;
     service::RegisterAccountEndpoints(local, data);
     ASSERT_TRUE(local.Start());
 
-    const Reply reply(CHttpRequest().Get(BuildUrl(local.BaseUrl(), "/login/", {{"user", "a&b"}, {"pwd", "p<w"}})).value);
+    const Reply reply(
+        CHttpRequest().Get(BuildUrl(local.BaseUrl(), "/login/", {{"user", "a&b"}, {"pwd", "p<w"}})).value);
     EXPECT_EQ(AttributeOf(reply.Child("user"), "nickname"), "<b> & \"q\"") << reply.Text();
     EXPECT_EQ(AttributeOf(reply.Child("user"), "id"), "7");
 }
@@ -690,16 +698,19 @@ INSTANTIATE_TEST_SUITE_P(
                        "<account user=\"a\" password=\"x\" id=\"1\"/><account user=\"b\" password=\"y\" id=\"1\"/>",
                        "id 1 appears twice"},
         BadDataSetCase{"RegisteredWithTheGuestsId", "<account user=\"a\" password=\"x\" id=\"-1\"/>", "guest"},
-        BadDataSetCase{"UnknownTextbook", "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep9z\"/></account>",
+        BadDataSetCase{"UnknownTextbook",
+                       "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep9z\"/></account>",
                        "textbook pep9z"},
-        BadDataSetCase{"UnknownUnit",
-                       "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\"><unit code=\"pep3a_unit_00009\"/>"
-                       "</book></account>",
-                       "unit pep3a_unit_00009"},
-        BadDataSetCase{"WordOfAnotherUnit",
-                       "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\"><unit code=\"pep3a_unit_00001\">"
-                       "<word nstate=\"1\">pep3a_unit_00002_01</word></unit></book></account>",
-                       "pep3a_unit_00002_01"},
+        BadDataSetCase{
+            "UnknownUnit",
+            "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\"><unit code=\"pep3a_unit_00009\"/>"
+            "</book></account>",
+            "unit pep3a_unit_00009"},
+        BadDataSetCase{
+            "WordOfAnotherUnit",
+            "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\"><unit code=\"pep3a_unit_00001\">"
+            "<word nstate=\"1\">pep3a_unit_00002_01</word></unit></book></account>",
+            "pep3a_unit_00002_01"},
         BadDataSetCase{"MalformedStudyTime",
                        "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\" last_study_date=\"soon\"/>"
                        "</account>",
@@ -757,13 +768,15 @@ TEST(SampleDataDates, TheBundledDatesMoveToTheDayGiven) {
 }
 
 TEST_F(DataSetTest, AnAccountsFileWithoutItsDayKeepsItsDates) {
-    WriteAccounts("<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\" start_date=\"2027-03-01\"/></account>");
+    WriteAccounts(
+        "<account user=\"a\" password=\"x\" id=\"1\"><book code=\"pep3a\" start_date=\"2027-03-01\"/></account>");
     SampleData data(folder_, ParseTime("2031-07-20 12:00:00"));
     EXPECT_EQ(data.SignIn("a", "x")->books[0].start_date, "2027-03-01");
 }
 
 TEST_F(DataSetTest, AMalformedDayOfTheAccountsFileIsNamed) {
-    WriteFile(folder_ / "accounts.xml", "<accounts today=\"soon\"><account user=\"a\" password=\"x\" id=\"1\"/></accounts>");
+    WriteFile(folder_ / "accounts.xml",
+              "<accounts today=\"soon\"><account user=\"a\" password=\"x\" id=\"1\"/></accounts>");
     try {
         SampleData data(folder_, ParseTime("2031-07-20 12:00:00"));
         FAIL() << "loaded";

@@ -38,9 +38,11 @@ using lexmora_test::RawClient;
 using lexmora_test::Repeat;
 
 std::string Post(const std::string& path, const std::string& body) {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+    return "POST " + path +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
            "Content-Type: application/x-www-form-urlencoded\r\n"
-           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+           "Content-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 class ServiceLimitsTest : public ::testing::Test {
@@ -57,8 +59,10 @@ protected:
     // The sign-in of the sample pupil, with the time it took.
     std::pair<std::string, std::chrono::milliseconds> SignIn() {
         const auto start = std::chrono::steady_clock::now();
-        const std::string reply = CHttpRequest(HttpTimeouts{5s, 10s}).Get(
-            BuildUrl(service_.BaseUrl(), "/login/", {{"user", "pupil"}, {"pwd", "lexmora"}})).value;
+        const std::string reply = CHttpRequest(HttpTimeouts{5s, 10s})
+                                      .Get(BuildUrl(service_.BaseUrl(), "/login/",
+                                                    {{"user", "pupil"}, {"pwd", "lexmora"}}))
+                                      .value;
         return {reply, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)};
     }
 
@@ -96,8 +100,8 @@ TEST_P(HostileUpload, IsRefusedWith400AndTheReasonAndKeepsNothing) {
     options.maxBodyBytes = 32u << 20;  // the XML check's own size limit is what refuses here
     Start(options);
     const std::string body = GetParam().make();
-    for (const char* path : {service::kUpdateUserBookUploadPath, service::kWordHardCountPath,
-                             service::kUnfamiliarWordsUploadPath}) {
+    for (const char* path :
+         {service::kUpdateUserBookUploadPath, service::kWordHardCountPath, service::kUnfamiliarWordsUploadPath}) {
         RawClient client(service_.Port());
         ASSERT_TRUE(client.Send(Post(path, body)));
         const std::string reply = client.ReadUntilClosed(10s);
@@ -197,11 +201,11 @@ TEST_F(ServiceLimitsTest, ASignInIsAnsweredWithinASecondWhileSlowAndOversizedReq
     for (int i = 0; i < 3; ++i) {
         busy.emplace_back([&] {
             RawClient client(service_.Port());
-            const std::string head = "POST /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 104857600\r\n\r\n";
+            const std::string head =
+                "POST /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 104857600\r\n\r\n";
             if (!client.Send(head)) return;
             const std::string piece(1u << 20, 'x');
-            for (int k = 0; k < 100 && client.Send(piece); ++k) {
-            }
+            for (int k = 0; k < 100 && client.Send(piece); ++k) {}
             client.ReadUntilClosed(10s);
         });
     }
@@ -298,8 +302,8 @@ TEST_F(ServiceLimitsTest, AHeadWithinItsLimitsIsServedAndOnePastThemIs431) {
 // each left the service holding 1.5 GB in its request log.
 TEST_F(ServiceLimitsTest, FloodsOfHeaderLinesAreRefusedAndNothingOfThemIsKept) {
     Start();
-    const std::string flood =
-        "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\n" + Repeat("X-Flood: 1\r\n", 100000) + "\r\n";
+    const std::string flood = "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\n" + Repeat("X-Flood: 1\r\n", 100000) +
+                              "\r\n";
     for (int i = 0; i < 4; ++i) {
         RawClient client(service_.Port());
         client.Send(flood);  // the service stops taking it long before its end
@@ -324,10 +328,11 @@ std::vector<std::string> StatusLines(const std::string& replies) {
 TEST_F(ServiceLimitsTest, PipelinedRequestsAreAllAnsweredInTheirOrder) {
     Start();
     RawClient client(service_.Port());
-    ASSERT_TRUE(client.Send("GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
-                            "GET /nothing/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
-                            "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                            "Connection: close\r\n\r\n"));
+    ASSERT_TRUE(
+        client.Send("GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                    "GET /nothing/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                    "GET /login/?user=pupil&pwd=lexmora HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                    "Connection: close\r\n\r\n"));
     bool closed = false;
     const std::string replies = client.ReadUntilClosed(5s, &closed);
     EXPECT_TRUE(closed) << "the last one asked for it";
@@ -350,10 +355,12 @@ TEST_F(ServiceLimitsTest, WhatFollowsARefusedBodyIsNeverTakenForARequest) {
         const char* name;
         std::string request;
     } cases[] = {
-        {"chunked", "POST /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"
-                    "5dc\r\n" + std::string(1500, 'x') + "\r\n" + smuggled},
-        {"announced", "POST /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5000\r\n\r\n" +
-                      smuggled + std::string(5000 - smuggled.size(), 'x') + smuggled},
+        {"chunked",
+         "POST /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "5dc\r\n" +
+             std::string(1500, 'x') + "\r\n" + smuggled},
+        {"announced", "POST /poststudylog/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5000\r\n\r\n" + smuggled +
+                          std::string(5000 - smuggled.size(), 'x') + smuggled},
     };
     for (const auto& c : cases) {
         service_.ClearRequests();
@@ -417,8 +424,9 @@ TEST_F(ServiceLimitsTest, OutsideBytesInARefusalAreMadeValidUtf8) {
     });
     const std::string refusal = [&] {
         RawClient client(service_.Port());
-        client.Send("GET /getbook/?userid=1001&bookcode=pep3a&has_code=1&reset_type=%E8%FF%01%3C HTTP/1.1\r\n"
-                    "Host: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        client.Send(
+            "GET /getbook/?userid=1001&bookcode=pep3a&has_code=1&reset_type=%E8%FF%01%3C HTTP/1.1\r\n"
+            "Host: 127.0.0.1\r\nConnection: close\r\n\r\n");
         return client.ReadUntilClosed(5s);
     }();
     const std::string thrown = [&] {
@@ -445,7 +453,10 @@ TEST(XmlSafeText, ReplacesWhatXmlCannotCarry) {
         {"plain <b> & text", "plain <b> & text"},
         {"\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},
         {"tab\tline\ncr\r", "tab\tline\ncr\r"},
-        {"a\x01" "b\x1F", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+        {"a\x01"
+         "b\x1F",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD"},
         {"cut \xE8", "cut \xEF\xBF\xBD"},
         {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\xEF\xBF\xBE", "\xEF\xBF\xBD"},

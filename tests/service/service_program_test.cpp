@@ -4,13 +4,12 @@
 // its sample pupil has words due on the day it starts.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
@@ -124,8 +123,8 @@ TEST(ServiceProgram, TwoCopiesOnTwoServicePortsRunAnUpdateServerEach) {
 TEST(ServiceProgram, TheUpdatePortNamedIsTaken) {
     const int service = FreeServicePort(2370);
     const int update = lexmora_test::UnusedLoopbackPort();
-    ServiceProgram program({"LEXMORA_SERVICE_PORT=" + std::to_string(service),
-                            "LEXMORA_UPDATE_PORT=" + std::to_string(update)});
+    ServiceProgram program(
+        {"LEXMORA_SERVICE_PORT=" + std::to_string(service), "LEXMORA_UPDATE_PORT=" + std::to_string(update)});
     const std::string said = program.OutputUntilTheUpdateServer();
     EXPECT_NE(said.find("update server on http://127.0.0.1:" + std::to_string(update)), std::string::npos) << said;
     EXPECT_TRUE(UpdateServerAnswers(update));
@@ -138,16 +137,17 @@ TEST(ServiceProgram, TheSamplePupilsWordsAreDueOnTheDayItStarts) {
     const int port = FreeServicePort(2370);
     ServiceProgram program({"LEXMORA_SERVICE_PORT=" + std::to_string(port), "LEXMORA_UPDATE_PORT=0"});
     (void)program.OutputUntilTheUpdateServer();
-    const std::string reply = CHttpRequest().Get(BuildUrl("http://127.0.0.1:" + std::to_string(port), "/login/",
-                                                          {{"user", "pupil"}, {"pwd", "lexmora"}, {"has_word", "1"}})).value;
+    const std::string reply = CHttpRequest()
+                                  .Get(BuildUrl("http://127.0.0.1:" + std::to_string(port), "/login/",
+                                                {{"user", "pupil"}, {"pwd", "lexmora"}, {"has_word", "1"}}))
+                                  .value;
     ASSERT_FALSE(reply.empty());
     bool found = false;
     for (const std::time_t day : {before, std::time(nullptr)}) {  // the service may have started after midnight
         const plandays::DayNumber today = plandays::LocalDay(day);
-        found = found || (reply.find("tNextReviewDate=\"" + plandays::DayText(today - 1) + " 19:05:00\"") !=
-                              std::string::npos &&
-                          reply.find("tNextReviewDate=\"" + plandays::DayText(today) + " 08:00:00\"") !=
-                              std::string::npos);
+        found = found ||
+                (reply.find("tNextReviewDate=\"" + plandays::DayText(today - 1) + " 19:05:00\"") != std::string::npos &&
+                 reply.find("tNextReviewDate=\"" + plandays::DayText(today) + " 08:00:00\"") != std::string::npos);
     }
     EXPECT_TRUE(found) << reply;
 }

@@ -39,8 +39,8 @@ protected:
 TEST_F(RegisterPageTest, ThePageOffersTheFormAndTheWayBack) {
     const HttpReply page = HttpGet(service_->BaseUrl() + service::kRegisterPath);
     ASSERT_TRUE(page.Ok()) << page.Reason();
-    for (const char* part : {"<form id=\"form\"", "id=\"user\"", "id=\"password\"", "returnlogin", "注册", "返回登录",
-                             "textContent"}) {
+    for (const char* part :
+         {"<form id=\"form\"", "id=\"user\"", "id=\"password\"", "returnlogin", "注册", "返回登录", "textContent"}) {
         EXPECT_NE(page.body.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(page.body.find("innerHTML"), std::string::npos) << "service texts go in as text only";

@@ -14,7 +14,7 @@ struct SkinImage {
     std::string name;  // file name under img/; for a part its base name
     int width;
     int height;
-    bool part;         // a part: three files, name + "1.png" / "2.png" / "3.png"
+    bool part;  // a part: three files, name + "1.png" / "2.png" / "3.png"
 };
 
 inline const std::vector<SkinImage>& SkinImages() {

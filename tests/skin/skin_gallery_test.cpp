@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMargin = 24;                  // desktop around a frame
+constexpr int kMargin = 24;  // desktop around a frame
 constexpr std::uint32_t kDesktop = 0xFF8C99A6;
 
 enum class State { Normal, Pressed, Hover };
@@ -49,7 +49,12 @@ enum class State { Normal, Pressed, Hover };
 struct PartPlace {
     PartPlace(std::string image_, platform::Point at_, State state_ = State::Normal, std::string text_ = {},
               platform::Rgb colour_ = {}, int textWidth_ = 180)
-        : image(std::move(image_)), at(at_), state(state_), text(std::move(text_)), colour(colour_), textWidth(textWidth_) {}
+        : image(std::move(image_)),
+          at(at_),
+          state(state_),
+          text(std::move(text_)),
+          colour(colour_),
+          textWidth(textWidth_) {}
     std::string image;  // base name, or a file name ending in ".png" used as normal and hover image
     platform::Point at;
     State state;
@@ -111,7 +116,8 @@ protected:
         part.SetTextWidth(place.textWidth);
         EXPECT_TRUE(part.Create(frame.Handle())) << place.image;
         if (place.state == State::Pressed) part.SetPressed();
-        if (place.state == State::Hover) part.OnMessage(platform::WM_MOUSEMOVE, 0, platform::Param::Of(platform::Point{2, 2}));
+        if (place.state == State::Hover)
+            part.OnMessage(platform::WM_MOUSEMOVE, 0, platform::Param::Of(platform::Point{2, 2}));
         loop->RunPending();
         platform::Image image = part.GetLayeredContent();
         EXPECT_FALSE(image.IsEmpty()) << place.image << " drew nothing";
@@ -133,7 +139,8 @@ protected:
         for (const PartPlace& place : parts) {
             const platform::Image image = DrawPart(frame, place);
             ExpectOnTheBody(body, image, place);
-            platform::DrawImageScaled(canvas, image, {kMargin + place.at.x, kMargin + place.at.y, image.Width(), image.Height()});
+            platform::DrawImageScaled(canvas, image,
+                                      {kMargin + place.at.x, kMargin + place.at.y, image.Width(), image.Height()});
         }
         return canvas;
     }
@@ -155,7 +162,7 @@ protected:
     }
 
     platform::ScopedUiLoop loop;
-    shell::ScopedSkinFolder skin{CPathConfig::GetInstance().GetSkinDir()};
+    ui::ScopedSkinFolder skin{CPathConfig::GetInstance().GetSkinDir()};
 };
 
 platform::TextStyle Style(int points, platform::Rgb colour) {
@@ -169,16 +176,18 @@ platform::TextStyle Style(int points, platform::Rgb colour) {
 // table, the textbook tab selected as at the start and the today tab under
 // the mouse.
 std::vector<PartPlace> MainWindowParts() {
-    namespace mw = shell::mainwindow;
+    namespace mw = app::mainwindow;
     std::vector<PartPlace> places;
     for (const mw::Part part : mw::kParts) {
         const mw::PartLook look = mw::LookOf(part);
         const platform::Rect rect = mw::RectOf(part);
         std::string text;
-        if (part == mw::Part::User) text = shell::UserLineText("小明", false);
+        if (part == mw::Part::User) text = app::UserLineText("小明", false);
         if (part == mw::Part::Status) text = Settings::Slogan();
         if (part == mw::Part::Version) text = Settings::ContactText();
-        const State state = part == mw::Part::Books ? State::Pressed : part == mw::Part::TodayWords ? State::Hover : State::Normal;
+        const State state = part == mw::Part::Books        ? State::Pressed
+                            : part == mw::Part::TodayWords ? State::Hover
+                                                           : State::Normal;
         const platform::Rgb colour{static_cast<std::uint8_t>(look.red), static_cast<std::uint8_t>(look.green),
                                    static_cast<std::uint8_t>(look.blue)};
         places.emplace_back(look.image, platform::Point{rect.x, rect.y}, state, text, colour, look.textWidth);
@@ -187,9 +196,9 @@ std::vector<PartPlace> MainWindowParts() {
 }
 
 // Index of a part in MainWindowParts().
-std::size_t PlaceOf(shell::mainwindow::Part part) {
+std::size_t PlaceOf(app::mainwindow::Part part) {
     std::size_t i = 0;
-    while (shell::mainwindow::kParts[i] != part) ++i;
+    while (app::mainwindow::kParts[i] != part) ++i;
     return i;
 }
 
@@ -225,7 +234,8 @@ void DrawPlanView(platform::Image& target, platform::Point at, const std::vector
             lumpLeft = x + left;
             x += 12;
         }
-        platform::DrawImageScaled(target, platform::Image::LoadPng(folder + lump), {chart.x + lumpLeft, chart.y + y, 11, 11});
+        platform::DrawImageScaled(target, platform::Image::LoadPng(folder + lump),
+                                  {chart.x + lumpLeft, chart.y + y, 11, 11});
     }
     platform::DrawImageScaled(target, edge, {chart.x, chart.y, 2, chart.height});
     platform::DrawImageScaled(target, platform::Image::LoadPng(folder + "rihtBg_botom.png"),
@@ -234,7 +244,8 @@ void DrawPlanView(platform::Image& target, platform::Point at, const std::vector
 
 TEST_F(Gallery, MainWindow) {
     std::vector<std::string> lumps;
-    for (int i = 0; i < 40; ++i) lumps.push_back(i < 17 ? "green.png" : i < 22 ? "red.png" : i < 24 ? "yellow.png" : "blue.png");
+    for (int i = 0; i < 40; ++i)
+        lumps.push_back(i < 17 ? "green.png" : i < 22 ? "red.png" : i < 24 ? "yellow.png" : "blue.png");
     const std::string folder = CPathConfig::GetInstance().GetSkinDir() + "img/";
     const platform::Image shot = Compose({"bg1.png", 802, 502, ""}, MainWindowParts(), [&](platform::Image& body) {
         DrawPlanView(body, {590, 85}, lumps, folder);
@@ -244,7 +255,7 @@ TEST_F(Gallery, MainWindow) {
 
 TEST_F(Gallery, MainWindowWithAnEmptyPlanChart) {
     const std::string folder = CPathConfig::GetInstance().GetSkinDir() + "img/";
-    namespace mw = shell::mainwindow;
+    namespace mw = app::mainwindow;
     std::vector<PartPlace> parts = MainWindowParts();
     parts[PlaceOf(mw::Part::Books)].state = State::Normal;
     parts[PlaceOf(mw::Part::TodayWords)].state = State::Pressed;  // today's review selected
@@ -277,7 +288,8 @@ TitleInk InkOfTitle(const platform::Image& frame, int bandBottom) {
     for (int y = 0; y < bandBottom; ++y) {
         for (int x = 0; x < frame.Width() / 2; ++x) {
             const std::uint32_t p = frame.PixelAt(x, y);
-            const bool white = (p >> 24) == 0xFF && ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+            const bool white = (p >> 24) == 0xFF && ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 &&
+                               (p & 0xFF) > 200;
             if (!white) continue;
             if (ink.left < 0 || x < ink.left) ink.left = x;
             if (ink.top < 0) ink.top = y;
@@ -362,13 +374,14 @@ TEST_F(Gallery, ReviewPreview) {
     ASSERT_EQ(look.Width(), w);
     auto texts = [&](platform::Image& body) { platform::DrawImageScaled(body, look, {0, 0, w, h}); };
     const int x = w - w / 2;
-    Save(Compose({"TodaywordsTip_bg.png", w, h, ""}, {{"quit", {w - 50, 0}}, {"ok", {x - 33, h - 38}, State::Hover}}, texts),
+    Save(Compose({"TodaywordsTip_bg.png", w, h, ""}, {{"quit", {w - 50, 0}}, {"ok", {x - 33, h - 38}, State::Hover}},
+                 texts),
          "review_preview.png");
 }
 
 // Each part of the main window is placed at the size of its image.
 TEST_F(Gallery, MainWindowPlacesEachPartAtItsImagesSize) {
-    namespace mw = shell::mainwindow;
+    namespace mw = app::mainwindow;
     const std::string folder = CPathConfig::GetInstance().GetSkinDir() + "img/";
     for (const mw::Part part : mw::kParts) {
         const mw::PartLook look = mw::LookOf(part);
@@ -402,9 +415,9 @@ TEST_F(Gallery, EveryPartInItsThreeLooks) {
             const platform::Image image = DrawPart(frame, {rows[i].part, {0, 0}, states[s]});
             const platform::Rect place{8 + s * cell, 8 + static_cast<int>(i) * cell, cell - 8, cell - 8};
             platform::FillRect(sheet, place, rows[i].ground);
-            platform::DrawImageScaled(sheet, image, {place.x + (place.width - image.Width()) / 2,
-                                                     place.y + (place.height - image.Height()) / 2,
-                                                     image.Width(), image.Height()});
+            platform::DrawImageScaled(sheet, image,
+                                      {place.x + (place.width - image.Width()) / 2,
+                                       place.y + (place.height - image.Height()) / 2, image.Width(), image.Height()});
         }
     }
     Save(sheet, "parts.png");

@@ -97,7 +97,7 @@ TEST(SkinImages, FramesHaveRoundCornersASoftShadowAndASolidBody) {
         const char* file;
         int visibleWidth;  // the review preview shows one pixel less than its image
     };
-    const Frame frames[] = {{"bg1.png", 802},         {"bg2.png", 382},      {"register_bg.png", 667},
+    const Frame frames[] = {{"bg1.png", 802},          {"bg2.png", 382},         {"register_bg.png", 667},
                             {"study_scheme.png", 512}, {"download_bg.png", 802}, {"TodaywordsTip_bg.png", 375}};
     for (const Frame& f : frames) {
         const platform::Image image = Load(f.file);

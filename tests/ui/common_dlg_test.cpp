@@ -1,5 +1,3 @@
-#include "ui/CommonDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "tests/ui/skin_fixture.h"
+#include "ui/CommonDlg.h"
 #include "ui/FrameMessages.h"
 
 namespace {
@@ -20,7 +19,8 @@ constexpr std::uint32_t kRight = 0xFF401020;  // dark red
 // A frame as the program's frames are set up, with one title.
 class TitledFrame : public CCommonDlg {
 public:
-    explicit TitledFrame(std::string title = {}, bool moveTitle = false) : title_(std::move(title)), moveTitle_(moveTitle) {}
+    explicit TitledFrame(std::string title = {}, bool moveTitle = false)
+        : title_(std::move(title)), moveTitle_(moveTitle) {}
     bool OnInitDialog() override {
         CCommonDlg::OnInitDialog();
         centredAt = GetWindowRect();

@@ -1,5 +1,3 @@
-#include "ui/DHtmlDialog.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +13,7 @@
 #include "platform/UiLoop.h"
 #include "tests/ui/skin_fixture.h"
 #include "ui/CommonDlg.h"
+#include "ui/DHtmlDialog.h"
 #include "ui/PngBtn.h"
 
 namespace {
@@ -61,9 +60,8 @@ public:
 class DHtmlDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousReporter_ = SetErrorReporter([this](const std::string& func, const std::string& text) {
-            errors.push_back(func + " | " + text);
-        });
+        previousReporter_ = SetErrorReporter(
+            [this](const std::string& func, const std::string& text) { errors.push_back(func + " | " + text); });
         page.SetPageAccess({skin.Folder(), kService});
         ASSERT_TRUE(page.Create());
     }
@@ -112,9 +110,8 @@ TEST_F(DHtmlDialogTest, ScriptCallsFailUntilTheDocumentIsReady) {
 }
 
 TEST_F(DHtmlDialogTest, ScriptCallsPassTheirArgumentsAsTextsAndReturnTheResult) {
-    Loaded().DefineFunction("addRow", [](const Args& args) -> std::optional<std::string> {
-        return std::to_string(args.size());
-    });
+    Loaded().DefineFunction("addRow",
+                            [](const Args& args) -> std::optional<std::string> { return std::to_string(args.size()); });
     const std::string tricky = "it's \"quoted\" \\ </script> '); alert(1); //";
     EXPECT_EQ(page.CallScript("addRow", "B01", 42, -7, tricky), "4");
     EXPECT_EQ(page.Page().CallsOf("addRow"), (std::vector<Args>{{"B01", "42", "-7", tricky}}));
@@ -129,7 +126,6 @@ TEST_F(DHtmlDialogTest, AMissingOrThrowingFunctionFailsAndTheWindowGoesOn) {
     EXPECT_EQ(page.CallScript("setNowPos", 3), "") << "a function without a result";
     EXPECT_TRUE(errors.empty()) << "a failed script call is not reported";
 }
-
 
 // ---- Posted script calls ----
 
@@ -228,11 +224,9 @@ TEST_P(DHtmlDialogBadCalls, AreReportedAndDropped) {
 
 INSTANTIATE_TEST_SUITE_P(External, DHtmlDialogBadCalls,
                          ::testing::Values(BadCall{"TooFew", {"B01"}}, BadCall{"TooMany", {"B01", "1", "2"}},
-                                           BadCall{"NotANumber", {"B01", "abc"}},
-                                           BadCall{"NotWhole", {"B01", "1.5"}},
+                                           BadCall{"NotANumber", {"B01", "abc"}}, BadCall{"NotWhole", {"B01", "1.5"}},
                                            BadCall{"Above16Bits", {"B01", "32768"}},
-                                           BadCall{"Below16Bits", {"B01", "-32769"}},
-                                           BadCall{"Empty", {"B01", ""}}),
+                                           BadCall{"Below16Bits", {"B01", "-32769"}}, BadCall{"Empty", {"B01", ""}}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DHtmlDialogTest, SixteenBitLimitsGetThrough) {
@@ -429,8 +423,8 @@ TEST(DialogPlacement, ChildrenSitInTheirToplevelFrame) {
             }
         } modal(inner.Handle());
         EXPECT_EQ(modal.DoModal(), 1);
-        EXPECT_EQ(display->log, (Args{"toplevel Frame", "page Inner in Frame", "child Part in Frame",
-                                      "page StudyDlg alone"}));
+        EXPECT_EQ(display->log,
+                  (Args{"toplevel Frame", "page Inner in Frame", "child Part in Frame", "page StudyDlg alone"}));
         EXPECT_TRUE(inner.IsWindowEnabled()) << "enabled again after the modal run";
         frame.DestroyWindow();
         EXPECT_FALSE(inner.IsCreated());

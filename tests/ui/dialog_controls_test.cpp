@@ -145,7 +145,9 @@ TEST_F(DialogControlsTest, OkAndCancelButtonsEndTheDialogWithTheirIds) {
         class AboutBox : public CDialog {
         public:
             explicit AboutBox(int button) {
-                SetTemplate({"关于 Updater", 240, 120,
+                SetTemplate({"关于 Updater",
+                             240,
+                             120,
                              {{IDC_STATIC, ControlKind::Label, "Updater 1.0 版", {60, 20, 160, 16}},
                               {button, ControlKind::Button, "确定", {170, 80, 60, 24}}}});
                 button_ = button;
@@ -202,9 +204,9 @@ TEST_F(DialogControlsTest, APlainDialogGetsADialogFrameAndStaysAboveItsOwner) {
         progress.SetWindowText("progress");
         progress.Create();
         const std::string in = " in " + std::to_string(progress.Handle());
-        EXPECT_EQ(display->log, (std::vector<std::string>{"toplevel 下载教材", "dialog frame progress", "control 1013" + in,
-                                                          "control 1014" + in, "control 1010" + in,
-                                                          "control -1" + in}));
+        EXPECT_EQ(display->log,
+                  (std::vector<std::string>{"toplevel 下载教材", "dialog frame progress", "control 1013" + in,
+                                            "control 1014" + in, "control 1010" + in, "control -1" + in}));
         EXPECT_EQ(progress.GetOwnerWindow(), frame.Handle());
         EXPECT_EQ(frame.GetOwnerWindow(), 0u) << "no parent, no owner";
     }

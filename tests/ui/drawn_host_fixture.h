@@ -19,9 +19,7 @@ class ControlHostWindow : public platform::MessageWindow {
 public:
     static constexpr std::uint32_t kGround = 0xFFFFFFFF;
 
-    ControlHostWindow(int width, int height) : controls(*this, [this] { Paint(); }) {
-        MoveWindow(0, 0, width, height);
-    }
+    ControlHostWindow(int width, int height) : controls(*this, [this] { Paint(); }) { MoveWindow(0, 0, width, height); }
 
     platform::LRESULT OnMessage(unsigned msg, const platform::Param& w, const platform::Param& l) override {
         if (controls.HandleMouse(msg, l)) return msg == platform::WM_SETCURSOR ? 1 : 0;
@@ -50,7 +48,7 @@ public:
         std::int64_t wParam;
         std::int64_t lParam;
     };
-    shell::CDrawnControls controls;
+    ui::DrawnControls controls;
     std::vector<Command> commands;
     int paints = 0;
 };

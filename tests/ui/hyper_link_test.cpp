@@ -24,9 +24,9 @@ using platform::WM_LBUTTONUP;
 using platform::WM_MOUSELEAVE;
 using platform::WM_MOUSEMOVE;
 
-constexpr shell::COLORREF kNormal = 0x975A28;
-constexpr shell::COLORREF kHover = 0xCC6600;
-constexpr shell::COLORREF kGround = shell::kPlanGround;
+constexpr ui::COLORREF kNormal = 0x975A28;
+constexpr ui::COLORREF kHover = 0xCC6600;
+constexpr ui::COLORREF kGround = ui::kPlanGround;
 constexpr int kId = 1019;
 constexpr int kAtX = 120;
 constexpr int kAtY = 3;
@@ -58,21 +58,21 @@ protected:
     void Mouse(unsigned msg, int x, int y) { host.Mouse(msg, kAtX + x, kAtY + y); }
 
     // How many pixels of the underline row of line i show the colour.
-    int UnderlinePixels(int line, shell::COLORREF colour) const {
+    int UnderlinePixels(int line, ui::COLORREF colour) const {
         const int height = platform::MeasureText("Ag国", CHyperLink::Font()).height;
         const platform::Rect r = link.GetWindowRect();
         const int top = (r.height - static_cast<int>(link.Lines().size()) * (height + 2)) / 2 + line * (height + 2);
         int n = 0;
-        for (int x = r.x; x < r.x + r.width; ++x) n += host.PixelAt(x, r.y + top + height) == shell::ArgbOf(colour);
+        for (int x = r.x; x < r.x + r.width; ++x) n += host.PixelAt(x, r.y + top + height) == ui::ArgbOf(colour);
         return n;
     }
 
     // Pixels of the control in exactly this colour.
-    int PixelsOf(shell::COLORREF colour) const {
+    int PixelsOf(ui::COLORREF colour) const {
         const platform::Rect r = link.GetWindowRect();
         int n = 0;
         for (int y = r.y; y < r.y + r.height; ++y) {
-            for (int x = r.x; x < r.x + r.width; ++x) n += host.PixelAt(x, y) == shell::ArgbOf(colour);
+            for (int x = r.x; x < r.x + r.width; ++x) n += host.PixelAt(x, y) == ui::ArgbOf(colour);
         }
         return n;
     }
@@ -135,14 +135,16 @@ struct MouseStep {
 
 struct ClickCase {
     const char* name;
-    bool tip;      // a tip text set
+    bool tip;  // a tip text set
     bool enabled;
     std::vector<MouseStep> steps;
     int notices;   // the notice to the notify window
     int commands;  // WM_COMMAND to the host
 };
 
-std::ostream& operator<<(std::ostream& out, const ClickCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const ClickCase& c) {
+    return out << c.name;
+}
 
 class LinkClickTest : public HyperLinkTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -169,14 +171,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ClickCase{"AClick", true, true, {{WM_MOUSEMOVE, 3, 3}, {WM_LBUTTONDOWN, 3, 3}, {WM_LBUTTONUP, 4, 4}}, 1, 1},
         ClickCase{"AClickWithoutATip", false, true, {{WM_LBUTTONDOWN, 3, 3}, {WM_LBUTTONUP, 3, 3}}, 0, 1},
-        ClickCase{"PressOnMoveOffRelease", true, true,
-                  {{WM_LBUTTONDOWN, 3, 3}, {WM_MOUSEMOVE, 70, 30}, {WM_LBUTTONUP, 70, 30}}, 0, 0},
-        ClickCase{"PressOffMoveOnRelease", true, true,
-                  {{WM_LBUTTONDOWN, -40, 3}, {WM_MOUSEMOVE, 3, 3}, {WM_LBUTTONUP, 3, 3}}, 0, 0},
-        ClickCase{"PressLeaveComeBackRelease", true, true,
-                  {{WM_LBUTTONDOWN, 3, 3}, {WM_MOUSELEAVE, 0, 0}, {WM_MOUSEMOVE, 3, 3}, {WM_LBUTTONUP, 3, 3}}, 1, 1},
-        ClickCase{"TwoClicks", true, true,
-                  {{WM_LBUTTONDOWN, 3, 3}, {WM_LBUTTONUP, 3, 3}, {WM_LBUTTONDOWN, 5, 5}, {WM_LBUTTONUP, 5, 5}}, 2, 2},
+        ClickCase{"PressOnMoveOffRelease",
+                  true,
+                  true,
+                  {{WM_LBUTTONDOWN, 3, 3}, {WM_MOUSEMOVE, 70, 30}, {WM_LBUTTONUP, 70, 30}},
+                  0,
+                  0},
+        ClickCase{"PressOffMoveOnRelease",
+                  true,
+                  true,
+                  {{WM_LBUTTONDOWN, -40, 3}, {WM_MOUSEMOVE, 3, 3}, {WM_LBUTTONUP, 3, 3}},
+                  0,
+                  0},
+        ClickCase{"PressLeaveComeBackRelease",
+                  true,
+                  true,
+                  {{WM_LBUTTONDOWN, 3, 3}, {WM_MOUSELEAVE, 0, 0}, {WM_MOUSEMOVE, 3, 3}, {WM_LBUTTONUP, 3, 3}},
+                  1,
+                  1},
+        ClickCase{"TwoClicks",
+                  true,
+                  true,
+                  {{WM_LBUTTONDOWN, 3, 3}, {WM_LBUTTONUP, 3, 3}, {WM_LBUTTONDOWN, 5, 5}, {WM_LBUTTONUP, 5, 5}},
+                  2,
+                  2},
         ClickCase{"Disabled", true, false, {{WM_LBUTTONDOWN, 3, 3}, {WM_LBUTTONUP, 3, 3}}, 0, 0}),
     [](const ::testing::TestParamInfo<ClickCase>& param) { return std::string(param.param.name); });
 
@@ -298,7 +316,9 @@ struct LeaveCase {
     std::vector<LeaveStep> then;
 };
 
-std::ostream& operator<<(std::ostream& out, const LeaveCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const LeaveCase& c) {
+    return out << c.name;
+}
 
 class LeaveTimerTest : public HyperLinkTimingTest, public ::testing::WithParamInterface<LeaveCase> {
 protected:

@@ -26,10 +26,10 @@ constexpr std::uint32_t kBlue = 0xFF1E64C8;
 constexpr std::uint32_t kYellow = 0xFFF0C814;
 constexpr std::uint32_t kRed = 0xFFD23C3C;
 constexpr std::uint32_t kGreen = 0xFF28A050;
-constexpr std::uint32_t kEmpty = 0xFF909090;   // the empty-chart picture
+constexpr std::uint32_t kEmpty = 0xFF909090;  // the empty-chart picture
 constexpr std::uint32_t kLeftEdge = 0xFF203040;
 constexpr std::uint32_t kBottomEdge = 0xFF405060;
-constexpr std::uint32_t kGround = shell::ArgbOf(shell::kPlanGround);
+constexpr std::uint32_t kGround = ui::ArgbOf(ui::kPlanGround);
 
 constexpr Rect kChart{0, 20, 202, 178};  // in the host, as the plan view places it
 
@@ -49,20 +49,20 @@ class LumpLayoutTest : public ::testing::TestWithParam<LumpCase> {};
 
 TEST_P(LumpLayoutTest, LumpsStandAtAPitchOfTwelveInRows) {
     const LumpCase& c = GetParam();
-    shell::LumpLayout layout({5, 0, c.width - 5, 178});
+    ui::LumpLayout layout({5, 0, c.width - 5, 178});
     Rect rect;
     for (int i = 0; i <= c.index; ++i) rect = layout.Next();
     EXPECT_EQ(rect, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LumpLayoutTest,
-                         ::testing::Values(LumpCase{202, 0, {6, 1, 11, 11}},       // the first lump
-                                           LumpCase{202, 1, {18, 1, 11, 11}},      // the pitch is 12
-                                           LumpCase{202, 15, {186, 1, 11, 11}},    // the last of 16 in a row
-                                           LumpCase{202, 16, {6, 13, 11, 11}},     // the next row
+                         ::testing::Values(LumpCase{202, 0, {6, 1, 11, 11}},     // the first lump
+                                           LumpCase{202, 1, {18, 1, 11, 11}},    // the pitch is 12
+                                           LumpCase{202, 15, {186, 1, 11, 11}},  // the last of 16 in a row
+                                           LumpCase{202, 16, {6, 13, 11, 11}},   // the next row
                                            LumpCase{202, 17, {18, 13, 11, 11}},
-                                           LumpCase{202, 32, {6, 25, 11, 11}},     // the third row
-                                           LumpCase{100, 6, {78, 1, 11, 11}},      // 7 in a narrower row
+                                           LumpCase{202, 32, {6, 25, 11, 11}},  // the third row
+                                           LumpCase{100, 6, {78, 1, 11, 11}},   // 7 in a narrower row
                                            LumpCase{100, 7, {6, 13, 11, 11}}));
 
 // ---- The chart in its host ----
@@ -94,7 +94,7 @@ protected:
 
     // The colour in the middle of lump i (host coordinates).
     std::uint32_t LumpColour(int i) const {
-        shell::LumpLayout layout({5, 0, kChart.width - 5, kChart.height});
+        ui::LumpLayout layout({5, 0, kChart.width - 5, kChart.height});
         Rect rect;
         for (int n = 0; n <= i; ++n) rect = layout.Next();
         return host.PixelAt(kChart.x + rect.x + 5, kChart.y + rect.y + 5);
@@ -164,14 +164,13 @@ struct HitCase {
 TEST_F(PlanChartTest, HitTestFindsTheLumpUnderThePoint) {
     Fill(std::vector<int>(20, 0));
     const HitCase cases[] = {
-        {{6, 1}, "w0"},     // top-left corner of the first lump
-        {{16, 11}, "w0"},   // its bottom-right pixel
-        {{17, 5}, ""},      // the gap after it
-        {{18, 5}, "w1"},
-        {{6, 12}, ""},      // the gap below the first row
-        {{6, 13}, "w16"},   // the second row
-        {{0, 0}, ""},       // the edge
-        {{197, 5}, ""},     // beyond the last lump of the row
+        {{6, 1}, "w0"},                    // top-left corner of the first lump
+        {{16, 11}, "w0"},                  // its bottom-right pixel
+        {{17, 5}, ""},                     // the gap after it
+        {{18, 5}, "w1"},   {{6, 12}, ""},  // the gap below the first row
+        {{6, 13}, "w16"},                  // the second row
+        {{0, 0}, ""},                      // the edge
+        {{197, 5}, ""},                    // beyond the last lump of the row
         {{196, 5}, "w15"},
     };
     for (const HitCase& c : cases) {
@@ -213,7 +212,8 @@ TEST_F(PlanChartTest, SetItemValueRecoloursTheFirstItemOfThatNameOnly) {
 
 TEST_F(PlanChartTest, TheTipSaysTheItemsTextAndWhatItsColourMeans) {
     Fill({0, 1, 2, 3, 7});
-    const std::vector<std::string> expected = {"word0 没学", "word1 没学", "word2 没记住", "word3 记住了", "word4 没学"};
+    const std::vector<std::string> expected = {"word0 没学", "word1 没学", "word2 没记住", "word3 记住了",
+                                               "word4 没学"};
     for (int i = 0; i < 5; ++i) {
         const tagPanelItem* item = panel.FindItem("w" + std::to_string(i));
         MoveTo(item->rectangle.x + 3, item->rectangle.y + 3);
@@ -225,7 +225,7 @@ TEST_F(PlanChartTest, TheTipSaysTheItemsTextAndWhatItsColourMeans) {
 
 TEST_F(PlanChartTest, BetweenLumpsNoNewTipShows) {
     Fill({3, 3});
-    MoveTo(8, 4);  // on the first lump
+    MoveTo(8, 4);   // on the first lump
     MoveTo(17, 4);  // the gap
     EXPECT_EQ(host.ToolTipAt({kChart.x + 17, kChart.y + 4}), std::nullopt);
     EXPECT_EQ(panel.HoveredItem(), panel.FindItem("w0"));
@@ -258,7 +258,7 @@ TEST_F(PlanChartTest, ChangesInABatchPaintTheHostOnceAndOnlyIfAnythingChanged) {
     Fill({0, 0, 0});
     const int before = host.paints;
     {
-        const shell::CDrawnControls::Batch batch(host.controls);
+        const ui::DrawnControls::Batch batch(host.controls);
         panel.SetItemValue("w0", 3);
         panel.SetItemValue("w1", 2);
         panel.MoveWindow({0, 20, 202, 170});
@@ -267,7 +267,7 @@ TEST_F(PlanChartTest, ChangesInABatchPaintTheHostOnceAndOnlyIfAnythingChanged) {
     EXPECT_EQ(host.paints, before + 1);
     EXPECT_EQ(LumpColour(0), kGreen);
     {
-        const shell::CDrawnControls::Batch batch(host.controls);
+        const ui::DrawnControls::Batch batch(host.controls);
         panel.SetItemValue("nothing", 3);
     }
     EXPECT_EQ(host.paints, before + 1);
@@ -314,12 +314,12 @@ TEST_F(CaptionTest, BoldTextOnTheLightGroundWithTheLeftEdge) {
     EXPECT_EQ(host.PixelAt(140, 2), kGround);
     EXPECT_EQ(host.PixelAt(0, 10), kLeftEdge);
     EXPECT_GT(InkInRows(5, 18, kGround), 40);
-    EXPECT_EQ(InkInRows(0, 4, kGround), 0);  // the text starts 5 pixels down
+    EXPECT_EQ(InkInRows(0, 4, kGround), 0);                        // the text starts 5 pixels down
     EXPECT_EQ(host.PixelAt(160, 10), ControlHostWindow::kGround);  // nothing beyond the control
 }
 
 TEST_F(CaptionTest, WithoutABackgroundTheHostShowsThrough) {
-    caption.SetBkColor(shell::kTransparentColour);
+    caption.SetBkColor(ui::kTransparentColour);
     caption.SetText("本单元");
     caption.MoveWindow({0, 0, 150, 20});
     EXPECT_EQ(host.PixelAt(140, 2), ControlHostWindow::kGround);
@@ -329,8 +329,8 @@ TEST_F(CaptionTest, WithoutABackgroundTheHostShowsThrough) {
 TEST_F(CaptionTest, ALongTextWrapsAtWordBreaksAndIsCutAtTheBottom) {
     caption.SetText("plan plan plan plan plan plan plan plan plan plan plan plan plan plan plan plan plan plan");
     caption.MoveWindow({0, 0, 150, 40});
-    EXPECT_GT(InkInRows(5, 19, kGround), 20);   // the first line
-    EXPECT_GT(InkInRows(20, 36, kGround), 20);  // the text went on in the next line
+    EXPECT_GT(InkInRows(5, 19, kGround), 20);                           // the first line
+    EXPECT_GT(InkInRows(20, 36, kGround), 20);                          // the text went on in the next line
     EXPECT_EQ(InkInRows(40, 120, ControlHostWindow::kGround, 200), 0);  // nothing below the control
 }
 

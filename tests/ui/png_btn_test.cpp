@@ -1,5 +1,3 @@
-#include "ui/PngBtn.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -10,6 +8,7 @@
 #include "platform/UiLoop.h"
 #include "tests/ui/skin_fixture.h"
 #include "ui/FrameMessages.h"
+#include "ui/PngBtn.h"
 
 namespace {
 
@@ -139,21 +138,19 @@ TEST_P(PngBtnEventTable, ShowsTheImageAndPostsTheClicks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, PngBtnEventTable,
-    ::testing::Values(
-        EventCase{"Moving", {"move"}, kHover, 0},
-        EventCase{"Resting", {"hover"}, kHover, 0},
-        EventCase{"MovingOff", {"move", "leave"}, kNormal, 0},
-        EventCase{"ButtonHeld", {"move", "down"}, kPressed, 0},
-        EventCase{"ButtonHeldAndMoved", {"down", "move"}, kHover, 0},
-        EventCase{"ReleasedOutside", {"move", "down", "leave"}, kNormal, 0},
-        EventCase{"Click", {"move", "down", "up"}, kHover, 1},
-        EventCase{"ClickThenMoveOff", {"down", "up", "move", "hover", "leave"}, kHover, 1},
-        EventCase{"TwoClicks", {"down", "up", "down", "up"}, kHover, 2},
-        EventCase{"ResetAfterClick", {"down", "up", "reset"}, kNormal, 1},
-        EventCase{"HoverAgainAfterReset", {"down", "up", "reset", "leave", "move"}, kHover, 1},
-        EventCase{"SelectedTabUnderTheMouse", {"setpressed", "move", "hover", "leave"}, kPressed, 0},
-        EventCase{"PressOnASelectedTab", {"setpressed", "down"}, kPressed, 0},
-        EventCase{"ClickOnASelectedTab", {"setpressed", "down", "up"}, kHover, 1}),
+    ::testing::Values(EventCase{"Moving", {"move"}, kHover, 0}, EventCase{"Resting", {"hover"}, kHover, 0},
+                      EventCase{"MovingOff", {"move", "leave"}, kNormal, 0},
+                      EventCase{"ButtonHeld", {"move", "down"}, kPressed, 0},
+                      EventCase{"ButtonHeldAndMoved", {"down", "move"}, kHover, 0},
+                      EventCase{"ReleasedOutside", {"move", "down", "leave"}, kNormal, 0},
+                      EventCase{"Click", {"move", "down", "up"}, kHover, 1},
+                      EventCase{"ClickThenMoveOff", {"down", "up", "move", "hover", "leave"}, kHover, 1},
+                      EventCase{"TwoClicks", {"down", "up", "down", "up"}, kHover, 2},
+                      EventCase{"ResetAfterClick", {"down", "up", "reset"}, kNormal, 1},
+                      EventCase{"HoverAgainAfterReset", {"down", "up", "reset", "leave", "move"}, kHover, 1},
+                      EventCase{"SelectedTabUnderTheMouse", {"setpressed", "move", "hover", "leave"}, kPressed, 0},
+                      EventCase{"PressOnASelectedTab", {"setpressed", "down"}, kPressed, 0},
+                      EventCase{"ClickOnASelectedTab", {"setpressed", "down", "up"}, kHover, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PngBtnTest, EveryDrawingGivesThePartItsImagesSize) {
@@ -205,8 +202,8 @@ protected:
             for (int x = 0; x < image.Width(); ++x) {
                 if (image.PixelAt(x, y) == kBack) continue;
                 ++changed.count;
-                bool inside = x >= CPngBtn::kTextLeft && x < CPngBtn::kTextLeft + textWidth &&
-                              y >= CPngBtn::kTextTop && y < CPngBtn::kTextTop + CPngBtn::kTextHeight;
+                bool inside = x >= CPngBtn::kTextLeft && x < CPngBtn::kTextLeft + textWidth && y >= CPngBtn::kTextTop &&
+                              y < CPngBtn::kTextTop + CPngBtn::kTextHeight;
                 if (!inside) ++changed.outsideBox;
                 if (y >= 18) ++changed.belowFirstLine;
             }

@@ -56,7 +56,7 @@ public:
 
 private:
     std::filesystem::path root_;
-    shell::ScopedSkinFolder scoped_;
+    ui::ScopedSkinFolder scoped_;
 };
 
 // Premultiplied colour of an opaque pixel, as Image stores it.

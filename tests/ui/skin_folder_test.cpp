@@ -1,5 +1,3 @@
-#include "ui/SkinFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 
 #include "data/app/PathConfig.h"
 #include "tests/common/TempDir.h"
+#include "ui/SkinFolder.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ void Touch(const fs::path& file) {
 }
 
 TEST(MissingSkinFile, TheSkinBesideTheProgramIsWhole) {
-    EXPECT_EQ(shell::MissingSkinFile(CPathConfig::GetInstance().GetSkinDir()), "");
+    EXPECT_EQ(ui::MissingSkinFile(CPathConfig::GetInstance().GetSkinDir()), "");
 }
 
 TEST(MissingSkinFile, NamesTheFirstFileEveryWindowNeedsThatIsNotThere) {
@@ -31,18 +30,18 @@ TEST(MissingSkinFile, NamesTheFirstFileEveryWindowNeedsThatIsNotThere) {
         for (const char* name : kEssentials) {
             if (std::string(name) != left) Touch(skin.Path() / name);
         }
-        EXPECT_EQ(shell::MissingSkinFile(skin.Path().string() + "/"), (skin.Path() / left).string());
+        EXPECT_EQ(ui::MissingSkinFile(skin.Path().string() + "/"), (skin.Path() / left).string());
     }
 }
 
 TEST(MissingSkinFile, AFolderInPlaceOfAFileOrNoFolderAtAllIsMissing) {
     testsupport::TempDir skin("lexmora-skin-check");
     for (const char* name : kEssentials) Touch(skin.Path() / name);
-    EXPECT_EQ(shell::MissingSkinFile(skin.Path().string()), "");
+    EXPECT_EQ(ui::MissingSkinFile(skin.Path().string()), "");
     fs::remove(skin.Path() / "js/lexmora.js");
     fs::create_directories(skin.Path() / "js/lexmora.js");
-    EXPECT_EQ(shell::MissingSkinFile(skin.Path().string()), (skin.Path() / "js/lexmora.js").string());
-    EXPECT_EQ(shell::MissingSkinFile((skin.Path() / "gone").string()), (skin.Path() / "gone/html/login.htm").string());
+    EXPECT_EQ(ui::MissingSkinFile(skin.Path().string()), (skin.Path() / "js/lexmora.js").string());
+    EXPECT_EQ(ui::MissingSkinFile((skin.Path() / "gone").string()), (skin.Path() / "gone/html/login.htm").string());
 }
 
 }  // namespace

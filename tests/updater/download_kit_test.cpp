@@ -106,8 +106,7 @@ const ReplyCase kReplies[] = {
      "/kestrana/file.dat", 200, 128, false, 64},
     {"Redirect", [](service::UpdateServer& s) { s.SetRedirect("/kestrana/file.dat", 302, "/kestrana/other.dat"); },
      "/kestrana/file.dat", 302, 5, true, 5},
-    {"Forbidden",
-     [](service::UpdateServer& s) { s.SetFault("/kestrana/file.dat", service::Fault::Answer(403, "no")); },
+    {"Forbidden", [](service::UpdateServer& s) { s.SetFault("/kestrana/file.dat", service::Fault::Answer(403, "no")); },
      "/kestrana/file.dat", 403, 2, true, 2},
     {"NotFound", [](service::UpdateServer&) {}, "/kestrana/missing.dat", 404, 24, true, 24},
     {"ProxyAuthentication",
@@ -130,9 +129,9 @@ TEST_F(DownloadKitTest, AReplyPastTheMostBytesEndsWithAReadError) {
         bool readOk;
         std::size_t bytes;
     } cases[] = {
-        {"/kestrana/file.dat", 1000, false, 0},   // a length of 3000
+        {"/kestrana/file.dat", 1000, false, 0},  // a length of 3000
         {"/kestrana/file.dat", 3000, true, 3000},
-        {"/upgrade/update.py", 5, false, 0},      // 7 bytes without a length
+        {"/upgrade/update.py", 5, false, 0},  // 7 bytes without a length
         {"/upgrade/update.py", 7, true, 7},
     };
     std::size_t events = 0;
@@ -230,13 +229,12 @@ TEST(DownloadTaskSpeedTest, FollowsTheBytesAndFallsToZeroWhileNothingComes) {
         std::size_t bytes;
         std::uint64_t speed;
     } steps[] = {
-        {0, 500, 0},          // too early for a figure
-        {300, 500, 3333},     // an early estimate: 1000 bytes in 300 ms
-        {1000, 1000, 2000},   // the first whole window: 2000 bytes in a second
-        {1500, 0, 2000},      // nothing since, but the window is not over
-        {2000, 0, 0},         // a whole window without a byte
-        {2500, 0, 0},
-        {3000, 3000, 3000},   // bytes again
+        {0, 500, 0},                             // too early for a figure
+        {300, 500, 3333},                        // an early estimate: 1000 bytes in 300 ms
+        {1000, 1000, 2000},                      // the first whole window: 2000 bytes in a second
+        {1500, 0, 2000},                         // nothing since, but the window is not over
+        {2000, 0, 0},                            // a whole window without a byte
+        {2500, 0, 0},       {3000, 3000, 3000},  // bytes again
     };
     const std::string bytes(4000, 'b');
     for (const Step& step : steps) {

@@ -40,14 +40,11 @@ TEST_P(DownloadResultTest, ShowsItsTextAndStagesOnlyAGoodFile) {
 
 const ResultCase kResults[] = {
     {"Complete", [](service::UpdateServer&) {}, "当前文件下载成功", true},
-    {"ShortBody",
-     [](service::UpdateServer& s) { s.SetFault("/kestrana/file.dat", service::Fault::Truncate()); },
+    {"ShortBody", [](service::UpdateServer& s) { s.SetFault("/kestrana/file.dat", service::Fault::Truncate()); },
      "当前文件下载失败", false},
-    {"Redirect",
-     [](service::UpdateServer& s) { s.SetRedirect("/kestrana/file.dat", 302, "/kestrana/other.dat"); },
+    {"Redirect", [](service::UpdateServer& s) { s.SetRedirect("/kestrana/file.dat", 302, "/kestrana/other.dat"); },
      "Download Error, status code : 302", false},
-    {"Forbidden",
-     [](service::UpdateServer& s) { s.SetFault("/kestrana/file.dat", service::Fault::Answer(403, "no")); },
+    {"Forbidden", [](service::UpdateServer& s) { s.SetFault("/kestrana/file.dat", service::Fault::Answer(403, "no")); },
      "403 error : Forbidden", false},
     {"NotFound", [](service::UpdateServer& s) { std::filesystem::remove(s.Folder() / "kestrana/file.dat"); },
      "404 error : Not Found", false},

@@ -1,8 +1,8 @@
 // The progress display's texts and the judgement of a finished download.
 
-#include "updater/DownloadTexts.h"
-
 #include <gtest/gtest.h>
+
+#include "updater/DownloadTexts.h"
 
 namespace {
 
@@ -35,8 +35,13 @@ TEST(DownloadTextsTest, PercentIsTruncatedAndNeverAbove100) {
         int percent;
     };
     const Case cases[] = {
-        {1000, 2048, 48}, {0, 2048, 0}, {2047, 2048, 99}, {2048, 2048, 100},
-        {3000, 2048, 100}, {5, 0, 0}, {UINT64_MAX - 1, UINT64_MAX, 99},
+        {1000, 2048, 48},
+        {0, 2048, 0},
+        {2047, 2048, 99},
+        {2048, 2048, 100},
+        {3000, 2048, 100},
+        {5, 0, 0},
+        {UINT64_MAX - 1, UINT64_MAX, 99},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(updater::PercentOf(c.received, c.length), c.percent) << c.received << "/" << c.length;

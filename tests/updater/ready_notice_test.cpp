@@ -1,8 +1,6 @@
 // The updater's word to the main program that started it: one byte on the
 // pipe named in the environment, and the name gone from the environment.
 
-#include "updater/ReadyNotice.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 
 #include "data/app/SystemInfo.h"
 #include "tests/common/ScopedEnv.h"
+#include "updater/ReadyNotice.h"
 
 namespace {
 

@@ -1,18 +1,17 @@
 // The signing tool, run as a program: a key, a signed list the updater
 // accepts, and refusals.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 
+#include "data/app/UpdateListSignature.h"
 #include "tests/common/Files.h"
 #include "tests/common/TempDir.h"
 #include "updater/FileDigest.h"
-#include "data/app/UpdateListSignature.h"
 #include "updater/UpdateList.h"
 
 #ifndef LEXMORA_SIGN_TOOL
@@ -30,8 +29,8 @@ struct ToolRun {
 
 // Runs the tool through the shell with its input from a file.
 ToolRun RunTool(const std::string& arguments, const fs::path& input = "/dev/null") {
-    const std::string command =
-        std::string("'") + LEXMORA_SIGN_TOOL + "' " + arguments + " < '" + input.string() + "' 2>/dev/null";
+    const std::string command = std::string("'") + LEXMORA_SIGN_TOOL + "' " + arguments + " < '" + input.string() +
+                                "' 2>/dev/null";
     ToolRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -107,14 +106,16 @@ TEST_F(SignToolTest, VerifiesAListForTheVersionThatWouldTakeIt) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.running;
         EXPECT_EQ(run.output, c.said) << c.running;
     }
-    const std::string otherKey = WithoutLineEnd(RunTool("--new-key '" + (dir_.Path() / "other.pem").string() + "'").output);
+    const std::string otherKey = WithoutLineEnd(
+        RunTool("--new-key '" + (dir_.Path() / "other.pem").string() + "'").output);
     EXPECT_EQ(RunTool("--verify '" + otherKey + "' 1.2", dir_.Path() / "update.txt").exitCode, 1);
 }
 
 TEST_F(SignToolTest, AListWithoutAVersionIsNotSigned) {
     testsupport::WriteFile(dir_.Path() / "paths", "a.dll\n");
     for (const char* version : {"", "'1.x'", "'1.2.3.4.5'"}) {
-        const ToolRun run = RunTool("'" + key_.string() + "' '" + files_.string() + "' " + version, dir_.Path() / "paths");
+        const ToolRun run = RunTool("'" + key_.string() + "' '" + files_.string() + "' " + version,
+                                    dir_.Path() / "paths");
         EXPECT_NE(run.exitCode, 0) << version;
         EXPECT_EQ(run.output, "") << version;
     }

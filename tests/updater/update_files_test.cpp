@@ -1,10 +1,9 @@
 // Listed paths, the folders they may reach, putting files in place, and
 // finding and starting programs.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/common/Files.h"
 #include "tests/common/ScopedEnv.h"
@@ -36,11 +35,21 @@ TEST(UpdatePathsTest, OnlyPlainRelativePathsAreSafe) {
         bool safe;
     };
     const Case cases[] = {
-        {"a.dll", true},           {"Skins/blue/a.png", true}, {"setup/setup.exe", true},
-        {"..", false},             {"../a", false},            {"a/../../b", false},
-        {"a/..", false},           {".", false},               {"./a", false},
-        {"/etc/passwd", false},    {"a//b", false},            {"a/", false},
-        {"", false},               {"a\\b", false},            {"a\nb", false},
+        {"a.dll", true},
+        {"Skins/blue/a.png", true},
+        {"setup/setup.exe", true},
+        {"..", false},
+        {"../a", false},
+        {"a/../../b", false},
+        {"a/..", false},
+        {".", false},
+        {"./a", false},
+        {"/etc/passwd", false},
+        {"a//b", false},
+        {"a/", false},
+        {"", false},
+        {"a\\b", false},
+        {"a\nb", false},
         {"a\x7f", false},
     };
     for (const Case& c : cases) EXPECT_EQ(updater::IsSafeRelativePath(c.path), c.safe) << c.path;
@@ -164,7 +173,8 @@ TEST(FileReplaceAcrossDisks, MovesByCopyThenRename) {
     if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
     const fs::path other = pattern;
     testsupport::TempDir dir;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ::stat(other.c_str(), &a);
     ::stat(dir.Path().c_str(), &b);
     if (a.st_dev == b.st_dev) {
@@ -194,8 +204,7 @@ TEST(FileDigestTest, DigestsAFileInBlocksAsItsBytesWhole) {
     const std::string bytes(200000, 'd');
     WriteFile(dir.Path() / "f", bytes);
     EXPECT_EQ(updater::DigestOfFile(dir.Path() / "f"), updater::DigestOfBytes(bytes));
-    EXPECT_EQ(updater::DigestOfBytes("abc").sha256,
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(updater::DigestOfBytes("abc").sha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(updater::DigestOfBytes("abc").size, 3u);
     EXPECT_FALSE(updater::DigestOfFile(dir.Path() / "missing"));
 }
@@ -203,7 +212,9 @@ TEST(FileDigestTest, DigestsAFileInBlocksAsItsBytesWhole) {
 TEST(MainProgramTest, TheVersionComesFromTheMarkerOfTheFileBeside) {
     testsupport::TempDir dir;
     EXPECT_EQ(updater::GetMainProgramVersion(dir.Path()), "");
-    WriteFile(dir.Path() / "Lexmora", std::string("\x7f" "ELF") + "LEXMORA_VERSION=1.3" + std::string(1, '\0'));
+    WriteFile(dir.Path() / "Lexmora", std::string("\x7f"
+                                                  "ELF") +
+                                          "LEXMORA_VERSION=1.3" + std::string(1, '\0'));
     EXPECT_EQ(updater::GetMainProgramVersion(dir.Path()), "1.3.0.0");
 }
 

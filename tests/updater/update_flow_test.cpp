@@ -1,17 +1,16 @@
 // The whole check against the update server: list, downloads, staging and
 // installation, as the dialog shows them.
 
+#include <gmock/gmock.h>
+
 #include <fstream>
 #include <functional>
-
-#include <gmock/gmock.h>
 
 #include "data/app/PathConfig.h"
 #include "data/common/Settings.h"
 #include "data/startup/UpdateCheck.h"
 #include "platform/Clock.h"
 #include "tests/common/SyncRecorder.h"
-
 #include "tests/updater/updater_fixture.h"
 
 namespace updater_test {
@@ -75,8 +74,7 @@ TEST_F(UpdaterTest, InstallationFollowsTheRulesOfEachPath) {
     EXPECT_FALSE(fs::exists(folders_.program / "updater"));
     EXPECT_FALSE(fs::exists(folders_.program / "setup"));
     // Left staged: the skin file, the updater, the setup program it ran from.
-    EXPECT_EQ(FilesBelow(folders_.staging),
-              (std::vector<std::string>{"Skins/face.png", "setup/setup.exe", "updater"}));
+    EXPECT_EQ(FilesBelow(folders_.staging), (std::vector<std::string>{"Skins/face.png", "setup/setup.exe", "updater"}));
     EXPECT_TRUE(RunUntil([&] { return fs::exists(setupRan); }, 5s));
     EXPECT_TRUE(dialog_->IsClosed());
     EXPECT_TRUE(view_.EverShowedStatus("所有文件下载完毕，此次升级成功！"));
@@ -110,7 +108,8 @@ TEST_F(UpdaterTest, EveryFileIsOnTheDiskBeforeItIsStagedAndBeforeItIsInstalled) 
     PublishList({"a.dll"});
     testsupport::WriteFile(folders_.program / "a.dll", "old library");
     testsupport::SyncRecorder syncs([this] {
-        return testsupport::ReadFile(folders_.staging / "a.dll") + "|" + testsupport::ReadFile(folders_.program / "a.dll");
+        return testsupport::ReadFile(folders_.staging / "a.dll") + "|" +
+               testsupport::ReadFile(folders_.program / "a.dll");
     });
     StartDialog();
     ASSERT_TRUE(RunUntilSettled());
@@ -369,7 +368,9 @@ protected:
                                MainProgramBytes(kVersion, "#!/bin/sh\necho ran >> '" + ran_.string() + "'\nexit 0\n"));
         fs::permissions(folders_.program / "Lexmora", static_cast<fs::perms>(0755));
     }
-    bool MainProgramRan() { return RunUntil([this] { return fs::exists(ran_); }, 5s); }
+    bool MainProgramRan() {
+        return RunUntil([this] { return fs::exists(ran_); }, 5s);
+    }
 
     fs::path ran_ = temp_.Path() / "main-ran";
 };

@@ -1,9 +1,8 @@
 // The update list: its lines and the check values after "|".
 
-#include "updater/UpdateList.h"
-
 #include <gtest/gtest.h>
 
+#include "updater/UpdateList.h"
 
 namespace {
 

@@ -30,10 +30,12 @@ protected:
     // most a few milliseconds), recording the most tasks the kit ever held.
     void RunSteps(int steps) {
         int done = 0;
-        loop_->RunUntil([&] {
-            maxTasks_ = std::max(maxTasks_, dialog_->TaskCount());
-            return ++done >= steps;
-        }, 10s);
+        loop_->RunUntil(
+            [&] {
+                maxTasks_ = std::max(maxTasks_, dialog_->TaskCount());
+                return ++done >= steps;
+            },
+            10s);
     }
 
     bool Settle() {

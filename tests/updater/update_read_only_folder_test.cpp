@@ -4,11 +4,10 @@
 // staged for an installation that may write.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "tests/updater/updater_fixture.h"
 #include "updater/FileReplace.h"
@@ -88,7 +87,9 @@ struct ReadOnlyCase {
     const char* status;
 };
 
-void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ReadOnlyProgramFolderTest : public UpdaterTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
 
@@ -126,8 +127,8 @@ TEST_P(ReadOnlyProgramFolderTest, NothingIsMovedOrRunAndEverythingStaysStaged) {
 INSTANTIATE_TEST_SUITE_P(
     Folders, ReadOnlyProgramFolderTest,
     ::testing::Values(
-        ReadOnlyCase{"TheWholeProgramFolder", "", {"a.dll", "lib/x.so", "setup/setup.exe"},
-                     updater::kTextProgramFolderReadOnly},
+        ReadOnlyCase{
+            "TheWholeProgramFolder", "", {"a.dll", "lib/x.so", "setup/setup.exe"}, updater::kTextProgramFolderReadOnly},
         // The file for the writable folder is not put in place either.
         ReadOnlyCase{"OneOfItsFolders", "lib", {"a.dll", "lib/x.so"}, updater::kTextProgramFolderReadOnly},
         ReadOnlyCase{"FilesThatStayStagedNeedNoPlace", "", {"Skins/face.png", "updater"}, updater::kTextInstalled}),

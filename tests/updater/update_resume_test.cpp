@@ -68,8 +68,7 @@ TEST_F(UpdateResumeTest, AMainProgramThatIsTheNewOneAlreadyIsNoHindrance) {
 // A journal that cannot be what an installation of ours wrote is dropped;
 // the dialog checks for updates as it always does.
 TEST_F(UpdateResumeTest, AJournalNotSignedForThisProgramIsDroppedAndTheCheckRuns) {
-    for (const std::string& journal : {std::string("a.dll|sha256=00 size=1\n"),
-                                       Signed(ListBody({}), "1.1.0.0"),
+    for (const std::string& journal : {std::string("a.dll|sha256=00 size=1\n"), Signed(ListBody({}), "1.1.0.0"),
                                        SignUpdateList("", kNewVersion, key_, "otherproduct")}) {
         testsupport::WriteFile(Journal(), journal);
         StartDialog();
@@ -86,7 +85,8 @@ TEST_F(UpdateResumeTest, AFinishThatCannotBeDoneSaysSoAndIsNotTriedAgain) {
     fs::remove(folders_.staging / "b.dll");
     MainProgramRunning();
     StartDialog();
-    ASSERT_TRUE(RunUntil([this] { return !dialog_->HasRunningThreads() && Status() != "上次更新没有完成，正在继续安装..."; }));
+    ASSERT_TRUE(
+        RunUntil([this] { return !dialog_->HasRunningThreads() && Status() != "上次更新没有完成，正在继续安装..."; }));
     EXPECT_EQ(Status(), "部分文件没有下载成功，此次自动更新失败！");
     EXPECT_FALSE(fs::exists(Journal()));
     EXPECT_TRUE(view_.IsEnabled(updater::kIdUpdateButton));
@@ -106,8 +106,8 @@ TEST_F(UpdateResumeTest, TheJournalLastsFromBeforeTheFirstMoveToTheEnd) {
     const SyncObserver previous = SetSyncObserver([&](int fd) {
         std::error_code error;
         if (journalAtMove != -1 || fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error) != staged) return;
-        journalAtMove = fs::exists(Journal()) && testsupport::ReadFile(Journal()) ==
-                                                     testsupport::ReadFile(serverFolder_ / "update.txt");
+        journalAtMove = fs::exists(Journal()) &&
+                        testsupport::ReadFile(Journal()) == testsupport::ReadFile(serverFolder_ / "update.txt");
     });
     StartDialog();
     ASSERT_TRUE(RunUntilSettled());

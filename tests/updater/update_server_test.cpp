@@ -1,15 +1,13 @@
 // The update server of the local service, asked as a plain HTTP client would.
 
-#include "service/UpdateServer.h"
-
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include <gtest/gtest.h>
-
+#include "service/UpdateServer.h"
 #include "tests/common/Files.h"
 #include "tests/common/RawClient.h"
 #include "tests/common/TempDir.h"

@@ -108,7 +108,8 @@ TEST_P(RefusedListTest, NoFileIsAskedForAndNothingIsInstalled) {
     Publish("a.dll", "new library");
     Publish("setup/setup.exe", SetupScript());
     const std::string body = ListBody({"a.dll", "setup/setup.exe"});
-    PutListBytes(GetParam().bytes(body, [this](const std::string& bytes) { return bytes + SignatureLine(bytes, key_); }));
+    PutListBytes(
+        GetParam().bytes(body, [this](const std::string& bytes) { return bytes + SignatureLine(bytes, key_); }));
     StartDialog();
     ExpectNothingInstalled();
     EXPECT_EQ(FileRequests(), 0u);
@@ -138,8 +139,10 @@ const ListCase kRefusedLists[] = {
     {"SignatureNotLast",
      [](const std::string& body, const Signer& sign) { return sign(body + BindingLine(kNewVersion)) + body; }},
     // Good signatures, bound to what this installation must not take.
-    {"AnOlderListReplayed", [](const std::string& body, const Signer& sign) { return sign(body + BindingLine("1.1.0.0")); }},
-    {"TheRunningVersion", [](const std::string& body, const Signer& sign) { return sign(body + BindingLine(kVersion)); }},
+    {"AnOlderListReplayed",
+     [](const std::string& body, const Signer& sign) { return sign(body + BindingLine("1.1.0.0")); }},
+    {"TheRunningVersion",
+     [](const std::string& body, const Signer& sign) { return sign(body + BindingLine(kVersion)); }},
     {"AnotherProduct",
      [](const std::string& body, const Signer& sign) { return sign(body + BindingLine(kNewVersion, "otherproduct")); }},
     {"BoundToNothing", [](const std::string& body, const Signer& sign) { return sign(body); }},

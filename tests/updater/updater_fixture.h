@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "data/common/Base64.h"
+#include "data/common/Ed25519.h"
 #include "platform/MessageBox.h"
 #include "platform/UiLoop.h"
 #include "service/UpdateServer.h"
@@ -25,8 +27,6 @@
 #include "tests/common/TempDir.h"
 #include "tests/common/UnusedPort.h"
 #include "tests/common/Watchdog.h"
-#include "data/common/Base64.h"
-#include "data/common/Ed25519.h"
 #include "updater/FileDigest.h"
 #include "updater/RecordingUpdaterView.h"
 #include "updater/UpdateList.h"
@@ -41,7 +41,9 @@ inline constexpr const char* kVersion = "1.2.0.0";
 // The version the published lists update to.
 inline constexpr const char* kNewVersion = "1.3.0.0";
 
-inline int UnusedPort() { return lexmora_test::UnusedLoopbackPort(); }
+inline int UnusedPort() {
+    return lexmora_test::UnusedLoopbackPort();
+}
 
 inline unsigned ModeOf(const fs::path& path) {
     struct stat info {};
@@ -67,8 +69,7 @@ protected:
     ~UpdaterTest() override {
         dialog_.reset();
         server_.Stop();
-        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-        }
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {}
     }
 
     void SetUp() override {
@@ -165,7 +166,7 @@ protected:
     updater::UpdateFolders folders_;
     Ed25519PrivateKey key_ = Ed25519PrivateKey::Generate();
     service::UpdateServer server_;
-    std::string serverUrl_;  // another address for the updater than the server's
+    std::string serverUrl_;                 // another address for the updater than the server's
     std::function<void()> beforeListRead_;  // on the list-wait thread, right before the staged list is read
     platform::ScopedUiLoop loop_;
     platform::ScopedMessageBoxRecorder boxes_;

@@ -38,7 +38,7 @@ const ControlCase kControls[] = {
 
 TEST(UpdaterWindowLayout, HasTheControlsAtTheirPlaces) {
     platform::ScopedUiLoop loop;
-    updater::CUpdaterWindow window;
+    updater::UpdaterWindow window;
     ASSERT_TRUE(window.Create());
     EXPECT_EQ(window.GetWindowText(), "Quorvel自动更新");
     EXPECT_EQ(window.GetWindowRect().width, 399);
@@ -62,7 +62,7 @@ TEST(UpdaterWindowLayout, EachLabelEndsRightAlignedBeforeItsValue) {
     };
     const LabelCase labels[] = {{"下载进度:", updater::kIdPercent}, {"下载文件:", updater::kIdFile},
                                 {"使用时间:", updater::kIdTime},    {"大小:", updater::kIdSize},
-                                {"已下载:", updater::kIdReceived},   {"速度:", updater::kIdSpeed}};
+                                {"已下载:", updater::kIdReceived},  {"速度:", updater::kIdSpeed}};
     for (const LabelCase& label : labels) {
         SCOPED_TRACE(label.text);
         const auto found = std::find_if(t.controls.begin(), t.controls.end(),
@@ -94,7 +94,7 @@ public:
 TEST(UpdaterWindowInput, TheButtonAndTheCloseReachTheLogic) {
     platform::ScopedUiLoop loop;
     LogicRecorder logic;
-    updater::CUpdaterWindow window;
+    updater::UpdaterWindow window;
     ASSERT_TRUE(window.Create());
     window.SetLogic(logic.Handle());
     window.ShowWindow(true);
@@ -105,9 +105,9 @@ TEST(UpdaterWindowInput, TheButtonAndTheCloseReachTheLogic) {
     platform::PostMessage(window.Handle(), platform::WM_COMMAND, static_cast<std::int64_t>(platform::IDCANCEL));
     loop->RunPending();
     using Message = std::pair<unsigned, std::int64_t>;
-    EXPECT_EQ(logic.messages, (std::vector<Message>{{updater::WM_COMMAND, updater::kIdUpdateButton},
-                                                    {platform::WM_CLOSE, 0},
-                                                    {platform::WM_CLOSE, 0}}));
+    EXPECT_EQ(logic.messages,
+              (std::vector<Message>{
+                  {updater::WM_COMMAND, updater::kIdUpdateButton}, {platform::WM_CLOSE, 0}, {platform::WM_CLOSE, 0}}));
     EXPECT_TRUE(window.IsWindowVisible()) << "the logic decides when the window goes";
 
     // A disabled button is not clicked.
@@ -133,7 +133,7 @@ protected:
     platform::ScopedUiLoop loop;
     platform::ScopedPopupMenuRecorder menus;
     LogicRecorder logic;
-    updater::CUpdaterWindow window;
+    updater::UpdaterWindow window;
 };
 
 TEST_F(UpdaterWindowMenu, OffersCloseAndTheAboutEntryWhereTheClickWas) {
@@ -185,7 +185,7 @@ TEST_F(UpdaterWindowMenu, TheAboutEntryOpensTheAboutBoxOverTheWindow) {
 
 TEST(UpdaterWindowView, ShowsWhatTheLogicSets) {
     platform::ScopedUiLoop loop;
-    updater::CUpdaterWindow window;
+    updater::UpdaterWindow window;
     ASSERT_TRUE(window.Create());
     updater::UpdaterView& view = window;
     view.SetControlText(updater::kIdStatus, "正在下载中...");
@@ -203,7 +203,7 @@ TEST(UpdaterWindowView, ShowsWhatTheLogicSets) {
 
 // The dialog's logic on the window: the check runs, the button restarts it.
 TEST_F(UpdaterTest, TheWindowShowsTheCheckAndItsButtonStartsItAgain) {
-    updater::CUpdaterWindow window;
+    updater::UpdaterWindow window;
     ASSERT_TRUE(window.Create());
     updater::CUpdaterDlg logic(window, Config());
     window.SetLogic(logic.Handle());

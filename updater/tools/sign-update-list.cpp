@@ -104,14 +104,14 @@ int SignList(const char* keyPath, const std::filesystem::path& folder, const std
 
 const char* VerdictText(ListVerdict verdict) {
     switch (verdict) {
-        case ListVerdict::Empty: return "empty: nothing to update";
-        case ListVerdict::Valid: return "valid";
-        case ListVerdict::Unsigned: return "not signed";
-        case ListVerdict::BadSignature: return "the signature does not match the key";
-        case ListVerdict::BadKey: return "the public key is not an Ed25519 key";
-        case ListVerdict::Unbound: return "no line names its product and version";
-        case ListVerdict::OtherProduct: return "signed for another product";
-        case ListVerdict::NotNewer: return "its version is not newer than the running one";
+    case ListVerdict::Empty: return "empty: nothing to update";
+    case ListVerdict::Valid: return "valid";
+    case ListVerdict::Unsigned: return "not signed";
+    case ListVerdict::BadSignature: return "the signature does not match the key";
+    case ListVerdict::BadKey: return "the public key is not an Ed25519 key";
+    case ListVerdict::Unbound: return "no line names its product and version";
+    case ListVerdict::OtherProduct: return "signed for another product";
+    case ListVerdict::NotNewer: return "its version is not newer than the running one";
     }
     return "unknown";
 }

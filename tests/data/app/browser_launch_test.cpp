@@ -3,8 +3,6 @@
 // launchers are tried in order, and the browser is not waited for. The
 // launcher is a stand-in script that records its argument vector.
 
-#include "data/app/BrowserLaunch.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/app/BrowserLaunch.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/data/service_fixture.h"
 

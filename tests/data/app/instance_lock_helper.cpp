@@ -15,8 +15,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    CInstanceLock lock;
-    if (lock.Acquire(argv[1]) != CInstanceLock::Result::Acquired) return 1;
+    InstanceLock lock;
+    if (lock.Acquire(argv[1]) != InstanceLock::Result::Acquired) return 1;
     if (argc > 2 && std::strcmp(argv[2], "spawn") == 0 && !StartProgram("/bin/sleep", {"30"})) return 3;
     if (argc > 2 && std::strcmp(argv[2], "listen") == 0 && !lock.AnswerActivation([] { return true; })) return 4;
     std::printf("locked\n");

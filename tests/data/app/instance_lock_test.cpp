@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +16,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/app/InstanceLock.h"
@@ -28,7 +28,7 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
-using Result = CInstanceLock::Result;
+using Result = InstanceLock::Result;
 
 // The helper program holding the lock, until killed.
 class LockingProcess {
@@ -72,9 +72,9 @@ private:
 
 TEST(InstanceLock, ASecondCopyOnTheSameDataIsRefused) {
     testsupport::TempDir data;
-    CInstanceLock first;
+    InstanceLock first;
     ASSERT_EQ(first.Acquire(data.Path().string()), Result::Acquired);
-    CInstanceLock second;
+    InstanceLock second;
     EXPECT_EQ(second.Acquire(data.Path().string()), Result::HeldByOther);
     EXPECT_FALSE(second.IsHeld());
 
@@ -84,10 +84,10 @@ TEST(InstanceLock, ASecondCopyOnTheSameDataIsRefused) {
 
 TEST(InstanceLock, AReleasedLockCanBeTakenAgain) {
     testsupport::TempDir data;
-    CInstanceLock first;
+    InstanceLock first;
     ASSERT_EQ(first.Acquire(data.Path().string()), Result::Acquired);
     first.Release();
-    CInstanceLock second;
+    InstanceLock second;
     EXPECT_EQ(second.Acquire(data.Path().string()), Result::Acquired);
 }
 
@@ -95,7 +95,7 @@ TEST(InstanceLock, AKilledCopyDoesNotBlockTheNextStart) {
     testsupport::TempDir data;
     LockingProcess running(data.Path().string());
     ASSERT_TRUE(running.Locked());
-    CInstanceLock next;
+    InstanceLock next;
     EXPECT_EQ(next.Acquire(data.Path().string()), Result::HeldByOther);
     running.Kill();
     EXPECT_EQ(next.Acquire(data.Path().string()), Result::Acquired) << "the lock file stays, the lock does not";
@@ -106,7 +106,7 @@ TEST(InstanceLock, AProgramStartedByTheCopyDoesNotKeepTheLock) {
     LockingProcess running(data.Path().string(), "spawn");
     ASSERT_TRUE(running.Locked());
     running.Kill();  // its child sleeps on
-    CInstanceLock next;
+    InstanceLock next;
     EXPECT_EQ(next.Acquire(data.Path().string()), Result::Acquired);
 }
 
@@ -118,7 +118,7 @@ TEST(InstanceLock, ACopyThatIsEndingIsWaitedFor) {
         std::this_thread::sleep_for(300ms);
         ending.Kill();
     });
-    CInstanceLock next;
+    InstanceLock next;
     EXPECT_EQ(next.Acquire(data.Path().string(), 10s), Result::Acquired);
     killer.join();
 }
@@ -127,7 +127,7 @@ TEST(InstanceLock, AnUnwritableDataFolderFails) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
     testsupport::TempDir data;
     ::chmod(data.Path().c_str(), 0500);
-    CInstanceLock lock;
+    InstanceLock lock;
     EXPECT_EQ(lock.Acquire(data.Path().string()), Result::Failed);
     ::chmod(data.Path().c_str(), 0700);
 }
@@ -137,7 +137,7 @@ TEST(InstanceLock, AnUnwritableDataFolderFails) {
 constexpr auto kAnswerLimit = 1s;
 
 std::string SocketOf(const testsupport::TempDir& data) {
-    return data.File(CActivationListener::kFileName);
+    return data.File(ActivationListener::kFileName);
 }
 
 // Connects to the socket as any local program may and sends the bytes; what
@@ -170,13 +170,13 @@ protected:
     }
 
     testsupport::TempDir data;
-    CInstanceLock lock;
+    InstanceLock lock;
     std::atomic<int> activations{0};
     std::atomic<bool> windowTakesIt{true};
 };
 
 TEST_F(InstanceActivation, ALaterCopyActivatesTheOneThatRuns) {
-    CInstanceLock later;
+    InstanceLock later;
     ASSERT_EQ(later.Acquire(data.Path().string()), Result::HeldByOther);
     EXPECT_TRUE(AskRunningCopyToActivate(data.Path().string(), kAnswerLimit));
     EXPECT_EQ(activations, 1);
@@ -201,9 +201,9 @@ TEST_F(InstanceActivation, TheSocketIsTheOwnersOnlyAndGoesWithTheLock) {
 // Only the one request, whole and alone, activates; the listener goes on
 // answering afterwards.
 TEST_F(InstanceActivation, AnythingButTheRequestIsDroppedUnanswered) {
-    for (const std::string& bytes : {std::string(), std::string("activate"), std::string("ACTIVATE\n"),
-                                     std::string("activate\nactivate\n"), std::string("show\n"),
-                                     std::string(4096, 'a')}) {
+    for (const std::string& bytes :
+         {std::string(), std::string("activate"), std::string("ACTIVATE\n"), std::string("activate\nactivate\n"),
+          std::string("show\n"), std::string(4096, 'a')}) {
         SCOPED_TRACE(bytes.substr(0, 20));
         EXPECT_EQ(RawExchange(SocketOf(data), bytes), "");
     }
@@ -249,7 +249,7 @@ TEST(InstanceActivationStale, AKilledCopysSocketDoesNotStopTheNextStart) {
     ASSERT_TRUE(std::filesystem::exists(SocketOf(data))) << "a killed copy leaves its socket behind";
     EXPECT_FALSE(AskRunningCopyToActivate(data.Path().string(), 200ms)) << "nobody answers there";
 
-    CInstanceLock next;
+    InstanceLock next;
     ASSERT_EQ(next.Acquire(data.Path().string()), Result::Acquired);
     std::atomic<int> activations{0};
     ASSERT_TRUE(next.AnswerActivation([&] { return ++activations > 0; }));
@@ -262,7 +262,7 @@ TEST(InstanceActivationStale, ALongDataFolderPathWorks) {
     testsupport::TempDir base;
     const std::string deep = (base.Path() / std::string(60, 'd') / std::string(60, 'e')).string();
     ASSERT_GT(deep.size(), sizeof(sockaddr_un::sun_path));
-    CInstanceLock lock;
+    InstanceLock lock;
     ASSERT_EQ(lock.Acquire(deep), Result::Acquired);
     ASSERT_TRUE(lock.AnswerActivation([] { return true; }));
     EXPECT_TRUE(AskRunningCopyToActivate(deep, kAnswerLimit));

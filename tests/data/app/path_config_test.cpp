@@ -1,7 +1,3 @@
-#include "data/app/PathConfig.h"
-#include "tests/common/ScopedEnv.h"
-#include "tests/common/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +5,10 @@
 #include <fstream>
 #include <optional>
 #include <string>
+
+#include "data/app/PathConfig.h"
+#include "tests/common/ScopedEnv.h"
+#include "tests/common/TempDir.h"
 
 namespace {
 

@@ -4,8 +4,6 @@
 // lookup in PATH, no terminal input, a session of its own that leaves no
 // zombie). The children are small shell scripts that write down what they see.
 
-#include "data/app/ProgramStart.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "data/app/ProgramStart.h"
 #include "tests/common/Files.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/TempDir.h"
@@ -35,8 +34,8 @@ protected:
     std::string Script(const std::string& name, const std::string& body) {
         const fs::path path = dir_.Path() / name;
         const std::string part = Seen().string() + ".part";
-        testsupport::WriteFile(path, "#!/bin/sh\nseen='" + part + "'\n" + body + "mv \"$seen\" '" + Seen().string() +
-                                         "'\n");
+        testsupport::WriteFile(path,
+                               "#!/bin/sh\nseen='" + part + "'\n" + body + "mv \"$seen\" '" + Seen().string() + "'\n");
         fs::permissions(path, fs::perms::owner_all);
         return path.string();
     }
@@ -77,8 +76,8 @@ TEST_F(ProgramStartTest, AProgramThatCannotStartSaysWhy) {
 
 // The child gets the one descriptor handed over, as its 3, and none other of ours.
 TEST_F(ProgramStartTest, AHandedDescriptorIsTheChildsThreeAndTheOnlyOneOfOurs) {
-    const std::string script =
-        Script("child", "read line <&3\necho \"$line $LEXMORA_TEST_ENTRY\" > \"$seen\"\nls /proc/$$/fd >> \"$seen\"\n");
+    const std::string script = Script(
+        "child", "read line <&3\necho \"$line $LEXMORA_TEST_ENTRY\" > \"$seen\"\nls /proc/$$/fd >> \"$seen\"\n");
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
     ASSERT_EQ(::write(fds[1], "handed\n", 7), 7);

@@ -3,10 +3,9 @@
 // replayed to a newer installation, or signed for another product, is
 // refused however good its signature.
 
-#include "data/app/UpdateListSignature.h"
-
 #include <gtest/gtest.h>
 
+#include "data/app/UpdateListSignature.h"
 #include "data/common/Base64.h"
 #include "data/common/Ed25519.h"
 
@@ -68,8 +67,9 @@ TEST_F(SignedListTest, OnlyANewerVersionOfThisProductIsTaken) {
         {"no binding", unbound, kRunning, VersionRule::Newer, ListVerdict::Unbound},
         {"the binding not last", bindingFirst + SignatureLine(bindingFirst, key_), kRunning, VersionRule::Newer,
          ListVerdict::Unbound},
-        {"a binding without a version", body_ + "#update:product=kestrana version=x\n" +
-                                            SignatureLine(body_ + "#update:product=kestrana version=x\n", key_),
+        {"a binding without a version",
+         body_ + "#update:product=kestrana version=x\n" +
+             SignatureLine(body_ + "#update:product=kestrana version=x\n", key_),
          kRunning, VersionRule::Newer, ListVerdict::Unbound},
         {"a running program without a version", Signed(body_), "", VersionRule::Newer, ListVerdict::NotNewer},
         {"cut off: the same version", Signed(body_, kNewer), kNewer, VersionRule::NotOlder, ListVerdict::Valid},

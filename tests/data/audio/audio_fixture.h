@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -28,7 +27,9 @@ extern char** environ;
 
 namespace testsupport {
 
-inline std::filesystem::path TestData() { return lexmora_test::TestDataFolder(); }
+inline std::filesystem::path TestData() {
+    return lexmora_test::TestDataFolder();
+}
 
 // The spoken words of the local service's sample textbooks.
 inline std::vector<std::filesystem::path> SampleWordSounds() {
@@ -41,14 +42,18 @@ inline std::vector<std::filesystem::path> SampleWordSounds() {
     return files;
 }
 
-inline std::filesystem::path AudioFixture(const std::string& name) { return TestData() / "audio" / name; }
+inline std::filesystem::path AudioFixture(const std::string& name) {
+    return TestData() / "audio" / name;
+}
 
 inline std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
     const std::string text = ReadFile(path);
     return {text.begin(), text.end()};
 }
 
-inline std::vector<std::uint8_t> SampleWord(int index = 0) { return FileBytes(SampleWordSounds().at(index)); }
+inline std::vector<std::uint8_t> SampleWord(int index = 0) {
+    return FileBytes(SampleWordSounds().at(index));
+}
 
 struct RunResult {
     int exitCode = -1;
@@ -139,6 +144,8 @@ inline double ToneLevel(const platform::SoundClip& clip, double frequency, unsig
     return 2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(frames);
 }
 
-inline std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+inline std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 }  // namespace testsupport

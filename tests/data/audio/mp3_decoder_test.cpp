@@ -1,9 +1,8 @@
-#include "data/audio/Mp3Decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "data/audio/Mp3Decoder.h"
 #include "tests/data/audio/audio_fixture.h"
 
 namespace {
@@ -55,8 +54,8 @@ TEST(Mp3Decoder, TagsAndAnInfoFrameInFrontAreNotSound) {
     const std::vector<std::uint8_t> word = SampleWord();
     const auto plain = Decode(word);
     ASSERT_TRUE(plain.has_value());
-    for (const auto& bytes : {Concat(InfoFrame(), word), Concat(Id3Tag(300), word),
-                              Concat(Id3Tag(64), Concat(Id3Tag(20), word))}) {
+    for (const auto& bytes :
+         {Concat(InfoFrame(), word), Concat(Id3Tag(300), word), Concat(Id3Tag(64), Concat(Id3Tag(20), word))}) {
         const auto tagged = Decode(bytes);
         ASSERT_TRUE(tagged.has_value());
         EXPECT_EQ(tagged->samples, plain->samples);

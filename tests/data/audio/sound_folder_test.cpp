@@ -1,5 +1,3 @@
-#include "data/audio/SoundFolder.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -9,6 +7,7 @@
 
 #include <cstdio>
 
+#include "data/audio/SoundFolder.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/data/audio/audio_fixture.h"
 

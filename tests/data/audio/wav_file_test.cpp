@@ -1,5 +1,3 @@
-#include "data/audio/WavFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -7,6 +5,7 @@
 #include <csignal>
 
 #include "data/audio/PlayerError.h"
+#include "data/audio/WavFile.h"
 #include "tests/data/audio/audio_fixture.h"
 
 namespace {
@@ -33,7 +32,8 @@ PlayerFailure FailureOf(const std::function<void()>& step) {
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
     return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8 |
-           static_cast<std::uint8_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24;
+           static_cast<std::uint8_t>(bytes[at + 2]) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24;
 }
 
 TEST(WavFile, WritesARiffWaveFileThatReadsBackAndThatSoxKnows) {
@@ -101,7 +101,9 @@ std::string Chunk(const std::string& tag, const std::string& body, std::uint32_t
     return chunk;
 }
 
-std::string Riff(const std::string& chunks) { return "RIFF" + std::string(4, '\0') + "WAVE" + chunks; }
+std::string Riff(const std::string& chunks) {
+    return "RIFF" + std::string(4, '\0') + "WAVE" + chunks;
+}
 
 TEST(WavFile, FilesThatAreNotA16BitPcmWaveFileAreRefused) {
     TempDir folder;

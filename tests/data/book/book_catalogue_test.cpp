@@ -22,9 +22,8 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "book_catalogue.XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
-        previous_ = SetErrorReporter([this](const std::string& func, const std::string& text) {
-            reports_.push_back(func + " | " + text);
-        });
+        previous_ = SetErrorReporter(
+            [this](const std::string& func, const std::string& text) { reports_.push_back(func + " | " + text); });
         catalogue_.OpenDb((dir_ / "book.db").string());
     }
     void TearDown() override {
@@ -33,8 +32,8 @@ protected:
         fs::remove_all(dir_);
     }
 
-    static void SetHeader(CBook& book, const std::string& code, const std::string& name,
-                          std::int32_t units, const std::string& ver) {
+    static void SetHeader(CBook& book, const std::string& code, const std::string& name, std::int32_t units,
+                          const std::string& ver) {
         book.m_header = {name, code, "textbook", "People's Press", units, "grade 7", ver};
     }
     static tagDownloadBookInfo Held() {
@@ -105,15 +104,15 @@ TEST_F(BookCatalogue, FailuresOnAClosedCatalogueAreReportedOrShown) {
     EXPECT_EQ(rows.size(), 1u);
     EXPECT_EQ(names.size(), 1u);
     EXPECT_EQ(reports_, (std::vector<std::string>{
-        "void CBook::GetAllBook(std::vector<tagDownloadBookInfo> &strBook) | 获取所有教材: "
-        "CPPSQLITE_ERROR[1000]: Database not open",
-        "void CBook::GetAllBook(std::map<CString,CString> &strAllBook) | 获取所有教材: "
-        "CPPSQLITE_ERROR[1000]: Database not open"}));
+                            "void CBook::GetAllBook(std::vector<tagDownloadBookInfo> &strBook) | 获取所有教材: "
+                            "CPPSQLITE_ERROR[1000]: Database not open",
+                            "void CBook::GetAllBook(std::map<CString,CString> &strAllBook) | 获取所有教材: "
+                            "CPPSQLITE_ERROR[1000]: Database not open"}));
 
     CBook book;
     SetHeader(book, "PEP7A", "English 7A", 4, "1");
     EXPECT_TRUE(catalogue_.SaveToBookDb(book));  // true in every case
-    EXPECT_EQ(boxes_->Requests().size(), 1u);     // the statement error is shown
+    EXPECT_EQ(boxes_->Requests().size(), 1u);    // the statement error is shown
 }
 
 TEST_F(BookCatalogue, OpeningAFolderRaises) {

@@ -83,7 +83,9 @@ std::string SoundBytes(std::size_t size, int seed) {
     return sound;
 }
 
-std::vector<std::uint8_t> AsVector(const std::string& bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<std::uint8_t> AsVector(const std::string& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 // The same content for CBook, with texts in UTF-8.
 tagBookUnit& AddUnit(CBook& book, const std::string& code, const std::string& name, int words) {
@@ -142,9 +144,8 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "book_test.XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
-        previous_ = SetErrorReporter([this](const std::string& func, const std::string& text) {
-            reports_.push_back(func + " | " + text);
-        });
+        previous_ = SetErrorReporter(
+            [this](const std::string& func, const std::string& text) { reports_.push_back(func + " | " + text); });
     }
     void TearDown() override {
         SetErrorReporter(previous_);
@@ -194,7 +195,7 @@ TEST_F(BookFile, TwoUnitsWithFiveWordsMatchTheFormat) {
 TEST_F(BookFile, TextFieldsAreCp936CutAtACharacterBoundary) {
     const std::string zhong = "\xE4\xB8\xAD", zhongGbk = "\xD6\xD0";  // 中
     std::string longUtf8, cutGbk;
-    for (int i = 0; i < 128; ++i) longUtf8 += zhong;  // 256 bytes in CP936
+    for (int i = 0; i < 128; ++i) longUtf8 += zhong;   // 256 bytes in CP936
     for (int i = 0; i < 127; ++i) cutGbk += zhongGbk;  // 254: the 128th would split at 255
 
     CBook book;
@@ -203,11 +204,19 @@ TEST_F(BookFile, TextFieldsAreCp936CutAtACharacterBoundary) {
     word.chinese = "n. \xE8\x8B\xB9\xE6\x9E\x9C";  // n. 苹果
     word.profile = longUtf8;
     word.spell = std::string(60, 's');  // ASCII is cut at 49 bytes
-    AddUnit(book, "u1", "\xE7\xAC\xAC" "1" "\xE5\x8D\x95\xE5\x85\x83", 1);  // 第1单元
+    AddUnit(book, "u1",
+            "\xE7\xAC\xAC"
+            "1"
+            "\xE5\x8D\x95\xE5\x85\x83",
+            1);  // 第1单元
 
     Packer p;
     PackStart(p, {"\xD3\xA2\xD3\xEF", "", "", "", 1, "", ""});
-    PackUnit(p, "\xB5\xDA" "1" "\xB5\xA5\xD4\xAA", "u1", 1);
+    PackUnit(p,
+             "\xB5\xDA"
+             "1"
+             "\xB5\xA5\xD4\xAA",
+             "u1", 1);
     PackedWord packed = PlainWord("apple");
     packed.chinese = "n. \xC6\xBB\xB9\xFB";
     packed.profile = cutGbk;
@@ -222,11 +231,11 @@ TEST_F(BookFile, TextFieldsAreCp936CutAtACharacterBoundary) {
 TEST_F(BookFile, CharactersCp936CannotHoldBecomeCharacterReferences) {
     CBook book;
     tagWord& word = AddWord(book, "hello");
-    word.phoneme = "h\xC9\x99\xCB\x88l\xC9\x99\xCA\x8A";                      // həˈləʊ
-    word.chinese = "\xE4\xBD\xA0\xE5\xA5\xBD \xE2\x98\x83";                      // 你好 ☃
-    word.spell = std::string(45, 'a') + "\xC9\x99";                              // 45 + "&#601;" > 49
-    word.phonetic = std::string(46, 'x') + "&#240;";                          // a reference already: 52 > 51
-    word.profile = "A & B &#38 &#x259; \xF0\x9F\x98\x80";                          // 😀 above U+FFFF
+    word.phoneme = "h\xC9\x99\xCB\x88l\xC9\x99\xCA\x8A";     // həˈləʊ
+    word.chinese = "\xE4\xBD\xA0\xE5\xA5\xBD \xE2\x98\x83";  // 你好 ☃
+    word.spell = std::string(45, 'a') + "\xC9\x99";          // 45 + "&#601;" > 49
+    word.phonetic = std::string(46, 'x') + "&#240;";         // a reference already: 52 > 51
+    word.profile = "A & B &#38 &#x259; \xF0\x9F\x98\x80";    // 😀 above U+FFFF
     AddUnit(book, "u1", "Unit 1", 1);
 
     Packer p;
@@ -252,7 +261,10 @@ TEST_F(BookFile, CharactersCp936CannotHoldBecomeCharacterReferences) {
 }
 
 TEST_F(BookFile, RecordsAreWrittenInAscendingOrderOfTheirStoredCodes) {
-    const std::string a = "\xE5\x95\x8A", yi = "\xE4\xB8\x80", zhong1 = "\xE4\xB8\xAD" "1";  // 啊 一 中1
+    const std::string a = "\xE5\x95\x8A", yi = "\xE4\xB8\x80",
+                      zhong1 =
+                          "\xE4\xB8\xAD"
+                          "1";  // 啊 一 中1
     CBook book;
     for (const std::string& code : {std::string("b"), std::string("a10"), zhong1, std::string("a9"), a, yi}) {
         AddWord(book, code);
@@ -269,7 +281,10 @@ TEST_F(BookFile, RecordsAreWrittenInAscendingOrderOfTheirStoredCodes) {
     PackUnit(p, "ah", "\xB0\xA1", 2);
     PackUnit(p, "one", "\xD2\xBB", 2);
     for (const char* code : {"a10", "a9", "b"}) PackWord(p, PlainWord(code));
-    for (const char* code : {"\xB0\xA1", "\xD2\xBB", "\xD6\xD0" "1"}) PackWord(p, PlainWord(code));
+    for (const char* code : {"\xB0\xA1", "\xD2\xBB",
+                             "\xD6\xD0"
+                             "1"})
+        PackWord(p, PlainWord(code));
     std::string expected = p.Bytes();
     CBook fromFile;
     ASSERT_EQ(fromFile.read(Save("order.bok", expected)), 0) << fromFile.LastError();
@@ -291,9 +306,9 @@ TEST_F(BookFile, WordMapOrdersHighBytesAfterAscii) {
 
 TEST_F(BookFile, SoundLengthIsTheNumberOfBytesThatFollow) {
     CBook book;
-    AddWord(book, "a");                                   // no sound
-    AddWord(book, "b").soundlen = 500;                    // stale length, no bytes
-    AddWord(book, "c", "xyz").soundlen = 0;               // stale length, 3 bytes
+    AddWord(book, "a");                      // no sound
+    AddWord(book, "b").soundlen = 500;       // stale length, no bytes
+    AddWord(book, "c", "xyz").soundlen = 0;  // stale length, 3 bytes
     Packer p;
     PackStart(p, {});
     PackWord(p, PlainWord("a"));
@@ -305,8 +320,12 @@ TEST_F(BookFile, SoundLengthIsTheNumberOfBytesThatFollow) {
 TEST_F(BookFile, ReadingGivesBackEveryField) {
     Packer p;
     PackStart(p, {"\xD3\xA2\xD3\xEF", "PEP7A", "type", "press", 1, "grade 7", "v3"});
-    PackUnit(p, "\xB5\xDA" "1" "\xB5\xA5\xD4\xAA", "u1", 2);
-    PackedWord apple{"apple", "apple", "ap-ple", "/ap/", "n. \xC6\xBB\xB9\xFB", "fruit",
+    PackUnit(p,
+             "\xB5\xDA"
+             "1"
+             "\xB5\xA5\xD4\xAA",
+             "u1", 2);
+    PackedWord apple{"apple",         "apple",    "ap-ple",          "/ap/", "n. \xC6\xBB\xB9\xFB", "fruit",
                      "mp3/apple.mp3", "&#230;pl", SoundBytes(300, 1)};
     PackWord(p, apple);
     PackWord(p, PlainWord("pear"));
@@ -324,7 +343,10 @@ TEST_F(BookFile, ReadingGivesBackEveryField) {
     EXPECT_EQ(h.ver, "v3");
     ASSERT_EQ(book.m_units.size(), 1u);
     const tagBookUnit& u = *book.m_units.at("u1");
-    EXPECT_EQ(u.name, "\xE7\xAC\xAC" "1" "\xE5\x8D\x95\xE5\x85\x83");
+    EXPECT_EQ(u.name,
+              "\xE7\xAC\xAC"
+              "1"
+              "\xE5\x8D\x95\xE5\x85\x83");
     EXPECT_EQ(u.wordcount, 2);
     ASSERT_EQ(book.m_words.size(), 2u);
     const tagWord& w = *book.m_words.at("apple");
@@ -461,14 +483,18 @@ const std::vector<DamageCase>& DamageCases() {
     static const std::vector<DamageCase> cases = {
         {"cut in the header", CutTo(300), "the header needs 676 bytes but the file holds 300", 0, 0},
         {"cut in a unit record", CutTo(676 + 84 + 40), "announces 2 units (168 bytes) but 124 bytes remain", 0, 0},
-        {"cut in a word record", CutTo(kWordsAt + kWordStride + 500), "word 2 of 5 needs 1148 bytes but 500 remain", 2, 1},
-        {"cut in sound bytes", CutTo(kWordsAt + 1148 + 400), "word 1 \"w1\" announces 1000 sound bytes but 400 remain", 2, 0},
+        {"cut in a word record", CutTo(kWordsAt + kWordStride + 500), "word 2 of 5 needs 1148 bytes but 500 remain", 2,
+         1},
+        {"cut in sound bytes", CutTo(kWordsAt + 1148 + 400), "word 1 \"w1\" announces 1000 sound bytes but 400 remain",
+         2, 0},
         {"huge unit count", SetInt32(4 + 468, 0x7FFFFFFF), "announces 2147483647 units", 0, 0},
         {"negative unit count", SetInt32(4 + 468, -1), "the header announces -1 units", 0, 0},
         {"negative word count", SetInt32(676 + 84 + 80, -3), "unit 2 \"u2\" announces -3 words", 1, 0},
         {"huge word count", SetInt32(676 + 80, 0x7FFFFFFF), "word 6 of 2147483649 needs 1148 bytes but 0 remain", 2, 5},
-        {"negative sound length", SetInt32(kWordsAt + 2 * kWordStride + 832, -5), "word 3 \"w3\" announces -5 sound bytes", 2, 2},
-        {"huge sound length", SetInt32(kWordsAt + 832, 0x7FFFFFFF), "word 1 \"w1\" announces 2147483647 sound bytes but 9592 remain", 2, 0},
+        {"negative sound length", SetInt32(kWordsAt + 2 * kWordStride + 832, -5),
+         "word 3 \"w3\" announces -5 sound bytes", 2, 2},
+        {"huge sound length", SetInt32(kWordsAt + 832, 0x7FFFFFFF),
+         "word 1 \"w1\" announces 2147483647 sound bytes but 9592 remain", 2, 0},
     };
     return cases;
 }
@@ -566,7 +592,8 @@ TEST_F(BookFile, FailedWriteKeepsTheOlderFile) {
         EXPECT_EQ(big.write(path), -1);
     }
     EXPECT_NE(big.LastError().find("cannot write"), std::string::npos) << big.LastError();
-    EXPECT_EQ(reports_, std::vector<std::string>{"CBook* CBook::GetBookFromFile | 从文件中获取教材出错: " + big.LastError()});
+    EXPECT_EQ(reports_,
+              std::vector<std::string>{"CBook* CBook::GetBookFromFile | 从文件中获取教材出错: " + big.LastError()});
     EXPECT_EQ(Load(path), older);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
         << "no half-written file is left behind";

@@ -1,8 +1,8 @@
-#include "data/book/BookText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "data/book/BookText.h"
 
 namespace {
 
@@ -21,18 +21,20 @@ TEST_P(BookTextCase, GivesTheFieldsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, BookTextCase,
-    ::testing::Values(
-        TextCase{"Ascii", "apple", 49, "apple"},
-        TextCase{"Chinese", "\xE8\x8B\xB9\xE6\x9E\x9C", 49, "\xC6\xBB\xB9\xFB"},  // 苹果
-        TextCase{"NeverSplitsADoubleByteCharacter", "a\xE8\x8B\xB9\xE6\x9E\x9C", 4, "a\xC6\xBB"},
-        TextCase{"AReferenceForWhatCp936CannotHold", "\xC9\x99", 49, "&#601;"},
-        TextCase{"NeverCutsAReference", "ab\xC9\x99", 7, "ab"},
-        TextCase{"AReferenceThatFitsExactly", "ab\xC9\x99", 8, "ab&#601;"},
-        TextCase{"NeverCutsAHexReferenceOfTheText", "x&#x259;", 6, "x"},
-        TextCase{"AnAmpersandAloneIsOneByte", "a & b", 3, "a &"},
-        TextCase{"AQuestionMarkOfTheTextStays", "?\xE4\xB8\xAD?", 49, "?\xD6\xD0?"},
-        TextCase{"AMalformedByteIsAQuestionMark", "a\xFF\xC9\x99", 49, "a?&#601;"},
-        TextCase{"ASurrogateIsMalformed", "\xED\xA0\x80" "\xC9\x99", 49, "???&#601;"}),
+    ::testing::Values(TextCase{"Ascii", "apple", 49, "apple"},
+                      TextCase{"Chinese", "\xE8\x8B\xB9\xE6\x9E\x9C", 49, "\xC6\xBB\xB9\xFB"},  // 苹果
+                      TextCase{"NeverSplitsADoubleByteCharacter", "a\xE8\x8B\xB9\xE6\x9E\x9C", 4, "a\xC6\xBB"},
+                      TextCase{"AReferenceForWhatCp936CannotHold", "\xC9\x99", 49, "&#601;"},
+                      TextCase{"NeverCutsAReference", "ab\xC9\x99", 7, "ab"},
+                      TextCase{"AReferenceThatFitsExactly", "ab\xC9\x99", 8, "ab&#601;"},
+                      TextCase{"NeverCutsAHexReferenceOfTheText", "x&#x259;", 6, "x"},
+                      TextCase{"AnAmpersandAloneIsOneByte", "a & b", 3, "a &"},
+                      TextCase{"AQuestionMarkOfTheTextStays", "?\xE4\xB8\xAD?", 49, "?\xD6\xD0?"},
+                      TextCase{"AMalformedByteIsAQuestionMark", "a\xFF\xC9\x99", 49, "a?&#601;"},
+                      TextCase{"ASurrogateIsMalformed",
+                               "\xED\xA0\x80"
+                               "\xC9\x99",
+                               49, "???&#601;"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(BookText, ReadingKeepsReferencesAsTheyAre) {

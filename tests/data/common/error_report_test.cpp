@@ -1,5 +1,3 @@
-#include "data/common/ErrorReport.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "data/common/ErrorReport.h"
 
 namespace {
 
@@ -61,10 +61,14 @@ TEST_F(ErrorReportTest, TheGuardStopsWhatItsBodyThrowsAndReportsItsCause) {
         std::vector<std::string> reports;
     } cases[] = {
         {"RunsThrough", [] { return 7; }, 7, {}},
-        {"StandardException", []() -> int { throw std::runtime_error("disk on fire"); }, 0,
+        {"StandardException",
+         []() -> int { throw std::runtime_error("disk on fire"); },
+         0,
          {"f | 保存出错: disk on fire"}},
-        {"SystemError", []() -> int { throw std::system_error(ENOSPC, std::generic_category(), "cannot write x.bok"); },
-         0, {"f | 保存出错: cannot write x.bok: No space left on device"}},
+        {"SystemError",
+         []() -> int { throw std::system_error(ENOSPC, std::generic_category(), "cannot write x.bok"); },
+         0,
+         {"f | 保存出错: cannot write x.bok: No space left on device"}},
         {"OutOfMemory", []() -> int { throw std::bad_alloc(); }, 0, {"f | 保存出错: std::bad_alloc"}},
         {"NoStandardException", []() -> int { throw 42; }, 0, {"f | 保存出错: unknown exception"}},
     };
@@ -116,7 +120,8 @@ TEST_F(ErrorReportTest, ASecretQuotedByTheFailureIsHidden) {
     } catch (...) {
         ReportCaught("int CUser::FindAccount", "FindAccount", "hunter2");
     }
-    EXPECT_EQ(reports_, std::vector<std::string>{"int CUser::FindAccount | FindAccount: check of *** failed, *** refused"});
+    EXPECT_EQ(reports_,
+              std::vector<std::string>{"int CUser::FindAccount | FindAccount: check of *** failed, *** refused"});
 }
 
 TEST_F(ErrorReportTest, AReporterThatFailsAddsNoFailure) {

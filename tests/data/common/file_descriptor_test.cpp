@@ -1,14 +1,12 @@
-#include "data/common/FileDescriptor.h"
-
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "data/common/FileDescriptor.h"
 #include "tests/common/TempDir.h"
 
 namespace {

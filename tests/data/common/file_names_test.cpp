@@ -1,9 +1,9 @@
-#include "data/common/FileNames.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+
+#include "data/common/FileNames.h"
 
 namespace {
 
@@ -25,23 +25,15 @@ TEST_P(PlainFileName, IsCheckedAndBookNameFollows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PlainFileName,
-    ::testing::Values(
-        NameCase{"b1", true},
-        NameCase{"PEP-7A", true},
-        NameCase{"\xE4\xB8\xAD", true},  // non-ASCII bytes are fine
-        NameCase{"..x", true},
-        NameCase{"../x", false},
-        NameCase{"a/b", false},
-        NameCase{"..", false},
-        NameCase{".", false},
-        NameCase{"", false},
-        NameCase{"x\\y", false},
-        NameCase{"line\nbreak", false},
-        NameCase{"tab\there", false},
-        NameCase{"del\x7F", false},
-        NameCase{std::string("nul\0x", 5), false},
-        NameCase{std::string(251, 'a'), true},
-        NameCase{std::string(256, 'a'), false}));
+                         ::testing::Values(NameCase{"b1", true}, NameCase{"PEP-7A", true},
+                                           NameCase{"\xE4\xB8\xAD", true},  // non-ASCII bytes are fine
+                                           NameCase{"..x", true}, NameCase{"../x", false}, NameCase{"a/b", false},
+                                           NameCase{"..", false}, NameCase{".", false}, NameCase{"", false},
+                                           NameCase{"x\\y", false}, NameCase{"line\nbreak", false},
+                                           NameCase{"tab\there", false}, NameCase{"del\x7F", false},
+                                           NameCase{std::string("nul\0x", 5), false},
+                                           NameCase{std::string(251, 'a'), true},
+                                           NameCase{std::string(256, 'a'), false}));
 
 TEST(BookFileName, RefusesACodeWhoseFileNameWouldBeTooLong) {
     // 255 bytes is a plain name, but with ".bok" it no longer fits.

@@ -23,10 +23,10 @@ TEST_P(DayLadder, StepsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DayLadder,
-    ::testing::Values(LadderCase{1, 2, 0}, LadderCase{2, 4, 0}, LadderCase{4, 7, 0},
-                      LadderCase{7, 15, 0}, LadderCase{15, 30, 0}, LadderCase{30, 90, 0},
-                      LadderCase{90, 180, 0}, LadderCase{180, 180, 2},
-                      LadderCase{3, 3, 0}, LadderCase{0, 0, 0}, LadderCase{5, 5, 0}));
+                         ::testing::Values(LadderCase{1, 2, 0}, LadderCase{2, 4, 0}, LadderCase{4, 7, 0},
+                                           LadderCase{7, 15, 0}, LadderCase{15, 30, 0}, LadderCase{30, 90, 0},
+                                           LadderCase{90, 180, 0}, LadderCase{180, 180, 2}, LadderCase{3, 3, 0},
+                                           LadderCase{0, 0, 0}, LadderCase{5, 5, 0}));
 
 class SecondsLadder : public ::testing::TestWithParam<std::pair<int, int>> {};
 
@@ -39,9 +39,9 @@ TEST_P(SecondsLadder, StepsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SecondsLadder,
-    ::testing::Values(std::pair{10, 30}, std::pair{30, 120}, std::pair{120, 300},
-                      std::pair{300, 600}, std::pair{600, 1800}, std::pair{1800, 0},
-                      std::pair{0, 0}, std::pair{45, 45}));
+                         ::testing::Values(std::pair{10, 30}, std::pair{30, 120}, std::pair{120, 300},
+                                           std::pair{300, 600}, std::pair{600, 1800}, std::pair{1800, 0},
+                                           std::pair{0, 0}, std::pair{45, 45}));
 
 TEST(Records, UpdateStudyTimeTakesTheClock) {
     platform::ScopedClock clock(std::make_shared<platform::FakeClock>(1700000000));

@@ -1,5 +1,3 @@
-#include "data/common/ReplacementFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "data/common/ReplacementFile.h"
 #include "tests/common/FileSizeLimit.h"
 #include "tests/common/Files.h"
 #include "tests/common/SyncRecorder.h"
@@ -30,7 +29,8 @@ TEST(ReplacementFile, CommitPutsTheNewBytesInPlaceAndLeavesNothingBeside) {
     testsupport::WriteFile(target, "older");
     {
         ReplacementFile file(target);
-        EXPECT_EQ(fs::path(file.TemporaryPath()).parent_path(), dir.Path()) << "beside, so the rename stays on one disk";
+        EXPECT_EQ(fs::path(file.TemporaryPath()).parent_path(), dir.Path())
+            << "beside, so the rename stays on one disk";
         file.Write("new ", 4);
         file.Write("bytes", 5);
         EXPECT_EQ(testsupport::ReadFile(target), "older") << "nobody sees the new bytes before the commit";
@@ -98,8 +98,8 @@ struct FreeNameCase {
 
 const FreeNameCase kFreeNames[] = {
     {"Free", [](const testsupport::TempDir&, const std::string&) {}, true},
-    {"TakenByAFile", [](const testsupport::TempDir&, const std::string& target) { testsupport::WriteFile(target, "first"); },
-     false},
+    {"TakenByAFile",
+     [](const testsupport::TempDir&, const std::string& target) { testsupport::WriteFile(target, "first"); }, false},
     {"TakenByALink",
      [](const testsupport::TempDir& dir, const std::string& target) {
          testsupport::WriteFile(dir.File("elsewhere"), "first");
@@ -158,7 +158,8 @@ public:
     explicit OtherDiskFolder(const fs::path& beside) {
         std::string pattern = "/dev/shm/lexmora-other-disk-XXXXXX";
         if (!fs::is_directory("/dev/shm") || !::mkdtemp(pattern.data())) return;
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         ::stat(pattern.c_str(), &a);
         ::stat(beside.c_str(), &b);
         if (a.st_dev == b.st_dev) {
@@ -227,7 +228,8 @@ TEST_P(DurableReplacement, SyncsTheNewBytesBeforeTheRenameAndTheFolderAfterIt) {
     struct stat folder {};
     ASSERT_EQ(::stat(dir.Path().c_str(), &folder), 0);
     bool folderSynced = false;
-    for (const auto& sync : syncs.Syncs()) folderSynced |= sync.folder && sync.inode == folder.st_ino && sync.seen == bytes;
+    for (const auto& sync : syncs.Syncs())
+        folderSynced |= sync.folder && sync.inode == folder.st_ino && sync.seen == bytes;
     EXPECT_TRUE(folderSynced) << "the folder is synced after the rename";
     EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "nothing left beside";
     EXPECT_FALSE(fs::exists(source));

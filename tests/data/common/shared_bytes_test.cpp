@@ -1,11 +1,11 @@
-#include "data/common/SharedBytes.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "data/common/SharedBytes.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
-#include "data/common/TextHelpers.h"
-
 #include <gtest/gtest.h>
 
 #include "data/common/TextConvert.h"
+#include "data/common/TextHelpers.h"
 
 namespace {
 
@@ -12,10 +11,10 @@ TEST_P(IsOddTest, ReadsTheLeadingInteger) {
     EXPECT_EQ(IsOdd(GetParam().first), GetParam().second) << GetParam().first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, IsOddTest, ::testing::Values(
-    std::pair{"07", true}, std::pair{"-3", true}, std::pair{"12", false},
-    std::pair{"", false}, std::pair{"x1", false}, std::pair{"15abc", true},
-    std::pair{" 9", true}, std::pair{"0", false}));
+INSTANTIATE_TEST_SUITE_P(Texts, IsOddTest,
+                         ::testing::Values(std::pair{"07", true}, std::pair{"-3", true}, std::pair{"12", false},
+                                           std::pair{"", false}, std::pair{"x1", false}, std::pair{"15abc", true},
+                                           std::pair{" 9", true}, std::pair{"0", false}));
 
 struct ReplaceCase {
     const char* text;
@@ -32,14 +31,12 @@ TEST_P(ReplaceAllTest, ReplacesLeftToRightWithoutRescanning) {
     EXPECT_EQ(s, GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllTest, ::testing::Values(
-    ReplaceCase{"!!", "!", "l", "ll"},
-    ReplaceCase{"ab", "ab", "abab", "abab"},
-    ReplaceCase{"aaaa", "aa", "a", "aa"},
-    ReplaceCase{"a<br>b<br>", "<br>", "\n", "a\nb\n"},
-    ReplaceCase{"none here", "zz", "y", "none here"},
-    ReplaceCase{"", "a", "b", ""},
-    ReplaceCase{"xax", "a", "", "xx"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllTest,
+                         ::testing::Values(ReplaceCase{"!!", "!", "l", "ll"}, ReplaceCase{"ab", "ab", "abab", "abab"},
+                                           ReplaceCase{"aaaa", "aa", "a", "aa"},
+                                           ReplaceCase{"a<br>b<br>", "<br>", "\n", "a\nb\n"},
+                                           ReplaceCase{"none here", "zz", "y", "none here"},
+                                           ReplaceCase{"", "a", "b", ""}, ReplaceCase{"xax", "a", "", "xx"}));
 
 TEST(ReplaceAll, RefusesAnEmptySearchText) {
     std::string s = "abc";
@@ -59,12 +56,10 @@ TEST_P(Utf8Conversion, RoundTrips) {
     EXPECT_EQ(Utf8ToWString(GetParam().utf8), GetParam().wide);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, Utf8Conversion, ::testing::Values(
-    Utf8Case{L"", ""},
-    Utf8Case{L"apple", "apple"},
-    Utf8Case{L"\u4E2D", "\xE4\xB8\xAD"},
-    Utf8Case{L"\u00E9", "\xC3\xA9"},
-    Utf8Case{L"\U0001F600", "\xF0\x9F\x98\x80"}));
+INSTANTIATE_TEST_SUITE_P(Texts, Utf8Conversion,
+                         ::testing::Values(Utf8Case{L"", ""}, Utf8Case{L"apple", "apple"},
+                                           Utf8Case{L"\u4E2D", "\xE4\xB8\xAD"}, Utf8Case{L"\u00E9", "\xC3\xA9"},
+                                           Utf8Case{L"\U0001F600", "\xF0\x9F\x98\x80"}));
 
 TEST(Utf8Conversion, MalformedInputNeverReadsPastItsEnd) {
     // A three-byte lead with one continuation byte at the very end.
@@ -83,7 +78,10 @@ TEST(Utf8Conversion, BufferFormsStopAtTheirSize) {
     EXPECT_STREQ(utf8, "a");
 
     wchar_t wide[3];
-    EXPECT_EQ(Utf8ToWide("\xE4\xB8\xAD" "bc", 5, wide, 3), 2u);
+    EXPECT_EQ(Utf8ToWide("\xE4\xB8\xAD"
+                         "bc",
+                         5, wide, 3),
+              2u);
     EXPECT_EQ(std::wstring(wide), L"\u4E2Db");
 }
 
@@ -105,12 +103,12 @@ TEST_P(JoinTrimmedLinesTest, StripsBlanksAtBothEndsOfEachLineAndJoinsThem) {
     EXPECT_EQ(JoinTrimmedLines(GetParam().text), GetParam().joined);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, JoinTrimmedLinesTest,
-    ::testing::Values(JoinCase{"Indented", "<a>\n    <b x=\"1 2\"> t </b>  \n</a>\n", "<a><b x=\"1 2\"> t </b></a>"},
-                      JoinCase{"NoLastLineFeed", "  a  \n  b", "ab"},
-                      JoinCase{"OnlyBlanksAreStripped", "\t<a>\t\n<b>\r\n", "\t<a>\t<b>\r"},
-                      JoinCase{"EmptyLines", "\n\n  \n", ""}, JoinCase{"Empty", "", ""}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, JoinTrimmedLinesTest,
+                         ::testing::Values(JoinCase{"Indented", "<a>\n    <b x=\"1 2\"> t </b>  \n</a>\n",
+                                                    "<a><b x=\"1 2\"> t </b></a>"},
+                                           JoinCase{"NoLastLineFeed", "  a  \n  b", "ab"},
+                                           JoinCase{"OnlyBlanksAreStripped", "\t<a>\t\n<b>\r\n", "\t<a>\t<b>\r"},
+                                           JoinCase{"EmptyLines", "\n\n  \n", ""}, JoinCase{"Empty", "", ""}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -1,7 +1,6 @@
-#include "data/common/TimeText.h"
-
 #include <gtest/gtest.h>
 
+#include "data/common/TimeText.h"
 #include "platform/TimeZone.h"
 
 namespace {
@@ -20,15 +19,15 @@ TEST_P(FormatTimeTest, GivesLocalTimeAndParsesBack) {
     EXPECT_EQ(ParseTime(GetParam().text), GetParam().t);
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, FormatTimeTest, ::testing::Values(
-    FormatCase{"CST-8", 0, "1970-01-01 08:00:00"},
-    FormatCase{"UTC0", 0, "1970-01-01 00:00:00"},
-    FormatCase{"CST-8", 1700000000, "2023-11-15 06:13:20"},
-    FormatCase{"UTC0", 951782400, "2000-02-29 00:00:00"},
-    // New York, either side of the spring change (2024-03-10 07:00 UTC).
-    FormatCase{"EST5EDT,M3.2.0,M11.1.0", 1710053999, "2024-03-10 01:59:59"},
-    FormatCase{"EST5EDT,M3.2.0,M11.1.0", 1710054000, "2024-03-10 03:00:00"},
-    FormatCase{"CST-8", 4102444799, "2100-01-01 07:59:59"}));
+INSTANTIATE_TEST_SUITE_P(Zones, FormatTimeTest,
+                         ::testing::Values(FormatCase{"CST-8", 0, "1970-01-01 08:00:00"},
+                                           FormatCase{"UTC0", 0, "1970-01-01 00:00:00"},
+                                           FormatCase{"CST-8", 1700000000, "2023-11-15 06:13:20"},
+                                           FormatCase{"UTC0", 951782400, "2000-02-29 00:00:00"},
+                                           // New York, either side of the spring change (2024-03-10 07:00 UTC).
+                                           FormatCase{"EST5EDT,M3.2.0,M11.1.0", 1710053999, "2024-03-10 01:59:59"},
+                                           FormatCase{"EST5EDT,M3.2.0,M11.1.0", 1710054000, "2024-03-10 03:00:00"},
+                                           FormatCase{"CST-8", 4102444799, "2100-01-01 07:59:59"}));
 
 TEST(ParseTime, EmptyTextMeansNoDate) {
     EXPECT_EQ(ParseTime(""), -1);
@@ -67,16 +66,11 @@ TEST_P(BadTime, IsRefused) {
     EXPECT_THROW(ParseTime(GetParam()), BadTimeText);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, BadTime, ::testing::Values(
-    "2024-01-01",                 // a plan day, not a time
-    "garbage",
-    "1899-12-31 00:00:00",
-    "2024-13-01 00:00:00",
-    "2024-00-10 00:00:00",
-    "2024-01-32 00:00:00",
-    "2024-01-01 24:00:00",
-    "2024-01-01 00:60:00",
-    "2024-01-01 00:00:60",
-    "2024-01-01 00:00:00                    extra"));
+INSTANTIATE_TEST_SUITE_P(Texts, BadTime,
+                         ::testing::Values("2024-01-01",  // a plan day, not a time
+                                           "garbage", "1899-12-31 00:00:00", "2024-13-01 00:00:00",
+                                           "2024-00-10 00:00:00", "2024-01-32 00:00:00", "2024-01-01 24:00:00",
+                                           "2024-01-01 00:60:00", "2024-01-01 00:00:60",
+                                           "2024-01-01 00:00:00                    extra"));
 
 }  // namespace

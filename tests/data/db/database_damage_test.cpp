@@ -1,5 +1,3 @@
-#include "data/db/DatabaseDamage.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "data/db/DBAccess.h"
+#include "data/db/DatabaseDamage.h"
 #include "tests/common/Files.h"
 #include "tests/common/TempDir.h"
 
@@ -53,38 +52,38 @@ TEST_P(DamageOfFile, NamesOnlyWhatIsDamaged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamageOfFile,
-    ::testing::Values(
-        DamageCase{"Missing", [](const std::string&) {}, false},
-        DamageCase{"Empty", [](const std::string& path) { WriteFile(path, ""); }, false},
-        DamageCase{"Sound", MakeWordBook, false},
-        DamageCase{"NoDatabase", [](const std::string& path) { WriteFile(path, std::string(8192, 'x')); }, true},
-        DamageCase{"HeaderOverwritten",
-                   [](const std::string& path) {
-                       MakeWordBook(path);
-                       std::string bytes = ReadFile(path);
-                       bytes.replace(0, 16, "not sqlite here!");
-                       WriteFile(path, bytes);
-                   },
-                   true},
-        // The schema reads well: only a walk over the pages finds the rest missing.
-        DamageCase{"SecondHalfGone",
-                   [](const std::string& path) {
-                       MakeWordBook(path);
-                       std::string bytes = ReadFile(path);
-                       bytes.resize(bytes.size() / 2);
-                       WriteFile(path, bytes);
-                   },
-                   true},
-        DamageCase{"APageOverwritten",
-                   [](const std::string& path) {
-                       MakeWordBook(path);
-                       std::string bytes = ReadFile(path);
-                       const std::size_t page = 4096;
-                       ASSERT_GE(bytes.size(), 4 * page);
-                       bytes.replace(page, 2 * page, std::string(2 * page, '\xA5'));
-                       WriteFile(path, bytes);
-                   },
-                   true}),
+    ::testing::Values(DamageCase{"Missing", [](const std::string&) {}, false},
+                      DamageCase{"Empty", [](const std::string& path) { WriteFile(path, ""); }, false},
+                      DamageCase{"Sound", MakeWordBook, false},
+                      DamageCase{"NoDatabase", [](const std::string& path) { WriteFile(path, std::string(8192, 'x')); },
+                                 true},
+                      DamageCase{"HeaderOverwritten",
+                                 [](const std::string& path) {
+                                     MakeWordBook(path);
+                                     std::string bytes = ReadFile(path);
+                                     bytes.replace(0, 16, "not sqlite here!");
+                                     WriteFile(path, bytes);
+                                 },
+                                 true},
+                      // The schema reads well: only a walk over the pages finds the rest missing.
+                      DamageCase{"SecondHalfGone",
+                                 [](const std::string& path) {
+                                     MakeWordBook(path);
+                                     std::string bytes = ReadFile(path);
+                                     bytes.resize(bytes.size() / 2);
+                                     WriteFile(path, bytes);
+                                 },
+                                 true},
+                      DamageCase{"APageOverwritten",
+                                 [](const std::string& path) {
+                                     MakeWordBook(path);
+                                     std::string bytes = ReadFile(path);
+                                     const std::size_t page = 4096;
+                                     ASSERT_GE(bytes.size(), 4 * page);
+                                     bytes.replace(page, 2 * page, std::string(2 * page, '\xA5'));
+                                     WriteFile(path, bytes);
+                                 },
+                                 true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DatabaseDamage, OnlyCorruptAndNotADatabaseAreDamage) {

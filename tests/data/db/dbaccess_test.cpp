@@ -71,12 +71,16 @@ std::ostream& operator<<(std::ostream& out, const SchemaCase& c) {
 }
 
 const std::vector<SchemaCase> kSchemaCases{
-    {"AccountInfo.db", &CDBAccess::OpenAccountDb, &schemas::AccountDb,
+    {"AccountInfo.db",
+     &CDBAccess::OpenAccountDb,
+     &schemas::AccountDb,
      {{"AccountInfo",
        "CREATE TABLE [AccountInfo] ( [UID] CHAR(50), [USER] CHAR(30),[NICK] CHAR(50), [PWD] CHAR(1024),"
        "[LastLoginTime] DATETIME,[UTYPE] INT(4), [RemeberPWD] INT(4), [AutoLogin] INT(4)) "}},
      0},
-    {"userbook.db", &CDBAccess::OpenUserBookDb, &schemas::UserBookDb,
+    {"userbook.db",
+     &CDBAccess::OpenUserBookDb,
+     &schemas::UserBookDb,
      {{"BookInfo",
        "CREATE TABLE [BookInfo] ( [code] CHAR(50), [nState] INT(4),[iscurrent] INT(4),"
        "[last_study_date] DATATIME, [startdate] CHAR(30), [enddate] CHAR(30))"},
@@ -88,12 +92,16 @@ const std::vector<SchemaCase> kSchemaCases{
        "CREATE TABLE [WordInfo] ( [code] CHAR(50), [nState] INT(4),[unitcode] CHAR(50),[study_date] DATATIME,"
        "[task_status] INT(4))"}},
      1},
-    {"book.db", &CDBAccess::OpenBookDb, &schemas::BookDb,
+    {"book.db",
+     &CDBAccess::OpenBookDb,
+     &schemas::BookDb,
      {{"BookInfo",
        "CREATE TABLE [BookInfo] ([name] CHAR(50), [code] CHAR(50), [grade] CHAR(20), [pressname] CHAR(20), "
        "[typename] CHAR(20), [unitcount] CHAR(20), [ver] CHAR(50))"}},
      1},
-    {"UnfamiliarWordsInfo.db", &CDBAccess::OpenUnfamiliarWordsDb, &schemas::UnfamiliarWordsDb,
+    {"UnfamiliarWordsInfo.db",
+     &CDBAccess::OpenUnfamiliarWordsDb,
+     &schemas::UnfamiliarWordsDb,
      {{"UnfamiliarWords",
        "CREATE TABLE [UnfamiliarWords] ([UserId] INT(11),[Code] VARCHAR(20),[State] INT(11),[Flag] INT(11),"
        "[AddDate] DATE,[NextReviewDate] DATE,[Spell] VARCHAR(50),[Pronunciation] VARCHAR(50),"
@@ -101,14 +109,16 @@ const std::vector<SchemaCase> kSchemaCases{
        "[Sound] BLOB,[Size] INT(11),[Study_Count] INT(11),[Hard_Count] INT(11),[nSign] INT(11),"
        "[Local_Study_Count] INT(11),[phonetic] VARCHAR(50)) "}},
      0},
-    {"log.db", &CDBAccess::OpenLogDb, &schemas::LogDb,
+    {"log.db",
+     &CDBAccess::OpenLogDb,
+     &schemas::LogDb,
      {{"StudyLog", "CREATE TABLE [StudyLog] (" + kLogIndent + "[UserId] INT NOT NULL, " + kLogIndent +
-                       "[StartTime] DATETIME NOT NULL, " + kLogIndent + "[StudyTimeLen] INT NOT NULL, " +
-                       kLogIndent + "[Type] INT," + kLogIndent + "[WordCount] INT);"},
+                       "[StartTime] DATETIME NOT NULL, " + kLogIndent + "[StudyTimeLen] INT NOT NULL, " + kLogIndent +
+                       "[Type] INT," + kLogIndent + "[WordCount] INT);"},
       {"TestLog", "CREATE TABLE [TestLog] (" + kLogIndent + "[UserId] INT NOT NULL, " + kLogIndent +
-                      "[StartTime] DATETIME NOT NULL, " + kLogIndent + "[TestTimeLen] INT NOT NULL, " +
-                      kLogIndent + "[BookCode] CHAR(20) NOT NULL," + kLogIndent + "[UnitCode] CHAR(20) NOT NULL," +
-                      kLogIndent + "[Score] INT);"}},
+                      "[StartTime] DATETIME NOT NULL, " + kLogIndent + "[TestTimeLen] INT NOT NULL, " + kLogIndent +
+                      "[BookCode] CHAR(20) NOT NULL," + kLogIndent + "[UnitCode] CHAR(20) NOT NULL," + kLogIndent +
+                      "[Score] INT);"}},
      0},
 };
 
@@ -433,8 +443,8 @@ protected:
         db.ExecDML("insert into UnfamiliarWords(Code) values('W2')");
     }
     void Store(const std::vector<std::uint8_t>& bytes) {
-        const std::string sql =
-            "update UnfamiliarWords set Sound=?, Size=" + std::to_string(bytes.size()) + " where Code=?";
+        const std::string sql = "update UnfamiliarWords set Sound=?, Size=" + std::to_string(bytes.size()) +
+                                " where Code=?";
         db.UpdateBlob(sql, bytes.data(), bytes.size(), "W1");
     }
 

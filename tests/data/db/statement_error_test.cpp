@@ -1,5 +1,3 @@
-#include "data/db/StatementError.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "data/db/DBAccess.h"
+#include "data/db/StatementError.h"
 #include "platform/MessageBox.h"
 #include "tests/common/ReportLog.h"
 #include "tests/common/TempDir.h"
@@ -38,19 +37,13 @@ TEST_P(StatementErrorMessageOf, SaysWhatHappenedInChinese) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, StatementErrorMessageOf,
-    ::testing::Values(MessageCase{SQLITE_FULL, "磁盘空间不足"},
-                      MessageCase{SQLITE_READONLY, "不能写入"},
+    ::testing::Values(MessageCase{SQLITE_FULL, "磁盘空间不足"}, MessageCase{SQLITE_READONLY, "不能写入"},
                       MessageCase{SQLITE_READONLY_DBMOVED, "不能写入"},  // an extended code counts as its own
-                      MessageCase{SQLITE_PERM, "不能写入"},
-                      MessageCase{SQLITE_CANTOPEN, "不能写入"},
-                      MessageCase{SQLITE_BUSY, "被占用"},
-                      MessageCase{SQLITE_BUSY_SNAPSHOT, "被占用"},
-                      MessageCase{SQLITE_LOCKED, "被占用"},
-                      MessageCase{SQLITE_CORRUPT, "已损坏"},
-                      MessageCase{SQLITE_CORRUPT_INDEX, "已损坏"},
-                      MessageCase{SQLITE_NOTADB, "已损坏"},
-                      MessageCase{SQLITE_IOERR, "读写磁盘时出错"},
-                      MessageCase{SQLITE_IOERR_WRITE, "读写磁盘时出错"},
+                      MessageCase{SQLITE_PERM, "不能写入"}, MessageCase{SQLITE_CANTOPEN, "不能写入"},
+                      MessageCase{SQLITE_BUSY, "被占用"}, MessageCase{SQLITE_BUSY_SNAPSHOT, "被占用"},
+                      MessageCase{SQLITE_LOCKED, "被占用"}, MessageCase{SQLITE_CORRUPT, "已损坏"},
+                      MessageCase{SQLITE_CORRUPT_INDEX, "已损坏"}, MessageCase{SQLITE_NOTADB, "已损坏"},
+                      MessageCase{SQLITE_IOERR, "读写磁盘时出错"}, MessageCase{SQLITE_IOERR_WRITE, "读写磁盘时出错"},
                       MessageCase{SQLITE_ERROR, "保存学习数据时出错"},
                       MessageCase{SQLITE_CONSTRAINT, "保存学习数据时出错"},
                       MessageCase{SqliteError::kWrapperCode, "保存学习数据时出错"}));

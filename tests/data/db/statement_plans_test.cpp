@@ -6,6 +6,8 @@
 // listed here; each must also prepare against the tables of one of the
 // program's database files.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -16,8 +18,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "data/common/ErrorReport.h"
 #include "data/db/DBAccess.h"
@@ -100,7 +100,8 @@ std::vector<Statement> StatementsIn(const fs::path& file) {
             joined += literals[next++].text;
         }
         if (std::regex_search(joined, sql)) {
-            const auto line = std::count(source.begin(), source.begin() + static_cast<long>(literals[i].begin), '\n') + 1;
+            const auto line = std::count(source.begin(), source.begin() + static_cast<long>(literals[i].begin), '\n') +
+                              1;
             found.push_back({joined, file.lexically_relative(kSourceRoot).string() + ":" + std::to_string(line)});
         }
         i = next;
@@ -170,7 +171,8 @@ protected:
         for (SqliteDatabase& db : files) {
             try {
                 std::vector<std::string> details;
-                for (SqliteQuery row = db.Query("EXPLAIN QUERY PLAN " + sql, NullsFor(sql)); !row.Eof(); row.NextRow()) {
+                for (SqliteQuery row = db.Query("EXPLAIN QUERY PLAN " + sql, NullsFor(sql)); !row.Eof();
+                     row.NextRow()) {
                     details.push_back(row.GetStringField(3));
                 }
                 return details;
@@ -193,10 +195,12 @@ TEST_F(StatementPlans, TheSourcesHoldTheProgramsStatements) {
         return std::any_of(statements.begin(), statements.end(), [&](const Statement& s) { return s.sql == text; });
     };
     // Two that are written as joined literals and one written in a single piece.
-    EXPECT_TRUE(has("update UnitInfo set nHasStduyedCount=?, nState=?, nScore=?, test_date=?, last_study_date=? "
-                    "where code=? and bookcode=?"));
-    EXPECT_TRUE(has("select count(*) from WordInfo where study_date<>'' and study_date>=? and task_status=0 "
-                    "and unitcode in (select code from UnitInfo where bookcode=?)"));
+    EXPECT_TRUE(
+        has("update UnitInfo set nHasStduyedCount=?, nState=?, nScore=?, test_date=?, last_study_date=? "
+            "where code=? and bookcode=?"));
+    EXPECT_TRUE(
+        has("select count(*) from WordInfo where study_date<>'' and study_date>=? and task_status=0 "
+            "and unitcode in (select code from UnitInfo where bookcode=?)"));
     EXPECT_TRUE(has("update UnfamiliarWords set nSign=1 where Code=?"));
     EXPECT_GT(statements.size(), 50u);
 }
@@ -204,7 +208,8 @@ TEST_F(StatementPlans, TheSourcesHoldTheProgramsStatements) {
 TEST_F(StatementPlans, EveryStatementFitsAFileAndFindsGrowingRowsThroughAnIndex) {
     for (const Statement& statement : ProgramStatements()) {
         const auto plan = PlanOf(statement.sql);
-        ASSERT_TRUE(plan.has_value()) << statement.where << " fits no database file: " << statement.sql << " (" << lastError << ")";
+        ASSERT_TRUE(plan.has_value()) << statement.where << " fits no database file: " << statement.sql << " ("
+                                      << lastError << ")";
         if (kWholeTable.count(statement.sql)) continue;
         for (const std::string& step : *plan) {
             EXPECT_FALSE(std::regex_search(step, kScanOfGrowingTable))
@@ -243,8 +248,8 @@ TEST_F(StatementPlans, AFileThatCannotTakeTheIndexesIsStillOpened) {
     other.Exec("insert into UnitInfo (code, bookcode) values('u1','b1')");
     other.Exec("begin immediate");
     std::vector<std::string> reports;
-    const ErrorReporter previous =
-        SetErrorReporter([&](const std::string&, const std::string& text) { reports.push_back(text); });
+    const ErrorReporter previous = SetErrorReporter(
+        [&](const std::string&, const std::string& text) { reports.push_back(text); });
 
     CDBAccess db;
     db.SetBusyTimeout(50);

@@ -12,12 +12,12 @@
 
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/db/StatementError.h"
 #include "data/db/UnfamiliarWordsDb.h"
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
-#include "tests/data/db_fixture.h"
-#include "data/db/StatementError.h"
 #include "tests/common/ReportLog.h"
+#include "tests/data/db_fixture.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ std::vector<std::string> Codes(const std::vector<tagMemoryUnfamiliarWordInfo>& w
 // ---- Unfamiliar-word book ----
 
 struct WordRow {
-    WordRow(std::string code_, std::string unit_, int nSign_ = 0, int flag_ = 0,
-            std::vector<std::uint8_t> sound_ = {}, int size_ = 0, std::string addDate_ = "2013-05-06 08:30:00")
+    WordRow(std::string code_, std::string unit_, int nSign_ = 0, int flag_ = 0, std::vector<std::uint8_t> sound_ = {},
+            int size_ = 0, std::string addDate_ = "2013-05-06 08:30:00")
         : code(std::move(code_)),
           unit(std::move(unit_)),
           nSign(nSign_),
@@ -64,9 +64,9 @@ protected:
 
     void Add(const WordRow& row) {
         ASSERT_EQ(db.ExecDML("insert into UnfamiliarWords values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                             {7, row.code, 4, row.flag, row.addDate, "2013-05-10 08:30:00", "spell " + row.code,
-                              "ˈæpl", "ph", "苹果", "a fruit", row.unit, row.sound,
-                              static_cast<std::int64_t>(row.size), 3, 12, row.nSign, 2, "&#230;pl"}),
+                             {7, row.code, 4, row.flag, row.addDate, "2013-05-10 08:30:00", "spell " + row.code, "ˈæpl",
+                              "ph", "苹果", "a fruit", row.unit, row.sound, static_cast<std::int64_t>(row.size), 3, 12,
+                              row.nSign, 2, "&#230;pl"}),
                   1);
     }
 

@@ -11,13 +11,13 @@
 #include "data/common/PlanDays.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/db/StatementError.h"
 #include "data/db/UserBookDb.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/TimeZone.h"
-#include "tests/data/db_fixture.h"
-#include "data/db/StatementError.h"
 #include "tests/common/ReportLog.h"
+#include "tests/data/db_fixture.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ protected:
 
     void AddBook(const std::string& code, int current, const std::string& start = "", const std::string& end = "",
                  const std::string& lastStudy = "") {
-        ASSERT_EQ(
-            db.ExecDML("insert into BookInfo values(?,?,?,?,?,?)", {code, 2, current, lastStudy, start, end}), 1);
+        ASSERT_EQ(db.ExecDML("insert into BookInfo values(?,?,?,?,?,?)", {code, 2, current, lastStudy, start, end}), 1);
     }
 
     void AddUnit(const std::string& code, const std::string& book, const std::string& start = "",
@@ -88,8 +87,7 @@ protected:
     std::vector<WordRow> Rows(const std::string& sql, const SqlParams& params = {}) {
         std::vector<WordRow> rows;
         for (SqliteQuery row = db.Query(sql, params); !row.Eof(); row.NextRow()) {
-            rows.push_back(
-                {row.GetStringField(0), row.GetStringField(1), row.GetStringField(2), row.GetIntField(3)});
+            rows.push_back({row.GetStringField(0), row.GetStringField(1), row.GetStringField(2), row.GetIntField(3)});
         }
         return rows;
     }
@@ -522,8 +520,8 @@ TEST_F(StudyStateReplan, AfterThePlansEndTheOpenWordsStillMoveToDaysFromToday) {
     struct Case {
         const char* name;
         std::function<void()> setUp;
-        int days;     // of the re-plan, from 05-20
-        int firstDay; // words on 05-20
+        int days;      // of the re-plan, from 05-20
+        int firstDay;  // words on 05-20
     };
     const Case cases[] = {
         // 48 open words from 05-06: 9 days (05-06 to 05-15), 5 a day, the rest on the last.
@@ -576,8 +574,7 @@ TEST_F(StudyStateReplan, MovePlanDayMovesOneBlockOfOpenWords) {
     TickDay8();
     const int open = db.GetOpenTaskCount("B1", May2013(6));
     ASSERT_EQ(open, 48);
-    EXPECT_TRUE(
-        db.MovePlanDay(1, 3, plandays::NoonOfDayBefore(LocalTime(2013, 5, 9)), open / 3, "B1", May2013(6)));
+    EXPECT_TRUE(db.MovePlanDay(1, 3, plandays::NoonOfDayBefore(LocalTime(2013, 5, 9)), open / 3, "B1", May2013(6)));
     EXPECT_EQ(WordsOn(May2013(9)), 16);  // rows 1-10 and 16-21: rows 16-20 were on 05-09 already
     EXPECT_EQ(WordsOn(May2013(10)), 4);  // rows 22-25 stay for block 2
     EXPECT_EQ(WordsOn(May2013(8)), 5);   // done, not moved

@@ -1,13 +1,11 @@
-#include "data/net/HttpRequest.h"
-
 #include <arpa/inet.h>
-#include <cerrno>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +19,7 @@
 
 #include "data/common/Settings.h"
 #include "data/net/HttpConnections.h"
+#include "data/net/HttpRequest.h"
 #include "tests/common/Files.h"
 #include "tests/common/MuteServer.h"
 #include "tests/data/service_fixture.h"
@@ -36,7 +35,9 @@ using lexmora_test::TestService;
 using service::Fault;
 
 // The bytes a download gave, or -1 for its failure.
-int CountOf(const HttpResult<std::size_t>& result) { return result ? static_cast<int>(result.value) : -1; }
+int CountOf(const HttpResult<std::size_t>& result) {
+    return result ? static_cast<int>(result.value) : -1;
+}
 
 template <class Call>
 std::chrono::milliseconds TimeOf(Call call) {
@@ -51,8 +52,8 @@ struct ReplyCase {
     const char* name;
     int status;
     std::string body;
-    std::string expectedText;   // from CHttpRequest::Get
-    int expectedCount;          // from HttpGetToMemory
+    std::string expectedText;  // from CHttpRequest::Get
+    int expectedCount;         // from HttpGetToMemory
 };
 
 class ReplyByStatus : public ServiceTest, public ::testing::WithParamInterface<ReplyCase> {};
@@ -74,15 +75,14 @@ TEST_P(ReplyByStatus, TextAndBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, ReplyByStatus,
-    ::testing::Values(ReplyCase{"LineFeedsRemovedCarriageReturnsKept", 200, "a\r\nb\n", "a\rb", 5},
-                      ReplyCase{"AnyTwoHundredCounts", 201, "made\n", "made", 5},
-                      ReplyCase{"EmptyBody", 200, "", "", 0},
-                      ReplyCase{"NotFoundIsAFailureForBoth", 404, "missing", "", -1},
-                      ReplyCase{"ServerErrorPageStillDownloads", 500, "oops", "", 4},
-                      ReplyCase{"RedirectStatusWithoutTarget", 302, "moved", "", 5}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Statuses, ReplyByStatus,
+                         ::testing::Values(ReplyCase{"LineFeedsRemovedCarriageReturnsKept", 200, "a\r\nb\n", "a\rb", 5},
+                                           ReplyCase{"AnyTwoHundredCounts", 201, "made\n", "made", 5},
+                                           ReplyCase{"EmptyBody", 200, "", "", 0},
+                                           ReplyCase{"NotFoundIsAFailureForBoth", 404, "missing", "", -1},
+                                           ReplyCase{"ServerErrorPageStillDownloads", 500, "oops", "", 4},
+                                           ReplyCase{"RedirectStatusWithoutTarget", 302, "moved", "", 5}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- download buffer --------------------------------------------------------
 
@@ -173,16 +173,17 @@ protected:
 // The first answer is the slowest, yet every result is heard in the order
 // of the addresses, each as HttpGetToMemory would give it.
 TEST_F(DownloadAll, HearsEveryResultInTheOrderOfTheAddresses) {
-    for (const char* name : {"a", "b", "c", "d", "e"}) service_.PutFile(std::string(name) + ".mp3", name + std::string(3, '!'));
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        service_.PutFile(std::string(name) + ".mp3", name + std::string(3, '!'));
     service_->SetFault("/files/a.mp3", Fault::Delay(200ms));
     service_->SetFault("/files/err.mp3", Fault::Answer(500, "oops"));
-    const std::vector<std::string> urls = {File("a.mp3"), File("b.mp3"), File("missing.mp3"), "", File("err.mp3"),
-                                           File("c.mp3"), File("d.mp3"), File("e.mp3")};
+    const std::vector<std::string> urls = {File("a.mp3"),   File("b.mp3"), File("missing.mp3"), "",
+                                           File("err.mp3"), File("c.mp3"), File("d.mp3"),       File("e.mp3")};
     std::vector<Heard> heard;
     const auto took = TimeOf([&] { heard = FetchAll(urls, 4); });
 
     ASSERT_EQ(heard.size(), urls.size());
-    const std::vector<std::pair<int, std::string>> expected = {{4, "a!!!"}, {4, "b!!!"}, {-1, ""}, {-1, ""},
+    const std::vector<std::pair<int, std::string>> expected = {{4, "a!!!"}, {4, "b!!!"}, {-1, ""},    {-1, ""},
                                                                {4, "oops"}, {4, "c!!!"}, {4, "d!!!"}, {4, "e!!!"}};
     for (std::size_t i = 0; i < heard.size(); ++i) {
         EXPECT_EQ(heard[i].index, i);
@@ -302,10 +303,10 @@ TEST_F(DownloadToFileTest, UncreatableFileFails) {
 // and its report can tell a missing page from a dead or slow server.
 struct ReasonCase {
     const char* name;
-    Fault fault;              // at /reason
-    bool refused;             // nobody listens at the address
-    const char* timeout;      // HttpTimeout, or null
-    const char* cap;          // MaxReplyBytes, or null
+    Fault fault;          // at /reason
+    bool refused;         // nobody listens at the address
+    const char* timeout;  // HttpTimeout, or null
+    const char* cap;      // MaxReplyBytes, or null
     HttpFailure failure;
     long status;
     std::string reason;
@@ -327,9 +328,8 @@ TEST_F(ServiceTest, EveryFailureOfARequestGivesItsReason) {
         std::optional<ScopedSetting> timeout, cap;
         if (c.timeout) timeout.emplace(Setting::HttpTimeout, c.timeout);
         if (c.cap) cap.emplace(Setting::MaxReplyBytes, c.cap);
-        const std::string url =
-            c.refused ? "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()) + "/reason"
-                      : service_->BaseUrl() + "/reason";
+        const std::string url = c.refused ? "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()) + "/reason"
+                                          : service_->BaseUrl() + "/reason";
 
         const HttpResult<std::string> got = CHttpRequest().Get(url);
         EXPECT_EQ(got.failure, c.failure) << c.name;
@@ -355,9 +355,9 @@ TEST_F(ServiceTest, EveryFailureOfARequestGivesItsReason) {
 // not write, and the two are told apart.
 struct FileReasonCase {
     const char* name;
-    const char* served;       // the path under the file server, or null for a page of status 404
+    const char* served;  // the path under the file server, or null for a page of status 404
     bool refused;
-    std::string target;       // under the test's folder
+    std::string target;  // under the test's folder
     HttpFailure failure;
     long status;
     int code;
@@ -379,8 +379,8 @@ TEST_F(DownloadToFileTest, EveryFailureGivesItsReason) {
     for (const FileReasonCase& c : cases) {
         const std::string refused = "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()) + "/files";
         const std::string base = c.refused ? refused : service_->FileUrl();
-        const HttpResult<std::size_t> got =
-            DownloadToFile(base + "/" + (c.served ? c.served : "missing.txt"), (folder_ / c.target).string());
+        const HttpResult<std::size_t> got = DownloadToFile(base + "/" + (c.served ? c.served : "missing.txt"),
+                                                           (folder_ / c.target).string());
         EXPECT_EQ(got.failure, c.failure) << c.name;
         EXPECT_EQ(got.status, c.status) << c.name;
         EXPECT_EQ(got.code, c.code) << c.name;
@@ -507,9 +507,7 @@ TEST_F(BrokenServer, SilentServerFailsWithinTheTimeOut) {
 
 TEST_F(BrokenServer, ExplicitTimeOutsOverrideTheSettings) {
     service_->SetFault("/broken", Fault::Delay(10s));
-    const auto elapsed = TimeOf([&] {
-        EXPECT_EQ(CHttpRequest(HttpTimeouts{1s, 300ms}).Get(Url()).value, "");
-    });
+    const auto elapsed = TimeOf([&] { EXPECT_EQ(CHttpRequest(HttpTimeouts{1s, 300ms}).Get(Url()).value, ""); });
     EXPECT_LT(elapsed, 2s);
 }
 
@@ -544,7 +542,8 @@ TEST(CancelledGet, EndsSoonAfterItsFlagNotAtTheTimeOut) {
              http.SetCancelFlag(cancel);
              return !http.Get(url).value.empty();
          }},
-        {"HttpGet", [](const std::string& url, const std::atomic<bool>* cancel) { return HttpGet(url, cancel).Answered(); }},
+        {"HttpGet",
+         [](const std::string& url, const std::atomic<bool>* cancel) { return HttpGet(url, cancel).Answered(); }},
     };
     for (const Case& c : cases) {
         testsupport::MuteServer hung;
@@ -649,8 +648,12 @@ TEST(ReplyCapWithoutLength, TheTransferEndsSoonAfterTheCap) {
 }
 
 TEST(SettingsTest, TheReplyCapIsAlwaysAPositiveNumberOfBytes) {
-    for (const auto& [text, expected] : std::vector<std::pair<const char*, std::size_t>>{
-             {"1000", 1000}, {"0", 16u << 20}, {"-1", 16u << 20}, {"1e6", 16u << 20}, {"", 16u << 20}, {"x", 16u << 20}}) {
+    for (const auto& [text, expected] : std::vector<std::pair<const char*, std::size_t>>{{"1000", 1000},
+                                                                                         {"0", 16u << 20},
+                                                                                         {"-1", 16u << 20},
+                                                                                         {"1e6", 16u << 20},
+                                                                                         {"", 16u << 20},
+                                                                                         {"x", 16u << 20}}) {
         ScopedSetting cap(Setting::MaxReplyBytes, text);
         EXPECT_EQ(Settings::MaxReplyBytes(), expected) << '"' << text << '"';
     }

@@ -2,8 +2,6 @@
 // and that whatever passes never takes the reader deeper or wider than the
 // limits, even where the reader's own reading of the text is odd.
 
-#include "data/net/ReplyXml.h"
-
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "data/common/Settings.h"
+#include "data/net/ReplyXml.h"
 #include "tests/common/HostileXml.h"
 
 namespace {
@@ -50,8 +49,10 @@ TEST(XmlShape, RepliesAsTheServiceAndTheCachesWriteThemPass) {
     const std::vector<std::string> texts = {
         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><xml><user id=\"7\" nickname=\"\xE5\xB0\x8F\xE6\x98\x8E\"></user>"
         "<downcount>12</downcount></xml>",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<xml>\n  <word code=\"A\" hard_count=\"3\"></word>\n</xml>\n",
-        "<xml><book_content code=\"b\"><unit code=\"u\"><name> Unit 1 </name><word code=\"w\" phonetic=\"[&amp;#240;is]\" "
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<xml>\n  <word code=\"A\" "
+        "hard_count=\"3\"></word>\n</xml>\n",
+        "<xml><book_content code=\"b\"><unit code=\"u\"><name> Unit 1 </name><word code=\"w\" "
+        "phonetic=\"[&amp;#240;is]\" "
         "chinese=\"&#36825;&#x4E2A;\"/></unit></book_content></xml>",
         "\xEF\xBB\xBF<xml a='single &quot;quoted&quot;' b=\"a > b &lt; c\"/>",
         "<!DOCTYPE xml><!-- a comment with <tags> --><xml><![CDATA[ <not><markup> ]]></xml>",
@@ -93,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NestedDeeperThanTheLimit", Nested(33), Kind::OverLimit, "nested deeper than 32"},
         RefusedCase{"FortyThousandLevels", Nested(40000), Kind::OverLimit, "nested deeper than 32"},
         RefusedCase{"DeepWithoutEndTags", Repeat("<a>", 100), Kind::OverLimit, "nested deeper"},
-        RefusedCase{"TooManyAttributes", "<a" + Attributes(65) + "/>", Kind::OverLimit,
-                    "more than 64 attributes"},
+        RefusedCase{"TooManyAttributes", "<a" + Attributes(65) + "/>", Kind::OverLimit, "more than 64 attributes"},
         // The reader compares each attribute with all before it: 33 s for these.
         RefusedCase{"HundredThousandAttributes", "<a" + Attributes(100000) + "/>", Kind::OverLimit,
                     "more than 64 attributes"},
@@ -119,8 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "unexpected character"},
         RefusedCase{"DeclarationWithoutItsEnd", "<?xml version=\"1.0\">", Kind::Malformed, "in the XML declaration"},
         // The reader skips the mark after "<" and then takes another name.
-        RefusedCase{"NameStartingWithAMark", "<\xEF\xBF\xBE" "e></\xEF\xBF\xBE" "e>", Kind::Malformed,
-                    "starts with a mark"},
+        RefusedCase{"NameStartingWithAMark",
+                    "<\xEF\xBF\xBE"
+                    "e></\xEF\xBF\xBE"
+                    "e>",
+                    Kind::Malformed, "starts with a mark"},
         RefusedCase{"MismatchedEndTag", "<a><b></a></b>", Kind::Malformed, "</a> ends <b>"},
         RefusedCase{"TextEndsInsideAnElement", "<xml><word code=\"A\">", Kind::Malformed, "ends inside <word>"},
         RefusedCase{"CommentWithoutItsEnd", "<xml><!-- open", Kind::Malformed, "inside a comment"},

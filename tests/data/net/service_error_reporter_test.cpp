@@ -1,5 +1,3 @@
-#include "data/net/ServiceErrorReporter.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -17,9 +15,10 @@
 #include "data/app/Version.h"
 #include "data/common/ErrorReport.h"
 #include "data/common/Settings.h"
+#include "data/net/ServiceErrorReporter.h"
 #include "tests/common/Files.h"
-#include "tests/data/service_fixture.h"
 #include "tests/common/TestData.h"
+#include "tests/data/service_fixture.h"
 
 namespace {
 
@@ -109,15 +108,14 @@ TEST_P(ReportUser, RecordCarriesTheRightId) {
     EXPECT_EQ(record.text, "error=3");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Identities, ReportUser,
-    ::testing::Values(IdentityCase{"Registered", {"1234", "pupil", "g-77"}, "1234"},
-                      IdentityCase{"Guest", {"-1", "guest", "g-77"}, "g-77"},
-                      IdentityCase{"EmptyId", {"", "pupil", "g-77"}, "g-77"},
-                      IdentityCase{"GuestIdWithOtherName", {"-1", "pupil", "g-77"}, "g-77"},
-                      IdentityCase{"GuestNameWithOtherId", {"99", "guest", "g-77"}, "g-77"},
-                      IdentityCase{"GuestWithoutGuestId", {"-1", "guest", ""}, ""}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Identities, ReportUser,
+                         ::testing::Values(IdentityCase{"Registered", {"1234", "pupil", "g-77"}, "1234"},
+                                           IdentityCase{"Guest", {"-1", "guest", "g-77"}, "g-77"},
+                                           IdentityCase{"EmptyId", {"", "pupil", "g-77"}, "g-77"},
+                                           IdentityCase{"GuestIdWithOtherName", {"-1", "pupil", "g-77"}, "g-77"},
+                                           IdentityCase{"GuestNameWithOtherId", {"99", "guest", "g-77"}, "g-77"},
+                                           IdentityCase{"GuestWithoutGuestId", {"-1", "guest", ""}, ""}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ReporterTest, NoIdentityGivesAnEmptyUser) {
     ReportError("void f()", "x");
@@ -261,9 +259,14 @@ TEST(CompareVersionsTest, NumberByNumber) {
         const char* b;
         int order;
     } cases[] = {
-        {"1.3.0.0", "1.2.0.0", 1},   {"1.2.0.0", "1.3.0.0", -1}, {"1.3", "1.3.0.0", 0},
-        {"1.10.0.0", "1.9.0.0", 1},  {"2.0.0.0", "1.65535.65535.65535", 1},
-        {"1.2.0.1", "1.2.0.0", 1},   {"", "0.0.0.0", -1},        {"x", "", 0},
+        {"1.3.0.0", "1.2.0.0", 1},
+        {"1.2.0.0", "1.3.0.0", -1},
+        {"1.3", "1.3.0.0", 0},
+        {"1.10.0.0", "1.9.0.0", 1},
+        {"2.0.0.0", "1.65535.65535.65535", 1},
+        {"1.2.0.1", "1.2.0.0", 1},
+        {"", "0.0.0.0", -1},
+        {"x", "", 0},
     };
     for (const Case& c : cases) {
         const int order = CompareVersions(c.a, c.b);

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::TempDir;
 
-constexpr int kFastIterations = CSavedPassword::kMinIterations;
+constexpr int kFastIterations = SavedPassword::kMinIterations;
 
 int ModeOf(const fs::path& path) {
     struct stat status {};
@@ -34,14 +34,14 @@ class SavedPasswordTest : public ::testing::Test {
 protected:
     TempDir dir;
     std::string keyFile = (dir.Path() / "Kestrana" / "account.key").string();
-    CSavedPassword passwords{keyFile, kFastIterations};
+    SavedPassword passwords{keyFile, kFastIterations};
 };
 
 TEST_F(SavedPasswordTest, NeitherFormHoldsThePasswordAsTyped) {
     for (const bool remember : {false, true}) {
         const auto stored = passwords.Protect("pupil", "Sunflower7", remember);
         ASSERT_TRUE(stored);
-        EXPECT_TRUE(CSavedPassword::IsProtected(*stored));
+        EXPECT_TRUE(SavedPassword::IsProtected(*stored));
         EXPECT_EQ(stored->find("Sunflower7"), std::string::npos) << *stored;
         EXPECT_TRUE(passwords.Matches("pupil", *stored, "Sunflower7"));
         EXPECT_FALSE(passwords.Matches("pupil", *stored, "sunflower7"));
@@ -75,7 +75,7 @@ TEST_F(SavedPasswordTest, ASealedPasswordOpensOnlyForItsOwnAccountAndKey) {
 }
 
 TEST_F(SavedPasswordTest, ARowWrittenInClearIsTakenAsClear) {
-    EXPECT_FALSE(CSavedPassword::IsProtected("lexmora"));
+    EXPECT_FALSE(SavedPassword::IsProtected("lexmora"));
     EXPECT_TRUE(passwords.Matches("pupil", "lexmora", "lexmora"));
     EXPECT_FALSE(passwords.Matches("pupil", "lexmora", "lexmor"));
     EXPECT_EQ(passwords.Remembered("pupil", "lexmora"), "lexmora");
@@ -83,7 +83,7 @@ TEST_F(SavedPasswordTest, ARowWrittenInClearIsTakenAsClear) {
 
 TEST_F(SavedPasswordTest, DamagedStoredFormsMatchNothing) {
     const std::string good = *passwords.Protect("pupil", "lexmora", true);
-    const std::string prefix = CSavedPassword::kPrefix;
+    const std::string prefix = SavedPassword::kPrefix;
     // iterations $ salt $ hash $ sealed
     std::vector<std::string> piece;
     std::string rest = good.substr(prefix.size());
@@ -170,7 +170,7 @@ protected:
     platform::ScopedMessageBoxRecorder boxes;
     TempDir dir;
     std::string dbPath = dir.File("AccountInfo.db");
-    CAccountStore store{dir.File("account.key"), kFastIterations};
+    AccountStore store{dir.File("account.key"), kFastIterations};
 };
 
 TEST_F(AccountStoreTest, AnOnlineLoginKeepsOneRowWithTheLatestFirst) {
@@ -192,7 +192,7 @@ TEST_F(AccountStoreTest, ThePasswordIsStoredProtectedWhateverTheRememberBox) {
     ASSERT_TRUE(store.SaveOnlineLogin(Online("anna", "1002"), "Tulip42", true, false, "2027-03-01 09:00:00"));
     for (const char* user : {"pupil", "anna"}) {
         const std::string stored = StoredPassword(user);
-        EXPECT_TRUE(CSavedPassword::IsProtected(stored)) << user;
+        EXPECT_TRUE(SavedPassword::IsProtected(stored)) << user;
         EXPECT_EQ(stored.find("Sunflower7"), std::string::npos);
         EXPECT_EQ(stored.find("Tulip42"), std::string::npos);
     }
@@ -202,7 +202,7 @@ TEST_F(AccountStoreTest, ThePasswordIsStoredProtectedWhateverTheRememberBox) {
     // Not kept at all, not only held back by the flag: the row has no sealed part.
     const std::string unticked = StoredPassword("pupil");
     EXPECT_EQ(unticked.back(), '$') << unticked;
-    EXPECT_FALSE(CSavedPassword(dir.File("account.key"), kFastIterations).Remembered("pupil", unticked));
+    EXPECT_FALSE(SavedPassword(dir.File("account.key"), kFastIterations).Remembered("pupil", unticked));
     EXPECT_TRUE(store.PasswordMatches(table.accounts[1], "Sunflower7")) << "yet checkable offline";
 }
 
@@ -224,7 +224,7 @@ TEST_F(AccountStoreTest, AClearRowIsUsedAsClearAndReplacedAtTheNextOnlineLogin) 
     EXPECT_TRUE(store.PasswordMatches(store.Accounts().accounts[0], "lexmora"));
 
     ASSERT_TRUE(store.SaveOnlineLogin(Online("pupil"), "lexmora", true, false, "2027-03-01 08:00:00"));
-    EXPECT_TRUE(CSavedPassword::IsProtected(StoredPassword("pupil")));
+    EXPECT_TRUE(SavedPassword::IsProtected(StoredPassword("pupil")));
 }
 
 TEST_F(AccountStoreTest, DeletingAnAccountRemovesItsRow) {
@@ -244,7 +244,7 @@ TEST_F(AccountStoreTest, DeletingAnAccountRemovesItsRow) {
 TEST_F(AccountStoreTest, ADamagedDatabaseIsKeptAsideAndANewOneTakesItsPlace) {
     const std::string damaged = dir.File("damaged.db");
     testsupport::WriteFile(damaged, std::string(4096, 'x'));
-    CAccountStore other(dir.File("account.key"), kFastIterations);
+    AccountStore other(dir.File("account.key"), kFastIterations);
     other.Open(damaged);
     EXPECT_TRUE(other.IsOpen());
     EXPECT_EQ(other.Accounts().count, 0);

@@ -1,5 +1,3 @@
-#include "data/session/DamagedFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "data/common/TimeText.h"
+#include "data/session/DamagedFiles.h"
 #include "platform/Clock.h"
 #include "platform/TimeZone.h"
 #include "tests/common/Files.h"

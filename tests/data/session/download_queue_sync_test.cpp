@@ -90,23 +90,22 @@ TEST_P(PlanDates, AreCheckedBeforeTheStateIsTaken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Plans, PlanDates,
-    ::testing::Values(
-        PlanCase{"TenDays", "start_date=\"2013-05-06\" end_date=\"2013-05-15\"",
-                 "start_date=\"2013-05-06\" end_date=\"2013-05-07\"", true},
-        PlanCase{"NoPlan", "", "", true},
-        PlanCase{"HalfAPlan", "start_date=\"2013-05-06\"", "end_date=\"2013-05-07\"", true},
-        PlanCase{"FiveYears", "start_date=\"2013-05-06\" end_date=\"2018-05-05\"", "", true},
-        PlanCase{"ThousandsOfYears", "start_date=\"2013-05-06\" end_date=\"9999-12-31\"", "", false},
-        PlanCase{"FromYearOne", "start_date=\"1-01-01\" end_date=\"2013-05-15\"", "", false},
-        PlanCase{"UnreadableStart", "start_date=\"tomorrow\" end_date=\"2013-05-15\"", "", false},
-        PlanCase{"NoSuchDay", "start_date=\"2013-02-30\" end_date=\"2013-05-15\"", "", false},
-        PlanCase{"UnitOfACentury", "", "start_date=\"2013-05-06\" end_date=\"2113-05-06\"", false},
-        PlanCase{"UnreadableUnitEnd", "", "start_date=\"2013-05-06\" end_date=\"5/7/2013\"", false}),
+    ::testing::Values(PlanCase{"TenDays", "start_date=\"2013-05-06\" end_date=\"2013-05-15\"",
+                               "start_date=\"2013-05-06\" end_date=\"2013-05-07\"", true},
+                      PlanCase{"NoPlan", "", "", true},
+                      PlanCase{"HalfAPlan", "start_date=\"2013-05-06\"", "end_date=\"2013-05-07\"", true},
+                      PlanCase{"FiveYears", "start_date=\"2013-05-06\" end_date=\"2018-05-05\"", "", true},
+                      PlanCase{"ThousandsOfYears", "start_date=\"2013-05-06\" end_date=\"9999-12-31\"", "", false},
+                      PlanCase{"FromYearOne", "start_date=\"1-01-01\" end_date=\"2013-05-15\"", "", false},
+                      PlanCase{"UnreadableStart", "start_date=\"tomorrow\" end_date=\"2013-05-15\"", "", false},
+                      PlanCase{"NoSuchDay", "start_date=\"2013-02-30\" end_date=\"2013-05-15\"", "", false},
+                      PlanCase{"UnitOfACentury", "", "start_date=\"2013-05-06\" end_date=\"2113-05-06\"", false},
+                      PlanCase{"UnreadableUnitEnd", "", "start_date=\"2013-05-06\" end_date=\"5/7/2013\"", false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(UserBookStateReply, ATopLevelErrorEndsTheReadingAfterItsChildren) {
-    const UserBookStates read =
-        ReadUserBookStates("<error><book code=\"inside\"/></error><xml><book code=\"after\"/></xml>");
+    const UserBookStates read = ReadUserBookStates(
+        "<error><book code=\"inside\"/></error><xml><book code=\"after\"/></xml>");
     EXPECT_EQ(read.books.size(), 1u);
     EXPECT_TRUE(read.books.count("inside"));
     EXPECT_TRUE(ReadUserBookStates("").books.empty());
@@ -148,20 +147,21 @@ TEST_P(StateFit, ComparesUnitAndWordCounts) {
         units.emplace(unit->code, unit);
     }
     CBook book;
-    for (int i = 0; i < c.fileUnits; ++i) book.m_units.emplace("u" + std::to_string(100 + i), std::make_unique<tagBookUnit>());
-    for (int i = 0; i < c.fileWords; ++i) book.m_words.emplace("w" + std::to_string(1000 + i), std::make_unique<tagWord>());
+    for (int i = 0; i < c.fileUnits; ++i)
+        book.m_units.emplace("u" + std::to_string(100 + i), std::make_unique<tagBookUnit>());
+    for (int i = 0; i < c.fileWords; ++i)
+        book.m_words.emplace("w" + std::to_string(1000 + i), std::make_unique<tagWord>());
     EXPECT_EQ(StateFitsBook(units, book), c.fits);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StateFit,
-    ::testing::Values(FitCase{"same", std::vector<int>(12, 25), 12, 300, 1},
-                      FitCase{"oneUnitMore", std::vector<int>(12, 25), 13, 300, 0},
-                      FitCase{"fewerWords", std::vector<int>(12, 25), 12, 301, 0},
-                      FitCase{"aUnitWithoutWords", {3, 0, 3}, 3, 6, 0},
-                      FitCase{"fileWithoutWords", {3}, 5, 0, 1},
-                      FitCase{"noStateForAFile", {}, 2, 4, 0}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StateFit,
+                         ::testing::Values(FitCase{"same", std::vector<int>(12, 25), 12, 300, 1},
+                                           FitCase{"oneUnitMore", std::vector<int>(12, 25), 13, 300, 0},
+                                           FitCase{"fewerWords", std::vector<int>(12, 25), 12, 301, 0},
+                                           FitCase{"aUnitWithoutWords", {3, 0, 3}, 3, 6, 0},
+                                           FitCase{"fileWithoutWords", {3}, 5, 0, 1},
+                                           FitCase{"noStateForAFile", {}, 2, 4, 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- Up and down against the local service ----
 
@@ -212,16 +212,14 @@ protected:
                 "(select code from UnitInfo where bookcode=?) order by code",
                 {kBook});
             for (; !query.Eof(); query.NextRow()) {
-                rows.push_back(query.GetStringField(0) + " " + query.GetStringField(1) + " " +
-                               query.GetStringField(2));
+                rows.push_back(query.GetStringField(0) + " " + query.GetStringField(1) + " " + query.GetStringField(2));
             }
         });
         return rows;
     }
 
     void WriteCache() {
-        session_->UserBook().WriteUserBookCacheFile(CacheFile().string(), (UserDir() / "userbook.db").string(),
-                                                    "1001");
+        session_->UserBook().WriteUserBookCacheFile(CacheFile().string(), (UserDir() / "userbook.db").string(), "1001");
         ASSERT_TRUE(fs::exists(CacheFile()));
     }
 };
@@ -251,9 +249,10 @@ TEST_F(SyncTest, APlanGoesUpAndComesBackAtTheNextSignIn) {
     const std::string end = plandays::PlanDayText(now, 2);
     ASSERT_EQ(session_->WithDb([&](CDBAccess& db) { return db.CreateBookPlan(kBook, now, now + 2 * 86400); }), 3);
     session_->WithDb([&](CDBAccess& db) {
-        return db.ExecDML("update WordInfo set task_status=1 where rowid in "
-                          "(select rowid from WordInfo where study_date=? limit 2)",
-                          {start});
+        return db.ExecDML(
+            "update WordInfo set task_status=1 where rowid in "
+            "(select rowid from WordInfo where study_date=? limit 2)",
+            {start});
     });
     const std::vector<std::string> planned = PlanDays();
     ASSERT_FALSE(planned.empty());
@@ -282,9 +281,8 @@ TEST_F(SyncTest, ACacheLeftByAFailedUploadIsSentBeforeTheLoginStoresTheServicesS
     EXPECT_EQ(Score(), 66);
     EXPECT_FALSE(fs::exists(CacheFile()));
     const auto requests = service_->Requests();
-    const auto upload = std::find_if(requests.begin(), requests.end(), [](const auto& r) {
-        return r.method == "POST" && r.path == "/update_userbook/";
-    });
+    const auto upload = std::find_if(requests.begin(), requests.end(),
+                                     [](const auto& r) { return r.method == "POST" && r.path == "/update_userbook/"; });
     const auto download = std::find_if(requests.begin(), requests.end(),
                                        [](const auto& r) { return r.path == "/getbook/"; });
     ASSERT_NE(upload, requests.end());

@@ -23,24 +23,26 @@
 namespace {
 
 using lexmora_test::FilesUnder;
-using lexmora_test::ReadFile;
-using lexmora_test::SessionServiceTest;
 using lexmora_test::kDownloadFailed;
 using lexmora_test::kDownloadProgress;
+using lexmora_test::ReadFile;
+using lexmora_test::SessionServiceTest;
 namespace fs = std::filesystem;
 
 // ---- The content reader ----
 
 TEST(BookContentReply, ReadsTheFirstTextbookWithItsUnitsAndWords) {
     CBook book;
-    const BookContent read = ReadBookContent(PrepareBookReply(
-        "<xml><book_content ver=\"2\" name=\"N\" code=\"b\" grade=\"g\" pressname=\"p\" typename=\"t\" unitcount=\"9\">"
-        "<unit code=\"b_u1\" wordcount=\"2\"><name>\n  Unit 1 \t</name>"
-        "<word code=\"b_u1_1\" spell=\"this\" phonetic=\"[&#240;is]\" pronunciation=\"&#240;\" chinese=\"这\" "
-        "soundurl=\"/s/1.mp3\"/>"
-        "<word code=\"b_u1_1\" spell=\"again\"/><word code=\"b_u1_2\" soundurl=\"../../etc/passwd\"/></unit>"
-        "<unit code=\"b_u2\"><word code=\"b_u2_1\"/></unit><unit code=\"b_u1\"><name>twice</name></unit>"
-        "</book_content><book_content code=\"second\"><unit code=\"s_u1\"/></book_content></xml>"),
+    const BookContent read = ReadBookContent(
+        PrepareBookReply(
+            "<xml><book_content ver=\"2\" name=\"N\" code=\"b\" grade=\"g\" pressname=\"p\" typename=\"t\" "
+            "unitcount=\"9\">"
+            "<unit code=\"b_u1\" wordcount=\"2\"><name>\n  Unit 1 \t</name>"
+            "<word code=\"b_u1_1\" spell=\"this\" phonetic=\"[&#240;is]\" pronunciation=\"&#240;\" chinese=\"这\" "
+            "soundurl=\"/s/1.mp3\"/>"
+            "<word code=\"b_u1_1\" spell=\"again\"/><word code=\"b_u1_2\" soundurl=\"../../etc/passwd\"/></unit>"
+            "<unit code=\"b_u2\"><word code=\"b_u2_1\"/></unit><unit code=\"b_u1\"><name>twice</name></unit>"
+            "</book_content><book_content code=\"second\"><unit code=\"s_u1\"/></book_content></xml>"),
         book);
 
     ASSERT_TRUE(read.found);
@@ -90,8 +92,8 @@ TEST(BookContentReply, PronunciationAddresses) {
 TEST(BookContentReply, ProgressIsTheTruncatedPercentOfTheWordsFetched) {
     const struct {
         int done, total, percent;
-    } cases[] = {{1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {1, 250, 0}, {2, 250, 0}, {3, 250, 1}, {250, 250, 100},
-                 {0, 0, 0}};
+    } cases[] = {{1, 3, 33},  {2, 3, 66},  {3, 3, 100},     {1, 250, 0},
+                 {2, 250, 0}, {3, 250, 1}, {250, 250, 100}, {0, 0, 0}};
     for (const auto& c : cases) EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
 }
 
@@ -207,7 +209,8 @@ TEST_F(DownloadTest, ARegisteredUserGetsTheTextbookWithTheServicesState) {
 
 TEST_F(DownloadTest, AGuestTheServiceDoesNotKnowIsToldSo) {
     SignInAs("guest", "-1");
-    service_->SetFault("/getbook/", service::Fault::Answer(200, "<xml><error>User matching query does not exist.</error></xml>"));
+    service_->SetFault("/getbook/",
+                       service::Fault::Answer(200, "<xml><error>User matching query does not exist.</error></xml>"));
     ASSERT_TRUE(Download("guest", "-1"));
 
     EXPECT_TRUE(window_.Has(kDownloadFailed));
@@ -232,15 +235,14 @@ TEST_P(DownloadFailure, EndsWithoutATextbookAndKeepsTheUsersData) {
 
     switch (GetParam().kind) {
     case FailureCase::Refusal:
-        service_->SetFault("/getbook/", service::Fault::Answer(200, "<xml><error>Book matching query does not exist.</error></xml>"));
+        service_->SetFault(
+            "/getbook/", service::Fault::Answer(200, "<xml><error>Book matching query does not exist.</error></xml>"));
         break;
     case FailureCase::DeadService:
         service_.PointSettingsAt("http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()),
                                  service_->FileUrl());
         break;
-    case FailureCase::DroppedReply:
-        service_->SetFault("/getbook/", service::Fault::Truncate());
-        break;
+    case FailureCase::DroppedReply: service_->SetFault("/getbook/", service::Fault::Truncate()); break;
     }
     ASSERT_TRUE(Download(kUser, "1001"));
 
@@ -284,7 +286,8 @@ TEST_F(DownloadTest, AStoppedDownloadKeepsNothingAndTheNextOneRuns) {
     SignInAs(kUser, "1001");
     // Long enough that the end comes while this word is still on its way,
     // however busy the machine is.
-    service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3", service::Fault::Delay(std::chrono::milliseconds(1500)));
+    service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3",
+                       service::Fault::Delay(std::chrono::milliseconds(1500)));
     bool stopped = false;
     window_.onMessage = [&](const lexmora_test::RecordedMessage& m) {
         if (m.msg == kDownloadProgress && !stopped) {
@@ -319,7 +322,8 @@ TEST_P(DownloadEndedMidWay, LeavesNoStateWithoutItsTextbookFile) {
     SignInAs(kUser, "1001");
     // Long enough that the end comes while this word is still on its way,
     // however busy the machine is.
-    service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3", service::Fault::Delay(std::chrono::milliseconds(1500)));
+    service_->SetFault("/files/sounds/wy7a/wy7a_unit_00001_02.mp3",
+                       service::Fault::Delay(std::chrono::milliseconds(1500)));
     bool ended = false;
     window_.onMessage = [&](const lexmora_test::RecordedMessage& m) {
         if (m.msg != kDownloadProgress || ended) return;
@@ -373,8 +377,8 @@ TEST_F(DownloadTest, TwoDownloadsAtOnceEachWriteTheirOwnTextbook) {
 
 TEST_F(DownloadTest, ContentOfAnotherTextbookIsNeverStoredUnderTheCodeAskedFor) {
     SignInAs("guest", "-1");
-    const std::string other = CHttpRequest().Get(BuildUrl(service_->BaseUrl(), "/getbook/",
-                                                          {{"userid", "-1"}, {"bookcode", "pep3a"}})).value;
+    const std::string other =
+        CHttpRequest().Get(BuildUrl(service_->BaseUrl(), "/getbook/", {{"userid", "-1"}, {"bookcode", "pep3a"}})).value;
     ASSERT_NE(other.find("book_content"), std::string::npos);
     service_->SetFault("/getbook/", service::Fault::Answer(200, other));
     ASSERT_TRUE(Download("guest", "-1", "wy7a"));
@@ -404,7 +408,8 @@ TEST_F(DownloadTest, TheCataloguesMessageBoxComesAfterTheSessionsLockIsFree) {
     {
         CDBAccess catalogue;
         catalogue.OpenBookDb((UserDir() / "book.db").string());
-        catalogue.ExecDML("create trigger full before insert on bookinfo begin select raise(abort, 'catalogue full'); end");
+        catalogue.ExecDML(
+            "create trigger full before insert on bookinfo begin select raise(abort, 'catalogue full'); end");
     }
     std::size_t booksSeenByTheBox = 99;
     boxes_->SetResponder([&](const platform::MessageBoxRequest&) {

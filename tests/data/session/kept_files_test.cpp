@@ -106,8 +106,9 @@ protected:
         switch (kind) {
         case damaged::DataKind::StudyState:
             db.OpenUserBookDb(File().string());
-            sql = "select (select group_concat(code || ':' || iscurrent) from (select * from BookInfo order by code))"
-                  " || '/' || (select count(*) from UnitInfo) || '/' || (select count(*) from WordInfo)";
+            sql =
+                "select (select group_concat(code || ':' || iscurrent) from (select * from BookInfo order by code))"
+                " || '/' || (select count(*) from UnitInfo) || '/' || (select count(*) from WordInfo)";
             break;
         case damaged::DataKind::Catalogue:
             db.OpenBookDb(File().string());
@@ -115,8 +116,9 @@ protected:
             break;
         case damaged::DataKind::WordBook:
             db.OpenUnfamiliarWordsDb(File().string());
-            sql = "select group_concat(Code || ':' || length(Sound)) "
-                  "from (select * from UnfamiliarWords order by Code)";
+            sql =
+                "select group_concat(Code || ':' || length(Sound)) "
+                "from (select * from UnfamiliarWords order by Code)";
             break;
         default:
             db.OpenLogDb(File().string());

@@ -31,13 +31,13 @@ namespace {
 
 using lexmora_test::FileNamesUnder;
 using lexmora_test::FilesUnder;
-using lexmora_test::ReadFile;
-using lexmora_test::SessionServiceTest;
 using lexmora_test::kLoginDone;
 using lexmora_test::kLoginNoUser;
 using lexmora_test::kLoginStarts;
 using lexmora_test::kLoginStatus;
 using lexmora_test::kTestLoginMessages;
+using lexmora_test::ReadFile;
+using lexmora_test::SessionServiceTest;
 namespace fs = std::filesystem;
 
 // ---- The login reply ----
@@ -131,9 +131,8 @@ TEST(LoginReply, FileServerPaths) {
     for (const char* good : {"/sounds/a.mp3", "/a/b/c_d-1.mp3", "/sounds/a?1234", "/x..y.mp3"}) {
         EXPECT_TRUE(IsFileServerPath(good)) << good;
     }
-    for (const char* bad : {"", "/", "sounds/a.mp3", "//host/a.mp3", "http://h/a.mp3", "/a/../b.mp3",
-                            "/a/%2e%2E/b.mp3", "/..", "/a\\b.mp3", "/a b.mp3", "/a.mp3?x=1", "/a#b",
-                            "/a/\n.mp3"}) {
+    for (const char* bad : {"", "/", "sounds/a.mp3", "//host/a.mp3", "http://h/a.mp3", "/a/../b.mp3", "/a/%2e%2E/b.mp3",
+                            "/..", "/a\\b.mp3", "/a b.mp3", "/a.mp3?x=1", "/a#b", "/a/\n.mp3"}) {
         EXPECT_FALSE(IsFileServerPath(bad)) << bad;
     }
 }
@@ -182,8 +181,8 @@ TEST_F(LoginTest, ASignInFillsTheUsersFolderAndReportsEachStepInOrder) {
     EXPECT_EQ(window_.messages.back().msg, kLoginDone);
     EXPECT_EQ(window_.Count(kLoginDone), 1);
 
-    for (const char* file : {"userbook.db", "book.db", "UnfamiliarWordsInfo.db", "books/pep3a.bok",
-                             "books/pep4b.bok"}) {
+    for (const char* file :
+         {"userbook.db", "book.db", "UnfamiliarWordsInfo.db", "books/pep3a.bok", "books/pep4b.bok"}) {
         EXPECT_TRUE(fs::exists(UserDir() / file)) << file;
     }
     EXPECT_TRUE(FileNamesUnder(TempDir()).empty());
@@ -211,9 +210,10 @@ TEST_F(LoginTest, StoresTheAccountsWordsAsTheServiceSentThem) {
 
     CDBAccess db;
     db.OpenUnfamiliarWordsDb((UserDir() / "UnfamiliarWordsInfo.db").string());
-    SqliteQuery row = db.Query("select State, Flag, AddDate, NextReviewDate, Study_Count, Hard_Count, nSign, "
-                               "Size, UserId from UnfamiliarWords where Code=?",
-                               {std::string("pep3a_unit_00002_02")});
+    SqliteQuery row = db.Query(
+        "select State, Flag, AddDate, NextReviewDate, Study_Count, Hard_Count, nSign, "
+        "Size, UserId from UnfamiliarWords where Code=?",
+        {std::string("pep3a_unit_00002_02")});
     ASSERT_FALSE(row.Eof());
     EXPECT_EQ(row.GetIntField(0), 4);
     EXPECT_EQ(row.GetIntField(1), 0);
@@ -267,8 +267,9 @@ TEST_F(LoginTest, AFailedInsertOfTheAccountsWordsStoresNoneOfThem) {
         // One word the batch updates, one it has to insert again.
         db.ExecDML("update UnfamiliarWords set State=30, Spell='mine' where Code=?", {kept});
         db.ExecDML("delete from UnfamiliarWords where Code<>?", {kept});
-        db.ExecDML("create trigger refuse_new_words before insert on UnfamiliarWords "
-                   "begin select raise(abort, 'no room for new words'); end");
+        db.ExecDML(
+            "create trigger refuse_new_words before insert on UnfamiliarWords "
+            "begin select raise(abort, 'no room for new words'); end");
     }
     std::vector<std::string> before;
     for (const std::string& report : Reports()) before.push_back(report);
@@ -379,8 +380,7 @@ TEST_P(LoginContentVersion, FetchesTheContentOnlyForAnotherVersion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, LoginContentVersion,
-                         ::testing::Values(VersionCase{"TheSame", nullptr, false},
-                                           VersionCase{"AnOlderOne", "0", true},
+                         ::testing::Values(VersionCase{"TheSame", nullptr, false}, VersionCase{"AnOlderOne", "0", true},
                                            VersionCase{"AnyOther", "1.0", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -421,8 +421,7 @@ std::vector<int> ThreadNiceValues() {
         std::istringstream fields(stat.substr(afterName + 2));
         std::string field;
         // After the name: state is field 3, nice field 19.
-        for (int i = 3; i <= 19 && fields >> field; ++i) {
-        }
+        for (int i = 3; i <= 19 && fields >> field; ++i) {}
         values.push_back(std::stoi(field));
     }
     return values;
@@ -457,7 +456,8 @@ TEST_P(LoginCancel, LosesNothingOfTheUsersEarlierData) {
     session_->CloseDb();
     const auto before = FilesUnder(UserDir());
     // The next textbook download is slow, so the cancel meets it mid-way.
-    service_->SetFault("/files/sounds/pep3a/pep3a_unit_00001_03.mp3", service::Fault::Delay(std::chrono::milliseconds(300)));
+    service_->SetFault("/files/sounds/pep3a/pep3a_unit_00001_03.mp3",
+                       service::Fault::Delay(std::chrono::milliseconds(300)));
     fs::remove(UserDir() / "book.db");  // the content is fetched again
     auto expected = before;
     expected.erase("book.db");
@@ -483,13 +483,12 @@ TEST_P(LoginCancel, LosesNothingOfTheUsersEarlierData) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, LoginCancel,
-    ::testing::Values(CancelCase{"atOnce", ""}, CancelCase{"afterTheMove", "正在更新用户信息..."},
-                      CancelCase{"whileWordsArrive", "正在获取生词本..."},
-                      CancelCase{"beforeTheTextbooks", "正在进行用户教材相关处理..."},
-                      CancelCase{"duringADownload", "正在下载小学英语三年级上册教材..."}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Points, LoginCancel,
+                         ::testing::Values(CancelCase{"atOnce", ""}, CancelCase{"afterTheMove", "正在更新用户信息..."},
+                                           CancelCase{"whileWordsArrive", "正在获取生词本..."},
+                                           CancelCase{"beforeTheTextbooks", "正在进行用户教材相关处理..."},
+                                           CancelCase{"duringADownload", "正在下载小学英语三年级上册教材..."}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LoginTest, ACancelFollowedAtOnceByANewLoginEndsWithTheWholeData) {
     ASSERT_TRUE(SignIn());
@@ -598,7 +597,7 @@ TEST_F(LoginTest, AProcessKilledMidWayLosesNothingAndTheNextSignInFindsIt) {
     service_->ClearRequests();
 
     const std::string helper = LEXMORA_LOGIN_KILL_HELPER;
-    std::vector<std::string> args = {helper, home_.string() + "/", service_->BaseUrl(), service_->FileUrl(), kUser,
+    std::vector<std::string> args = {helper,   home_.string() + "/", service_->BaseUrl(), service_->FileUrl(), kUser,
                                      kPassword};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

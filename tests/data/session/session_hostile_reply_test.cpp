@@ -25,17 +25,17 @@ namespace {
 
 using lexmora_test::Attributes;
 using lexmora_test::FilesUnder;
-using lexmora_test::Repeat;
-using lexmora_test::SessionServiceTest;
 using lexmora_test::kLoginNoUser;
 using lexmora_test::kTestLoginMessages;
+using lexmora_test::Repeat;
+using lexmora_test::SessionServiceTest;
 namespace fs = std::filesystem;
 
 struct Hostile {
     const char* name;
     std::function<std::string()> make;
-    const char* says;       // part of the reason given
-    bool overLimit;         // larger, deeper or wider than any real reply
+    const char* says;  // part of the reason given
+    bool overLimit;    // larger, deeper or wider than any real reply
 };
 
 // With the reply cap at 2 MB, the oversized text is past every kind's limit.
@@ -48,19 +48,20 @@ const std::vector<Hostile>& HostileReplies() {
          "nested deeper", true},
         {"EndsInsideAUtf8Sequence", [] { return std::string("<xml><book code=\"abc\" name=\"\xE8"); },
          "inside a UTF-8 sequence", false},
-        {"HundredThousandAttributes",
-         [] { return "<xml><book code=\"b\"" + Attributes(100000) + "></book></xml>"; }, "attributes", true},
+        {"HundredThousandAttributes", [] { return "<xml><book code=\"b\"" + Attributes(100000) + "></book></xml>"; },
+         "attributes", true},
         {"ReferenceThatJumpsOverMarkup",
          [] { return std::string("<xml><book code=\"b\"><unit code=\"u\">&#</unit></book></xml>&#5;"); },
          "character reference", false},
-        {"Oversized",
-         [] { return "<xml><!--" + std::string(4u << 20, ' ') + "--><book code=\"b\"></book></xml>"; },
+        {"Oversized", [] { return "<xml><!--" + std::string(4u << 20, ' ') + "--><book code=\"b\"></book></xml>"; },
          "bytes, more than", true},
     };
     return replies;
 }
 
-std::string NameOf(const ::testing::TestParamInfo<Hostile>& info) { return info.param.name; }
+std::string NameOf(const ::testing::TestParamInfo<Hostile>& info) {
+    return info.param.name;
+}
 
 bool AnySays(const std::vector<std::string>& texts, const std::string& part) {
     for (const std::string& text : texts) {
@@ -196,13 +197,14 @@ TEST_F(TextbookReplyThatDisagrees, IsWrittenAsATextbookThatReadsBack) {
     const std::string longCode(19, 'w');
     service_->SetFault(
         "/getbook/",
-        service::Fault::Answer(
-            200, "<xml><book_content code=\"wy7a\" name=\"N\"><unit code=\"wy7a_u1\" wordcount=\"7\">"
-                 "<word code=\"wy7a_u1_1\"/><word code=\"wy7a_u1_1\"/><word code=\"" +
-                     longCode + "\"/><word code=\"" + longCode + "x\"/></unit>"
-                     "<unit code=\"wy7a_u2\" wordcount=\"0\"><word code=\"wy7a_u2_1\"/></unit>"
-                     "<unit code=\"wy7a_u1\" wordcount=\"1\"><word code=\"wy7a_u1_9\"/></unit>"
-                     "</book_content></xml>"));
+        service::Fault::Answer(200,
+                               "<xml><book_content code=\"wy7a\" name=\"N\"><unit code=\"wy7a_u1\" wordcount=\"7\">"
+                               "<word code=\"wy7a_u1_1\"/><word code=\"wy7a_u1_1\"/><word code=\"" +
+                                   longCode + "\"/><word code=\"" + longCode +
+                                   "x\"/></unit>"
+                                   "<unit code=\"wy7a_u2\" wordcount=\"0\"><word code=\"wy7a_u2_1\"/></unit>"
+                                   "<unit code=\"wy7a_u1\" wordcount=\"1\"><word code=\"wy7a_u1_9\"/></unit>"
+                                   "</book_content></xml>"));
     PrivateInfo guest;
     guest.user = "guest";
     guest.id = "-1";

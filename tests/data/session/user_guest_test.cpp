@@ -182,8 +182,9 @@ TEST_F(GuestTest, DownloadCountFromTheReply) {
         const auto reports = Reports();
         if (c.reported) {
             ASSERT_EQ(reports.size(), before + 1);
-            EXPECT_EQ(reports.back(), "void CUser::GetDownloadPeopleCount() | GetDownloadPeopleCount(): "
-                                      "download count reply is no XML document");
+            EXPECT_EQ(reports.back(),
+                      "void CUser::GetDownloadPeopleCount() | GetDownloadPeopleCount(): "
+                      "download count reply is no XML document");
         } else {
             EXPECT_EQ(reports.size(), before);
         }
@@ -194,7 +195,8 @@ TEST_F(GuestTest, DownloadCountFromTheReply) {
 TEST_F(GuestTest, ServiceDownLosesTheReportsAndKeepsTheCount) {
     AnswerLogin(200, "<xml><downcount>7</downcount></xml>");
     session_->GetDownloadPeopleCount();
-    const ScopedSetting dead(Setting::ServiceUrl, "http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()));
+    const ScopedSetting dead(Setting::ServiceUrl,
+                             "http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()));
 
     EXPECT_FALSE(session_->GuestEnter("g1", 1));
     session_->GetDownloadPeopleCount();

@@ -4,8 +4,8 @@
 
 #include "data/session/User.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,8 +160,8 @@ protected:
     }
 
     platform::ScopedTimeZone tz_{"CST-8"};
-    std::shared_ptr<platform::FakeClock> clock_ =
-        std::make_shared<platform::FakeClock>(ParseTime("2013-05-06 08:30:00"));
+    std::shared_ptr<platform::FakeClock> clock_ = std::make_shared<platform::FakeClock>(
+        ParseTime("2013-05-06 08:30:00"));
     platform::ScopedClock scopedClock_{clock_};
     platform::ScopedMessageBoxRecorder boxes_;
     fs::path home_;
@@ -172,7 +172,9 @@ protected:
     ErrorReporter previousReporter_;
 };
 
-std::string CodeOf(const tagWord* word) { return word ? word->code : "(null)"; }
+std::string CodeOf(const tagWord* word) {
+    return word ? word->code : "(null)";
+}
 
 // ---- Lifetime, events and cancel ----
 
@@ -460,13 +462,12 @@ class TextbookFileBetweenSnapshots;
 struct FileBetweenSnapshots {
     const char* name;
     std::function<void(TextbookFileBetweenSnapshots&)> change;
-    int reads;              // file reads of both snapshots
-    std::size_t words;      // the second snapshot's content words
-    bool sameContent;       // the second shares the first one's content
+    int reads;          // file reads of both snapshots
+    std::size_t words;  // the second snapshot's content words
+    bool sameContent;   // the second shares the first one's content
 };
 
-class TextbookFileBetweenSnapshots : public SessionTest,
-                                     public ::testing::WithParamInterface<FileBetweenSnapshots> {
+class TextbookFileBetweenSnapshots : public SessionTest, public ::testing::WithParamInterface<FileBetweenSnapshots> {
 public:
     void Rewrite(std::vector<std::string> words) { WriteBok(kBook, {{kUnit1, std::move(words)}}); }
     void Touch(int seconds) {
@@ -497,9 +498,16 @@ TEST_P(TextbookFileBetweenSnapshots, IsReadAgainOnlyWhenItChanged) {
 using FileChange = TextbookFileBetweenSnapshots;
 const FileBetweenSnapshots kFileChanges[] = {
     {"Unchanged", [](FileChange&) {}, 1, 3, true},
-    {"ReplacedByANewDownload", [](FileChange& t) { t.Rewrite({"pep3a_w01", "pep3a_w02"}); }, 2, 2, false},
-    {"ReplacedBySameSizedContent", [](FileChange& t) { t.Rewrite({"pep3a_w01", "pep3a_w02", "pep3a_w09"}); }, 2, 3,
-     false},
+    {"ReplacedByANewDownload",
+     [](FileChange& t) {
+         t.Rewrite({"pep3a_w01", "pep3a_w02"});
+     },
+     2, 2, false},
+    {"ReplacedBySameSizedContent",
+     [](FileChange& t) {
+         t.Rewrite({"pep3a_w01", "pep3a_w02", "pep3a_w09"});
+     },
+     2, 3, false},
     {"OnlyItsTimeChanged", [](FileChange& t) { t.Touch(1); }, 2, 3, false},
     {"Removed", [](FileChange& t) { t.Remove(); }, 2, 0, false},
 };
@@ -657,13 +665,14 @@ TEST_F(SessionTest, AUnitStudiedThroughTheSessionUpdatesUserbookAndWritesAStudyL
                   {kBook, "2013-05-06 08:35:00"}),
               1);
     const fs::path log = UserDir() / "log.db";
-    EXPECT_EQ(Int(log, "select count(*) from StudyLog where UserId=1001 and StartTime=? and StudyTimeLen=300 "
-                       "and Type=0 and WordCount=3",
+    EXPECT_EQ(Int(log,
+                  "select count(*) from StudyLog where UserId=1001 and StartTime=? and StudyTimeLen=300 "
+                  "and Type=0 and WordCount=3",
                   {"2013-05-06 08:30:00"}),
               1);
-    EXPECT_EQ(Int(UserDir() / "UnfamiliarWordsInfo.db", "select count(*) from UnfamiliarWords where Code=?",
-                  {"pep3a_w02"}),
-              1);
+    EXPECT_EQ(
+        Int(UserDir() / "UnfamiliarWordsInfo.db", "select count(*) from UnfamiliarWords where Code=?", {"pep3a_w02"}),
+        1);
     EXPECT_EQ(session_->GetCurrentBook()->FindUnit(kUnit1)->nState, 2);
     EXPECT_TRUE(boxes_->Requests().empty());
     EXPECT_TRUE(Reports().empty());
@@ -686,8 +695,7 @@ TEST_F(SessionTest, InstantWordsThroughTheSessionOfflineAreStoredWithCountsAndNo
 
     const fs::path words = UserDir() / "UnfamiliarWordsInfo.db";
     for (const char* code : {"pep3a_w01", "pep3a_w02"}) {
-        EXPECT_EQ(Int(words, "select Hard_Count from UnfamiliarWords where Code=? and UserId=1001", {code}), 1)
-            << code;
+        EXPECT_EQ(Int(words, "select Hard_Count from UnfamiliarWords where Code=? and UserId=1001", {code}), 1) << code;
         EXPECT_EQ(Int(words, "select Size from UnfamiliarWords where Code=?", {code}), 4) << code;
     }
     EXPECT_EQ(session_->MemoryWords().GetCount(), 0);
@@ -701,8 +709,8 @@ TEST_F(SessionTest, DeleteFolderFilesEmptiesEveryFolderButTempAndHiddenOnesAndKe
     const fs::path folder = home_ / "temp" / kUser;
     const fs::path outside = lexmora_test::TestService::NewFolder();
     WriteFile(outside / "precious.txt", "keep");
-    for (const char* file : {"userbook.db", ".hidden-file", "books/pep3a.bok", "books/deep/er/x.bin", "temp/kept",
-                             ".cache/kept"}) {
+    for (const char* file :
+         {"userbook.db", ".hidden-file", "books/pep3a.bok", "books/deep/er/x.bin", "temp/kept", ".cache/kept"}) {
         WriteFile(folder / file, file);
     }
     fs::create_directory_symlink(outside, folder / "link-to-outside");

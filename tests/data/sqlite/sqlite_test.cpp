@@ -65,16 +65,16 @@ TEST_P(SqliteErrorText, NamesCodeAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, SqliteErrorText,
-    ::testing::Values(
-        ErrorTextCase{1, "no such table: WordInfo", "SQLITE_ERROR[1]: no such table: WordInfo"},
-        ErrorTextCase{14, "unable to open database file", "SQLITE_CANTOPEN[14]: unable to open database file"},
-        ErrorTextCase{5, "database is locked", "SQLITE_BUSY[5]: database is locked"},
-        ErrorTextCase{1000, "Database not open", "CPPSQLITE_ERROR[1000]: Database not open"},
-        // An extended code is named after its primary code.
-        ErrorTextCase{270, "x", "SQLITE_CANTOPEN[270]: x"},
-        ErrorTextCase{26, "file is not a database", "SQLITE_NOTADB[26]: file is not a database"},
-        ErrorTextCase{101, "done", "SQLITE_DONE[101]: done"},
-        ErrorTextCase{999, "odd", "UNKNOWN_ERROR[999]: odd"}));
+    ::testing::Values(ErrorTextCase{1, "no such table: WordInfo", "SQLITE_ERROR[1]: no such table: WordInfo"},
+                      ErrorTextCase{14, "unable to open database file",
+                                    "SQLITE_CANTOPEN[14]: unable to open database file"},
+                      ErrorTextCase{5, "database is locked", "SQLITE_BUSY[5]: database is locked"},
+                      ErrorTextCase{1000, "Database not open", "CPPSQLITE_ERROR[1000]: Database not open"},
+                      // An extended code is named after its primary code.
+                      ErrorTextCase{270, "x", "SQLITE_CANTOPEN[270]: x"},
+                      ErrorTextCase{26, "file is not a database", "SQLITE_NOTADB[26]: file is not a database"},
+                      ErrorTextCase{101, "done", "SQLITE_DONE[101]: done"},
+                      ErrorTextCase{999, "odd", "UNKNOWN_ERROR[999]: odd"}));
 
 // ---- Opening and closing ----
 
@@ -154,8 +154,7 @@ TEST_F(SqliteTest, StatementErrorsCarrySqlitesText) {
 
 TEST_F(SqliteTest, OneTextRunsOneStatement) {
     db.Exec("create table x(a)");
-    EXPECT_EQ(ErrorOf([&] { db.Exec("insert into t values(1, 2); drop table x"); }).Code(),
-              SqliteError::kWrapperCode);
+    EXPECT_EQ(ErrorOf([&] { db.Exec("insert into t values(1, 2); drop table x"); }).Code(), SqliteError::kWrapperCode);
     EXPECT_EQ(ErrorOf([&] { db.Exec("insert into t values(1, 2); garbage"); }).Code(), SqliteError::kWrapperCode);
     const std::string withZeroByte = std::string("insert into t values(1, 2)") + '\0' + "; drop table x";
     EXPECT_EQ(ErrorOf([&] { db.Exec(withZeroByte); }).Code(), SqliteError::kWrapperCode);
@@ -168,8 +167,7 @@ TEST_F(SqliteTest, OneTextRunsOneStatement) {
 
 TEST_F(SqliteTest, ParameterCountMustMatch) {
     EXPECT_EQ(ErrorOf([&] { db.Exec("insert into t values(?, ?)", {1}); }).Code(), SqliteError::kWrapperCode);
-    EXPECT_EQ(ErrorOf([&] { db.Exec("insert into t values(?, ?)", {1, 2, 3}); }).Code(),
-              SqliteError::kWrapperCode);
+    EXPECT_EQ(ErrorOf([&] { db.Exec("insert into t values(?, ?)", {1, 2, 3}); }).Code(), SqliteError::kWrapperCode);
     EXPECT_EQ(ErrorOf([&] { db.Exec("insert into t values(?, ?)"); }).Code(), SqliteError::kWrapperCode);
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(db.Exec("insert into t values(?1, ?1)", {7}), 1);
@@ -340,8 +338,7 @@ TEST_F(SqliteTest, TransactionNotCommittedRollsBack) {
         db.Exec("insert into t values(1, 1)");
         db.Exec("delete from no_such_table");
         transaction.Commit();
-    } catch (const SqliteError&) {
-    }
+    } catch (const SqliteError&) {}
     EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(Count(), 1);
 }

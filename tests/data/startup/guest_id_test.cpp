@@ -30,9 +30,9 @@ TEST(GuestMark, SevenNumbersRunTogetherWithoutPadding) {
         int ms;
         const char* mark;
     } cases[] = {
-        {1804107967, 89, "20273456789"},       // 2027-03-04 05:06:07 local
-        {1829231999, 999, "20271219235959999"}, // 2027-12-19 23:59:59 local
-        {1798732800, 0, "2027110000"},          // 2027-01-01 00:00:00 local
+        {1804107967, 89, "20273456789"},         // 2027-03-04 05:06:07 local
+        {1829231999, 999, "20271219235959999"},  // 2027-12-19 23:59:59 local
+        {1798732800, 0, "2027110000"},           // 2027-01-01 00:00:00 local
     };
     for (const Case& c : cases) EXPECT_EQ(MakeGuestMark(c.utc, c.ms), c.mark) << c.utc;
 }
@@ -44,8 +44,7 @@ TEST(GuestIdReply, OnlyAShortPlainTokenIsAGuestId) {
         std::optional<std::string> id;
     } cases[] = {
         {"declaration and tags", R"(<?xml version="1.0" encoding="utf-8"?><result><id>123</id></result>)", "123"},
-        {"upper-case declaration", R"(<?xml version="1.0" encoding="UTF-8"?><result><id>a-7_Z</id></result>)",
-         "a-7_Z"},
+        {"upper-case declaration", R"(<?xml version="1.0" encoding="UTF-8"?><result><id>a-7_Z</id></result>)", "a-7_Z"},
         {"no tags at all", "123", "123"},
         {"white space around", "\r <result><id>77</id></result>\r", "77"},
         {"32 characters", std::string(32, 'x'), std::string(32, 'x')},
@@ -73,9 +72,8 @@ protected:
         service_->Route(service::kSetupLogPath, [](const service::ServiceRequest&) {
             return service::ServiceReply{200, "<result>ok</result>"};
         });
-        previousReporter = SetErrorReporter([this](const std::string&, const std::string& text) {
-            reports.push_back(text);
-        });
+        previousReporter = SetErrorReporter(
+            [this](const std::string&, const std::string& text) { reports.push_back(text); });
     }
     void TearDown() override { SetErrorReporter(previousReporter); }
 
@@ -140,7 +138,8 @@ TEST_F(GuestIdStart, AReplyThatIsNoIdIsNotStoredAndTheNextStartAsksAgain) {
 }
 
 TEST_F(GuestIdStart, WithoutTheServiceTheIdStaysEmptyQuietly) {
-    ScopedSetting dead(Setting::ServiceUrl, "http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()));
+    ScopedSetting dead(Setting::ServiceUrl,
+                       "http://127.0.0.1:" + std::to_string(lexmora_test::TestService::UnusedPort()));
     EXPECT_EQ(Start(), "");
     EXPECT_FALSE(fs::exists(appData / kGuestIdFileName));
     EXPECT_TRUE(reports.empty()) << reports.front();

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "data/app/UpdateListSignature.h"
-#include "data/common/Settings.h"
-#include "data/startup/UpdateCheck.h"
 #include "data/app/Version.h"
 #include "data/common/Base64.h"
 #include "data/common/Ed25519.h"
 #include "data/common/ErrorReport.h"
+#include "data/common/Settings.h"
+#include "data/startup/UpdateCheck.h"
 #include "tests/common/Files.h"
 #include "tests/common/SyncRecorder.h"
 #include "tests/common/TempDir.h"
@@ -135,7 +135,9 @@ TEST_F(UpdateCheckTest, TheListIsOnTheDiskBeforeItTakesThePlaceOfTheOlderOne) {
 
 class StagedUpdaterTest : public ::testing::Test {
 protected:
-    void SetUp() override { previousReporter = SetErrorReporter([](const std::string&, const std::string&) {}); }
+    void SetUp() override {
+        previousReporter = SetErrorReporter([](const std::string&, const std::string&) {});
+    }
     void TearDown() override { SetErrorReporter(previousReporter); }
 
     testsupport::TempDir dir;

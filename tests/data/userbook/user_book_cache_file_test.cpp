@@ -191,7 +191,9 @@ struct GoldenCase {
     std::string golden;
 };
 
-void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UserBookCacheGoldenTest : public UserBookCacheTest, public ::testing::WithParamInterface<GoldenCase> {};
 
@@ -235,8 +237,8 @@ TEST_F(UserBookCacheTest, AMissingCacheFolderIsReportedAndWritesNothing) {
     EXPECT_FALSE(fs::exists(missing.parent_path()));
     const auto reports = Reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].second, "error=2: cannot create a file beside " + missing.string() +
-                                     ": No such file or directory");
+    EXPECT_EQ(reports[0].second,
+              "error=2: cannot create a file beside " + missing.string() + ": No such file or directory");
 }
 
 TEST_F(UserBookCacheTest, ANewCacheReplacesTheOlderOne) {
@@ -266,7 +268,9 @@ struct UploadCase {
     bool deleted;
 };
 
-void PrintTo(const UploadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UploadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UserBookUploadTest : public UserBookCacheTest, public ::testing::WithParamInterface<UploadCase> {
 protected:
@@ -308,8 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UploadCase{"Ok", std::nullopt, false, true},
                       UploadCase{"OkStatusOtherBody", service::Fault::Answer(200, "<result>error</result>"), false,
                                  false},
-                      UploadCase{"ErrorStatusOkBody", service::Fault::Answer(500, "<result>ok</result>"), false,
-                                 false},
+                      UploadCase{"ErrorStatusOkBody", service::Fault::Answer(500, "<result>ok</result>"), false, false},
                       UploadCase{"DroppedConnection", service::Fault::Drop(), false, false},
                       UploadCase{"ServiceDown", std::nullopt, true, false}),
     [](const ::testing::TestParamInfo<UploadCase>& param) { return param.param.name; });
@@ -317,8 +320,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UserBookCacheTest, TheUploadSendsEveryLineTrimmedOfBlanksAndTheLinesJoined) {
     TestService service;
     ASSERT_TRUE(service.Started());
-    testsupport::WriteFile(CachePath(), "<?xml version=\"1.0\" ?>\n  <xml>  \n\t<user id=\"1\"></user>\n"
-                                         "    <book code=\"b 1\" state=\"0\"></book>\n\n</xml>\n");
+    testsupport::WriteFile(CachePath(),
+                           "<?xml version=\"1.0\" ?>\n  <xml>  \n\t<user id=\"1\"></user>\n"
+                           "    <book code=\"b 1\" state=\"0\"></book>\n\n</xml>\n");
     CHttpRequest http;
     EXPECT_TRUE(UploadUserBookCache(http, CachePath()));
     const auto bodies = service->Uploads().Bodies(kUpdateUserBookPath);

@@ -189,8 +189,8 @@ protected:
     static constexpr const char* kWordsReadOnly = "word rows are read-only";
 
     platform::ScopedTimeZone tz_{"CST-8"};
-    std::shared_ptr<platform::FakeClock> clock_ =
-        std::make_shared<platform::FakeClock>(ParseTime("2013-05-06 08:30:00"));
+    std::shared_ptr<platform::FakeClock> clock_ = std::make_shared<platform::FakeClock>(
+        ParseTime("2013-05-06 08:30:00"));
     platform::ScopedClock scopedClock_{clock_};
     platform::ScopedMessageBoxRecorder boxes_;
     fs::path home_;
@@ -200,7 +200,9 @@ protected:
     std::vector<std::pair<std::string, std::string>> reports_;
 };
 
-std::string CodeOf(const tagWord* word) { return word ? word->code : "(null)"; }
+std::string CodeOf(const tagWord* word) {
+    return word ? word->code : "(null)";
+}
 
 // ---- Handing out words ----
 
@@ -280,7 +282,9 @@ struct StudyCase {
     int bookState;   // expected state of the textbook
 };
 
-void PrintTo(const StudyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StudyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StudyCompleteTest : public CUserBookTest, public ::testing::WithParamInterface<StudyCase> {};
 
@@ -323,11 +327,13 @@ TEST_P(StudyCompleteTest, StoresWordUnitAndBookStatesAndAStudyLogRow) {
     EXPECT_TRUE(Reports().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sessions, StudyCompleteTest,
-    ::testing::Values(StudyCase{"PartOfTheUnit", 2, 2, 1, 0}, StudyCase{"WholeUnitOthersDone", 3, 2, 2, 2},
-                      StudyCase{"WholeUnitOthersNotDone", 3, 0, 2, 0}),
-    [](const ::testing::TestParamInfo<StudyCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sessions, StudyCompleteTest,
+                         ::testing::Values(StudyCase{"PartOfTheUnit", 2, 2, 1, 0},
+                                           StudyCase{"WholeUnitOthersDone", 3, 2, 2, 2},
+                                           StudyCase{"WholeUnitOthersNotDone", 3, 0, 2, 0}),
+                         [](const ::testing::TestParamInfo<StudyCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(CUserBookTest, StudyWithoutAChosenUnitWritesOnlyTheStudyLog) {
     AddUsualBook();
@@ -483,18 +489,18 @@ TEST_F(CUserBookTest, NoCurrentTextbookGivesAnEmptySnapshot) {
 }
 
 TEST_F(CUserBookTest, LoadBookAcceptsOnlyACompleteSoundTextbook) {
-    AddUsualBook();                           // complete
-    AddBook("norows", 0, 0);                  // a file but no unit rows
+    AddUsualBook();           // complete
+    AddBook("norows", 0, 0);  // a file but no unit rows
     WriteBok("norows", {{"norows_unit_0001", {"norows_w1"}}});
-    AddBook("fewer", 0, 0);                   // a file of one unit for two rows
+    AddBook("fewer", 0, 0);  // a file of one unit for two rows
     AddUnit("fewer", "fewer_unit_00001", 0, 0, {"fewer_w1"}, {0});
     AddUnit("fewer", "fewer_unit_00002", 0, 0, {"fewer_w2"}, {0});
     WriteBok("fewer", {{"fewer_unit_00001", {"fewer_w1"}}});
-    AddBook("damaged", 0, 0);                 // the file ends early
+    AddBook("damaged", 0, 0);  // the file ends early
     AddUnit("damaged", "damaged_unit_001", 0, 0, {"damaged_w1"}, {0});
     WriteBok("damaged", {{"damaged_unit_001", {"damaged_w1"}}});
     fs::resize_file(BokPath("damaged"), fs::file_size(BokPath("damaged")) - 1);
-    AddBook("nofile", 0, 0);                  // rows but no file
+    AddBook("nofile", 0, 0);  // rows but no file
     AddUnit("nofile", "nofile_unit_0001", 0, 0, {"nofile_w1"}, {0});
 
     auto session = Session();
@@ -583,7 +589,7 @@ TEST_F(CUserBookTest, SaveUnitsReplacesTheTextbookAndClearsThePlanDaysOfItsWords
     EXPECT_EQ(Int("select nState from BookInfo"), 1);
     EXPECT_EQ(Text("select last_study_date from BookInfo"), "2013-05-06 07:00:00");
     EXPECT_EQ(Text("select startdate from BookInfo"), "");  // the received row's plan days
-    EXPECT_EQ(Int("select count(*) from UnitInfo"), 1);    // unit 2 is gone
+    EXPECT_EQ(Int("select count(*) from UnitInfo"), 1);     // unit 2 is gone
     EXPECT_EQ(UnitText("bookcode"), kBook);
     EXPECT_EQ(UnitInt("nScore"), 92);
     EXPECT_EQ(UnitText("startdate"), "2013-05-06");
@@ -602,9 +608,9 @@ TEST_F(CUserBookTest, SaveUnitsKeepsTheWordsPlanDaysOnlyForTheSamePlan) {
         const char* end;
         bool kept;
     };
-    for (const Case& c : {Case{"the same plan", "2013-05-06", "2013-05-15", true},
-                          Case{"another end", "2013-05-06", "2013-05-20", false},
-                          Case{"half a plan", "2013-05-06", "", false}}) {
+    for (const Case& c :
+         {Case{"the same plan", "2013-05-06", "2013-05-15", true},
+          Case{"another end", "2013-05-06", "2013-05-20", false}, Case{"half a plan", "2013-05-06", "", false}}) {
         SCOPED_TRACE(c.name);
         db_.ExecDML("delete from BookInfo");
         db_.ExecDML("delete from UnitInfo");

@@ -1,5 +1,3 @@
-#include "data/wordbook/MemoryWords.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -18,6 +16,7 @@
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/db/StatementError.h"
+#include "data/wordbook/MemoryWords.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -264,8 +263,10 @@ TEST_F(MemoryWordsTest, TheStoreOpensTheUsersBookByFolderWord) {
     EXPECT_THROW(store.OpenDb("temp"), std::invalid_argument);
 
     CPathConfig::GetInstance().SetUserName(std::nullopt);
-    if (saved) ::setenv("LEXMORA_HOME", saved->c_str(), 1);
-    else ::unsetenv("LEXMORA_HOME");
+    if (saved)
+        ::setenv("LEXMORA_HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("LEXMORA_HOME");
 }
 
 // ---- difficulty counts ----
@@ -345,8 +346,8 @@ TEST_P(HardCountReply, StoresTheCountOrOne) {
     store_.AddWord(Word("A").get(), "U1");
     store_.SaveWords();
     const std::string attribute = c.hardCount ? std::string(" hard_count=\"") + c.hardCount + "\"" : "";
-    service_->SetFault(service::kWordHardCountPath,
-                       Fault::Answer(200, "<?xml version=\"1.0\"?><xml><word code=\"A\"" + attribute + "></word></xml>"));
+    service_->SetFault(service::kWordHardCountPath, Fault::Answer(200, "<?xml version=\"1.0\"?><xml><word code=\"A\"" +
+                                                                           attribute + "></word></xml>"));
 
     store_.UpdateHardCount();
 
@@ -358,9 +359,9 @@ INSTANTIATE_TEST_SUITE_P(Values, HardCountReply,
                                            ReplyCase{"Largest", "100000", 100000},
                                            ReplyCase{"AboveLargest", "100001", 1},
                                            ReplyCase{"HugeDigits", "99999999999999999999", 1},
-                                           ReplyCase{"LeadingZeros", "0000037", 37},
-                                           ReplyCase{"Negative", "-5", 1}, ReplyCase{"NotANumber", "abc", 1},
-                                           ReplyCase{"Empty", "", 1}, ReplyCase{"Missing", nullptr, 0}),
+                                           ReplyCase{"LeadingZeros", "0000037", 37}, ReplyCase{"Negative", "-5", 1},
+                                           ReplyCase{"NotANumber", "abc", 1}, ReplyCase{"Empty", "", 1},
+                                           ReplyCase{"Missing", nullptr, 0}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MemoryWordsTest, OfflineNoRequestIsMadeAndEveryCountBecomesOne) {
@@ -388,7 +389,8 @@ TEST_P(HardCountFailure, AFailedRequestGivesOneAndAReplyThatIsNoXmlChangesNothin
     const FailureCase& c = GetParam();
     if (c.fault) service_->SetFault(service::kWordHardCountPath, *c.fault);
     std::optional<ScopedSetting> down;
-    if (c.serviceDown) down.emplace(Setting::ServiceUrl, "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()));
+    if (c.serviceDown)
+        down.emplace(Setting::ServiceUrl, "http://127.0.0.1:" + std::to_string(TestService::UnusedPort()));
 
     Session({"A"}, true);
     store_.WaitForHardCounts();
@@ -397,15 +399,15 @@ TEST_P(HardCountFailure, AFailedRequestGivesOneAndAReplyThatIsNoXmlChangesNothin
     EXPECT_TRUE(Reports().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, HardCountFailure,
-    ::testing::Values(FailureCase{"ServerError", Fault::Answer(500, "<xml></xml>"), false, 1},
-                      FailureCase{"DroppedConnection", Fault::Drop(), false, 1},
-                      FailureCase{"ServiceDown", std::nullopt, true, 1},
-                      FailureCase{"NoXml", Fault::Answer(200, "plain text"), false, 0},
-                      FailureCase{"CutOffXml", Fault::Answer(200, "<xml><word code=\"A\" hard_count=\"5\">"), false,
-                                  0}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Failures, HardCountFailure,
+                         ::testing::Values(FailureCase{"ServerError", Fault::Answer(500, "<xml></xml>"), false, 1},
+                                           FailureCase{"DroppedConnection", Fault::Drop(), false, 1},
+                                           FailureCase{"ServiceDown", std::nullopt, true, 1},
+                                           FailureCase{"NoXml", Fault::Answer(200, "plain text"), false, 0},
+                                           FailureCase{"CutOffXml",
+                                                       Fault::Answer(200, "<xml><word code=\"A\" hard_count=\"5\">"),
+                                                       false, 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The window thread goes on storing while a slow service keeps the worker
 // waiting; both use the store's one connection.
@@ -445,8 +447,9 @@ TEST_F(MemoryWordsTest, ClosingTheStoreWaitsForItsWorker) {
 // be stuck in the join meanwhile.
 TEST_F(MemoryWordsTest, ClosingTheStoreWhileItsWorkerShowsAnErrorDoesNotHang) {
     testsupport::Watchdog watchdog;
-    reader_.ExecDML("create trigger no_counts before update of Hard_Count on UnfamiliarWords "
-                    "begin select raise(abort, 'no counts here'); end");
+    reader_.ExecDML(
+        "create trigger no_counts before update of Hard_Count on UnfamiliarWords "
+        "begin select raise(abort, 'no counts here'); end");
     platform::ScopedUiLoop loop;
     {
         CMemoryWords store;

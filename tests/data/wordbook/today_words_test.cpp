@@ -1,5 +1,3 @@
-#include "data/wordbook/TodayWords.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include "data/common/ErrorReport.h"
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
+#include "data/wordbook/TodayWords.h"
 #include "data/wordbook/UnfamiliarWords.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -35,9 +34,8 @@ struct Row {
 class TodayWordsTest : public ::testing::Test {
 protected:
     TodayWordsTest() : folder_(lexmora_test::TestService::NewFolder()), dbPath_((folder_ / "book.db").string()) {
-        previousReporter_ = SetErrorReporter([this](const std::string& func, const std::string& text) {
-            reports_.push_back(func + " | " + text);
-        });
+        previousReporter_ = SetErrorReporter(
+            [this](const std::string& func, const std::string& text) { reports_.push_back(func + " | " + text); });
         db_.OpenUnfamiliarWordsDb(dbPath_);
         now_ = ParseTime("2013-06-01 12:00:00");
         clock_->Set(now_);
@@ -52,14 +50,12 @@ protected:
     void Insert(const Row& row) {
         db_.ExecDML("insert into UnfamiliarWords values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                     {std::string("1234"), row.code, std::int64_t{row.state}, std::int64_t{row.flag},
-                     FormatTime(row.addDate), FormatTime(row.addDate + row.state * kDay), "spell-" + row.code, "",
-                     "", "meaning-" + row.code, "", "U1", row.sound, static_cast<std::int64_t>(row.sound.size()),
+                     FormatTime(row.addDate), FormatTime(row.addDate + row.state * kDay), "spell-" + row.code, "", "",
+                     "meaning-" + row.code, "", "U1", row.sound, static_cast<std::int64_t>(row.sound.size()),
                      std::int64_t{0}, std::int64_t{1}, std::int64_t{row.nSign}, std::int64_t{0}, ""});
     }
 
-    std::unique_ptr<CTodayWords> Today() {
-        return CUnfamiliarWords(wordbook::BookLocation(dbPath_)).getTodayWords();
-    }
+    std::unique_ptr<CTodayWords> Today() { return CUnfamiliarWords(wordbook::BookLocation(dbPath_)).getTodayWords(); }
 
     static std::vector<std::string> Codes(const CTodayWords& today) {
         std::vector<std::string> codes;
@@ -114,7 +110,7 @@ struct LadderCase {
     int state;
     std::time_t age;  // how long ago the interval began
     int stateAfter;
-    bool restarted;   // AddDate becomes now
+    bool restarted;  // AddDate becomes now
 };
 
 class LadderStep : public TodayWordsTest, public ::testing::WithParamInterface<LadderCase> {};
@@ -142,20 +138,19 @@ TEST_P(LadderStep, HandingOutStepsUpAndSavingStoresTheInterval) {
     EXPECT_EQ(Text("Flag", "W"), "0") << "the flag is not stored";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, LadderStep,
-    ::testing::Values(LadderCase{"OneDayReviewedAfter30Hours", 1, 30 * kHour, 2, false},
-                      LadderCase{"OneDayReviewedAfter50Hours", 1, 50 * kHour, 2, true},
-                      // Due again at the very second of the review would bring it back at once.
-                      LadderCase{"OneDayReviewedWhenTwoDaysEnd", 1, 48 * kHour, 2, true},
-                      LadderCase{"OneDayReviewedASecondBefore", 1, 48 * kHour - 1, 2, false},
-                      LadderCase{"NextDayNotYetCome", 2, 3 * kDay, 4, false},
-                      LadderCase{"SevenReviewedOnDay10", 7, 10 * kDay, 15, false},
-                      LadderCase{"SevenReviewedOnDay20", 7, 20 * kDay, 15, true},
-                      LadderCase{"NinetyToTheLastStep", 90, 100 * kDay, 180, false},
-                      LadderCase{"LastStepOnItsDay", 180, 180 * kDay, 180, true},
-                      LadderCase{"LastStepLate", 180, 181 * kDay, 180, true}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, LadderStep,
+                         ::testing::Values(LadderCase{"OneDayReviewedAfter30Hours", 1, 30 * kHour, 2, false},
+                                           LadderCase{"OneDayReviewedAfter50Hours", 1, 50 * kHour, 2, true},
+                                           // Due again at the very second of the review would bring it back at once.
+                                           LadderCase{"OneDayReviewedWhenTwoDaysEnd", 1, 48 * kHour, 2, true},
+                                           LadderCase{"OneDayReviewedASecondBefore", 1, 48 * kHour - 1, 2, false},
+                                           LadderCase{"NextDayNotYetCome", 2, 3 * kDay, 4, false},
+                                           LadderCase{"SevenReviewedOnDay10", 7, 10 * kDay, 15, false},
+                                           LadderCase{"SevenReviewedOnDay20", 7, 20 * kDay, 15, true},
+                                           LadderCase{"NinetyToTheLastStep", 90, 100 * kDay, 180, false},
+                                           LadderCase{"LastStepOnItsDay", 180, 180 * kDay, 180, true},
+                                           LadderCase{"LastStepLate", 180, 181 * kDay, 180, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TodayWordsTest, HandingOutTheSameIndexTwiceTakesTwoSteps) {
     Insert({.code = "W", .state = 1, .addDate = now_ - kDay});

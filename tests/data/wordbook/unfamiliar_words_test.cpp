@@ -1,5 +1,3 @@
-#include "data/wordbook/UnfamiliarWords.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "data/common/TimeText.h"
 #include "data/db/DBAccess.h"
 #include "data/net/HttpRequest.h"
+#include "data/wordbook/UnfamiliarWords.h"
 #include "data/wordbook/WordBookCacheFile.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -56,9 +55,8 @@ std::vector<std::uint8_t> SoundBytes(std::size_t size, std::uint8_t seed) {
 class WordBookTest : public ::testing::Test {
 protected:
     WordBookTest() : folder_(TestService::NewFolder()), dbPath_((folder_ / "UnfamiliarWordsInfo.db").string()) {
-        previousReporter_ = SetErrorReporter([this](const std::string& func, const std::string& text) {
-            reports_.push_back(func + " | " + text);
-        });
+        previousReporter_ = SetErrorReporter(
+            [this](const std::string& func, const std::string& text) { reports_.push_back(func + " | " + text); });
         db_.OpenUnfamiliarWordsDb(dbPath_);
     }
     ~WordBookTest() override {
@@ -73,8 +71,7 @@ protected:
                     {std::string("1234"), row.code, std::int64_t{row.state}, std::int64_t{row.flag}, row.addDate,
                      row.nextReviewDate, "spell-" + row.code, "pron", "phoneme", "meaning-" + row.code, "profile",
                      row.unitCode, row.sound, static_cast<std::int64_t>(row.sound.size()), std::int64_t{2},
-                     std::int64_t{0}, std::int64_t{row.nSign}, std::int64_t{row.localStudyCount},
-                     "ph-" + row.code});
+                     std::int64_t{0}, std::int64_t{row.nSign}, std::int64_t{row.localStudyCount}, "ph-" + row.code});
     }
 
     int Count(const std::string& where = "1") {
@@ -160,8 +157,9 @@ TEST_F(WordBookTest, AFailedLoadReportsAndKeepsTheListAsItStood) {
 
     EXPECT_EQ(Codes(list), (std::vector<std::string>{"A"}));
     ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0], "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsInfo | 获取生词出错: "
-                           "not a time text \"%Y-%m-%d %H:%M:%S\": \"yesterday\"");
+    EXPECT_EQ(reports_[0],
+              "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsInfo | 获取生词出错: "
+              "not a time text \"%Y-%m-%d %H:%M:%S\": \"yesterday\"");
 }
 
 // The local time of the six fields read with daylight saving on or off.
@@ -182,9 +180,17 @@ std::time_t LocalReading(int year, int month, int day, int hour, int minute, int
 TEST_F(WordBookTest, ReviewTimesReadAsParseTimeReadsThem) {
     platform::ScopedTimeZone dst("EST5EDT,M3.2.0,M11.1.0");
     const std::vector<std::string> texts = {
-        "2013-03-10 01:59:59", "2013-03-10 02:30:00", "2013-03-10 03:00:00", "2013-03-10 03:00:01",
-        "2013-11-03 00:59:59", "2013-11-03 02:00:00", "2013-05-07 08:00:00", "2013-05-07 08:59:59",
-        "2013-5-7 8:1:2",      "2013-02-30 10:15:00", "",
+        "2013-03-10 01:59:59",
+        "2013-03-10 02:30:00",
+        "2013-03-10 03:00:00",
+        "2013-03-10 03:00:01",
+        "2013-11-03 00:59:59",
+        "2013-11-03 02:00:00",
+        "2013-05-07 08:00:00",
+        "2013-05-07 08:59:59",
+        "2013-5-7 8:1:2",
+        "2013-02-30 10:15:00",
+        "",
     };
     for (std::size_t i = 0; i < texts.size(); ++i) {
         Insert({.code = "T" + std::to_string(i), .addDate = texts[i], .nextReviewDate = texts[i]});
@@ -223,12 +229,13 @@ TEST_F(WordBookTest, ABookThatCannotBeOpenedCountsNothingAndReports) {
     EXPECT_EQ(book.GetUnfamiliarWordsNum(), 0);
     const std::string kCantOpen = "SQLITE_CANTOPEN[14]: unable to open database file";
 
-    EXPECT_EQ(reports_, (std::vector<std::string>{
-                            "int CUnfamiliarWords::GetSecondWordsCount | 生词出错: " + kCantOpen,
-                            "std::vector<tagMemoryUnfamiliarWordInfo*> CUnfamiliarWords::GetUnitSecondWords | 生词出错: " +
-                                kCantOpen,
-                            "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsNum | 获取生词出错: " + kCantOpen,
-                        }));
+    EXPECT_EQ(
+        reports_,
+        (std::vector<std::string>{
+            "int CUnfamiliarWords::GetSecondWordsCount | 生词出错: " + kCantOpen,
+            "std::vector<tagMemoryUnfamiliarWordInfo*> CUnfamiliarWords::GetUnitSecondWords | 生词出错: " + kCantOpen,
+            "CTodayWords* CUnfamiliarWords::GetUnfamiliarWordsNum | 获取生词出错: " + kCantOpen,
+        }));
 }
 
 // ---- the second study pass, review counts and deletion ----
@@ -283,8 +290,13 @@ TEST_F(WordBookTest, DateTextsRoundTripAndBadTextsGiveMinusOne) {
 // ---- the cache file ----
 
 TEST_F(WordBookTest, CacheOfOneWordIsTheFiveLineFile) {
-    Insert({.code = "W001", .state = 2, .addDate = "2013-05-07 08:00:00", .nextReviewDate = "2013-05-09 08:00:00",
-            .unitCode = "PEP7A-U101", .sound = SoundBytes(500, 1), .localStudyCount = 1});
+    Insert({.code = "W001",
+            .state = 2,
+            .addDate = "2013-05-07 08:00:00",
+            .nextReviewDate = "2013-05-09 08:00:00",
+            .unitCode = "PEP7A-U101",
+            .sound = SoundBytes(500, 1),
+            .localStudyCount = 1});
     Book().WriteCacheFile(CachePath(), dbPath_, "1234");
 
     EXPECT_EQ(ReadFile(CachePath()),
@@ -329,8 +341,10 @@ TEST_F(WordBookTest, ACacheThatCannotBeWrittenIsReportedAndLeavesNoTemporaryFile
     Book().WriteCacheFile(target.string(), dbPath_, "7");
 
     EXPECT_FALSE(fs::exists(target.parent_path()));
-    EXPECT_EQ(reports_, (std::vector<std::string>{"void CUnfamiliarWords::WriteCacheFile | 生词出错: cannot create a file "
-                                                  "beside " + target.string() + ": No such file or directory"}));
+    EXPECT_EQ(reports_,
+              (std::vector<std::string>{"void CUnfamiliarWords::WriteCacheFile | 生词出错: cannot create a file "
+                                        "beside " +
+                                        target.string() + ": No such file or directory"}));
 }
 
 // ---- the upload ----
@@ -403,8 +417,8 @@ TEST_P(UploadOutcome, OnlyAnOkReplyWithSuccessDeletesTheFileAndPurges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, UploadOutcome,
-    ::testing::Values(Outcome{"OkInsideLongerText", Fault::Answer(200, "<xml><result>ok</result><n>1</n></xml>"),
-                              false, true},
+    ::testing::Values(Outcome{"OkInsideLongerText", Fault::Answer(200, "<xml><result>ok</result><n>1</n></xml>"), false,
+                              true},
                       Outcome{"OkInCapitals", Fault::Answer(200, "<result>OK</result>"), false, false},
                       Outcome{"SuccessWithoutOk", Fault::Answer(200, "<result>fail</result>"), false, false},
                       Outcome{"ServerErrorWithOk", Fault::Answer(500, "<result>ok</result>"), false, false},
@@ -454,8 +468,9 @@ TEST_F(UploadTest, APurgeThatFailsAfterTheServiceTookTheFileIsReportedNotDone) {
 }
 
 TEST_F(UploadTest, EveryLineGoesTrimmedOfBlanksAndTheLinesJoined) {
-    WriteFile(CachePath(), "  <xml>\n    <user id=\"1234\"></user>   \n    <word code=\"GONE\" nflag=\"2\" "
-                           "unit_code=\"U 1\"></word>\n</xml>");
+    WriteFile(CachePath(),
+              "  <xml>\n    <user id=\"1234\"></user>   \n    <word code=\"GONE\" nflag=\"2\" "
+              "unit_code=\"U 1\"></word>\n</xml>");
 
     Book().UpdateCacheOfServer(CachePath(), dbPath_);
 
