@@ -75,14 +75,7 @@ bool LocalService::Start(const Options& options) {
 }
 
 void LocalService::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    serverThread_.Stop();
-    std::lock_guard lock(mutex_);
-    port_ = 0;
+    StopWakingHandlers(serverThread_, mutex_, wake_, stopping_, port_);
 }
 
 bool LocalService::IsRunning() const {

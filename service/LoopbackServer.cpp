@@ -92,4 +92,16 @@ bool ServerThread::IsRunning() const {
     return server_ && server_->is_running();
 }
 
+void StopWakingHandlers(ServerThread& thread, std::mutex& mutex, std::condition_variable& wake, bool& stopping,
+                        int& port) {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    thread.Stop();
+    std::lock_guard lock(mutex);
+    port = 0;
+}
+
 }  // namespace service

@@ -4,7 +4,9 @@
 // server share. A ServerThread is started and stopped from one thread at a
 // time; IsRunning may be asked from any.
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -58,5 +60,11 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
 };
+
+// Stops a server whose handlers may wait on wake under mutex: stopping is
+// set and the waiting handlers woken before the thread is stopped, then
+// the port is forgotten.
+void StopWakingHandlers(ServerThread& thread, std::mutex& mutex, std::condition_variable& wake, bool& stopping,
+                        int& port);
 
 }  // namespace service

@@ -48,14 +48,7 @@ bool UpdateServer::Start(const Options& options) {
 }
 
 void UpdateServer::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    serverThread_.Stop();
-    std::lock_guard lock(mutex_);
-    port_ = 0;
+    StopWakingHandlers(serverThread_, mutex_, wake_, stopping_, port_);
 }
 
 int UpdateServer::Port() const {
