@@ -513,7 +513,7 @@ const FileBetweenSnapshots kFileChanges[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, TextbookFileBetweenSnapshots, ::testing::ValuesIn(kFileChanges),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // A damaged file is never kept: it is reported once and set aside, the
 // snapshots after it find no file (and nothing more to report), and a sound
