@@ -56,6 +56,25 @@ void OnResponse(GtkDialog*, gint response, gpointer data) {
     if (auto loop = UiLoop::Active()) loop->Wake();
 }
 
+// The program's window the pupil is at: the active one, else the last shown
+// of its visible frames and dialogs; null when none is on the screen.
+GtkWindow* WindowToCentreOn() {
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWindow* chosen = nullptr;
+    for (GList* item = toplevels; item; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        if (gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL) continue;  // menus, tips
+        if (!gtk_widget_get_mapped(GTK_WIDGET(window))) continue;
+        if (gtk_window_is_active(window)) {
+            chosen = window;
+            break;
+        }
+        if (!chosen) chosen = window;
+    }
+    g_list_free(toplevels);
+    return chosen;
+}
+
 }  // namespace
 
 int GtkMessageBox::Show(const MessageBoxRequest& request) {
@@ -63,6 +82,13 @@ int GtkMessageBox::Show(const MessageBoxRequest& request) {
                                                                      GTK_BUTTONS_NONE, "%s", request.text.c_str()));
     gtk_window_set_title(GTK_WINDOW(dialog.get()), request.caption.c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog.get()), TRUE);
+    // Over the window it speaks of, not wherever the display puts a window of no one's.
+    if (GtkWindow* owner = WindowToCentreOn()) {
+        gtk_window_set_transient_for(GTK_WINDOW(dialog.get()), owner);
+        gtk_window_set_position(GTK_WINDOW(dialog.get()), GTK_WIN_POS_CENTER_ON_PARENT);
+    } else {
+        gtk_window_set_position(GTK_WINDOW(dialog.get()), GTK_WIN_POS_CENTER);
+    }
     const int closed = AddButtons(GTK_DIALOG(dialog.get()), request.flags);
     Answer answer;
     g_signal_connect(dialog.get(), "response", G_CALLBACK(OnResponse), &answer);
