@@ -14,6 +14,7 @@
 
 #include "platform/gtk/DisplayProbe.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "tests/gtk/skin_page.h"
 #include "ui/DHtmlDialog.h"
 
 namespace {
@@ -21,20 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using lexmora_test::WaitFor;
 
-class SkinPage : public CDHtmlDialog {
-public:
-    SkinPage() : CDHtmlDialog(0, "SkinPage") {}
-    bool OnInitDialog() override {
-        SetHostFlags(13);
-        return true;
-    }
-    void OnDocumentComplete(const std::string&) override { ++completed; }
-    std::string Call(const std::string& name, const std::vector<std::string>& args = {}) {
-        return CallScriptArgs(name, args).value_or("<failed>");
-    }
-    std::string Eval(const std::string& expression) { return Call("eval", {expression}); }
-    int completed = 0;
-};
+using lexmora_test::SkinPage;
 
 // A JavaScript string literal of the text.
 std::string Quoted(const std::string& text) {

@@ -13,6 +13,7 @@
 #include "data/app/PathConfig.h"
 #include "platform/gtk/DisplayProbe.h"
 #include "tests/gtk/gtk_fixture.h"
+#include "tests/gtk/skin_page.h"
 #include "ui/DHtmlDialog.h"
 
 namespace {
@@ -20,22 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using lexmora_test::WaitFor;
 
-class SkinPage : public CDHtmlDialog {
-public:
-    SkinPage() : CDHtmlDialog(0, "SkinPage") {}
-    bool OnInitDialog() override {
-        SetHostFlags(13);
-        return true;
-    }
-    void OnDocumentComplete(const std::string&) override { ++completed; }
-    std::string Call(const std::string& name, const std::vector<std::string>& args = {}) {
-        return CallScriptArgs(name, args).value_or("<failed>");
-    }
-    std::string Eval(const std::string& expression) { return Call("eval", {expression}); }
-    std::string TextOf(const std::string& id) { return Eval("document.getElementById('" + id + "').textContent"); }
-    using CDHtmlDialog::SetElementValue;
-    int completed = 0;
-};
+using lexmora_test::SkinPage;
 
 class TestPageInWebKit : public ::testing::TestWithParam<const char*> {
 protected:
